@@ -1,0 +1,63 @@
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+
+#include <QtTest>
+
+using platform::TDateTime;
+
+class TestDateTime : public QObject {
+    Q_OBJECT
+private slots:
+    void dayNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("days");
+        QTest::newRow("epoch") << "1899-12-30 00:00:00" << 0.0;
+        QTest::newRow("noon") << "1899-12-30 12:00:00" << 0.5;
+        QTest::newRow("2019 end") << "2019-12-31 00:00:00" << 43830.0;
+        QTest::newRow("2000") << "2000-01-01 06:00:00" << 36526.25;
+    }
+    void dayNumbers() {
+        QFETCH(QString, text);
+        QFETCH(double, days);
+        TDateTime dt;
+        QVERIFY(TDateTime::TryParseWireText(text, dt));
+        QCOMPARE(dt.Value(), days);
+        QCOMPARE(dt.ToWireText(), text);
+    }
+    void unsetReturnTimeConstant() {
+        QCOMPARE(TDateTime(43830.99999).ToWireText(), QStringLiteral("2019-12-31 23:59:59"));
+    }
+    void rejectsNonDates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("words") << "yesterday";
+        QTest::newRow("month 13") << "2020-13-01 00:00:00";
+        QTest::newRow("feb 30") << "2020-02-30";
+        QTest::newRow("hour 24") << "2020-01-01 24:00:00";
+    }
+    void rejectsNonDates() {
+        QFETCH(QString, text);
+        TDateTime dt(5.0);
+        QVERIFY(!TDateTime::TryParseWireText(text, dt));
+        QCOMPARE(dt.Value(), 5.0);
+    }
+    void formatPatterns() {
+        const TDateTime dt = TDateTime::FromDateTime(2024, 3, 7, 9, 5, 4);
+        QCOMPARE(dt.Format("yy.mm.dd hh:nn:ss"), QStringLiteral("24.03.07 09:05:04"));
+        QCOMPARE(dt.Format("hh:mm"), QStringLiteral("09:05"));
+        QCOMPARE(dt.Format("yyyymmdd"), QStringLiteral("20240307"));
+    }
+    void qdatetimeRoundTrip() {
+        const QDateTime q(QDate(2023, 6, 1), QTime(23, 59, 59, 999), Qt::LocalTime);
+        QCOMPARE(TDateTime::FromQDateTime(q).ToQDateTime(), q);
+        QCOMPARE(TDateTime::FromQDateTime(QDateTime()).Value(), 0.0);
+    }
+    void exceptionNamesItsClass() {
+        platform::Exception e(QStringLiteral("坏了"));
+        QCOMPARE(platform::ExceptionClassName(e), QStringLiteral("Exception"));
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("坏了"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDateTime)
+#include "tst_DateTime.moc"
