@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace platform::detail {
+
+// One registry store kept as a text file in INI form, one section per key path:
+//
+//   [SOFTWARE\Orvidex\Lumo\2.0]
+//   User=alice
+//   Login=dword:00000001
+//   @=the key's default value
+//
+// Lines starting with ";" or "#" are comments and survive rewrites. Sections and names are
+// matched without regard to case. In values "\\", "\n", "\r" and "\t" are escapes, and a value
+// in double quotes keeps its outer blanks. The whole file is read for each operation and
+// replaced atomically on each write, so no state is kept between calls.
+class RegistryFile {
+public:
+    explicit RegistryFile(QString path);
+
+    // False when the file exists but cannot be read.
+    bool Load();
+    // Writes the file (creating its folder); False when that fails.
+    bool Save() const;
+
+    std::optional<QString> Value(const QString& section, const QString& name) const;
+    // Every name and value of a section in file order; the empty section is the lines before
+    // the first header.
+    QList<std::pair<QString, QString>> Values(const QString& section) const;
+    void SetValue(const QString& section, const QString& name, const QString& value);
+    void RemoveValue(const QString& section, const QString& name);
+    // Removes the section and every section below it ("section\...").
+    void RemoveSection(const QString& section);
+
+    static bool UsableSection(const QString& section);
+    static bool UsableName(const QString& name);
+
+private:
+    // Index of the header line of a section, or -1.
+    int FindSection(const QString& section) const;
+    // One past the last line that belongs to the section starting at `header`.
+    int SectionEnd(int header) const;
+    // Index of the value line of `name` inside the section starting at `header`, or -1.
+    int FindValue(int header, const QString& name) const;
+
+    QString FPath;
+    QStringList FLines;
+};
+
+} // namespace platform::detail
