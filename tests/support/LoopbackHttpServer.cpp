@@ -1,0 +1,264 @@
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QUrlQuery>
+
+#include <httplib.h>
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+template <auto Free> struct TFree {
+    template <typename T> void operator()(T* p) const { Free(p); }
+};
+
+QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+std::string Std(const QByteArray& b) { return std::string(b.constData(), size_t(b.size())); }
+
+// cpp-httplib adds the peer's and its own address as pseudo headers; they never were on the wire.
+bool IsPseudoHeader(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+} // namespace
+
+// ---- TRecordedRequest ----
+
+bool TRecordedRequest::HasHeader(const QByteArray& name) const {
+    for (const auto& header : Headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray TRecordedRequest::Header(const QByteArray& name) const {
+    for (const auto& [key, value] : Headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+QString TRecordedRequest::QueryItem(const QString& name) const {
+    return QUrlQuery(QString::fromLatin1(Query)).queryItemValue(name, QUrl::FullyDecoded);
+}
+
+nlohmann::ordered_json TRecordedRequest::Json() const { return DecodeTransportText(Body); }
+nlohmann::ordered_json TRecordedRequest::PlainJson() const { return ParseJson(Body); }
+
+QString TRecordedRequest::Field(const std::string& key) const {
+    const auto json = Json();
+    if (!json.is_object() || !json.contains(key)) {
+        return {};
+    }
+    return JsonValueText(json.at(key));
+}
+
+// ---- TScriptedReply ----
+
+TScriptedReply TScriptedReply::Transport(const nlohmann::ordered_json& json, int status) {
+    return Raw(status, EncodeTransportText(json));
+}
+
+TScriptedReply TScriptedReply::Raw(int status, const QByteArray& body) {
+    TScriptedReply reply;
+    reply.Status = status;
+    reply.Body = body;
+    return reply;
+}
+
+// ---- TLoopbackHttpServer ----
+
+struct TLoopbackHttpServer::TState {
+    TOptions Options;
+    std::unique_ptr<X509, TFree<X509_free>> Cert;
+    std::unique_ptr<EVP_PKEY, TFree<EVP_PKEY_free>> Key;
+    std::unique_ptr<httplib::Server> Server;
+    std::thread Thread;
+    int Port = 0;
+
+    mutable std::mutex Lock;
+    mutable std::condition_variable Changed;
+    bool Stopping = false;
+    QList<TRecordedRequest> Requests;
+    std::map<QByteArray, TScriptedReply> Answers;
+    THandler Handler;
+    TScriptedReply DefaultReply = TScriptedReply::Raw(404);
+
+    void Serve(const httplib::Request& req, httplib::Response& res);
+};
+
+void TLoopbackHttpServer::TState::Serve(const httplib::Request& req, httplib::Response& res) {
+    TRecordedRequest record;
+    record.Method = Bytes(req.method);
+    record.Target = Bytes(req.target);
+    const qsizetype question = record.Target.indexOf('?');
+    record.Path = question < 0 ? record.Target : record.Target.left(question);
+    record.Query = question < 0 ? QByteArray() : record.Target.mid(question + 1);
+    for (const auto& [name, value] : req.headers) {
+        if (!IsPseudoHeader(name)) {
+            record.Headers.append({Bytes(name), Bytes(value)});
+        }
+    }
+    record.Body = Bytes(req.body);
+
+    TScriptedReply reply;
+    THandler handler;
+    {
+        std::lock_guard guard(Lock);
+        Requests.append(record);
+        Changed.notify_all();
+        if (auto it = Answers.find(record.Path); it != Answers.end()) {
+            reply = it->second;
+        } else if (Handler) {
+            handler = Handler;
+        } else {
+            reply = DefaultReply;
+        }
+    }
+    if (handler) {
+        reply = handler(record);
+    }
+    if (reply.DelayMs > 0) {
+        std::unique_lock guard(Lock);
+        Changed.wait_for(guard, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
+    }
+    res.status = reply.Status;
+    for (const auto& [name, value] : reply.Headers) {
+        res.set_header(Std(name), Std(value));
+    }
+    res.set_content(Std(reply.Body), Std(reply.ContentType));
+}
+
+TLoopbackHttpServer::TLoopbackHttpServer() : TLoopbackHttpServer(TOptions{}) {}
+
+TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_unique<TState>()) {
+    TState& st = *FState;
+    st.Options = std::move(options);
+    if (st.Options.Tls) {
+        if (st.Options.Certificate.CertificatePem.isEmpty()) {
+            st.Options.Certificate = TTestCertificate::SelfSigned({st.Options.BindHost});
+        }
+        const QByteArray& certPem = st.Options.Certificate.CertificatePem;
+        const QByteArray& keyPem = st.Options.Certificate.PrivateKeyPem;
+        std::unique_ptr<BIO, TFree<BIO_free>> certBio(BIO_new_mem_buf(certPem.constData(), int(certPem.size())));
+        std::unique_ptr<BIO, TFree<BIO_free>> keyBio(BIO_new_mem_buf(keyPem.constData(), int(keyPem.size())));
+        st.Cert.reset(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
+        st.Key.reset(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
+        if (!st.Cert || !st.Key) {
+            throw std::runtime_error("loopback server: unreadable TLS certificate or key");
+        }
+        st.Server = std::make_unique<httplib::SSLServer>(st.Cert.get(), st.Key.get());
+    } else {
+        st.Server = std::make_unique<httplib::Server>();
+    }
+    if (!st.Server->is_valid()) {
+        throw std::runtime_error("loopback server: cannot set up the server");
+    }
+    const auto serve = [state = FState.get()](const httplib::Request& req, httplib::Response& res) {
+        state->Serve(req, res);
+    };
+    st.Server->Get(".*", serve);
+    st.Server->Post(".*", serve);
+    st.Server->Put(".*", serve);
+    st.Server->Patch(".*", serve);
+    st.Server->Delete(".*", serve);
+    st.Server->Options(".*", serve);
+
+    const std::string host = st.Options.BindHost.toStdString();
+    if (st.Options.Port == 0) {
+        st.Port = st.Server->bind_to_any_port(host);
+    } else {
+        st.Port = st.Server->bind_to_port(host, st.Options.Port) ? st.Options.Port : -1;
+    }
+    if (st.Port <= 0) {
+        throw std::runtime_error("loopback server: cannot bind " + host);
+    }
+    st.Thread = std::thread([server = st.Server.get()] { server->listen_after_bind(); });
+    // stop() only ends a server that is already listening, so wait for that before returning.
+    while (!st.Server->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TLoopbackHttpServer::~TLoopbackHttpServer() {
+    {
+        std::lock_guard guard(FState->Lock);
+        FState->Stopping = true;
+        FState->Changed.notify_all();
+    }
+    FState->Server->stop();
+    if (FState->Thread.joinable()) {
+        FState->Thread.join();
+    }
+}
+
+QString TLoopbackHttpServer::Host() const { return FState->Options.BindHost; }
+quint16 TLoopbackHttpServer::Port() const { return quint16(FState->Port); }
+
+QString TLoopbackHttpServer::Url(const QString& path) const {
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(FState->Options.Tls ? QStringLiteral("https") : QStringLiteral("http"), Host())
+        .arg(Port())
+        .arg(path);
+}
+
+const TTestCertificate& TLoopbackHttpServer::Certificate() const { return FState->Options.Certificate; }
+
+void TLoopbackHttpServer::Answer(const QByteArray& path, const TScriptedReply& reply) {
+    std::lock_guard guard(FState->Lock);
+    FState->Answers[path] = reply;
+}
+
+void TLoopbackHttpServer::Answer(const QByteArray& path, int status, const QByteArray& body) {
+    Answer(path, TScriptedReply::Raw(status, body));
+}
+
+void TLoopbackHttpServer::AnswerTransport(const QByteArray& path, const nlohmann::ordered_json& json, int status) {
+    Answer(path, TScriptedReply::Transport(json, status));
+}
+
+void TLoopbackHttpServer::SetHandler(THandler handler) {
+    std::lock_guard guard(FState->Lock);
+    FState->Handler = std::move(handler);
+}
+
+void TLoopbackHttpServer::SetDefaultReply(const TScriptedReply& reply) {
+    std::lock_guard guard(FState->Lock);
+    FState->DefaultReply = reply;
+}
+
+QList<TRecordedRequest> TLoopbackHttpServer::Requests() const {
+    std::lock_guard guard(FState->Lock);
+    return FState->Requests;
+}
+
+qsizetype TLoopbackHttpServer::RequestCount() const {
+    std::lock_guard guard(FState->Lock);
+    return FState->Requests.size();
+}
+
+TRecordedRequest TLoopbackHttpServer::LastRequest() const {
+    std::lock_guard guard(FState->Lock);
+    return FState->Requests.isEmpty() ? TRecordedRequest() : FState->Requests.last();
+}
+
+bool TLoopbackHttpServer::WaitForRequests(qsizetype count, int timeoutMs) const {
+    std::unique_lock guard(FState->Lock);
+    return FState->Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                    [this, count] { return FState->Requests.size() >= count; });
+}
+
+void TLoopbackHttpServer::ClearRequests() {
+    std::lock_guard guard(FState->Lock);
+    FState->Requests.clear();
+}

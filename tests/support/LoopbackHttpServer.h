@@ -1,0 +1,92 @@
+#pragma once
+
+#include "tests/support/TestCertificate.h"
+#include "tests/support/TransportText.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+// One request as the loopback server received it.
+struct TRecordedRequest {
+    QByteArray Method;
+    QByteArray Target; // raw path and query, exactly as on the request line
+    QByteArray Path;   // raw path (the target up to "?")
+    QByteArray Query;  // raw query (after "?"), empty without one
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    QByteArray Body; // raw bytes
+
+    bool HasHeader(const QByteArray& name) const;             // name without regard to case
+    QByteArray Header(const QByteArray& name) const;          // first value, empty when absent
+    QString QueryItem(const QString& name) const;             // percent-decoded value of a query item
+    nlohmann::ordered_json Json() const;                      // body read as transport text
+    nlohmann::ordered_json PlainJson() const;                 // body read as plain JSON
+    QString Field(const std::string& key) const;              // JsonValueText(Json()[key])
+};
+
+// What the server answers.
+struct TScriptedReply {
+    int Status = 200;
+    QByteArray Body;
+    QByteArray ContentType = "text/html;charset=utf-8";
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    int DelayMs = 0; // wait before answering (ended early when the server stops)
+
+    static TScriptedReply Transport(const nlohmann::ordered_json& json, int status = 200);
+    static TScriptedReply Raw(int status, const QByteArray& body = {});
+};
+
+// An HTTP (or HTTPS) server on 127.0.0.1 with a free port, serving on its own threads from
+// construction to destruction. Every request is recorded; the answer is, in this order, the
+// one scripted for the request's path, the handler's, or the default reply (404, empty body).
+//
+//     TLoopbackHttpServer server;
+//     server.AnswerTransport("/api/v1/user/login", {{"AccessToken", "t1"}});
+//     ... call the client against server.Host() and server.Port() ...
+//     QCOMPARE(server.LastRequest().Header("Authorization-basic"), QByteArray("t0"));
+class TLoopbackHttpServer {
+public:
+    struct TOptions {
+        bool Tls = false;
+        // The server's certificate when Tls is set; a fresh self-signed one for 127.0.0.1 when empty.
+        TTestCertificate Certificate;
+        quint16 Port = 0; // 0: any free port
+        QString BindHost = QStringLiteral("127.0.0.1");
+    };
+    using THandler = std::function<TScriptedReply(const TRecordedRequest&)>;
+
+    TLoopbackHttpServer();
+    explicit TLoopbackHttpServer(TOptions options);
+    ~TLoopbackHttpServer();
+    TLoopbackHttpServer(const TLoopbackHttpServer&) = delete;
+    TLoopbackHttpServer& operator=(const TLoopbackHttpServer&) = delete;
+
+    QString Host() const;                      // "127.0.0.1"
+    quint16 Port() const;
+    QString Url(const QString& path = {}) const; // "http://127.0.0.1:<port>" + path
+    const TTestCertificate& Certificate() const; // the TLS certificate (empty for plain HTTP)
+
+    // Scripting. `path` is the raw path without query ("/api/v1/user/login"), any method.
+    void Answer(const QByteArray& path, const TScriptedReply& reply);
+    void Answer(const QByteArray& path, int status, const QByteArray& body = {});
+    void AnswerTransport(const QByteArray& path, const nlohmann::ordered_json& json, int status = 200);
+    void SetHandler(THandler handler);
+    void SetDefaultReply(const TScriptedReply& reply);
+
+    // Recording.
+    QList<TRecordedRequest> Requests() const;
+    qsizetype RequestCount() const;
+    TRecordedRequest LastRequest() const; // an empty record when nothing arrived yet
+    bool WaitForRequests(qsizetype count, int timeoutMs = 5000) const;
+    void ClearRequests();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};

@@ -1,0 +1,124 @@
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <httplib.h>
+
+// The fixture is checked with cpp-httplib's own client, so its recording does not depend on
+// the transport it is used to test.
+class TestLoopbackHttpServer : public QObject {
+    Q_OBJECT
+private slots:
+    void recordsTheRequestRaw() {
+        TLoopbackHttpServer server;
+        httplib::Client client(server.Host().toStdString(), server.Port());
+        const auto res = client.Post("/a%20b/c?x=1&token=a%2Bb", {{"X-Probe", "v1"}}, "raw=body&+", "text/plain");
+        QVERIFY(res);
+        QCOMPARE(res->status, 404);
+        QCOMPARE(server.RequestCount(), 1);
+        const TRecordedRequest r = server.LastRequest();
+        QCOMPARE(r.Method, QByteArray("POST"));
+        QCOMPARE(r.Target, QByteArray("/a%20b/c?x=1&token=a%2Bb"));
+        QCOMPARE(r.Path, QByteArray("/a%20b/c"));
+        QCOMPARE(r.Query, QByteArray("x=1&token=a%2Bb"));
+        QCOMPARE(r.QueryItem("token"), QStringLiteral("a+b"));
+        QCOMPARE(r.Header("x-probe"), QByteArray("v1"));
+        QCOMPARE(r.Header("Content-Type"), QByteArray("text/plain"));
+        QVERIFY(!r.HasHeader("REMOTE_ADDR"));
+        QCOMPARE(r.Body, QByteArray("raw=body&+"));
+    }
+
+    void answersByPathThenHandlerThenDefault() {
+        TLoopbackHttpServer server;
+        server.Answer("/fixed", 299, "{\"code\":\"1\"}");
+        server.SetHandler([](const TRecordedRequest& r) {
+            return r.Path == "/handled" ? TScriptedReply::Raw(201, r.Query) : TScriptedReply::Raw(500, "no");
+        });
+        httplib::Client client(server.Host().toStdString(), server.Port());
+        auto fixed = client.Get("/fixed?ignored=1");
+        QCOMPARE(fixed->status, 299);
+        QCOMPARE(fixed->body, std::string("{\"code\":\"1\"}"));
+        auto handled = client.Get("/handled?q=7");
+        QCOMPARE(handled->status, 201);
+        QCOMPARE(handled->body, std::string("q=7"));
+        QCOMPARE(client.Get("/other")->status, 500);
+        server.SetHandler({});
+        server.SetDefaultReply(TScriptedReply::Raw(418, "teapot"));
+        QCOMPARE(client.Get("/other")->status, 418);
+    }
+
+    void transportTextBothWays() {
+        TLoopbackHttpServer server;
+        const nlohmann::ordered_json reply = {{"Result", true}, {"Name", "中文"}};
+        server.AnswerTransport("/t", reply);
+        httplib::Client client(server.Host().toStdString(), server.Port());
+        const nlohmann::ordered_json sent = {{"Token", "tk"}, {"Count", 3}};
+        const auto res = client.Post("/t", EncodeTransportText(sent).toStdString(), "text/html;charset=utf-8");
+        QCOMPARE(DecodeTransportText(QByteArray::fromStdString(res->body)), reply);
+        const TRecordedRequest r = server.LastRequest();
+        QCOMPARE(r.Json(), sent);
+        QCOMPARE(r.Field("Token"), QStringLiteral("tk"));
+        QCOMPARE(r.Field("Count"), QStringLiteral("3"));
+        QCOMPARE(r.Field("Missing"), QString());
+        QVERIFY(r.PlainJson().is_discarded());
+        QVERIFY(DecodeTransportText("not base64!").is_discarded());
+        QCOMPARE(EncodeTransportText(nlohmann::ordered_json{{"a", "中"}}),
+                 QByteArray("{\"a\":\"中\"}").toBase64());
+    }
+
+    void waitsForRequestsFromOtherThreads() {
+        TLoopbackHttpServer server;
+        QVERIFY(!server.WaitForRequests(1, 50));
+        std::thread caller([port = server.Port()] {
+            httplib::Client client("127.0.0.1", port);
+            client.Get("/one");
+            client.Get("/two");
+        });
+        QVERIFY(server.WaitForRequests(2));
+        caller.join();
+        QCOMPARE(server.Requests().at(1).Path, QByteArray("/two"));
+        server.ClearRequests();
+        QCOMPARE(server.RequestCount(), 0);
+        QCOMPARE(server.LastRequest().Method, QByteArray());
+    }
+
+    void stoppingEndsADelayedReply() {
+        QElapsedTimer timer;
+        std::thread caller;
+        {
+            TLoopbackHttpServer server;
+            TScriptedReply slow = TScriptedReply::Raw(200, "late");
+            slow.DelayMs = 60000;
+            server.Answer("/slow", slow);
+            caller = std::thread([port = server.Port()] {
+                httplib::Client client("127.0.0.1", port);
+                client.Get("/slow");
+            });
+            QVERIFY(server.WaitForRequests(1));
+            timer.start();
+        }
+        QVERIFY(timer.elapsed() < 5000);
+        caller.join();
+    }
+
+    void servesTlsWithItsCertificate() {
+        TLoopbackHttpServer::TOptions options;
+        options.Tls = true;
+        TLoopbackHttpServer server(options);
+        server.Answer("/secure", 200, "ok");
+        QVERIFY(server.Url("/secure").startsWith("https://127.0.0.1:"));
+        QTemporaryDir dir;
+        const QString ca = dir.filePath("ca.pem");
+        QVERIFY(server.Certificate().WriteCertificate(ca));
+        httplib::SSLClient client(server.Host().toStdString(), server.Port());
+        client.set_ca_cert_path(ca.toStdString().c_str());
+        client.enable_server_certificate_verification(true);
+        const auto res = client.Get("/secure");
+        QVERIFY(res);
+        QCOMPARE(res->body, std::string("ok"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoopbackHttpServer)
+#include "tst_LoopbackHttpServer.moc"
