@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/rtl/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+// Raised for every file the reader refuses: not a zip, not a workbook, malformed XML, an entry or
+// a count over its bound. The message says which, so it can be shown as it is.
+class XlsxError : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("XlsxError"); }
+};
+
+enum class XlsxCellKind { Empty, String, Number, Boolean, Error };
+
+// One stored cell; Row and Col count from 0 (A1 is row 0, column 0). Text is the cell as text:
+// strings as they stand, numbers in plain decimal (integral values without a fraction or an
+// exponent, so a numeric card number reads as its digits), booleans "TRUE"/"FALSE", errors as
+// stored ("#N/A").
+struct XlsxCell {
+    int Row = 0;
+    int Col = 0;
+    XlsxCellKind Kind = XlsxCellKind::Empty;
+    QString Text;
+    double Number = 0.0; // numbers and booleans (1/0)
+};
+
+// Bounds for untrusted files. Sizes are uncompressed bytes as actually inflated, not as declared.
+struct XlsxLimits {
+    qint64 MaxFileSize = 256ll * 1024 * 1024;
+    int MaxEntries = 10000;
+    qint64 MaxEntrySize = 128ll * 1024 * 1024;
+    qint64 MaxTotalSize = 256ll * 1024 * 1024;
+    qint64 MaxSharedStrings = 4'000'000;
+    qint64 MaxCells = 4'000'000;
+};
+
+// The first sheet of a workbook: its cells with a value, ordered by row then column.
+class XlsxSheet {
+public:
+    const QString& Name() const { return FName; }
+    // The used range; an empty sheet has LastRow() < FirstRow() (0 and -1), likewise for columns.
+    int FirstRow() const { return FCells.empty() ? 0 : FFirstRow; }
+    int LastRow() const { return FCells.empty() ? -1 : FLastRow; }
+    int FirstCol() const { return FCells.empty() ? 0 : FFirstCol; }
+    int LastCol() const { return FCells.empty() ? -1 : FLastCol; }
+    bool IsEmpty() const { return FCells.empty(); }
+
+    const std::vector<XlsxCell>& Cells() const { return FCells; }
+    // nullptr for a cell without a value.
+    const XlsxCell* Cell(int row, int col) const;
+    // Empty text for a cell without a value.
+    QString Text(int row, int col) const;
+
+private:
+    friend class XlsxSheetBuilder;
+    QString FName;
+    std::vector<XlsxCell> FCells;
+    int FFirstRow = 0, FLastRow = -1, FFirstCol = 0, FLastCol = -1;
+};
+
+// Reads the first sheet (the first <sheet> of xl/workbook.xml, through its relationship) with
+// shared strings, inline strings, numbers, booleans and errors. Raises XlsxError.
+class XlsxReader {
+public:
+    static XlsxSheet ReadFirstSheet(const QString& fileName, const XlsxLimits& limits = {});
+    static XlsxSheet ReadFirstSheetFromBytes(const QByteArray& bytes, const XlsxLimits& limits = {});
+};
+
+// "A1" -> row 0, col 0; false for anything that is not a cell reference inside XFD1048576.
+bool ParseXlsxCellRef(QStringView ref, int& row, int& col);
+
+} // namespace platform

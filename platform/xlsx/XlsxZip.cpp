@@ -1,0 +1,141 @@
+#include "platform/xlsx/XlsxZip.h"
+
+#include <minizip/unzip.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct MemoryStream {
+    const QByteArray* Bytes = nullptr;
+    qint64 Pos = 0;
+};
+
+voidpf ZCALLBACK MemOpen(voidpf opaque, const void* /*filename*/, int mode) {
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    return opaque;
+}
+
+uLong ZCALLBACK MemRead(voidpf opaque, voidpf /*stream*/, void* buf, uLong size) {
+    auto* src = static_cast<MemoryStream*>(opaque);
+    const qint64 left = src->Bytes->size() - src->Pos;
+    const qint64 n = left < qint64(size) ? left : qint64(size);
+    if (n <= 0)
+        return 0;
+    std::memcpy(buf, src->Bytes->constData() + src->Pos, size_t(n));
+    src->Pos += n;
+    return uLong(n);
+}
+
+uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK MemTell(voidpf opaque, voidpf) { return ZPOS64_T(static_cast<MemoryStream*>(opaque)->Pos); }
+
+long ZCALLBACK MemSeek(voidpf opaque, voidpf, ZPOS64_T offset, int origin) {
+    auto* src = static_cast<MemoryStream*>(opaque);
+    const qint64 size = src->Bytes->size();
+    qint64 base = 0;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = src->Pos; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = size; break;
+    default: return -1;
+    }
+    if (offset > ZPOS64_T(size))
+        return -1;
+    const qint64 target = base + qint64(offset);
+    if (target < 0 || target > size)
+        return -1;
+    src->Pos = target;
+    return 0;
+}
+
+int ZCALLBACK MemClose(voidpf, voidpf) { return 0; }
+int ZCALLBACK MemError(voidpf, voidpf) { return 0; }
+
+} // namespace
+
+struct XlsxZipState {
+    MemoryStream Stream;
+    zlib_filefunc64_def Funcs;
+    unzFile File = nullptr;
+};
+
+XlsxZip::XlsxZip(const QByteArray& bytes, const XlsxLimits& limits) : FLimits(limits) {
+    if (bytes.size() > limits.MaxFileSize)
+        throw XlsxError(QStringLiteral("The file is larger than %1 bytes").arg(limits.MaxFileSize));
+    auto* state = new XlsxZipState;
+    state->Stream.Bytes = &bytes;
+    state->Funcs = {MemOpen, MemRead, MemWrite, MemTell, MemSeek, MemClose, MemError, &state->Stream};
+    state->File = unzOpen2_64("memory", &state->Funcs);
+    if (!state->File) {
+        delete state;
+        throw XlsxError(QStringLiteral("The file is not an .xlsx workbook (not a zip archive, or a damaged one)"));
+    }
+    FHandle = state;
+    unz_global_info64 info{};
+    if (unzGetGlobalInfo64(state->File, &info) != UNZ_OK || info.number_entry > ZPOS64_T(limits.MaxEntries)) {
+        unzClose(state->File);
+        delete state;
+        FHandle = nullptr;
+        throw XlsxError(QStringLiteral("The archive holds more than %1 entries").arg(limits.MaxEntries));
+    }
+}
+
+XlsxZip::~XlsxZip() {
+    auto* state = static_cast<XlsxZipState*>(FHandle);
+    if (state) {
+        unzClose(state->File);
+        delete state;
+    }
+}
+
+bool XlsxZip::Contains(const QString& name) {
+    auto* state = static_cast<XlsxZipState*>(FHandle);
+    return unzLocateFile(state->File, name.toUtf8().constData(), 2) == UNZ_OK;
+}
+
+QByteArray XlsxZip::Read(const QString& name) {
+    auto* state = static_cast<XlsxZipState*>(FHandle);
+    if (unzLocateFile(state->File, name.toUtf8().constData(), 2) != UNZ_OK)
+        throw XlsxError(QStringLiteral("The workbook has no part %1").arg(name));
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(state->File, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw XlsxError(QStringLiteral("The archive entry %1 is damaged").arg(name));
+    if (info.flag & 1)
+        throw XlsxError(QStringLiteral("The workbook is encrypted (%1)").arg(name));
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        throw XlsxError(QStringLiteral("The archive entry %1 uses an unsupported compression").arg(name));
+    const qint64 limit = qMin(FLimits.MaxEntrySize, FLimits.MaxTotalSize - FTotalRead);
+    if (info.uncompressed_size > ZPOS64_T(qMax<qint64>(limit, 0)))
+        throw XlsxError(QStringLiteral("The archive entry %1 is too large").arg(name));
+    if (unzOpenCurrentFile(state->File) != UNZ_OK)
+        throw XlsxError(QStringLiteral("The archive entry %1 cannot be opened").arg(name));
+
+    QByteArray out;
+    out.reserve(qsizetype(info.uncompressed_size));
+    char buffer[64 * 1024];
+    int n = 0;
+    while ((n = unzReadCurrentFile(state->File, buffer, sizeof buffer)) > 0) {
+        if (out.size() + n > limit) {
+            unzCloseCurrentFile(state->File);
+            throw XlsxError(QStringLiteral("The archive entry %1 is too large").arg(name));
+        }
+        out.append(buffer, n);
+    }
+    int closed = unzCloseCurrentFile(state->File);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Lets the fuzzer reach the XML parsers with mutated stored entries.
+    if (closed == UNZ_CRCERROR)
+        closed = UNZ_OK;
+#endif
+    if (n < 0 || closed != UNZ_OK)
+        throw XlsxError(QStringLiteral("The archive entry %1 is damaged").arg(name));
+    FTotalRead += out.size();
+    return out;
+}
+
+} // namespace platform
