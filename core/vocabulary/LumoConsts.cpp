@@ -1,6 +1,10 @@
 #include "core/vocabulary/LumoConsts.h"
 
+#include "platform/settings/Config.h"
+
 #include <QCoreApplication>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -235,4 +239,38 @@ const TLumoEnumNames<TLumoMemberType>& MemberTypeKeys() {
         "cloudPersonal",
     });
     return table;
+}
+
+QString NetServerAppKey() {
+    return platform::config::Value(QString::fromLatin1(platform::config::kNetServerAppKey));
+}
+
+QString NetServerUrls(TLumoNetServerType AType) {
+    switch (AType) {
+    case nsstDSS:
+        return platform::config::Value(QStringLiteral("NetServerDSSUrl"));
+    case nsstAccount:
+        return platform::config::Value(QStringLiteral("NetServerAccountUrl"));
+    case nsstAuth: {
+        QUrl url(platform::config::Value(QStringLiteral("NetServerAuthUrl")));
+        if (url.isEmpty()) {
+            return {};
+        }
+        QUrlQuery query(url);
+        query.addQueryItem(QStringLiteral("appkey"), QString::fromLatin1(QUrl::toPercentEncoding(NetServerAppKey())));
+        url.setQuery(query);
+        return url.toString(QUrl::FullyEncoded);
+    }
+    }
+    return {};
+}
+
+std::array<TLumoActivityApplyRec, 2> ActivityApplyUrls() {
+    return {{{ltLocalActivity, platform::config::Value(QStringLiteral("ActivityApplyUrlDomestic"))},
+             {ltGlobalActivity, platform::config::Value(QStringLiteral("ActivityApplyUrlForeign"))}}};
+}
+
+std::array<TLumoActivityApplyRec, 2> DevActivityApplyUrls() {
+    return {{{ltLocalActivity, platform::config::Value(QStringLiteral("DevActivityApplyUrlDomestic"))},
+             {ltGlobalActivity, QString()}}};
 }

@@ -58,3 +58,13 @@ const TLumoNameTable<4>& DeviceUseGroupNames();
 // The server's keys for licence and member types (fixed, never translated).
 const TLumoEnumNames<TLumoLicenseType>& LicenseTypeKeys();
 const TLumoEnumNames<TLumoMemberType>& MemberTypeKeys();
+
+// Addresses of the services the network-speed probe measures (settings). The customer look-up
+// carries the application key in its query; the key is a setting of its own (NetServerAppKey).
+QString NetServerUrls(TLumoNetServerType AType);
+QString NetServerAppKey();
+
+// The trial-activity application pages of the released and of the development system (settings;
+// the development system has no overseas page, so its second row has an empty address).
+std::array<TLumoActivityApplyRec, 2> ActivityApplyUrls();
+std::array<TLumoActivityApplyRec, 2> DevActivityApplyUrls();

@@ -1,6 +1,10 @@
 #include "core/vocabulary/LumoConsts.h"
 
+#include "platform/settings/Config.h"
+
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <functional>
 
@@ -91,6 +95,9 @@ private slots:
     void lookupOutsideTableIsEmpty_data();
     void lookupOutsideTableIsEmpty();
     void namedRows();
+    void netServerUrlsComeFromSettings();
+    void netServerAppKeyTravelsIntact();
+    void activityApplyUrls();
 };
 
 void TestLumoConsts::tableTexts_data() {
@@ -136,6 +143,47 @@ void TestLumoConsts::namedRows() {
     QCOMPARE(DeviceTypeNames()[gdtNet], LicenseTypeNames()[ltNet]);
     QCOMPARE(DeviceUseNames()[gduZRLogined], QStringLiteral("Zerin身份锁"));
     QCOMPARE(UserRoleTypeNames()[urBranchUser], QStringLiteral("分支人员"));
+}
+
+void TestLumoConsts::netServerUrlsComeFromSettings() {
+    platform::config::Reload();
+    // The built-in key is a default that an installation can replace.
+    QVERIFY(!NetServerAppKey().isEmpty());
+    QVERIFY(QUrl(NetServerUrls(nsstDSS)).isValid());
+    QVERIFY(QUrl(NetServerUrls(nsstAccount)).isValid());
+    const QUrl auth(NetServerUrls(nsstAuth));
+    QCOMPARE(QUrlQuery(auth).queryItemValue(QStringLiteral("appkey")), NetServerAppKey());
+
+    platform::config::SetValue(QStringLiteral("NetServerDSSUrl"), QStringLiteral("https://dss.example/x"));
+    platform::config::SetValue(QString::fromLatin1(platform::config::kNetServerAppKey), QStringLiteral("k2"));
+    QCOMPARE(NetServerUrls(nsstDSS), QStringLiteral("https://dss.example/x"));
+    QCOMPARE(QUrlQuery(QUrl(NetServerUrls(nsstAuth))).queryItemValue(QStringLiteral("appkey")), QStringLiteral("k2"));
+    QCOMPARE(NetServerUrls(static_cast<TLumoNetServerType>(3)), QString());
+    platform::config::Reload();
+}
+
+void TestLumoConsts::netServerAppKeyTravelsIntact() {
+    const QString key = QStringLiteral("a&b=c+d%2F e/键");
+    platform::config::SetValue(QString::fromLatin1(platform::config::kNetServerAppKey), key);
+    platform::config::SetValue(QStringLiteral("NetServerAuthUrl"), QStringLiteral("http://h/q?devicenum=U1"));
+    const QUrl auth(NetServerUrls(nsstAuth));
+    const QUrlQuery query(auth);
+    QCOMPARE(query.queryItemValue(QStringLiteral("devicenum")), QStringLiteral("U1"));
+    QCOMPARE(query.allQueryItemValues(QStringLiteral("appkey")).size(), 1);
+    QCOMPARE(QUrl::fromPercentEncoding(query.queryItemValue(QStringLiteral("appkey"), QUrl::FullyEncoded).toLatin1()),
+             key);
+    platform::config::Reload();
+}
+
+void TestLumoConsts::activityApplyUrls() {
+    const auto released = ActivityApplyUrls();
+    QCOMPARE(released[0].ActivityType, ltLocalActivity);
+    QCOMPARE(released[1].ActivityType, ltGlobalActivity);
+    QVERIFY(!released[0].ActivityApplyUrl.isEmpty());
+    QVERIFY(!released[1].ActivityApplyUrl.isEmpty());
+    const auto dev = DevActivityApplyUrls();
+    QCOMPARE(dev[1].ActivityType, ltGlobalActivity);
+    QVERIFY(dev[1].ActivityApplyUrl.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLumoConsts)
