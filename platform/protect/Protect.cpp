@@ -67,9 +67,11 @@ private:
     int FFd;
 };
 
-bool ReadAll(int fd, char* data, size_t size) {
+// Moves all `size` bytes with read or write, retrying after signals and short transfers.
+template <typename Buffer, typename Transfer>
+bool TransferAll(int fd, Buffer* data, size_t size, Transfer transfer) {
     while (size > 0) {
-        const ssize_t n = ::read(fd, data, size);
+        const ssize_t n = transfer(fd, data, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -82,19 +84,12 @@ bool ReadAll(int fd, char* data, size_t size) {
     return true;
 }
 
+bool ReadAll(int fd, char* data, size_t size) {
+    return TransferAll(fd, data, size, ::read);
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return TransferAll(fd, data, size, ::write);
 }
 
 // The key of an existing file, accepted only when it is a regular file of this user that nobody
