@@ -33,7 +33,7 @@ template <typename E, std::size_t M> TLumoEnumNames<E> EnumFromStringTable(const
 }
 
 const char* const kDeviceStateTexts[] = {
-    "入库", "在途", "库中", "领用", "预售", "销售", "退锁",   "退送",   "丢失", "试用",   "其他",
+    "入库", "在途",   "库中",   "领用",   "预售", "销售", "退锁",   "退送",   "丢失", "试用", "其他",
     "损坏", "问题锁", "待回收", "吊销锁", "锁定", "暂存", "可退库", "可再用", "停用", "授权",
 };
 
@@ -200,8 +200,7 @@ const TLumoNameTable<8>& StatisticsColumnNames() {
 }
 
 const TLumoNameTable<6>& InventoryStateNames() {
-    static const auto table =
-        FromStringTable<6>({"领用/库中", "预售", "可再用", "待回收", "停用", "锁定"});
+    static const auto table = FromStringTable<6>({"领用/库中", "预售", "可再用", "待回收", "停用", "锁定"});
     return table;
 }
 
@@ -257,7 +256,8 @@ QString NetServerUrls(TLumoNetServerType AType) {
             return {};
         }
         QUrlQuery query(url);
-        query.addQueryItem(QStringLiteral("appkey"), QString::fromLatin1(QUrl::toPercentEncoding(NetServerAppKey())));
+        query.addQueryItem(QStringLiteral("appkey"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(NetServerAppKey())));
         url.setQuery(query);
         return url.toString(QUrl::FullyEncoded);
     }

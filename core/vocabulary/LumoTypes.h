@@ -20,8 +20,8 @@ template <typename E> constexpr bool IsLumoOrdinal(int ordinal) {
     return ordinal >= 0 && ordinal < LumoEnumCount<E>;
 }
 
-#define LUMO_ENUM_COUNT(E, N)                                                                               \
-    template <> inline constexpr int LumoEnumCount<E> = N;                                                  \
+#define LUMO_ENUM_COUNT(E, N)                                                                                \
+    template <> inline constexpr int LumoEnumCount<E> = N;                                                   \
     static_assert(N <= 32, "a set of " #E " must fit a 32-bit mask")
 
 enum TLumoApplyMode : int { amNew, amEdit, amApproval, amView };
@@ -271,7 +271,7 @@ LUMO_ENUM_COUNT(TVeskSelectActionType, 2);
 template <typename E> class TLumoSet {
 public:
     static constexpr quint32 AllBits =
-        LumoEnumCount<E> >= 32 ? 0xFFFFFFFFu : ((quint32(1) << LumoEnumCount<E>) - 1u);
+        LumoEnumCount<E> >= 32 ? 0xFFFFFFFFu : ((quint32(1) << LumoEnumCount<E>)-1u);
 
     constexpr TLumoSet() = default;
     constexpr TLumoSet(std::initializer_list<E> values) {

@@ -77,7 +77,8 @@ QString GetPlainModuleFileName(const void* AAddressInModule) {
     }
 #ifdef _WIN32
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<LPCWSTR>(AAddressInModule), &module)) {
         return {};
     }
@@ -328,7 +329,8 @@ bool ParseDeviceNum(const QString& ADeviceNum, TLumoDeviceNumRec& ARec) {
         return true;
     }
     qsizetype letters = 0;
-    while (letters < text.size() && text.at(letters) >= QLatin1Char('A') && text.at(letters) <= QLatin1Char('Z')) {
+    while (letters < text.size() && text.at(letters) >= QLatin1Char('A') &&
+           text.at(letters) <= QLatin1Char('Z')) {
         ++letters;
     }
     if (letters == text.size()) {
