@@ -270,8 +270,8 @@ LUMO_ENUM_COUNT(TVeskSelectActionType, 2);
 // enumeration's range are dropped on the way in, so a set never holds a value E does not have.
 template <typename E> class TLumoSet {
 public:
-    static constexpr quint32 AllBits =
-        LumoEnumCount<E> >= 32 ? 0xFFFFFFFFu : ((quint32(1) << LumoEnumCount<E>)-1u);
+    static_assert(LumoEnumCount<E> > 0, "a set needs the LumoEnumCount of its enumeration");
+    static constexpr quint32 AllBits = ~quint32(0) >> (32 - LumoEnumCount<E>);
 
     constexpr TLumoSet() = default;
     constexpr TLumoSet(std::initializer_list<E> values) {
