@@ -1,0 +1,73 @@
+#include "shell/frames/BaseFram.h"
+
+#include "shell/frames/LumoFormService.h"
+#include "shell/frames/LumoFormStyle.h"
+
+namespace {
+const QString BaseFrameHashCode = QStringLiteral("{60DA292C-376B-4F23-8519-D2BFEEED1950}");
+}
+
+QString TBaseFrameClass::ClassName() const {
+    return FMetaObject ? QString::fromLatin1(FMetaObject->className()) : QString();
+}
+
+TBaseFrame* TBaseFrameClass::Create(QWidget* owner, TBaseFrameContext* context) const {
+    return FFactory ? FFactory(owner, context) : nullptr;
+}
+
+TBaseFrame::TBaseFrame(QWidget* owner, TBaseFrameContext* context) : QFrame(owner), FContext(context) {}
+
+TBaseFrame::~TBaseFrame() {
+    if (FContext && FContext->FreeOnRelease())
+        delete FContext;
+    FContext = nullptr;
+}
+
+void TBaseFrame::RunAfterCreate() {
+    DoCreate();
+    FCreated = true;
+    if (objectName().isEmpty()) {
+        QString name = QString::fromLatin1(metaObject()->className());
+        if (name.startsWith(QLatin1Char('T')))
+            name.remove(0, 1);
+        setObjectName(name);
+    }
+    StyleForm(this);
+}
+
+void TBaseFrame::RunBeforeDestroy() {
+    if (FDestroying || !FCreated)
+        return;
+    FDestroying = true;
+    DoDestroy();
+}
+
+QString TBaseFrame::CalcFrameHashCode() const {
+    return BaseFrameHashCode;
+}
+
+void TBaseFrame::DoCloseQuery(bool& canClose) {
+    canClose = true;
+}
+
+bool TBaseFrame::CloseQuery() {
+    bool canClose = true;
+    DoCloseQuery(canClose);
+    return canClose;
+}
+
+void TBaseFrame::UpdateUI() {
+    ILumoFormService* service = GetFormService();
+    service->BeginProgress(QStringLiteral("正在查询"));
+    try {
+        if (!FUIInited) {
+            FUIInited = true;
+            InitUI();
+        }
+        DoUpdateUI();
+    } catch (...) {
+        service->EndProgress();
+        throw;
+    }
+    service->EndProgress();
+}
