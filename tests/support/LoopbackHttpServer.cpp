@@ -1,5 +1,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 
+#include "tests/support/RawHttpTap.h"
+
 #include <QUrlQuery>
 
 #include <httplib.h>
@@ -29,6 +31,13 @@ bool IsPseudoHeader(const std::string& name) {
 } // namespace
 
 // ---- TRecordedRequest ----
+
+void TRecordedRequest::SetTarget(const QByteArray& target) {
+    Target = target;
+    const qsizetype question = Target.indexOf('?');
+    Path = question < 0 ? Target : Target.left(question);
+    Query = question < 0 ? QByteArray() : Target.mid(question + 1);
+}
 
 bool TRecordedRequest::HasHeader(const QByteArray& name) const {
     for (const auto& header : Headers) {
@@ -85,38 +94,61 @@ struct TLoopbackHttpServer::TState {
     std::unique_ptr<httplib::Server> Server;
     std::thread Thread;
     int Port = 0;
+    std::unique_ptr<TRawHttpTap> Tap; // plain HTTP only: records the raw bytes
 
     mutable std::mutex Lock;
     mutable std::condition_variable Changed;
     bool Stopping = false;
     QList<TRecordedRequest> Requests;
+    std::map<int, TRecordedRequest> Relayed; // by the relay's port, until the server behind serves it
     std::map<QByteArray, TScriptedReply> Answers;
     THandler Handler;
     TScriptedReply DefaultReply = TScriptedReply::Raw(404);
 
+    void Record(const TRecordedRequest& record, int relayPort);
     void Serve(const httplib::Request& req, httplib::Response& res);
 };
 
-void TLoopbackHttpServer::TState::Serve(const httplib::Request& req, httplib::Response& res) {
+void TLoopbackHttpServer::TState::Record(const TRecordedRequest& record, int relayPort) {
+    std::lock_guard guard(Lock);
+    Requests.append(record);
+    Relayed[relayPort] = record;
+    Changed.notify_all();
+}
+
+namespace {
+
+// Over TLS there is no tap: the request is recorded as cpp-httplib parsed it, which drops
+// headers with empty values and percent-decodes header values.
+TRecordedRequest FromParsed(const httplib::Request& req) {
     TRecordedRequest record;
     record.Method = Bytes(req.method);
-    record.Target = Bytes(req.target);
-    const qsizetype question = record.Target.indexOf('?');
-    record.Path = question < 0 ? record.Target : record.Target.left(question);
-    record.Query = question < 0 ? QByteArray() : record.Target.mid(question + 1);
+    record.SetTarget(Bytes(req.target));
     for (const auto& [name, value] : req.headers) {
         if (!IsPseudoHeader(name)) {
             record.Headers.append({Bytes(name), Bytes(value)});
         }
     }
     record.Body = Bytes(req.body);
+    return record;
+}
 
+} // namespace
+
+void TLoopbackHttpServer::TState::Serve(const httplib::Request& req, httplib::Response& res) {
+    TRecordedRequest record;
     TScriptedReply reply;
     THandler handler;
     {
         std::lock_guard guard(Lock);
-        Requests.append(record);
-        Changed.notify_all();
+        if (auto relayed = Relayed.find(req.remote_port); relayed != Relayed.end()) {
+            record = relayed->second;
+            Relayed.erase(relayed);
+        } else {
+            record = FromParsed(req);
+            Requests.append(record);
+            Changed.notify_all();
+        }
         if (auto it = Answers.find(record.Path); it != Answers.end()) {
             reply = it->second;
         } else if (Handler) {
@@ -175,7 +207,10 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     st.Server->Options(".*", serve);
 
     const std::string host = st.Options.BindHost.toStdString();
-    if (st.Options.Port == 0) {
+    const bool direct = st.Options.Tls;
+    if (!direct) {
+        st.Port = st.Server->bind_to_any_port("127.0.0.1");
+    } else if (st.Options.Port == 0) {
         st.Port = st.Server->bind_to_any_port(host);
     } else {
         st.Port = st.Server->bind_to_port(host, st.Options.Port) ? st.Options.Port : -1;
@@ -188,6 +223,12 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     while (!st.Server->is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (!direct) {
+        st.Tap = std::make_unique<TRawHttpTap>(st.Options.BindHost, st.Options.Port, st.Port,
+                                               [state = &st](const TRecordedRequest& record, int relayPort) {
+                                                   state->Record(record, relayPort);
+                                               });
+    }
 }
 
 TLoopbackHttpServer::~TLoopbackHttpServer() {
@@ -196,6 +237,7 @@ TLoopbackHttpServer::~TLoopbackHttpServer() {
         FState->Stopping = true;
         FState->Changed.notify_all();
     }
+    FState->Tap.reset();
     FState->Server->stop();
     if (FState->Thread.joinable()) {
         FState->Thread.join();
@@ -203,7 +245,7 @@ TLoopbackHttpServer::~TLoopbackHttpServer() {
 }
 
 QString TLoopbackHttpServer::Host() const { return FState->Options.BindHost; }
-quint16 TLoopbackHttpServer::Port() const { return quint16(FState->Port); }
+quint16 TLoopbackHttpServer::Port() const { return FState->Tap ? FState->Tap->Port() : quint16(FState->Port); }
 
 QString TLoopbackHttpServer::Url(const QString& path) const {
     return QStringLiteral("%1://%2:%3%4")

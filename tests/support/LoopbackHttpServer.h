@@ -19,9 +19,10 @@ struct TRecordedRequest {
     QByteArray Target; // raw path and query, exactly as on the request line
     QByteArray Path;   // raw path (the target up to "?")
     QByteArray Query;  // raw query (after "?"), empty without one
-    QList<QPair<QByteArray, QByteArray>> Headers;
+    QList<QPair<QByteArray, QByteArray>> Headers; // in arrival order, values as sent (over TLS: as parsed)
     QByteArray Body; // raw bytes
 
+    void SetTarget(const QByteArray& target); // sets Target, Path and Query
     bool HasHeader(const QByteArray& name) const;             // name without regard to case
     QByteArray Header(const QByteArray& name) const;          // first value, empty when absent
     QString QueryItem(const QString& name) const;             // percent-decoded value of a query item

@@ -13,7 +13,7 @@ private slots:
     void recordsTheRequestRaw() {
         TLoopbackHttpServer server;
         httplib::Client client(server.Host().toStdString(), server.Port());
-        const auto res = client.Post("/a%20b/c?x=1&token=a%2Bb", {{"X-Probe", "v1"}}, "raw=body&+", "text/plain");
+        const auto res = client.Post("/a%20b/c?x=1&token=a%2Bb", {{"X-Probe", "v1"}, {"X-Empty", ""}, {"X-Pct", "a%2Bb"}}, "raw=body&+", "text/plain");
         QVERIFY(res);
         QCOMPARE(res->status, 404);
         QCOMPARE(server.RequestCount(), 1);
@@ -25,6 +25,10 @@ private slots:
         QCOMPARE(r.QueryItem("token"), QStringLiteral("a+b"));
         QCOMPARE(r.Header("x-probe"), QByteArray("v1"));
         QCOMPARE(r.Header("Content-Type"), QByteArray("text/plain"));
+        // Headers are kept as sent: empty values present, nothing percent-decoded.
+        QVERIFY(r.HasHeader("X-Empty"));
+        QCOMPARE(r.Header("X-Empty"), QByteArray());
+        QCOMPARE(r.Header("X-Pct"), QByteArray("a%2Bb"));
         QVERIFY(!r.HasHeader("REMOTE_ADDR"));
         QCOMPARE(r.Body, QByteArray("raw=body&+"));
     }

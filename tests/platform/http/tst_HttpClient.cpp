@@ -62,7 +62,7 @@ private slots:
         TLoopbackHttpServer server;
         THttpRequest r = Request(server.Url("/base/api%20x?q=a%2Fb&n=1"), method, body);
         r.Headers = {{"Accept", "application/json"}, {"Content-Type", "text/html;charset=utf-8"},
-                     {"Access-Token", ""}, {"X-Two", "second"}};
+                     {"Access-Token", ""}, {"X-Two", "second"}, {"X-Raw", "a%2Bb"}};
         THttpClient::Send(r);
         QCOMPARE(server.RequestCount(), 1);
         const TRecordedRequest got = server.LastRequest();
@@ -71,7 +71,10 @@ private slots:
         QCOMPARE(got.Body, body);
         QCOMPARE(got.Header("Accept"), QByteArray("application/json"));
         QCOMPARE(got.Header("Content-Type"), QByteArray("text/html;charset=utf-8"));
+        QVERIFY(got.HasHeader("Access-Token"));
+        QCOMPARE(got.Header("Access-Token"), QByteArray());
         QCOMPARE(got.Header("X-Two"), QByteArray("second"));
+        QCOMPARE(got.Header("X-Raw"), QByteArray("a%2Bb"));
         QVERIFY(!got.HasHeader("Expect"));
         QVERIFY(!got.HasHeader("Accept-Encoding"));
         QVERIFY(!got.HasHeader("Cookie"));
