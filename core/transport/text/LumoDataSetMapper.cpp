@@ -1,0 +1,258 @@
+#include "core/transport/text/LumoDataSetMapper.h"
+
+#include "core/transport/text/LumoJsonReader.h"
+#include "core/transport/text/LumoJsonWriter.h"
+#include "core/transport/text/LumoMapperErrors.h"
+#include "core/transport/text/LumoObjectMapper.h"
+#include "core/transport/text/LumoTransportBase64.h"
+#include "core/transport/text/LumoWireDateTime.h"
+
+#include <vector>
+
+using platform::TFieldStorage;
+using platform::TFieldType;
+using platform::TMemTableEh;
+
+namespace LumoDataSetMapper {
+
+namespace {
+
+using LumoJson::TCursor;
+using LumoJson::TSpan;
+using LumoJson::TType;
+
+struct TMember {
+    TSpan Key;
+    const char* Value;
+};
+
+struct TFieldPlan {
+    int Index;
+    QByteArray Name;
+    TFieldType Type;
+    TFieldStorage Storage;
+};
+
+class TUpdateGuard {
+public:
+    explicit TUpdateGuard(TMemTableEh& t) : FTable(t) { FTable.BeginUpdate(); }
+    ~TUpdateGuard() { FTable.EndUpdate(); }
+    TUpdateGuard(const TUpdateGuard&) = delete;
+    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+private:
+    TMemTableEh& FTable;
+};
+
+[[noreturn]] void InvalidField(const TFieldPlan& plan) {
+    throw ELumoMapperException(QStringLiteral("Invalid JSON for field ") + QString::fromUtf8(plan.Name));
+}
+
+// A string value's text, unescaped into scratch when needed.
+std::pair<const char*, std::size_t> StringText(TCursor& c, std::string& scratch) {
+    const TSpan s = c.ReadString();
+    if (!s.Escaped) {
+        return {s.Data, s.Size};
+    }
+    scratch.clear();
+    LumoJson::AppendUnescaped(scratch, s);
+    return {scratch.data(), scratch.size()};
+}
+
+void StoreValue(TMemTableEh& t, int row, const TFieldPlan& plan, TCursor& c, std::string& scratch) {
+    const TType type = c.Peek();
+    if (type == TType::Null) {
+        return; // the appended row's cell is null already
+    }
+    switch (plan.Storage) {
+    case TFieldStorage::Text: {
+        if (type != TType::String) {
+            throw EInvalidCast();
+        }
+        const auto [d, n] = StringText(c, scratch);
+        t.SetTextUtf8(row, plan.Index, d, n);
+        return;
+    }
+    case TFieldStorage::Integer: {
+        if (type != TType::Number) {
+            throw EInvalidCast();
+        }
+        qint64 v = 0;
+        if (!LumoObjectMapper::NumberIntegerPart(c.ReadNumber(), v)) {
+            InvalidField(plan);
+        }
+        t.SetInteger(row, plan.Index, v);
+        return;
+    }
+    case TFieldStorage::Boolean:
+        if (type != TType::True && type != TType::False) {
+            InvalidField(plan);
+        }
+        c.ReadLiteral();
+        t.SetBoolean(row, plan.Index, type == TType::True);
+        return;
+    case TFieldStorage::Float: {
+        if (type != TType::Number) {
+            throw EInvalidCast();
+        }
+        double v = 0;
+        if (!LumoObjectMapper::NumberValue(c.ReadNumber(), v)) {
+            InvalidField(plan);
+        }
+        t.SetFloat(row, plan.Index, v);
+        return;
+    }
+    case TFieldStorage::DateTime: {
+        if (plan.Type == platform::ftTime) {
+            return; // no rule for time-only fields: left as the append left it
+        }
+        if (type != TType::String) {
+            throw EInvalidCast();
+        }
+        const auto [d, n] = StringText(c, scratch);
+        platform::TDateTime value;
+        if (plan.Type == platform::ftDate) {
+            if (LumoWireDateTime::ParseDate(d, n, value) != LumoWireDateTime::TParse::Ok) {
+                throw ELumoMapperException(QStringLiteral("Invalid ISO Date String"));
+            }
+        } else if (LumoWireDateTime::ParseDateTime(d, n, value) != LumoWireDateTime::TParse::Ok) {
+            throw ELumoMapperException(QStringLiteral("Invalid ISO DateTime String"));
+        }
+        t.SetDateTime(row, plan.Index, value);
+        return;
+    }
+    case TFieldStorage::Bytes: {
+        if (plan.Type == platform::ftBytes || plan.Type == platform::ftVarBytes) {
+            return; // not one of the table text's types
+        }
+        if (type != TType::String) {
+            throw EInvalidCast();
+        }
+        const auto [d, n] = StringText(c, scratch);
+        std::string bytes;
+        if (!LumoTransportBase64::DecodeAppend(d, n, bytes)) {
+            InvalidField(plan);
+        }
+        t.SetTextUtf8(row, plan.Index, bytes.data(), bytes.size());
+        return;
+    }
+    }
+}
+
+} // namespace
+
+void Load(TMemTableEh& dataSet, const char* json, std::size_t size) {
+    const char* end = json + size;
+    // Anything but a JSON array leaves the table untouched.
+    if (LumoJson::Validate(json, end) != TType::Array) {
+        return;
+    }
+    std::vector<TFieldPlan> plans;
+    plans.reserve(static_cast<std::size_t>(dataSet.FieldCount()));
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        const TFieldType type = dataSet.FieldType(i);
+        plans.push_back({i, dataSet.FieldNameUtf8(i), type, platform::FieldStorageOf(type)});
+    }
+    TUpdateGuard guard(dataSet);
+    std::vector<TMember> members;
+    std::string scratch;
+    TCursor c(json, end);
+    c.EnterArray();
+    while (c.NextItem()) {
+        if (c.Peek() != TType::Object) {
+            throw EInvalidCast();
+        }
+        members.clear();
+        c.EnterObject();
+        TSpan key;
+        while (c.NextKey(key)) {
+            c.SkipWhiteSpace();
+            members.push_back({key, c.Position()});
+            c.Skip();
+        }
+        const int row = dataSet.AppendRow();
+        try {
+            for (const TFieldPlan& plan : plans) {
+                const char* name = plan.Name.constData();
+                const auto nameSize = static_cast<std::size_t>(plan.Name.size());
+                // Exactly the field's name, case kept; the first pair of that name counts.
+                for (const TMember& m : members) {
+                    if ((m.Key.Escaped || m.Key.Size == nameSize) && LumoJson::SpanEquals(m.Key, name, nameSize)) {
+                        TCursor value(m.Value, end);
+                        StoreValue(dataSet, row, plan, value, scratch);
+                        break;
+                    }
+                }
+            }
+        } catch (...) {
+            dataSet.DeleteRow(row); // a row that failed half way is not kept
+            throw;
+        }
+    }
+}
+
+std::string Save(const TMemTableEh& dataSet) {
+    std::string json;
+    TLumoJsonWriter w(json);
+    std::vector<QByteArray> keys;
+    for (int f = 0; f < dataSet.FieldCount(); ++f) {
+        keys.push_back(dataSet.FieldName(f).toLower().toUtf8());
+    }
+    w.BeginArray();
+    for (int row = 0; row < dataSet.RecordCount(); ++row) {
+        w.BeginObject();
+        for (int f = 0; f < dataSet.FieldCount(); ++f) {
+            const TFieldType type = dataSet.FieldType(f);
+            const TFieldStorage storage = platform::FieldStorageOf(type);
+            if (type == platform::ftTime || type == platform::ftUnknown || type == platform::ftBytes ||
+                type == platform::ftVarBytes) {
+                continue;
+            }
+            w.Key(keys[static_cast<std::size_t>(f)].constData(), static_cast<std::size_t>(keys[static_cast<std::size_t>(f)].size()));
+            if (dataSet.IsNull(row, f)) {
+                w.Null();
+                continue;
+            }
+            switch (storage) {
+            case TFieldStorage::Text: {
+                const QByteArray t = dataSet.AsBytes(row, f);
+                w.StringUtf8(t.constData(), static_cast<std::size_t>(t.size()));
+                break;
+            }
+            case TFieldStorage::Integer:
+                w.Integer(dataSet.AsInteger(row, f));
+                break;
+            case TFieldStorage::Boolean:
+                w.Boolean(dataSet.AsBoolean(row, f));
+                break;
+            case TFieldStorage::Float:
+                w.Float(dataSet.AsFloat(row, f));
+                break;
+            case TFieldStorage::DateTime: {
+                std::string& out = w.Raw();
+                out += '"';
+                if (type == platform::ftDate) {
+                    LumoWireDateTime::AppendDate(out, dataSet.AsDateTime(row, f));
+                } else {
+                    LumoWireDateTime::AppendDateTime(out, dataSet.AsDateTime(row, f));
+                }
+                out += '"';
+                break;
+            }
+            case TFieldStorage::Bytes: {
+                const QByteArray b = dataSet.AsBytes(row, f);
+                std::string& out = w.Raw();
+                out += '"';
+                LumoTransportBase64::EncodeAppend(out, b.constData(), static_cast<std::size_t>(b.size()));
+                out += '"';
+                break;
+            }
+            }
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+    return json;
+}
+
+} // namespace LumoDataSetMapper

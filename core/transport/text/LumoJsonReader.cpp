@@ -1,0 +1,421 @@
+#include "core/transport/text/LumoJsonReader.h"
+
+#include <array>
+#include <cstring>
+
+namespace LumoJson {
+
+namespace {
+
+// 1: ends a plain run inside a string ('"', '\\' or a control character).
+constexpr std::array<std::uint8_t, 256> MakeStop() {
+    std::array<std::uint8_t, 256> t{};
+    for (int i = 0; i < 0x20; ++i) {
+        t[static_cast<std::size_t>(i)] = 1;
+    }
+    t['"'] = 1;
+    t['\\'] = 1;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kStop = MakeStop();
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+void TCursor::SkipWhiteSpace() {
+    while (FP != FEnd && (*FP == ' ' || *FP == '\n' || *FP == '\r' || *FP == '\t')) {
+        ++FP;
+    }
+}
+
+void TCursor::Expect(char c) {
+    SkipWhiteSpace();
+    if (FP == FEnd || *FP != c) {
+        throw ESyntaxError();
+    }
+    ++FP;
+}
+
+TType TCursor::Peek() {
+    SkipWhiteSpace();
+    if (FP == FEnd) {
+        return TType::Invalid;
+    }
+    switch (*FP) {
+    case '"':
+        return TType::String;
+    case '{':
+        return TType::Object;
+    case '[':
+        return TType::Array;
+    case 't':
+        return TType::True;
+    case 'f':
+        return TType::False;
+    case 'n':
+        return TType::Null;
+    default:
+        return (*FP == '-' || IsDigit(*FP)) ? TType::Number : TType::Invalid;
+    }
+}
+
+TSpan TCursor::ReadString() {
+    Expect('"');
+    TSpan span;
+    span.Data = FP;
+    for (;;) {
+        while (FP != FEnd && !kStop[static_cast<unsigned char>(*FP)]) {
+            ++FP;
+        }
+        if (FP == FEnd) {
+            throw ESyntaxError();
+        }
+        const char c = *FP;
+        if (c == '"') {
+            span.Size = static_cast<std::size_t>(FP - span.Data);
+            ++FP;
+            return span;
+        }
+        if (c != '\\') {
+            throw ESyntaxError(); // a raw control character
+        }
+        span.Escaped = true;
+        ++FP;
+        if (FP == FEnd) {
+            throw ESyntaxError();
+        }
+        switch (*FP) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            ++FP;
+            break;
+        case 'u':
+            if (FEnd - FP < 5 || HexValue(FP[1]) < 0 || HexValue(FP[2]) < 0 || HexValue(FP[3]) < 0 ||
+                HexValue(FP[4]) < 0) {
+                throw ESyntaxError();
+            }
+            FP += 5;
+            break;
+        default:
+            throw ESyntaxError();
+        }
+    }
+}
+
+TSpan TCursor::ReadNumber() {
+    SkipWhiteSpace();
+    TSpan span;
+    span.Data = FP;
+    if (FP != FEnd && *FP == '-') {
+        ++FP;
+    }
+    if (FP == FEnd || !IsDigit(*FP)) {
+        throw ESyntaxError();
+    }
+    if (*FP == '0') {
+        ++FP;
+    } else {
+        while (FP != FEnd && IsDigit(*FP)) {
+            ++FP;
+        }
+    }
+    if (FP != FEnd && *FP == '.') {
+        ++FP;
+        if (FP == FEnd || !IsDigit(*FP)) {
+            throw ESyntaxError();
+        }
+        while (FP != FEnd && IsDigit(*FP)) {
+            ++FP;
+        }
+    }
+    if (FP != FEnd && (*FP == 'e' || *FP == 'E')) {
+        ++FP;
+        if (FP != FEnd && (*FP == '+' || *FP == '-')) {
+            ++FP;
+        }
+        if (FP == FEnd || !IsDigit(*FP)) {
+            throw ESyntaxError();
+        }
+        while (FP != FEnd && IsDigit(*FP)) {
+            ++FP;
+        }
+    }
+    span.Size = static_cast<std::size_t>(FP - span.Data);
+    return span;
+}
+
+void TCursor::ReadLiteral() {
+    SkipWhiteSpace();
+    auto take = [this](const char* word, std::size_t n) {
+        if (static_cast<std::size_t>(FEnd - FP) < n || std::memcmp(FP, word, n) != 0) {
+            throw ESyntaxError();
+        }
+        FP += n;
+    };
+    switch (Peek()) {
+    case TType::Null:
+        take("null", 4);
+        break;
+    case TType::True:
+        take("true", 4);
+        break;
+    case TType::False:
+        take("false", 5);
+        break;
+    default:
+        throw ESyntaxError();
+    }
+}
+
+void TCursor::Skip(int depth) {
+    switch (Peek()) {
+    case TType::String:
+        ReadString();
+        return;
+    case TType::Number:
+        ReadNumber();
+        return;
+    case TType::Null:
+    case TType::True:
+    case TType::False:
+        ReadLiteral();
+        return;
+    case TType::Object: {
+        if (depth >= MaxDepth) {
+            throw ESyntaxError();
+        }
+        ++FP;
+        SkipWhiteSpace();
+        if (FP != FEnd && *FP == '}') {
+            ++FP;
+            return;
+        }
+        for (;;) {
+            if (Peek() != TType::String) {
+                throw ESyntaxError();
+            }
+            ReadString();
+            Expect(':');
+            Skip(depth + 1);
+            SkipWhiteSpace();
+            if (FP == FEnd) {
+                throw ESyntaxError();
+            }
+            if (*FP == '}') {
+                ++FP;
+                return;
+            }
+            if (*FP != ',') {
+                throw ESyntaxError();
+            }
+            ++FP;
+        }
+    }
+    case TType::Array: {
+        if (depth >= MaxDepth) {
+            throw ESyntaxError();
+        }
+        ++FP;
+        SkipWhiteSpace();
+        if (FP != FEnd && *FP == ']') {
+            ++FP;
+            return;
+        }
+        for (;;) {
+            Skip(depth + 1);
+            SkipWhiteSpace();
+            if (FP == FEnd) {
+                throw ESyntaxError();
+            }
+            if (*FP == ']') {
+                ++FP;
+                return;
+            }
+            if (*FP != ',') {
+                throw ESyntaxError();
+            }
+            ++FP;
+        }
+    }
+    case TType::Invalid:
+        throw ESyntaxError();
+    }
+}
+
+void TCursor::EnterObject() { Expect('{'); }
+
+bool TCursor::NextKey(TSpan& key) {
+    SkipWhiteSpace();
+    if (FP != FEnd && *FP == ',') {
+        ++FP;
+        SkipWhiteSpace();
+    }
+    if (FP != FEnd && *FP == '}') {
+        ++FP;
+        return false;
+    }
+    key = ReadString();
+    Expect(':');
+    return true;
+}
+
+void TCursor::EnterArray() { Expect('['); }
+
+bool TCursor::NextItem() {
+    SkipWhiteSpace();
+    if (FP != FEnd && *FP == ',') {
+        ++FP;
+        SkipWhiteSpace();
+    }
+    if (FP != FEnd && *FP == ']') {
+        ++FP;
+        return false;
+    }
+    if (FP == FEnd) {
+        throw ESyntaxError();
+    }
+    return true;
+}
+
+TType Validate(const char* begin, const char* end) {
+    try {
+        TCursor c(begin, end);
+        const TType type = c.Peek();
+        c.Skip();
+        return c.AtEnd() ? type : TType::Invalid;
+    } catch (const ESyntaxError&) {
+        return TType::Invalid;
+    }
+}
+
+void AppendUnescaped(std::string& out, const TSpan& span) {
+    if (!span.Escaped) {
+        out.append(span.Data, span.Size);
+        return;
+    }
+    const char* p = span.Data;
+    const char* e = span.Data + span.Size;
+    while (p < e) {
+        const char* run = p;
+        while (p < e && *p != '\\') {
+            ++p;
+        }
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (p >= e || e - p < 2) {
+            break;
+        }
+        ++p; // backslash
+        const char c = *p++;
+        switch (c) {
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'u': {
+            if (e - p < 4) {
+                return;
+            }
+            char32_t cp = 0;
+            for (int i = 0; i < 4; ++i) {
+                cp = (cp << 4) | static_cast<char32_t>(HexValue(p[i]) & 0xF);
+            }
+            p += 4;
+            if (cp >= 0xD800 && cp <= 0xDBFF && e - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                char32_t lo = 0;
+                bool hex = true;
+                for (int i = 2; i < 6; ++i) {
+                    const int h = HexValue(p[i]);
+                    hex = hex && h >= 0;
+                    lo = (lo << 4) | static_cast<char32_t>(h & 0xF);
+                }
+                if (hex && lo >= 0xDC00 && lo <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    p += 6;
+                }
+            }
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                cp = 0xFFFD; // a lone surrogate has no UTF-8 form
+            }
+            AppendUtf8(out, cp);
+            break;
+        }
+        default: // '"', '\\', '/'
+            out += c;
+            break;
+        }
+    }
+}
+
+std::string Unescaped(const TSpan& span) {
+    std::string out;
+    out.reserve(span.Size);
+    AppendUnescaped(out, span);
+    return out;
+}
+
+QString ToQString(const TSpan& span) {
+    if (!span.Escaped) {
+        return QString::fromUtf8(span.Data, static_cast<qsizetype>(span.Size));
+    }
+    const std::string s = Unescaped(span);
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+bool SpanEquals(const TSpan& span, const char* text, std::size_t size) {
+    if (!span.Escaped) {
+        return span.Size == size && std::memcmp(span.Data, text, size) == 0;
+    }
+    const std::string s = Unescaped(span);
+    return s.size() == size && std::memcmp(s.data(), text, size) == 0;
+}
+
+} // namespace LumoJson

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Field types of an in-memory table, named after the runtime library's dataset field types so
+// that code filling a table by type reads the same as before.
+enum TFieldType {
+    ftUnknown,
+    ftString,
+    ftFixedChar,
+    ftMemo,
+    ftWideString,
+    ftFixedWideChar,
+    ftWideMemo,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftAutoInc,
+    ftLongWord,
+    ftShortint,
+    ftLargeint,
+    ftBoolean,
+    ftFloat,
+    ftSingle,
+    ftCurrency,
+    ftBCD,
+    ftFMTBcd,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftTimeStamp,
+    ftBlob,
+    ftGraphic,
+    ftStream,
+    ftBytes,
+    ftVarBytes,
+};
+
+// How a field type keeps its values.
+enum class TFieldStorage { Text, Integer, Float, Boolean, DateTime, Bytes };
+
+TFieldStorage FieldStorageOf(TFieldType type);
+
+class EMemTableError : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EMemTableError"); }
+};
+
+// The in-memory table that query results and reply tables are loaded into, and that grids show
+// directly as a table model. Cells are kept column by column (8 bytes a cell, texts in one
+// UTF-8 block per column), so `data()` is O(1) and a table of a hundred thousand rows stays small.
+// Rows are addressed by their visible position; `Sort` reorders positions without moving cells.
+class TMemTableEh : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TMemTableEh(QObject* parent = nullptr);
+    ~TMemTableEh() override;
+
+    // Fields. A field added while rows exist is null in all of them.
+    int AddField(const QString& name, TFieldType type, int size = 0);
+    int FieldCount() const { return static_cast<int>(FColumns.size()); }
+    QString FieldName(int field) const;
+    // The field's name as UTF-8, as JSON keys are compared.
+    const QByteArray& FieldNameUtf8(int field) const;
+    TFieldType FieldType(int field) const;
+    int FieldSize(int field) const;
+    QString DisplayLabel(int field) const;
+    void SetDisplayLabel(int field, const QString& label);
+    // Index of the field with this name, compared without regard to case; -1 when there is none.
+    int FindField(const QString& name) const;
+    // As FindField, but a missing field raises EMemTableError "Field '<name>' not found".
+    int FieldByName(const QString& name) const;
+    // Drops every row and every field.
+    void ClearFields();
+
+    // Rows.
+    int RecordCount() const { return static_cast<int>(FOrder.size()); }
+    bool IsEmpty() const { return FOrder.empty(); }
+    // Appends a row whose cells are all null and returns its position.
+    int AppendRow();
+    // Drops the row at this position.
+    void DeleteRow(int row);
+    // Drops every row; the fields stay (the dataset's EmptyTable).
+    void EmptyTable();
+    // Bulk changes between BeginUpdate and EndUpdate reach views as one reset (counted nesting).
+    void BeginUpdate();
+    void EndUpdate();
+    // Stable sort of the row positions by one field; nulls first when ascending.
+    void Sort(int field, Qt::SortOrder order = Qt::AscendingOrder);
+
+    // Cells. Setters convert where the field type allows it.
+    bool IsNull(int row, int field) const;
+    void SetNull(int row, int field);
+    void SetText(int row, int field, const QString& value);
+    void SetTextUtf8(int row, int field, const char* data, std::size_t size);
+    void SetInteger(int row, int field, qint64 value);
+    void SetFloat(int row, int field, double value);
+    void SetBoolean(int row, int field, bool value);
+    void SetDateTime(int row, int field, TDateTime value);
+    void SetBytes(int row, int field, const QByteArray& value);
+    void SetValue(int row, int field, const QVariant& value);
+
+    // Getters give the type's empty value for a null cell (like a field's AsString of null).
+    QString AsString(int row, int field) const;
+    qint64 AsInteger(int row, int field) const;
+    double AsFloat(int row, int field) const;
+    bool AsBoolean(int row, int field) const;
+    TDateTime AsDateTime(int row, int field) const;
+    QByteArray AsBytes(int row, int field) const;
+    // The typed value, or an invalid QVariant for null.
+    QVariant Value(int row, int field) const;
+
+    // Name-based shortcuts (lookup ignores case, missing field raises).
+    QString AsString(int row, const QString& field) const { return AsString(row, FieldByName(field)); }
+    qint64 AsInteger(int row, const QString& field) const { return AsInteger(row, FieldByName(field)); }
+
+    // QAbstractTableModel.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+    bool ReadOnly() const { return FReadOnly; }
+
+private:
+    struct TColumn {
+        QString Name;
+        QByteArray NameUtf8;
+        QString Label;
+        TFieldType Type = ftUnknown;
+        TFieldStorage Storage = TFieldStorage::Text;
+        int Size = 0;
+        std::vector<std::uint64_t> Cells; // integer, double bits, Boolean, or text offset<<32 | length
+        std::vector<std::uint8_t> Nulls;  // 1 = null
+        std::string Arena;                // texts and bytes of this column
+    };
+
+    std::size_t Slot(int row, int field) const;
+    const TColumn& Column(int field) const;
+    TColumn& Column(int field);
+    void StoreText(TColumn& column, std::size_t slot, const char* data, std::size_t size);
+    std::string_view TextAt(const TColumn& column, std::size_t slot) const;
+    void Changed(int row, int field);
+
+    std::vector<TColumn> FColumns;
+    std::vector<int> FOrder; // visible position -> storage row
+    int FStorageRows = 0;
+    int FUpdateCount = 0;
+    bool FReadOnly = false;
+};
+
+} // namespace platform
