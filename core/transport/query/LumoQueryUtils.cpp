@@ -30,6 +30,18 @@ void ReplaceLiteralInPlace(QString& ATemplate, const QString& APlaceholder, cons
     ReplaceInPlace(ATemplate, APlaceholder, EscapeLiteral(AValue));
 }
 
+void ClearMemTable(platform::TMemTableEh& ATable) {
+    ATable.BeginUpdate();
+    try {
+        while (!ATable.IsEmpty())
+            ATable.DeleteRow(0);
+    } catch (...) {
+        ATable.EndUpdate();
+        throw;
+    }
+    ATable.EndUpdate();
+}
+
 QString AndCondition(const QString& A, const QString& B) {
     if (!A.isEmpty() && !B.isEmpty())
         return QStringLiteral("%1 and %2").arg(A, B);

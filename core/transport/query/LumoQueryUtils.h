@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/memtable/MemTableEh.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ QString LikeCondition(const QString& AField, const QString& AText);
 // Replaces every APlaceholder of a template (which sits inside a quoted literal of that
 // template) by the escaped value.
 void ReplaceLiteralInPlace(QString& ATemplate, const QString& APlaceholder, const QString& AValue);
+
+// Deletes every row from the first on; views see one reset, also when a delete fails.
+void ClearMemTable(platform::TMemTableEh& ATable);
 
 // "A and B" when both are set, else whichever is set, else empty.
 QString AndCondition(const QString& A, const QString& B);

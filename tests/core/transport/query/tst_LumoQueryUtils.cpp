@@ -162,6 +162,18 @@ private slots:
         QCOMPARE(like.mid(LiteralEnd(like, open)), QStringLiteral("' and g = 1"));
     }
 
+    void clearMemTableKeepsFields() {
+        platform::TMemTableEh table;
+        const int field = table.AddField(QStringLiteral("id"), platform::ftInteger);
+        for (int i = 0; i < 3; ++i)
+            table.SetInteger(table.AppendRow(), field, i);
+        ClearMemTable(table);
+        QVERIFY(table.IsEmpty());
+        QCOMPARE(table.FieldCount(), 1);
+        ClearMemTable(table);
+        QVERIFY(table.IsEmpty());
+    }
+
     void queryDate() {
         QCOMPARE(FormatQueryDate(platform::TDateTime::FromDateTime(2024, 3, 7, 23, 59, 59)), QStringLiteral("2024-03-07"));
     }
