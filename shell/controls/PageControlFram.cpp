@@ -1,0 +1,197 @@
+#include "shell/controls/PageControlFram.h"
+
+#include "shell/controls/LumoComboBoxHelper.h"
+#include "shell/controls/LumoDialogUtils.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+QLabel* AddLabel(QWidget* parent, QHBoxLayout* layout, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    return label;
+}
+
+QToolButton* AddButton(QWidget* parent, QHBoxLayout* layout, const char* name, QAction* action) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    layout->addWidget(button);
+    return button;
+}
+} // namespace
+
+TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+    FacMain = new QActionGroup(this);
+    FacMain->setObjectName(QStringLiteral("acMain"));
+    FacMain->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    FacFirst = AddAction("acFirst", QStringLiteral("首页"), &TPageControlFrame::First);
+    FacPrevious = AddAction("acPrevious", QStringLiteral("上一页"), &TPageControlFrame::Previous);
+    FacNextPage = AddAction("acNextPage", QStringLiteral("下一页"), &TPageControlFrame::Next);
+    FacLastPage = AddAction("acLastPage", QStringLiteral("末页"), &TPageControlFrame::Last);
+    FacJump = AddAction("acJump", QStringLiteral("跳转"), &TPageControlFrame::Jump);
+    FacFirst->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    FacPrevious->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    FacNextPage->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    FacLastPage->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* pnlClient = new QWidget(this);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    outer->addWidget(pnlClient);
+    auto* row = new QHBoxLayout(pnlClient);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addStretch(1);
+    AddButton(pnlClient, row, "btnFirst", FacFirst);
+    AddButton(pnlClient, row, "btnPreviousPage", FacPrevious);
+    AddLabel(pnlClient, row, "lbPage1", QStringLiteral("第"));
+    FedtPageIndex = new QLineEdit(pnlClient);
+    FedtPageIndex->setObjectName(QStringLiteral("edtPageIndex"));
+    FedtPageIndex->setFixedWidth(50);
+    FedtPageIndex->setAlignment(Qt::AlignCenter);
+    row->addWidget(FedtPageIndex);
+    connect(FedtPageIndex, &QLineEdit::returnPressed, FacJump, &QAction::trigger);
+    FlbPage2 = AddLabel(pnlClient, row, "lbPage2", QString());
+    AddButton(pnlClient, row, "btnNextPage", FacNextPage);
+    AddButton(pnlClient, row, "btnLastPage", FacLastPage);
+    AddLabel(pnlClient, row, "lblPage3", QStringLiteral("每页"));
+    FcbCountPerPage = new QComboBox(pnlClient);
+    FcbCountPerPage->setObjectName(QStringLiteral("cbCountPerPage"));
+    FcbCountPerPage->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100")});
+    FcbCountPerPage->setCurrentIndex(-1);
+    row->addWidget(FcbCountPerPage);
+    connect(FcbCountPerPage, &QComboBox::activated, this, [this] {
+        FacFirst->trigger();
+        RefreshDisplay();
+    });
+    AddLabel(pnlClient, row, "lblPage4", QStringLiteral("条"));
+    RefreshDisplay();
+}
+
+QAction* TPageControlFrame::AddAction(const char* name, const QString& text, void (TPageControlFrame::*run)()) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    FacMain->addAction(action);
+    connect(action, &QAction::triggered, this, run);
+    return action;
+}
+
+void TPageControlFrame::SetCurrentPage(int value) {
+    FCurrentPage = value;
+    UpdateActions();
+}
+
+void TPageControlFrame::SetRecordCount(int value) {
+    FRecordCount = value;
+    UpdateActions();
+}
+
+int TPageControlFrame::RecordCountPerPage() const {
+    bool ok = false;
+    const int size = FcbCountPerPage->currentIndex() >= 0 ? FcbCountPerPage->currentText().toInt(&ok) : 0;
+    return ok && size > 0 ? size : 20;
+}
+
+int TPageControlFrame::PageCount() const {
+    const int size = RecordCountPerPage();
+    return FRecordCount / size + (FRecordCount % size ? 1 : 0);
+}
+
+void TPageControlFrame::InitUI() {
+    TComboBoxHelper::Bind(FcbCountPerPage, 0);
+    RefreshDisplay();
+}
+
+void TPageControlFrame::DoUpdateUI() {
+    RefreshDisplay();
+}
+
+void TPageControlFrame::RefreshDisplay() {
+    const int size = RecordCountPerPage();
+    const int pages = PageCount();
+    setToolTip(QStringLiteral("共 %1 条记录，每页 %2 条；共 %3 页，当前第 %4 页")
+                   .arg(FRecordCount)
+                   .arg(size)
+                   .arg(pages)
+                   .arg(FCurrentPage));
+    FedtPageIndex->setText(QString::number(FCurrentPage));
+    FlbPage2->setText(QStringLiteral("页，共 %1 页 %2 条").arg(pages).arg(FRecordCount));
+    UpdateActions();
+}
+
+void TPageControlFrame::UpdateActions() {
+    const int pages = PageCount();
+    const bool back = FCurrentPage >= 2 && pages > 0;
+    const bool forward = FCurrentPage < pages && pages > 0;
+    FacFirst->setEnabled(back);
+    FacPrevious->setEnabled(back);
+    FacNextPage->setEnabled(forward);
+    FacLastPage->setEnabled(forward);
+}
+
+void TPageControlFrame::Fire(int pageIndex, TPageActionType pageType) {
+    FOnPageEvent(this, pageIndex, pageType);
+    UpdateUI();
+}
+
+void TPageControlFrame::First() {
+    if (!FOnPageEvent)
+        return;
+    FCurrentPage = 1;
+    Fire(1, ptFirst);
+}
+
+void TPageControlFrame::Previous() {
+    if (!FOnPageEvent)
+        return;
+    --FCurrentPage;
+    Fire(FCurrentPage, ptPrevious);
+}
+
+void TPageControlFrame::Next() {
+    if (!FOnPageEvent)
+        return;
+    ++FCurrentPage;
+    Fire(FCurrentPage, ptNext);
+}
+
+void TPageControlFrame::Last() {
+    if (!FOnPageEvent)
+        return;
+    FCurrentPage = PageCount();
+    Fire(FCurrentPage, ptLast);
+}
+
+void TPageControlFrame::Jump() {
+    if (!FOnPageEvent)
+        return;
+    bool ok = false;
+    const int page = FedtPageIndex->text().trimmed().toInt(&ok);
+    // A page below 1 is as invalid as letters: no host can show page 0 or -3.
+    if (!ok || page < 1) {
+        FedtPageIndex->selectAll();
+        LumoDialogUtils::ShowWarningBox(QStringLiteral("无效的输入"));
+        return;
+    }
+    if (page > PageCount()) {
+        FedtPageIndex->selectAll();
+        LumoDialogUtils::ShowWarningBox(QStringLiteral("超过最大的页数，请重新输入！"));
+        return;
+    }
+    if (page == FCurrentPage)
+        return;
+    FOnPageEvent(this, page, ptJump);
+    FCurrentPage = page;
+    UpdateUI();
+}

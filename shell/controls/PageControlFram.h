@@ -1,0 +1,82 @@
+#pragma once
+
+#include "shell/frames/BaseFram.h"
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+enum TPageActionType { ptFirst, ptLast, ptPrevious, ptNext, ptJump };
+enum TPageAlignMethod { pamNone, pamLine, pamVertical };
+
+// sender, the page to show (1-based), what the user did.
+using TPageEvent = std::function<void(QObject* sender, int pageIndex, TPageActionType pageType)>;
+
+// The paging bar of frames that show server results page by page. The host embeds it, sets
+// OnPageEvent (fetch the page, then SetRecordCount with the server's total) and updates its UI:
+//
+//   FPager = CreateFrame<TPageControlFrame>(pnlBottom);
+//   FPager->SetOnPageEvent([this](QObject*, int page, TPageActionType) { Query(page); });
+//   ... FPager->SetRecordCount(total); FPager->UpdateUI();
+class TPageControlFrame : public TBaseFrame {
+    Q_OBJECT
+
+public:
+    int CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(int value);
+    int PageCount() const;
+    int RecordCount() const { return FRecordCount; }
+    void SetRecordCount(int value);
+    // The chosen page size; 20 when none is chosen.
+    int RecordCountPerPage() const;
+    TPageAlignMethod AlignMethod() const { return FAlignMethod; }
+    void SetAlignMethod(TPageAlignMethod value) { FAlignMethod = value; }
+    const TPageEvent& OnPageEvent() const { return FOnPageEvent; }
+    void SetOnPageEvent(TPageEvent value) { FOnPageEvent = std::move(value); }
+
+    QActionGroup* acMain() const { return FacMain; }
+    QAction* acFirst() const { return FacFirst; }
+    QAction* acPrevious() const { return FacPrevious; }
+    QAction* acNextPage() const { return FacNextPage; }
+    QAction* acLastPage() const { return FacLastPage; }
+    QAction* acJump() const { return FacJump; }
+    QLineEdit* edtPageIndex() const { return FedtPageIndex; }
+    QComboBox* cbCountPerPage() const { return FcbCountPerPage; }
+    QLabel* lbPage2() const { return FlbPage2; }
+
+protected:
+    TPageControlFrame(QWidget* owner, TBaseFrameContext* context);
+    void InitUI() override;
+    void DoUpdateUI() override;
+
+private:
+    void RefreshDisplay();
+    void UpdateActions();
+    void Fire(int pageIndex, TPageActionType pageType);
+    void First();
+    void Previous();
+    void Next();
+    void Last();
+    void Jump();
+    QAction* AddAction(const char* name, const QString& text, void (TPageControlFrame::*run)());
+
+    int FCurrentPage = 1;
+    int FRecordCount = 0;
+    TPageAlignMethod FAlignMethod = pamLine;
+    TPageEvent FOnPageEvent;
+
+    QActionGroup* FacMain;
+    QAction* FacFirst;
+    QAction* FacPrevious;
+    QAction* FacNextPage;
+    QAction* FacLastPage;
+    QAction* FacJump;
+    QLineEdit* FedtPageIndex;
+    QComboBox* FcbCountPerPage;
+    QLabel* FlbPage2;
+};

@@ -1,0 +1,161 @@
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoLocalFormService.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+struct TPageCall {
+    int Page;
+    TPageActionType Type;
+    bool operator==(const TPageCall& o) const { return Page == o.Page && Type == o.Type; }
+};
+} // namespace
+Q_DECLARE_METATYPE(TPageCall)
+
+class TestPager : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TPageControlFrame> FPager;
+    QList<TPageCall> FCalls;
+
+    void Make(int records, int sizeIndex = -1) {
+        FPager.reset(CreateFrame<TPageControlFrame>());
+        FPager->cbCountPerPage()->setCurrentIndex(sizeIndex);
+        FPager->SetRecordCount(records);
+        FPager->SetOnPageEvent([this](QObject* sender, int page, TPageActionType type) {
+            QCOMPARE(sender, FPager.get());
+            FCalls << TPageCall{page, type};
+        });
+        FPager->UpdateUI();
+        FCalls.clear();
+    }
+    QString Navigation() const {
+        QString s;
+        for (QAction* a : {FPager->acFirst(), FPager->acPrevious(), FPager->acNextPage(), FPager->acLastPage()})
+            s += a->isEnabled() ? '1' : '0';
+        return s;
+    }
+
+private slots:
+    void initTestCase() { FService = std::make_unique<TLumoLocalFormService>(); }
+    void init() { FCalls.clear(); }
+
+    void pageArithmetic_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("sizeIndex");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<QString>("navigation");
+        QTest::newRow("no records") << 0 << -1 << 1 << 0 << "0000";
+        QTest::newRow("41 by 20, page 1") << 41 << 1 << 1 << 3 << "0011";
+        QTest::newRow("41 by 20, page 3") << 41 << 1 << 3 << 3 << "1100";
+        QTest::newRow("41 by 20, page 2") << 41 << 1 << 2 << 3 << "1111";
+        QTest::newRow("no size chosen means 20") << 40 << -1 << 1 << 2 << "0011";
+        QTest::newRow("exact pages of 10") << 30 << 0 << 1 << 3 << "0011";
+        QTest::newRow("one page") << 5 << 3 << 1 << 1 << "0000";
+    }
+    void pageArithmetic() {
+        QFETCH(int, records);
+        QFETCH(int, sizeIndex);
+        QFETCH(int, current);
+        QFETCH(int, pageCount);
+        QFETCH(QString, navigation);
+        Make(records, sizeIndex);
+        FPager->SetCurrentPage(current);
+        FPager->UpdateUI();
+        QCOMPARE(FPager->PageCount(), pageCount);
+        QCOMPARE(Navigation(), navigation);
+        QCOMPARE(FPager->edtPageIndex()->text(), QString::number(current));
+        QCOMPARE(FPager->lbPage2()->text(), QStringLiteral("页，共 %1 页 %2 条").arg(pageCount).arg(records));
+        QCOMPARE(FPager->toolTip(), QStringLiteral("共 %1 条记录，每页 %2 条；共 %3 页，当前第 %4 页")
+                                        .arg(records)
+                                        .arg(FPager->RecordCountPerPage())
+                                        .arg(pageCount)
+                                        .arg(current));
+    }
+
+    void navigationFiresEvents() {
+        Make(95); // 5 pages of 20
+        FPager->acLastPage()->trigger();
+        FPager->acPrevious()->trigger();
+        FPager->acFirst()->trigger();
+        FPager->acNextPage()->trigger();
+        QCOMPARE(FCalls, (QList<TPageCall>{{5, ptLast}, {4, ptPrevious}, {1, ptFirst}, {2, ptNext}}));
+        QCOMPARE(FPager->CurrentPage(), 2);
+        QCOMPARE(FPager->edtPageIndex()->text(), QStringLiteral("2"));
+        QCOMPARE(FService->ProgressDepth(), 0);
+    }
+
+    void jump_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<int>("firedPage");
+        QTest::newRow("valid page") << "4" << QStringList() << 4;
+        QTest::newRow("letters") << "abc" << QStringList{"无效的输入"} << 0;
+        QTest::newRow("empty") << "" << QStringList{"无效的输入"} << 0;
+        QTest::newRow("zero") << "0" << QStringList{"无效的输入"} << 0;
+        QTest::newRow("negative") << "-3" << QStringList{"无效的输入"} << 0;
+        QTest::newRow("beyond the last page") << "6" << QStringList{"超过最大的页数，请重新输入！"} << 0;
+        QTest::newRow("current page") << "2" << QStringList() << 0;
+    }
+    void jump() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, warnings);
+        QFETCH(int, firedPage);
+        Make(95);
+        FPager->SetCurrentPage(2);
+        TLumoPromptScript prompts;
+        FPager->edtPageIndex()->setText(typed);
+        QTest::keyClick(FPager->edtPageIndex(), Qt::Key_Return);
+        QCOMPARE(prompts.Messages(), warnings);
+        for (const TLumoPrompt& p : prompts.Prompts())
+            QCOMPARE(p.Caption, QStringLiteral("警告"));
+        if (!warnings.isEmpty())
+            QCOMPARE(FPager->edtPageIndex()->selectedText(), typed);
+        if (firedPage) {
+            QCOMPARE(FCalls, (QList<TPageCall>{{firedPage, ptJump}}));
+            QCOMPARE(FPager->CurrentPage(), firedPage);
+        } else {
+            QVERIFY(FCalls.isEmpty());
+            QCOMPARE(FPager->CurrentPage(), 2);
+        }
+    }
+
+    void choosingAPageSizeGoesToTheFirstPage() {
+        Make(95);
+        FPager->SetCurrentPage(3);
+        FPager->cbCountPerPage()->setCurrentIndex(2);
+        emit FPager->cbCountPerPage()->activated(2);
+        QCOMPARE(FCalls, (QList<TPageCall>{{1, ptFirst}}));
+        QCOMPARE(FPager->RecordCountPerPage(), 50);
+        QCOMPARE(FPager->PageCount(), 2);
+    }
+
+    void withoutHandlerNothingMoves() {
+        Make(95);
+        FPager->SetOnPageEvent({});
+        FPager->acNextPage()->trigger();
+        FPager->acLastPage()->trigger();
+        QCOMPARE(FPager->CurrentPage(), 1);
+    }
+
+    void componentsAreNamed() {
+        Make(0);
+        for (const char* name : {"acMain", "acFirst", "acPrevious", "acNextPage", "acLastPage", "acJump", "btnFirst",
+                                 "btnPreviousPage", "btnNextPage", "btnLastPage", "edtPageIndex", "cbCountPerPage",
+                                 "lbPage1", "lbPage2", "lblPage3", "lblPage4", "pnlClient"})
+            QVERIFY2(FPager->findChild<QObject*>(name), name);
+    }
+};
+
+QTEST_MAIN(TestPager)
+#include "tst_PageControlFram.moc"
