@@ -274,8 +274,8 @@ TLumoFieldInfo MakeField(const char* key, const char* name, void* (*ref)(TLumoWi
 #define LUMO_WIRE_MEMBER(p) LUMO_WIRE_MEMBER_I p
 #define LUMO_WIRE_MEMBER_I(T, Name, ...)                                  \
 public:                                                                    \
-    const T& Name() const { return F##Name; }                              \
-    T& Name() { return F##Name; }                                          \
+    const std::type_identity_t<T>& Name() const { return F##Name; }        \
+    std::type_identity_t<T>& Name() { return F##Name; }                    \
     template <class LumoValue>                                             \
     void Set##Name(LumoValue&& value) { F##Name = std::forward<LumoValue>(value); } \
                                                                            \

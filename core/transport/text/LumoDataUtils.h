@@ -24,6 +24,9 @@ public:
     static QByteArray SaveDataObjectToJsonData(const TLumoWireObject& ABaseData);
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByteArrayView AData);
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QString& AData);
+    static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QByteArray& AData) {
+        LoadDataObjectFromJsonData(ABaseData, QByteArrayView(AData));
+    }
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const char* AData) {
         LoadDataObjectFromJsonData(ABaseData, QByteArrayView(AData));
     }
@@ -38,6 +41,9 @@ public:
     // not Base64 of a JSON array leaves the dataset untouched; a row that fails is not kept.
     static void LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, QByteArrayView AData);
     static void LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, const QString& AData);
+    static void LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, const QByteArray& AData) {
+        LoadDataSetFromJsonData(ADataSet, QByteArrayView(AData));
+    }
     static void LoadDataSetFromDataList(platform::TMemTableEh& ADataSet, QByteArrayView AData) {
         LoadDataSetFromJsonData(ADataSet, AData);
     }

@@ -1,0 +1,301 @@
+#include "core/transport/text/LumoDataUtils.h"
+#include "core/transport/text/LumoMapperErrors.h"
+#include "tests/core/transport/text/WireFixtures.h"
+
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+using platform::TDateTime;
+
+namespace {
+
+QByteArray B64(const QByteArray& json) { return json.toBase64(); }
+
+QByteArray Decode(const QByteArray& text) { return QByteArray::fromBase64(text); }
+
+// The property's value as text, for comparing read results in one column.
+QString ValueText(const TFixtureRequest& r, const QString& key) {
+    if (key == u"Text") return r.Text();
+    if (key == u"Number") return QString::number(r.Number());
+    if (key == u"Big") return QString::number(r.Big());
+    if (key == u"Flag") return r.Flag() ? QStringLiteral("true") : QStringLiteral("false");
+    if (key == u"Kind") return QString::number(static_cast<int>(r.Kind()));
+    if (key == u"Roles") return QString::number(r.Roles().Bits());
+    if (key == u"When") return r.When().IsZero() ? QStringLiteral("0") : r.When().ToWireText();
+    if (key == u"Table") return QString::fromLatin1(r.Table());
+    if (key == u"Groups") return QString::number(r.Groups().Count());
+    if (key == u"Entity") return r.Entity().Label();
+    return QStringLiteral("?");
+}
+
+// Reads {"<key>": <value>} into a request whose properties hold non-default values first, so
+// that "left as it was" and "set to empty" stay apart.
+QString ReadOne(const QString& key, const QByteArray& value, QString* error) {
+    TFixtureRequest r;
+    r.SetText(u"old"_qs);
+    r.SetNumber(5);
+    r.SetBig(5);
+    r.SetFlag(true);
+    r.SetKind(atLostApply);
+    r.SetRoles(TLumoUserRoleTypeSet{urAdmin});
+    r.SetWhen(TDateTime(1.5));
+    r.SetTable("old");
+    r.Entity().SetLabel(u"old"_qs);
+    try {
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64("{\"" + key.toUtf8() + "\":" + value + "}"));
+    } catch (const platform::Exception& e) {
+        *error = e.ClassName() + QLatin1Char(':') + e.Message();
+    }
+    return ValueText(r, key);
+}
+
+} // namespace
+
+class TestLumoDataUtils : public QObject {
+    Q_OBJECT
+private slots:
+    void readingRules_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("error");
+        const QString none;
+        const QString badBool = u"ELumoMapperException:Invalid value for property Flag"_qs;
+        const QString badKind = u"ELumoMapperException:Invalid value for property Kind"_qs;
+        const QString badDate = u"ELumoMapperException:Invalid ISO DateTime String"_qs;
+        const QString cast = u"EInvalidCast:Invalid class typecast"_qs;
+        // string
+        QTest::newRow("string/string") << "Text" << QByteArray("\"abc\"") << "abc" << none;
+        QTest::newRow("string/integer") << "Text" << QByteArray("42") << "42" << none;
+        QTest::newRow("string/float text kept") << "Text" << QByteArray("3.0") << "3.0" << none;
+        QTest::newRow("string/exponent text kept") << "Text" << QByteArray("-1.5e3") << "-1.5e3" << none;
+        QTest::newRow("string/null") << "Text" << QByteArray("null") << "" << none;
+        QTest::newRow("string/true") << "Text" << QByteArray("true") << "" << none;
+        QTest::newRow("string/object") << "Text" << QByteArray("{\"a\":1}") << "" << none;
+        QTest::newRow("string/array") << "Text" << QByteArray("[1]") << "" << none;
+        QTest::newRow("string/unicode escape") << "Text" << QByteArray("\"\\u4e2d\\ud83d\\ude00\"")
+                                              << QString::fromUtf8("中\xF0\x9F\x98\x80") << none;
+        // integer
+        QTest::newRow("int/number") << "Number" << QByteArray("-17") << "-17" << none;
+        QTest::newRow("int/digit string") << "Number" << QByteArray("\"123\"") << "123" << none;
+        QTest::newRow("int/letters") << "Number" << QByteArray("\"abc\"") << "0" << none;
+        QTest::newRow("int/true") << "Number" << QByteArray("true") << "0" << none;
+        QTest::newRow("int/null") << "Number" << QByteArray("null") << "0" << none;
+        QTest::newRow("int/float") << "Number" << QByteArray("3.0") << "0" << none;
+        QTest::newRow("int/overflow") << "Number" << QByteArray("2147483648") << "0" << none;
+        QTest::newRow("int/max") << "Number" << QByteArray("2147483647") << "2147483647" << none;
+        QTest::newRow("int64/large") << "Big" << QByteArray("9007199254740993") << "9007199254740993" << none;
+        QTest::newRow("int64/string") << "Big" << QByteArray("\"-9007199254740993\"") << "-9007199254740993" << none;
+        // Boolean
+        QTest::newRow("bool/false") << "Flag" << QByteArray("false") << "false" << none;
+        QTest::newRow("bool/1") << "Flag" << QByteArray("1") << "true" << badBool;
+        QTest::newRow("bool/0") << "Flag" << QByteArray("0") << "true" << badBool;
+        QTest::newRow("bool/null") << "Flag" << QByteArray("null") << "true" << badBool;
+        QTest::newRow("bool/string") << "Flag" << QByteArray("\"true\"") << "true" << badBool;
+        // enumeration
+        QTest::newRow("enum/ordinal") << "Kind" << QByteArray("8") << "8" << none;
+        QTest::newRow("enum/zero") << "Kind" << QByteArray("0") << "0" << none;
+        QTest::newRow("enum/past range") << "Kind" << QByteArray("9") << "4" << badKind;
+        QTest::newRow("enum/negative") << "Kind" << QByteArray("-1") << "4" << badKind;
+        QTest::newRow("enum/string") << "Kind" << QByteArray("\"2\"") << "4" << cast;
+        QTest::newRow("enum/null") << "Kind" << QByteArray("null") << "4" << cast;
+        // set
+        QTest::newRow("set/bits") << "Roles" << QByteArray("65537") << "65537" << none;
+        QTest::newRow("set/high bits dropped") << "Roles" << QByteArray("1114113") << "65537" << none;
+        QTest::newRow("set/string") << "Roles" << QByteArray("\"3\"") << "3" << none;
+        QTest::newRow("set/other") << "Roles" << QByteArray("false") << "0" << none;
+        // date-time
+        QTest::newRow("date/text") << "When" << QByteArray("\"2019-12-31 23:59:59\"") << "2019-12-31 23:59:59" << none;
+        QTest::newRow("date/T and fraction") << "When" << QByteArray("\"2019-12-31T23:59:59.123+08:00\"")
+                                             << "2019-12-31 23:59:59" << none;
+        QTest::newRow("date/null") << "When" << QByteArray("null") << "0" << none;
+        QTest::newRow("date/slashes") << "When" << QByteArray("\"2019/12/31 23:59:59\"") << "1899-12-31 12:00:00"
+                                      << badDate;
+        QTest::newRow("date/short") << "When" << QByteArray("\"2019-12-31\"") << "1899-12-31 12:00:00" << badDate;
+        QTest::newRow("date/number") << "When" << QByteArray("43830") << "1899-12-31 12:00:00" << badDate;
+        QTest::newRow("date/month 13") << "When" << QByteArray("\"2019-13-01 00:00:00\"") << "1899-12-31 12:00:00"
+                                       << badDate;
+        // table text
+        QTest::newRow("table/string") << "Table" << QByteArray("\"W10=\"") << "W10=" << none;
+        QTest::newRow("table/null") << "Table" << QByteArray("null") << "" << none;
+        // entity object and list
+        QTest::newRow("entity/object") << "Entity" << QByteArray("{\"Label\":\"x\"}") << "x" << none;
+        QTest::newRow("entity/null") << "Entity" << QByteArray("null") << "old" << none;
+        QTest::newRow("entity/number") << "Entity" << QByteArray("1") << "old"
+                                       << u"ELumoMapperException:Cannot deserialize property Entity"_qs;
+        QTest::newRow("list/null") << "Groups" << QByteArray("null") << "0" << none;
+        QTest::newRow("list/object") << "Groups" << QByteArray("{}") << "0"
+                                     << u"ELumoMapperException:Cannot restore Groups because the related json property is not an array"_qs;
+        QTest::newRow("list/element not object") << "Groups" << QByteArray("[{},1]") << "1" << cast;
+        QTest::newRow("list/lenient item values") << "Groups" << QByteArray("[{\"Items\":[{\"Name\":1},{\"Count\":true}]},{}]")
+                                                  << "2" << none;
+    }
+    void readingRules() {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        QFETCH(QString, error);
+        QString actualError;
+        const QString actual = ReadOne(key, value, &actualError);
+        QCOMPARE(actualError, error);
+        QCOMPARE(actual, expected);
+    }
+
+    void failingListItemIsDiscarded() {
+        // An item that fails half way is not appended; the items before it stay.
+        TFixtureRequest r;
+        QVERIFY_THROWS_EXCEPTION(ELumoMapperException,
+            TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(R"({"Groups":[{"Title":"a"},{"Title":"b","Items":5}]})")));
+        QCOMPARE(r.Groups().Count(), 1);
+        QCOMPARE(r.Groups()[0].Title(), u"a"_qs);
+    }
+
+    void firstDuplicateKeyCounts() {
+        TFixtureRequest r;
+        TLumoDataUtils::LoadDataObjectFromJsonData(
+            r, B64(R"({"Text":"first","Number":1,"Text":"second","Number":2,"Flag":true,"Flag":7})"));
+        QCOMPARE(r.Text(), u"first"_qs);
+        QCOMPARE(r.Number(), 1);
+        QVERIFY(r.Flag()); // the invalid second Flag is never looked at
+    }
+
+    void listsAreAppendedTo() {
+        TFixtureGroup g;
+        g.Items().Add().SetName(u"kept"_qs);
+        TLumoDataUtils::LoadDataObjectFromJsonData(g, B64(R"({"Items":[{"Name":"a"},{"Name":"b","Count":2}]})"));
+        QCOMPARE(g.Items().Count(), 3);
+        QCOMPARE(g.Items()[0].Name(), u"kept"_qs);
+        QCOMPARE(g.Items()[2].Count(), 2);
+    }
+
+    void keysMatchWithCase() {
+        TFixtureRequest r;
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(R"({"renamedlist":[{}],"Renamed":[{}],"text":"x"})"));
+        QCOMPARE(r.Renamed().Count(), 0);
+        QVERIFY(r.Text().isEmpty());
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(R"({"renamedList":[{},{}]})"));
+        QCOMPARE(r.Renamed().Count(), 2);
+    }
+
+    void notAnObjectLeavesDefaults_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("array") << B64("[{\"Text\":\"x\"}]");
+        QTest::newRow("bare value") << B64("\"x\"");
+        QTest::newRow("invalid json") << B64("{\"Text\":\"x\"");
+        QTest::newRow("trailing garbage") << B64("{\"Text\":\"x\"} x");
+        QTest::newRow("raw control char") << B64("{\"Text\":\"a\nb\"}");
+        QTest::newRow("not base64 length") << B64("{\"Text\":\"x\"}").chopped(1);
+        QTest::newRow("url-safe alphabet") << QByteArray("eyJUZXh0IjoiPz8_In0=");
+        QTest::newRow("line break") << B64("{\"Text\":\"xxxxxxxxxxxx\"}").insert(8, "\r\n").chopped(2);
+        QTest::newRow("padding inside") << QByteArray("eyJ=eyJ=");
+        QTest::newRow("plain json") << QByteArray("{\"Text\":\"x\"}");
+        QTest::newRow("too deep") << B64("{\"Text\":\"x\",\"N\":" + QByteArray(300, '[') + QByteArray(300, ']') + "}");
+    }
+    void notAnObjectLeavesDefaults() {
+        QFETCH(QByteArray, body);
+        TFixtureRequest r;
+        r.SetText(u"kept"_qs);
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, body);
+        QCOMPARE(r.Text(), u"kept"_qs);
+    }
+
+    void strictBase64Accepted() {
+        // The url-safe row above is refused only for its alphabet: the same bytes in the standard one read.
+        TFixtureRequest r;
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, QByteArray("eyJUZXh0IjoiPz8/In0="));
+        QCOMPARE(r.Text(), u"???"_qs);
+    }
+
+    void freshRequestSerialises() {
+        TFixtureRequest r;
+        const auto j = nlohmann::ordered_json::parse(Decode(TLumoDataUtils::SaveDataObjectToJsonData(r)).toStdString());
+        QCOMPARE(QString::fromStdString(j.dump()),
+                 QStringLiteral(R"({"Token":"","Text":"","Number":0,"Big":0,"Flag":false,"Kind":0,"Roles":0,)"
+                                R"("When":null,"Table":"","Entity":{"Label":"","Inner":{"Name":"","Count":0}},)"
+                                R"("Groups":[],"renamedList":[],"ExtendData":null})"));
+    }
+
+    void lentObjectIsWrittenAndStaysWithItsOwner() {
+        auto lent = std::make_unique<TFixtureItem>();
+        lent->SetName(u"lent"_qs);
+        {
+            TFixtureRequest r;
+            r.SetExtendData(lent.get());
+            const QByteArray json = Decode(TLumoDataUtils::SaveDataObjectToJsonData(r));
+            QVERIFY(json.contains(R"("ExtendData":{"Name":"lent","Count":0})"));
+            TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(R"({"ExtendData":{"Name":"other"}})"));
+        }
+        QCOMPARE(lent->Name(), u"lent"_qs);
+    }
+
+    void roundTrip() {
+        TFixtureRequest r;
+        const QString remark = QString::fromUtf8("say \"hi\" \\ back\\slash\r\nline\ttab \x01 中文 \xF0\x9F\x98\x80 /");
+        r.SetToken(u"tok"_qs);
+        r.SetText(remark);
+        r.SetNumber(-2147483647 - 1);
+        r.SetBig(Q_INT64_C(-9223372036854775807) - 1);
+        r.SetFlag(true);
+        r.SetKind(atActivityApply);
+        r.SetRoles(TLumoUserRoleTypeSet{urApplior, urBranchUser});
+        r.SetWhen(TDateTime::FromDateTime(2024, 2, 29, 13, 14, 15));
+        r.SetTable("W10=");
+        r.Entity().SetLabel(u"e"_qs);
+        r.Entity().Inner().SetCount(3);
+        for (int g = 0; g < 2; ++g) {
+            TFixtureGroup& group = r.Groups().Add();
+            group.SetTitle(QString::number(g));
+            for (int i = 0; i <= g; ++i) {
+                group.Items().Add().SetName(remark + QString::number(i));
+            }
+        }
+        r.Renamed().Add().SetCount(9);
+
+        const QByteArray text = TLumoDataUtils::SaveDataObjectToJsonData(r);
+        QVERIFY(!text.contains('\n'));
+        // A standard parser sees the remark unchanged.
+        const auto j = nlohmann::json::parse(Decode(text).toStdString());
+        QCOMPARE(QString::fromStdString(j["Text"].get<std::string>()), remark);
+        QCOMPARE(j["Roles"].get<int>(), 1 + (1 << 16));
+
+        TFixtureRequest back;
+        TLumoDataUtils::LoadDataObjectFromJsonData(back, text);
+        QCOMPARE(TLumoDataUtils::SaveDataObjectToJsonData(back), text);
+        QCOMPARE(back.Text(), remark);
+        QCOMPARE(back.Groups()[1].Items()[1].Name(), remark + u"1"_qs);
+        QCOMPARE(back.When().Value(), r.When().Value());
+    }
+
+    void loneSurrogateWritesReplacement() {
+        TFixtureItem item;
+        item.SetName(QString(QChar(0xD800)));
+        const QByteArray json = Decode(TLumoDataUtils::SaveDataObjectToJsonData(item));
+        QCOMPARE(json, QByteArray("{\"Name\":\"\xEF\xBF\xBD\",\"Count\":0}"));
+    }
+
+    void errorObjects() {
+        TLumoBaseException e;
+        TLumoDataUtils::LoadExceptionFromJsonData(&e, B64(R"({"code":1015,"message":"失败"})"));
+        QCOMPARE(e.code(), u"1015"_qs);
+        QCOMPARE(e.message(), u"失败"_qs);
+        TLumoBaseException plain;
+        TLumoDataUtils::LoadExceptionFromJsonDataEx(&plain, QByteArray(R"({"code":"E1","message":"m"})"));
+        QCOMPARE(plain.code(), u"E1"_qs);
+        TLumoDataUtils::LoadExceptionFromJsonData(nullptr, B64("{}"));
+        TLumoDataUtils::LoadExceptionFromJsonDataEx(nullptr, "{}");
+        QCOMPARE(Decode(TLumoDataUtils::SaveExceptionToJsonData(&plain)), QByteArray(R"({"code":"E1","message":"m"})"));
+    }
+
+    void qstringOverload() {
+        TFixtureItem item;
+        TLumoDataUtils::LoadDataObjectFromJsonData(item, QString::fromLatin1(B64(R"({"Name":"n"})")));
+        QCOMPARE(item.Name(), u"n"_qs);
+        TLumoDataUtils::LoadDataObjectFromJsonData(item, u"中中中中"_qs); // not Base64: ignored
+        QCOMPARE(item.Name(), u"n"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLumoDataUtils)
+#include "tst_LumoDataUtils.moc"
