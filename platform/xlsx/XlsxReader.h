@@ -66,7 +66,9 @@ private:
 };
 
 // Reads the first sheet (the first <sheet> of xl/workbook.xml, through its relationship) with
-// shared strings, inline strings, numbers, booleans and errors. Raises XlsxError.
+// shared strings, inline strings, numbers, booleans and errors. Raises XlsxError. The workbook
+// and relationship parts are read with QXmlStreamReader; the worksheet and the shared strings,
+// which hold nearly all the bytes, with the much faster XlsxXmlScanner.
 class XlsxReader {
 public:
     static XlsxSheet ReadFirstSheet(const QString& fileName, const XlsxLimits& limits = {});

@@ -1,6 +1,6 @@
 #include "platform/xlsx/XlsxSheetParser.h"
 
-#include <QXmlStreamReader>
+#include "platform/xlsx/XlsxXmlScanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,21 +11,6 @@ namespace {
 
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxCol = 16384;
-
-[[noreturn]] void Malformed(const QXmlStreamReader& reader, const QString& part) {
-    throw XlsxError(QStringLiteral("The part %1 is not well-formed XML: %2").arg(part, reader.errorString()));
-}
-
-// Reads one token, refusing a DTD: the parts of a workbook never carry one, and entity
-// declarations are the classic way to make a small file expand.
-QXmlStreamReader::TokenType Next(QXmlStreamReader& reader, const QString& part) {
-    const auto token = reader.readNext();
-    if (token == QXmlStreamReader::DTD)
-        throw XlsxError(QStringLiteral("The part %1 declares a DTD").arg(part));
-    if (token == QXmlStreamReader::Invalid)
-        Malformed(reader, part);
-    return token;
-}
 
 int HexDigit(QChar c) {
     const ushort u = c.unicode();
@@ -65,27 +50,24 @@ QString DecodeEscapes(const QString& text) {
     return out;
 }
 
-// The text of the <t> elements below the current element, phonetic runs left out; ends on the
-// element's end tag.
-QString ReadRichText(QXmlStreamReader& reader, const QString& part) {
+// The text of the <t> elements below the current element, phonetic runs left out; ends after
+// the element's end tag.
+QString ReadRichText(XlsxXmlScanner& xml) {
     QString text;
     int depth = 1;
     while (depth > 0) {
-        const auto token = Next(reader, part);
-        if (token == QXmlStreamReader::EndDocument)
-            Malformed(reader, part);
-        if (token == QXmlStreamReader::StartElement) {
-            if (reader.name() == QLatin1String("t")) {
-                text += reader.readElementText(QXmlStreamReader::SkipChildElements);
-                if (reader.hasError())
-                    Malformed(reader, part);
-            } else if (reader.name() == QLatin1String("rPh")) {
-                reader.skipCurrentElement();
-            } else {
+        switch (xml.Next()) {
+        case XlsxXmlScanner::StartElement:
+            if (xml.Name() == "t")
+                xml.ReadElementText(text);
+            else if (xml.Name() == "rPh")
+                xml.SkipElement();
+            else
                 ++depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
+            break;
+        case XlsxXmlScanner::EndElement: --depth; break;
+        case XlsxXmlScanner::Text: break;
+        case XlsxXmlScanner::EndDocument: xml.Fail("unexpected end of document");
         }
     }
     return DecodeEscapes(text);
@@ -97,13 +79,13 @@ QString NumberText(double v) {
     return QString::number(v, 'g', 15);
 }
 
-} // namespace
-
-bool ParseXlsxCellRef(QStringView ref, int& row, int& col) {
-    qsizetype i = 0;
+template <typename Chars> bool ParseRef(const Chars& ref, int& row, int& col) {
+    std::size_t i = 0;
     int c = 0;
-    while (i < ref.size() && i < 4) {
-        const ushort u = ref[i].toUpper().unicode();
+    while (i < std::size_t(ref.size()) && i < 4) {
+        char16_t u = char16_t(ref[i]);
+        if (u >= 'a' && u <= 'z')
+            u = char16_t(u - 'a' + 'A');
         if (u < 'A' || u > 'Z')
             break;
         c = c * 26 + (u - 'A' + 1);
@@ -111,16 +93,15 @@ bool ParseXlsxCellRef(QStringView ref, int& row, int& col) {
     }
     if (i == 0 || i > 3 || c > kMaxCol)
         return false;
-    const qsizetype digitsAt = i;
+    const std::size_t digitsAt = i;
     qint64 r = 0;
-    while (i < ref.size()) {
-        const ushort u = ref[i].unicode();
+    for (; i < std::size_t(ref.size()); ++i) {
+        const char16_t u = char16_t(ref[i]);
         if (u < '0' || u > '9' || (i == digitsAt && u == '0'))
             return false;
         r = r * 10 + (u - '0');
         if (r > kMaxRow)
             return false;
-        ++i;
     }
     if (i == digitsAt)
         return false;
@@ -129,139 +110,160 @@ bool ParseXlsxCellRef(QStringView ref, int& row, int& col) {
     return true;
 }
 
-QStringList ParseXlsxSharedStrings(const QByteArray& xml, const QString& part, const XlsxLimits& limits) {
+QString Printable(std::string_view raw) { return QString::fromUtf8(raw.data(), qsizetype(std::min<std::size_t>(raw.size(), 40))); }
+
+} // namespace
+
+bool ParseXlsxCellRef(QStringView ref, int& row, int& col) {
+    const QStringView view = ref;
+    struct Chars {
+        QStringView v;
+        qsizetype size() const { return v.size(); }
+        char16_t operator[](std::size_t i) const { return v[qsizetype(i)].unicode(); }
+    };
+    return ParseRef(Chars{view}, row, col);
+}
+
+QStringList ParseXlsxSharedStrings(const QByteArray& bytes, const QString& part, const XlsxLimits& limits) {
     QStringList strings;
-    QXmlStreamReader reader(xml);
+    XlsxXmlScanner xml(bytes, part);
     bool sawRoot = false;
-    while (!reader.atEnd()) {
-        const auto token = Next(reader, part);
-        if (token != QXmlStreamReader::StartElement)
+    while (true) {
+        const auto token = xml.Next();
+        if (token == XlsxXmlScanner::EndDocument)
+            break;
+        if (token != XlsxXmlScanner::StartElement)
             continue;
         if (!sawRoot) {
-            if (reader.name() != QLatin1String("sst"))
+            if (xml.Name() != "sst")
                 throw XlsxError(QStringLiteral("The part %1 is not a shared-strings table").arg(part));
             sawRoot = true;
             continue;
         }
-        if (reader.name() == QLatin1String("si")) {
+        if (xml.Name() == "si") {
             if (strings.size() >= limits.MaxSharedStrings)
                 throw XlsxError(QStringLiteral("The workbook holds more than %1 shared strings").arg(limits.MaxSharedStrings));
-            strings.append(ReadRichText(reader, part));
+            strings.append(ReadRichText(xml));
+        } else {
+            xml.SkipElement();
         }
     }
-    if (reader.hasError())
-        Malformed(reader, part);
     return strings;
 }
 
-void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteArray& xml, const QString& part,
+void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteArray& bytes, const QString& part,
                             const QStringList& sharedStrings, const XlsxLimits& limits) {
     sheet.FName = name;
     auto& cells = sheet.FCells;
-    QXmlStreamReader reader(xml);
+    XlsxXmlScanner xml(bytes, part);
     bool sawRoot = false, inData = false, sorted = true;
     int row = -1, nextCol = 0;
+    QString value;
 
-    while (!reader.atEnd()) {
-        const auto token = Next(reader, part);
-        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("sheetData"))
+    while (true) {
+        const auto token = xml.Next();
+        if (token == XlsxXmlScanner::EndDocument)
+            break;
+        if (token == XlsxXmlScanner::EndElement && xml.Name() == "sheetData")
             inData = false;
-        if (token != QXmlStreamReader::StartElement)
+        if (token != XlsxXmlScanner::StartElement)
             continue;
-        const auto element = reader.name();
+        const std::string_view element = xml.Name();
         if (!sawRoot) {
-            if (element != QLatin1String("worksheet"))
+            if (element != "worksheet")
                 throw XlsxError(QStringLiteral("The part %1 is not a worksheet").arg(part));
             sawRoot = true;
             continue;
         }
-        if (element == QLatin1String("sheetData")) {
+        if (element == "sheetData") {
             inData = true;
             continue;
         }
         if (!inData)
             continue;
-        if (element == QLatin1String("row")) {
-            const auto r = reader.attributes().value(QLatin1String("r"));
-            if (r.isEmpty()) {
+        if (element == "row") {
+            std::string_view r;
+            if (!xml.RawAttribute("r", r) || r.empty()) {
                 ++row;
             } else {
+                const QString text = xml.Attribute("r");
                 bool ok = false;
-                const int value = r.toInt(&ok);
-                if (!ok || value < 1 || value > kMaxRow)
-                    throw XlsxError(QStringLiteral("The part %1 has a bad row number %2").arg(part, r.toString()));
-                row = value - 1;
+                const int number = text.toInt(&ok);
+                if (!ok || number < 1 || number > kMaxRow)
+                    throw XlsxError(QStringLiteral("The part %1 has a bad row number %2").arg(part, text.left(40)));
+                row = number - 1;
             }
             if (row >= kMaxRow)
                 throw XlsxError(QStringLiteral("The part %1 has more rows than a sheet holds").arg(part));
             nextCol = 0;
             continue;
         }
-        if (element != QLatin1String("c")) {
-            reader.skipCurrentElement();
+        if (element != "c") {
+            xml.SkipElement();
             continue;
         }
 
         XlsxCell cell;
-        const auto attrs = reader.attributes();
-        const auto ref = attrs.value(QLatin1String("r"));
-        if (ref.isEmpty()) {
+        std::string_view ref;
+        if (!xml.RawAttribute("r", ref) || ref.empty()) {
             cell.Row = row < 0 ? 0 : row;
             cell.Col = nextCol;
             if (cell.Col >= kMaxCol)
                 throw XlsxError(QStringLiteral("The part %1 has more columns than a sheet holds").arg(part));
-        } else if (!ParseXlsxCellRef(ref, cell.Row, cell.Col)) {
-            throw XlsxError(QStringLiteral("The part %1 has a bad cell reference %2").arg(part, ref.toString()));
+        } else if (!ParseRef(ref, cell.Row, cell.Col)) {
+            throw XlsxError(QStringLiteral("The part %1 has a bad cell reference %2").arg(part, Printable(ref)));
         }
         nextCol = cell.Col + 1;
-        const QString type = attrs.value(QLatin1String("t")).toString();
+        std::string_view type;
+        xml.RawAttribute("t", type);
 
-        QString value;
+        value.resize(0);
         bool hasValue = false, hasInline = false;
         QString inlineText;
-        while (true) {
-            const auto t = Next(reader, part);
-            if (t == QXmlStreamReader::EndDocument)
-                Malformed(reader, part);
-            if (t == QXmlStreamReader::EndElement)
-                break; // </c>
-            if (t != QXmlStreamReader::StartElement)
-                continue;
-            if (reader.name() == QLatin1String("v")) {
-                value = reader.readElementText(QXmlStreamReader::SkipChildElements);
-                hasValue = true;
-            } else if (reader.name() == QLatin1String("is")) {
-                inlineText = ReadRichText(reader, part);
-                hasInline = true;
-            } else {
-                reader.skipCurrentElement();
+        int depth = 1;
+        while (depth > 0) {
+            switch (xml.Next()) {
+            case XlsxXmlScanner::StartElement:
+                if (depth > 1) {
+                    ++depth;
+                } else if (xml.Name() == "v") {
+                    xml.ReadElementText(value);
+                    hasValue = true;
+                } else if (xml.Name() == "is") {
+                    inlineText = ReadRichText(xml);
+                    hasInline = true;
+                } else {
+                    xml.SkipElement();
+                }
+                break;
+            case XlsxXmlScanner::EndElement: --depth; break;
+            case XlsxXmlScanner::Text: break;
+            case XlsxXmlScanner::EndDocument: xml.Fail("unexpected end of document");
             }
-            if (reader.hasError())
-                Malformed(reader, part);
         }
 
-        if (type == QLatin1String("inlineStr") && hasInline) {
+        if (type == "inlineStr" && hasInline) {
             cell.Kind = XlsxCellKind::String;
             cell.Text = inlineText;
-        } else if (!hasValue || (value.isEmpty() && type != QLatin1String("str"))) {
+        } else if (!hasValue || (value.isEmpty() && type != "str")) {
             continue; // a styled cell, or a formula without a cached value
-        } else if (type == QLatin1String("s")) {
+        } else if (type == "s") {
             bool ok = false;
-            const qsizetype index = value.trimmed().toLongLong(&ok);
+            const qsizetype index = QStringView(value).trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= sharedStrings.size())
-                throw XlsxError(QStringLiteral("The part %1 refers to a missing shared string %2").arg(part, value));
+                throw XlsxError(QStringLiteral("The part %1 refers to a missing shared string %2").arg(part, value.left(40)));
             cell.Kind = XlsxCellKind::String;
             cell.Text = sharedStrings.at(index);
-        } else if (type == QLatin1String("b")) {
+        } else if (type == "b") {
             cell.Kind = XlsxCellKind::Boolean;
-            cell.Number = value.trimmed() == QLatin1String("1") ? 1.0 : 0.0;
+            cell.Number = QStringView(value).trimmed() == QLatin1String("1") ? 1.0 : 0.0;
             cell.Text = cell.Number != 0.0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type == QLatin1String("e")) {
+        } else if (type == "e") {
             cell.Kind = XlsxCellKind::Error;
             cell.Text = value;
-        } else if (type.isEmpty() || type == QLatin1String("n")) {
+        } else if (type.empty() || type == "n") {
             bool ok = false;
-            cell.Number = value.trimmed().toDouble(&ok);
+            cell.Number = QStringView(value).trimmed().toDouble(&ok);
             if (!ok)
                 throw XlsxError(QStringLiteral("The part %1 holds a bad number in a cell: %2").arg(part, value.left(40)));
             cell.Kind = XlsxCellKind::Number;
@@ -280,8 +282,6 @@ void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteAr
         }
         cells.push_back(std::move(cell));
     }
-    if (reader.hasError())
-        Malformed(reader, part);
     if (!sawRoot)
         throw XlsxError(QStringLiteral("The part %1 is not a worksheet").arg(part));
 

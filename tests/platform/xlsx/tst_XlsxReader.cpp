@@ -220,6 +220,25 @@ wb.save(sys.argv[1])
         }
     }
 
+    // XML as other writers produce it: a byte-order mark, prefixed names, references, CDATA,
+    // comments and processing instructions.
+    void xmlForms() {
+        const QByteArray sheet =
+            "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- made by hand --><x:worksheet "
+            "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+            "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>a&lt;b&amp;c&#x9501;&#21495;&quot;</x:t></x:is></x:c>"
+            "<x:c r=\"B1\" t='str'><x:v><![CDATA[<raw & text>]]></x:v></x:c><?pi skip?>"
+            "<x:c r=\"C1\"><x:v> 42 </x:v></x:c></x:row></x:sheetData></x:worksheet>\n";
+        Entries entries = MinimalWorkbook("");
+        for (auto& [name, data] : entries)
+            if (name == "xl/worksheets/sheet1.xml")
+                data = sheet;
+        const XlsxSheet read = ReadEntries(entries);
+        QCOMPARE(read.Text(0, 0), QStringLiteral("a<b&c锁号\""));
+        QCOMPARE(read.Text(0, 1), QStringLiteral("<raw & text>"));
+        QCOMPARE(read.Text(0, 2), QStringLiteral("42"));
+    }
+
     // The first sheet is the first <sheet> of the workbook, wherever its part lives.
     void firstSheetThroughRelationships() {
         Entries entries{
@@ -286,6 +305,15 @@ wb.save(sys.argv[1])
                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><worksheet><sheetData><row><c t=\"str\">"
                          "<v>&b;</v></c></row></sheetData></worksheet>")
             << "DTD";
+        QTest::newRow("undeclared entity") << withSheet(SheetXml("<row><c t=\"str\"><v>&nbsp;</v></c></row>"))
+                                           << "undeclared entity";
+        QTest::newRow("bad character reference") << withSheet(SheetXml("<row><c t=\"str\"><v>&#0;</v></c></row>"))
+                                                 << "bad character reference";
+        QTest::newRow("mismatched tags") << withSheet(SheetXml("<row><c><v>1</c></v></row>")) << "mismatched end tag";
+        QTest::newRow("unclosed document") << withSheet("<worksheet><sheetData><row>") << "unexpected end";
+        QTest::newRow("second root") << withSheet(SheetXml("") + "<worksheet/>") << "second root";
+        QTest::newRow("text after root") << withSheet(SheetXml("") + "junk") << "outside the root";
+        QTest::newRow("unquoted attribute") << withSheet(SheetXml("<row r=1/>")) << "unquoted";
         QTest::newRow("bad reference") << withSheet(SheetXml("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"))
                                        << "bad cell reference";
         QTest::newRow("bad row number") << withSheet(SheetXml("<row r=\"0\"><c><v>1</v></c></row>")) << "bad row number";

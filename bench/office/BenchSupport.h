@@ -1,0 +1,76 @@
+#pragma once
+
+// Shared by the office benchmarks: each contender runs in a process of its own, so its peak
+// memory is its own, and reports one line "seconds=<s> maxrss_kb=<kb>" on standard output.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace bench {
+
+struct Result {
+    bool Ok = false;
+    double Seconds = 0;
+    long MaxRssKb = 0;
+    QString Error;
+};
+
+inline long MaxRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+inline void Report(double seconds) { std::printf("seconds=%.6f maxrss_kb=%ld\n", seconds, MaxRssKb()); }
+
+inline Result Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    Result r;
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        r.Error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return r;
+    }
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("seconds="))
+            continue;
+        for (const QByteArray& part : line.split(' ')) {
+            if (part.startsWith("seconds="))
+                r.Seconds = part.mid(8).toDouble();
+            else if (part.startsWith("maxrss_kb="))
+                r.MaxRssKb = part.mid(10).toLong();
+        }
+        r.Ok = true;
+    }
+    return r;
+}
+
+// The system python that has openpyxl, or empty.
+inline QString PythonWithOpenpyxl() {
+    for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
+        if (python.isEmpty())
+            continue;
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (p.waitForFinished(30000) && p.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+inline void PrintRow(const char* name, const Result& r) {
+    if (r.Ok)
+        std::printf("  %-34s %9.3f s  %8.1f MB peak\n", name, r.Seconds, r.MaxRssKb / 1024.0);
+    else
+        std::printf("  %-34s failed: %s\n", name, qPrintable(r.Error));
+}
+
+} // namespace bench
