@@ -1,6 +1,7 @@
 #include "core/analytics/LumoLogFileManager.h"
 
 #include "core/analytics/LumoIniSection.h"
+#include "core/analytics/LumoModuleInfo.h"
 #include "core/util/thread/LumoThreadTimer.h"
 #include "core/vocabulary/LumoUtils.h"
 
@@ -51,10 +52,7 @@ private:
 };
 
 QString DefaultConfigFile() {
-    QString moduleName = StripLongPathPrefix(GetPlainModuleFileName());
-    if (moduleName.isEmpty()) // linked into the program itself
-        moduleName = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QFileInfo module(moduleName);
+    const QFileInfo module(LumoModuleFileName());
     return module.path() + QLatin1Char('/') + module.completeBaseName() + QStringLiteral(".config");
 }
 

@@ -1,0 +1,305 @@
+#include "core/analytics/GoogleAnalytics.h"
+
+#include "core/analytics/LumoModuleInfo.h"
+#include "platform/eventlog/EventLog.h"
+#include "platform/settings/Config.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+
+#include <functional>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kPropertyId = "UA-1234-5";
+constexpr quint32 kFast = 20;              // ms between sends
+constexpr quint32 kNever = 3600 * 1000;    // the timer stays out of the way
+
+using TClientSetup = std::function<void(TGoogleAnalytics&)>;
+
+// The application parameters every hit starts with, for this test program.
+QString AppParams(const QString& propertyId = QLatin1String(kPropertyId)) {
+    QString text = QStringLiteral("v=1");
+    if (!propertyId.isEmpty())
+        text += "&tid=" + propertyId;
+    return text + "&cid=%7B00000000-0000-0000-0000-000000000000%7D&an=" +
+           TGoogleAnalytics::Escape(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) +
+           "&av=2.0.7.0&ul=" + TGoogleAnalytics::Escape(LumoSystemLanguageName());
+}
+
+class TEventLogCapture {
+public:
+    TEventLogCapture() {
+        FPrevious = platform::eventlog::SetSink([this](const QString& line) {
+            std::lock_guard<std::mutex> guard(FLock);
+            FLines << line;
+        });
+    }
+    ~TEventLogCapture() { platform::eventlog::SetSink(FPrevious); }
+    QStringList Lines() const {
+        std::lock_guard<std::mutex> guard(FLock);
+        return FLines;
+    }
+
+private:
+    platform::eventlog::Sink FPrevious;
+    mutable std::mutex FLock;
+    QStringList FLines;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TClientSetup)
+
+class TestGoogleAnalytics : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void escape_data();
+    void escape();
+    void endpointComesFromSettings();
+    void hitBody_data();
+    void hitBody();
+    void headers();
+    void sessionStartOnFirstHitAndAfterStopSession();
+    void customParametersGoWithOneHitOnly();
+    void paramsReplaceInPlaceAndEmptyRemoves();
+    void queueHoldsAtMostTenThousand();
+    void emptyPropertyIdSendsNothing();
+    void queuedHitsDeliveredAtShutdown();
+    void shutdownWaitIsBounded();
+    void sendFailuresAreLoggedAndDropped();
+
+private:
+    std::unique_ptr<TLoopbackHttpServer> FServer;
+};
+
+void TestGoogleAnalytics::initTestCase() {
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.7"));
+}
+
+void TestGoogleAnalytics::init() {
+    FServer = std::make_unique<TLoopbackHttpServer>();
+    FServer->Answer("/collect", 200);
+    // No test may reach the public collection endpoint.
+    platform::config::SetValue(QLatin1String(platform::config::kAnalyticsEndpoint), FServer->Url("/collect"));
+}
+
+void TestGoogleAnalytics::escape_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("kept") << "AZaz09-_.!~*'()$," << "AZaz09-_.!~*'()$,";
+    QTest::newRow("blank") << "a b" << "a%20b";
+    QTest::newRow("ampersand") << "A&B" << "A%26B";
+    QTest::newRow("reserved") << "\"%<>[\\]^`{|};/?:@=&#+" << "%22%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D%3B%2F%3F%3A%40%3D%26%23%2B";
+    QTest::newRow("controls") << QString::fromLatin1("\x01\t\n\r\x1f", 5) << "%01%09%0A%0D%1F";
+    QTest::newRow("nul") << QString(QChar(0)) << "%00";
+    QTest::newRow("DEL") << QString(QChar(0x7F)) << "%7F";
+    QTest::newRow("Latin-1 as UTF-8") << QString::fromUtf8("é") << "%C3%A9";
+    QTest::newRow("Chinese as UTF-8") << QString::fromUtf8("审批") << "%E5%AE%A1%E6%89%B9";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestGoogleAnalytics::escape() {
+    QFETCH(QString, value);
+    QFETCH(QString, escaped);
+    QCOMPARE(TGoogleAnalytics::Escape(value), escaped);
+}
+
+void TestGoogleAnalytics::endpointComesFromSettings() {
+    TGoogleAnalytics client(kPropertyId, kNever);
+    QCOMPARE(client.Endpoint(), FServer->Url("/collect"));
+    QCOMPARE(client.PropertyId(), QString::fromLatin1(kPropertyId));
+}
+
+void TestGoogleAnalytics::hitBody_data() {
+    QTest::addColumn<TClientSetup>("call");
+    QTest::addColumn<QString>("params");
+    QTest::newRow("screen") << TClientSetup([](TGoogleAnalytics& c) { c.LogScreen("TMainForm"); })
+                            << "&t=screenview&cd=TMainForm";
+    QTest::newRow("view") << TClientSetup([](TGoogleAnalytics& c) { c.LogView(QString::fromUtf8("稿件 箱")); })
+                          << "&t=appview&cd=%E7%A8%BF%E4%BB%B6%20%E7%AE%B1";
+    QTest::newRow("event") << TClientSetup([](TGoogleAnalytics& c) {
+        c.LogEvent("TMainForm[MainForm]/TButton[btnOk]", "Click", "OK & go", -3);
+    }) << "&t=event&ec=TMainForm%5BMainForm%5D%2FTButton%5BbtnOk%5D&ea=Click&el=OK%20%26%20go&ev=-3";
+    QTest::newRow("exception fatal") << TClientSetup([](TGoogleAnalytics& c) { c.LogException("1015: no", true); })
+                                     << "&t=exception&exd=1015%3A%20no&exf=1";
+    QTest::newRow("exception") << TClientSetup([](TGoogleAnalytics& c) { c.LogException("x", false); })
+                               << "&t=exception&exd=x&exf=0";
+    QTest::newRow("timing") << TClientSetup([](TGoogleAnalytics& c) { c.LogTiming("Load", 250, "Query", "cards"); })
+                            << "&t=timing&utc=Load&utv=Query&utt=250&utl=cards";
+    QTest::newRow("social") << TClientSetup([](TGoogleAnalytics& c) { c.LogSocial("net", "like", "/page"); })
+                            << "&t=social&sn=net&sa=like&st=%2Fpage";
+    QTest::newRow("transaction") << TClientSetup([](TGoogleAnalytics& c) {
+        c.LogTransaction("T1", "shop", 12.5, 1.25, 3, "CNY");
+    }) << "&t=transaction&ti=T1&ta=shop&tr=12.50&ts=3.00&tt=1.25&cu=CNY";
+    QTest::newRow("item") << TClientSetup([](TGoogleAnalytics& c) {
+        c.LogItem("T1", "lock", "SKU-9", "cards", 99.999, 2, "CNY");
+    }) << "&t=item&ti=T1&in=lock&ip=100.00&iq=2&ic=SKU-9&iv=cards&cu=CNY";
+}
+
+// Each row is the first hit of a new client, so it starts the session.
+void TestGoogleAnalytics::hitBody() {
+    QFETCH(TClientSetup, call);
+    QFETCH(QString, params);
+    {
+        TGoogleAnalytics client(kPropertyId, kFast);
+        call(client);
+        QVERIFY(FServer->WaitForRequests(1));
+    }
+    QCOMPARE(FServer->RequestCount(), 1);
+    const TRecordedRequest request = FServer->LastRequest();
+    QCOMPARE(request.Method, QByteArray("POST"));
+    QCOMPARE(request.Path, QByteArray("/collect"));
+    QCOMPARE(QString::fromLatin1(request.Body), AppParams() + params + "&sc=start");
+}
+
+void TestGoogleAnalytics::headers() {
+    {
+        TGoogleAnalytics client(kPropertyId, kFast);
+        QVERIFY(client.UserAgent().startsWith("Mozilla/5.0 (compatible; "));
+        QVERIFY(client.UserAgent().endsWith("; Vesk 2.0.7.0)"));
+        client.SetUserAgent("LumoTest/1.0");
+        client.LogEvent("a", "b", "c", 0);
+        QVERIFY(FServer->WaitForRequests(1));
+    }
+    const TRecordedRequest request = FServer->LastRequest();
+    QCOMPARE(request.Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.Header("User-Agent"), QByteArray("LumoTest/1.0"));
+}
+
+void TestGoogleAnalytics::sessionStartOnFirstHitAndAfterStopSession() {
+    {
+        TGoogleAnalytics client(kPropertyId, kFast);
+        client.LogScreen("one");
+        client.LogScreen("two");
+        client.StopSession();
+        client.LogScreen("three");
+        client.LogScreen("four");
+        QVERIFY(FServer->WaitForRequests(4));
+    }
+    const auto requests = FServer->Requests();
+    QCOMPARE(requests.size(), 4);
+    const QString prefix = AppParams() + "&t=screenview&cd=";
+    QCOMPARE(QString::fromLatin1(requests[0].Body), prefix + "one&sc=start");
+    QCOMPARE(QString::fromLatin1(requests[1].Body), prefix + "two");
+    QCOMPARE(QString::fromLatin1(requests[2].Body), prefix + "three&sc=start");
+    QCOMPARE(QString::fromLatin1(requests[3].Body), prefix + "four");
+}
+
+void TestGoogleAnalytics::customParametersGoWithOneHitOnly() {
+    {
+        TGoogleAnalytics client(kPropertyId, kFast);
+        client.SetCustomDimension(1, "96");
+        client.SetCustomMetric(2, "5");
+        client.LogEvent("Application", "Start", "", 0);
+        client.LogEvent("Application", "Next", "", 0);
+        QVERIFY(FServer->WaitForRequests(2));
+    }
+    const auto requests = FServer->Requests();
+    QCOMPARE(QString::fromLatin1(requests[0].Body),
+             AppParams() + "&t=event&ec=Application&ea=Start&el=&ev=0&cd1=96&cm2=5&sc=start");
+    QCOMPARE(QString::fromLatin1(requests[1].Body), AppParams() + "&t=event&ec=Application&ea=Next&el=&ev=0");
+}
+
+void TestGoogleAnalytics::paramsReplaceInPlaceAndEmptyRemoves() {
+    TGoogleParams params;
+    params.SetValue("a", "1");
+    params.SetValue("b", "x y");
+    params.SetValue("c", "3");
+    QCOMPARE(params.GetFormatData(), QStringLiteral("&a=1&b=x%20y&c=3"));
+    params.SetValue("a", "9");
+    params.SetValue("b", "");
+    QCOMPARE(params.GetFormatData(), QStringLiteral("&a=9&c=3"));
+    QCOMPARE(params.Value("b"), QString());
+
+    TGoogleAnalytics client(kPropertyId, kNever);
+    client.SetClientId("{0A1B2C3D-0000-4000-8000-00000000ABCD}");
+    QCOMPARE(client.ClientId(), QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000ABCD}"));
+    client.LogScreen("s");
+    QVERIFY(client.QueuedHits().value(0).startsWith(
+        "v=1&tid=UA-1234-5&cid=%7B0A1B2C3D-0000-4000-8000-00000000ABCD%7D&an="));
+    client.SetShutdownWait(0);
+}
+
+void TestGoogleAnalytics::queueHoldsAtMostTenThousand() {
+    TGoogleAnalytics client(kPropertyId, kNever);
+    client.SetShutdownWait(0);
+    for (int i = 0; i < 9999; ++i)
+        client.LogEvent("c", "a", QString::number(i), 0);
+    QCOMPARE(client.QueueCount(), 9999);
+    client.LogEvent("c", "a", "hit 10000", 0);
+    QCOMPARE(client.QueueCount(), 10000);
+    client.LogEvent("c", "a", "hit 10001", 0);
+    QCOMPARE(client.QueueCount(), 10000);
+    const QStringList hits = client.QueuedHits();
+    QVERIFY(hits.first().contains("&el=0&"));
+    QVERIFY(hits.last().contains("&el=hit%2010000&"));
+}
+
+void TestGoogleAnalytics::emptyPropertyIdSendsNothing() {
+    TGoogleAnalytics client(QString(), kNever);
+    client.LogScreen("s");
+    const QString hit = client.QueuedHits().value(0);
+    QCOMPARE(hit, AppParams(QString()) + "&t=screenview&cd=s&sc=start");
+    QVERIFY(!hit.contains("tid="));
+    client.SetSendInterval(kFast);
+    QTRY_COMPARE_WITH_TIMEOUT(client.QueueCount(), 0, 5000);
+    QTest::qWait(50);
+    QCOMPARE(FServer->RequestCount(), 0);
+}
+
+// Hits still waiting when the client goes away (the application's stop) are sent first.
+void TestGoogleAnalytics::queuedHitsDeliveredAtShutdown() {
+    {
+        TGoogleAnalytics client(kPropertyId, kNever);
+        client.LogEvent("Application", "Start", "", 0);
+        client.LogEvent("Application", "Stop", "", 0);
+    }
+    const auto requests = FServer->Requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests[1].Body.endsWith("&t=event&ec=Application&ea=Stop&el=&ev=0"));
+}
+
+void TestGoogleAnalytics::shutdownWaitIsBounded() {
+    TScriptedReply slow;
+    slow.DelayMs = 5000;
+    FServer->Answer("/collect", slow);
+    QElapsedTimer clock;
+    {
+        TGoogleAnalytics client(kPropertyId, kNever);
+        client.SetShutdownWait(300);
+        for (int i = 0; i < 5; ++i)
+            client.LogEvent("c", "a", QString::number(i), 0);
+        clock.start();
+    }
+    // The transport checks its read time-out about once a second.
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(FServer->RequestCount() <= 2);
+}
+
+void TestGoogleAnalytics::sendFailuresAreLoggedAndDropped() {
+    TEventLogCapture log;
+    const QString url = FServer->Url("/collect");
+    FServer.reset(); // nobody listens there any more
+    {
+        TGoogleAnalytics client(kPropertyId, kFast);
+        client.SetEndpoint(url);
+        client.LogScreen("a");
+        client.LogScreen("b");
+        QTRY_COMPARE_WITH_TIMEOUT(client.QueueCount(), 0, 10000);
+    }
+    const QStringList lines = log.Lines();
+    QCOMPARE(lines.size(), 2);
+    for (const QString& line : lines)
+        QVERIFY2(line.contains(": GA.SD, EHttpError "), qPrintable(line));
+}
+
+QTEST_GUILESS_MAIN(TestGoogleAnalytics)
+#include "tst_GoogleAnalytics.moc"
