@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <QSettings>
+
+#include <memory>
 #endif
 
 namespace platform::registry {

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 using namespace platform::registry;
 
 namespace {
@@ -186,6 +189,26 @@ private slots:
         QVERIFY(QDir().mkpath(file));
         QVERIFY(!WriteString(RootKey::LocalMachine, kKey, "Server", "http://b:2/"));
         QVERIFY(!ReadString(RootKey::LocalMachine, kKey, "Server"));
+    }
+
+    void concurrentWritersLoseNothing() {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([t] {
+                for (int i = 0; i < 25; ++i) {
+                    WriteDWord(RootKey::CurrentUser, kKey, QStringLiteral("T%1-%2").arg(t).arg(i), quint32(i));
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        for (int t = 0; t < 4; ++t) {
+            for (int i = 0; i < 25; ++i) {
+                QCOMPARE(ReadDWord(RootKey::CurrentUser, kKey, QStringLiteral("T%1-%2").arg(t).arg(i)),
+                         std::optional<quint32>(i));
+            }
+        }
     }
 
     void deleteValue() {
