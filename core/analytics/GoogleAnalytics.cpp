@@ -38,7 +38,7 @@ QString Param(const char* AName, double AValue) {
 QString DefaultUserAgent(const QString& AVersion) {
     const QVersionNumber kernel = QVersionNumber::fromString(QSysInfo::kernelVersion());
     const QString system = QSysInfo::kernelType() == QLatin1String("winnt") ? QStringLiteral("Windows NT")
-                                                                             : QStringLiteral("Linux");
+                                                                            : QStringLiteral("Linux");
     return QStringLiteral("Mozilla/5.0 (compatible; %1 %2.%3; Vesk %4)")
         .arg(system)
         .arg(kernel.majorVersion())
@@ -56,7 +56,8 @@ TGoogleAnalytics::TGoogleAnalytics(const QString& APropertyId, quint32 ASendInte
     FAppParams.SetValue(QStringLiteral("an"), QFileInfo(LumoModuleFileName()).fileName());
     FAppParams.SetValue(QStringLiteral("av"), version);
     if (const auto size = LumoPrimaryScreenSize())
-        FAppParams.SetValue(QStringLiteral("sr"), QStringLiteral("%1x%2").arg(size->width()).arg(size->height()));
+        FAppParams.SetValue(QStringLiteral("sr"),
+                            QStringLiteral("%1x%2").arg(size->width()).arg(size->height()));
     FAppParams.SetValue(QStringLiteral("ul"), LumoSystemLanguageName());
     FUserAgent = DefaultUserAgent(version);
     FEndpoint = platform::config::Value(QLatin1String(platform::config::kAnalyticsEndpoint),
@@ -133,7 +134,8 @@ void TGoogleAnalytics::LogEvent(const QString& ACategory, const QString& AAction
 }
 
 void TGoogleAnalytics::LogException(const QString& AException, bool AIsFatal) {
-    AddHit(Param("t", QStringLiteral("exception")) + Param("exd", AException) + Param("exf", qint64(AIsFatal ? 1 : 0)));
+    AddHit(Param("t", QStringLiteral("exception")) + Param("exd", AException) +
+           Param("exf", qint64(AIsFatal ? 1 : 0)));
 }
 
 void TGoogleAnalytics::LogTiming(const QString& ACategory, int ATimingInterval, const QString& ATimingName,
@@ -156,8 +158,8 @@ void TGoogleAnalytics::LogTransaction(const QString& ATransID, const QString& AA
 void TGoogleAnalytics::LogItem(const QString& ATransID, const QString& AName, const QString& ASKU,
                                const QString& ACategory, double APrice, int AQuantity,
                                const QString& ACurrencyCode) {
-    AddHit(Param("t", QStringLiteral("item")) + Param("ti", ATransID) + Param("in", AName) + Param("ip", APrice) +
-           Param("iq", qint64(AQuantity)) + Param("ic", ASKU) + Param("iv", ACategory) +
+    AddHit(Param("t", QStringLiteral("item")) + Param("ti", ATransID) + Param("in", AName) +
+           Param("ip", APrice) + Param("iq", qint64(AQuantity)) + Param("ic", ASKU) + Param("iv", ACategory) +
            Param("cu", ACurrencyCode));
 }
 
@@ -247,12 +249,14 @@ void TGoogleAnalytics::SendData(const QString& AData, std::optional<TClock::time
     platform::THttpRequest request;
     request.Method = "POST";
     request.Url = Endpoint();
-    request.Headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", UserAgent().toUtf8()}};
+    request.Headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                       {"User-Agent", UserAgent().toUtf8()}};
     request.Body = AData.toLatin1();
     request.ConnectTimeoutMs = kConnectTimeoutMs;
     request.ReadTimeoutMs = kReadTimeoutMs;
     if (ADeadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*ADeadline - TClock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*ADeadline - TClock::now()).count();
         const int remaining = int(std::clamp<qint64>(left, 1, kReadTimeoutMs));
         request.ConnectTimeoutMs = std::min(request.ConnectTimeoutMs, remaining);
         request.ReadTimeoutMs = std::min(request.ReadTimeoutMs, remaining);

@@ -8,10 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr int kReloadEveryTicks = 10;
 class TLockedAppendFile {
 public:
     explicit TLockedAppendFile(const QString& AFileName) {
-        FHandle = ::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        FHandle =
+            ::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (FHandle < 0)
             RaiseLumoError(QStringLiteral("Cannot open the log file %1").arg(AFileName));
         while (::flock(FHandle, LOCK_EX) != 0) {
@@ -67,8 +69,8 @@ bool IniBool(const QString& AText) {
 } // namespace
 
 QString LumoLogLevelTag(TLumoLogLevel ALevel) {
-    static const char* const kTags[] = {"[EMG]", "[ALERT]", "[FATAL]", "[ERROR]",
-                                        "[WARN]", "[HINT]", "[MSG]", "[DEBUG]"};
+    static const char* const kTags[] = {"[EMG]",  "[ALERT]", "[FATAL]", "[ERROR]",
+                                        "[WARN]", "[HINT]",  "[MSG]",   "[DEBUG]"};
     return IsLumoOrdinal<TLumoLogLevel>(ALevel) ? QString::fromLatin1(kTags[ALevel]) : QString();
 }
 
@@ -121,8 +123,8 @@ void TLumoLogFileManager::LoadConfig() {
     FLogLevels = levels;
 }
 
-bool TLumoLogFileManager::LogData(TLumoLogLevel ALogLevel, const QString& ALogSender, const QString& ALogMessage,
-                                  const QString& AExtMessage) {
+bool TLumoLogFileManager::LogData(TLumoLogLevel ALogLevel, const QString& ALogSender,
+                                  const QString& ALogMessage, const QString& AExtMessage) {
     try {
         std::lock_guard<std::mutex> guard(FLogLock);
         if (FClosing || !FLogEnabled || !FLogLevels.Contains(ALogLevel))
@@ -143,8 +145,8 @@ bool TLumoLogFileManager::LogException(const QString& ALogSender, const std::exc
         return false;
     const auto* own = dynamic_cast<const platform::Exception*>(&E);
     const QString message = own ? own->Message() : QString::fromLocal8Bit(E.what());
-    return LogData(llError, ALogSender,
-                   QStringLiteral("%1.%2").arg(platform::ExceptionClassName(E), message), AExtMessage);
+    return LogData(llError, ALogSender, QStringLiteral("%1.%2").arg(platform::ExceptionClassName(E), message),
+                   AExtMessage);
 }
 
 bool TLumoLogFileManager::LogLevel(TLumoLogLevel ALogLevel) const {

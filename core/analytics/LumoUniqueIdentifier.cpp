@@ -12,7 +12,8 @@ namespace {
 using platform::registry::RootKey;
 
 const QString& MachineIdKey() {
-    static const QString key = QStringLiteral("Software\\Classes\\CLSID\\{071105D8-C1E0-4180-9749-4B2770B51872}\\TypeLib");
+    static const QString key =
+        QStringLiteral("Software\\Classes\\CLSID\\{071105D8-C1E0-4180-9749-4B2770B51872}\\TypeLib");
     return key;
 }
 

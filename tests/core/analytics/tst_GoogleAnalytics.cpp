@@ -1,8 +1,7 @@
 #include "core/analytics/GoogleAnalytics.h"
-
 #include "core/analytics/LumoModuleInfo.h"
-#include "platform/eventlog/EventLog.h"
 #include "platform/settings/Config.h"
+#include "tests/core/util/thread/EventLogCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
@@ -16,8 +15,8 @@
 namespace {
 
 constexpr const char* kPropertyId = "UA-1234-5";
-constexpr quint32 kFast = 20;              // ms between sends
-constexpr quint32 kNever = 3600 * 1000;    // the timer stays out of the way
+constexpr quint32 kFast = 20;           // ms between sends
+constexpr quint32 kNever = 3600 * 1000; // the timer stays out of the way
 
 using TClientSetup = std::function<void(TGoogleAnalytics&)>;
 
@@ -30,26 +29,6 @@ QString AppParams(const QString& propertyId = QLatin1String(kPropertyId)) {
            TGoogleAnalytics::Escape(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) +
            "&av=2.0.7.0&ul=" + TGoogleAnalytics::Escape(LumoSystemLanguageName());
 }
-
-class TEventLogCapture {
-public:
-    TEventLogCapture() {
-        FPrevious = platform::eventlog::SetSink([this](const QString& line) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FLines << line;
-        });
-    }
-    ~TEventLogCapture() { platform::eventlog::SetSink(FPrevious); }
-    QStringList Lines() const {
-        std::lock_guard<std::mutex> guard(FLock);
-        return FLines;
-    }
-
-private:
-    platform::eventlog::Sink FPrevious;
-    mutable std::mutex FLock;
-    QStringList FLines;
-};
 
 } // namespace
 
@@ -94,16 +73,21 @@ void TestGoogleAnalytics::init() {
 void TestGoogleAnalytics::escape_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("kept") << "AZaz09-_.!~*'()$," << "AZaz09-_.!~*'()$,";
-    QTest::newRow("blank") << "a b" << "a%20b";
-    QTest::newRow("ampersand") << "A&B" << "A%26B";
-    QTest::newRow("reserved") << "\"%<>[\\]^`{|};/?:@=&#+" << "%22%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D%3B%2F%3F%3A%40%3D%26%23%2B";
+    QTest::newRow("kept") << "AZaz09-_.!~*'()$,"
+                          << "AZaz09-_.!~*'()$,";
+    QTest::newRow("blank") << "a b"
+                           << "a%20b";
+    QTest::newRow("ampersand") << "A&B"
+                               << "A%26B";
+    QTest::newRow("reserved") << "\"%<>[\\]^`{|};/?:@=&#+"
+                              << "%22%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D%3B%2F%3F%3A%40%3D%26%23%2B";
     QTest::newRow("controls") << QString::fromLatin1("\x01\t\n\r\x1f", 5) << "%01%09%0A%0D%1F";
     QTest::newRow("nul") << QString(QChar(0)) << "%00";
     QTest::newRow("DEL") << QString(QChar(0x7F)) << "%7F";
     QTest::newRow("Latin-1 as UTF-8") << QString::fromUtf8("é") << "%C3%A9";
     QTest::newRow("Chinese as UTF-8") << QString::fromUtf8("审批") << "%E5%AE%A1%E6%89%B9";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestGoogleAnalytics::escape() {
@@ -123,17 +107,20 @@ void TestGoogleAnalytics::hitBody_data() {
     QTest::addColumn<QString>("params");
     QTest::newRow("screen") << TClientSetup([](TGoogleAnalytics& c) { c.LogScreen("TMainForm"); })
                             << "&t=screenview&cd=TMainForm";
-    QTest::newRow("view") << TClientSetup([](TGoogleAnalytics& c) { c.LogView(QString::fromUtf8("稿件 箱")); })
-                          << "&t=appview&cd=%E7%A8%BF%E4%BB%B6%20%E7%AE%B1";
+    QTest::newRow("view") << TClientSetup([](TGoogleAnalytics& c) {
+        c.LogView(QString::fromUtf8("稿件 箱"));
+    }) << "&t=appview&cd=%E7%A8%BF%E4%BB%B6%20%E7%AE%B1";
     QTest::newRow("event") << TClientSetup([](TGoogleAnalytics& c) {
         c.LogEvent("TMainForm[MainForm]/TButton[btnOk]", "Click", "OK & go", -3);
     }) << "&t=event&ec=TMainForm%5BMainForm%5D%2FTButton%5BbtnOk%5D&ea=Click&el=OK%20%26%20go&ev=-3";
-    QTest::newRow("exception fatal") << TClientSetup([](TGoogleAnalytics& c) { c.LogException("1015: no", true); })
-                                     << "&t=exception&exd=1015%3A%20no&exf=1";
+    QTest::newRow("exception fatal") << TClientSetup([](TGoogleAnalytics& c) {
+        c.LogException("1015: no", true);
+    }) << "&t=exception&exd=1015%3A%20no&exf=1";
     QTest::newRow("exception") << TClientSetup([](TGoogleAnalytics& c) { c.LogException("x", false); })
                                << "&t=exception&exd=x&exf=0";
-    QTest::newRow("timing") << TClientSetup([](TGoogleAnalytics& c) { c.LogTiming("Load", 250, "Query", "cards"); })
-                            << "&t=timing&utc=Load&utv=Query&utt=250&utl=cards";
+    QTest::newRow("timing") << TClientSetup([](TGoogleAnalytics& c) {
+        c.LogTiming("Load", 250, "Query", "cards");
+    }) << "&t=timing&utc=Load&utv=Query&utt=250&utl=cards";
     QTest::newRow("social") << TClientSetup([](TGoogleAnalytics& c) { c.LogSocial("net", "like", "/page"); })
                             << "&t=social&sn=net&sa=like&st=%2Fpage";
     QTest::newRow("transaction") << TClientSetup([](TGoogleAnalytics& c) {

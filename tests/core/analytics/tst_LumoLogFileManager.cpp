@@ -1,5 +1,4 @@
 #include "core/analytics/LumoLogFileManager.h"
-
 #include "core/vocabulary/LumoTypes.h"
 
 #include <QCoreApplication>
@@ -10,12 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-#include <bit>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <thread>
 
 namespace {
 
@@ -34,8 +34,8 @@ QByteArray ReadText(const QString& AFileName) {
 }
 
 QByteArray LogSection(const QByteArray& enabled, const QByteArray& levels, const QByteArray& path = {}) {
-    return "; test configuration\r\n[Other]\r\nEnabled=0\r\n[log]\r\nenabled = " + enabled + "\r\nLevels=" + levels +
-           "\r\nPath=" + path + "\r\n";
+    return "; test configuration\r\n[Other]\r\nEnabled=0\r\n[log]\r\nenabled = " + enabled +
+           "\r\nLevels=" + levels + "\r\nPath=" + path + "\r\n";
 }
 
 } // namespace
@@ -60,7 +60,9 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
-    QString Config(const QString& name = QStringLiteral("App/m.config")) const { return FDir->filePath(name); }
+    QString Config(const QString& name = QStringLiteral("App/m.config")) const {
+        return FDir->filePath(name);
+    }
 };
 
 void TestLumoLogFileManager::init() {
@@ -118,11 +120,26 @@ void TestLumoLogFileManager::fileNameAndPath_data() {
     QTest::addColumn<QString>("path"); // "<tmp>" stands for the temporary folder
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("relative") << "App/m.config" << "logs" << "App/logs/" << "m";
-    QTest::newRow("empty: beside the configuration") << "App/m.config" << "" << "App/" << "m";
-    QTest::newRow("relative with dots") << "App/m.config" << "sub/../../out/" << "out/" << "m";
-    QTest::newRow("absolute") << "App/m.config" << "<tmp>/abs/logs" << "abs/logs/" << "m";
-    QTest::newRow("last extension only") << "App/my.app.config" << "" << "App/" << "my.app";
+    QTest::newRow("relative") << "App/m.config"
+                              << "logs"
+                              << "App/logs/"
+                              << "m";
+    QTest::newRow("empty: beside the configuration") << "App/m.config"
+                                                     << ""
+                                                     << "App/"
+                                                     << "m";
+    QTest::newRow("relative with dots") << "App/m.config"
+                                        << "sub/../../out/"
+                                        << "out/"
+                                        << "m";
+    QTest::newRow("absolute") << "App/m.config"
+                              << "<tmp>/abs/logs"
+                              << "abs/logs/"
+                              << "m";
+    QTest::newRow("last extension only") << "App/my.app.config"
+                                         << ""
+                                         << "App/"
+                                         << "my.app";
 }
 
 void TestLumoLogFileManager::fileNameAndPath() {
@@ -136,7 +153,8 @@ void TestLumoLogFileManager::fileNameAndPath() {
     const QString expectedFolder = FDir->path() + "/" + folder;
     QCOMPARE(manager.LogPath(), expectedFolder);
     QCOMPARE(manager.LogPrex(), prefix);
-    const QString expectedFile = expectedFolder + prefix + "-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log";
+    const QString expectedFile =
+        expectedFolder + prefix + "-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log";
     QCOMPARE(manager.LogFileName(), expectedFile);
     if (QDir(expectedFolder) != QFileInfo(Config(config)).absoluteDir())
         QVERIFY(!QFileInfo::exists(expectedFolder)); // made on the first write
@@ -201,7 +219,8 @@ void TestLumoLogFileManager::destroyWritesQueuedRecords() {
     manager.reset();
     const QByteArray text = ReadText(fileName);
     QCOMPARE(text.count('\n'), 3);
-    QVERIFY(text.indexOf(": one ") < text.indexOf(": two ") && text.indexOf(": two ") < text.indexOf(": three "));
+    QVERIFY(text.indexOf(": one ") < text.indexOf(": two ") &&
+            text.indexOf(": two ") < text.indexOf(": three "));
 }
 
 void TestLumoLogFileManager::timerWritesAndRereadsConfiguration() {

@@ -1,5 +1,4 @@
 #include "core/analytics/LumoUniqueIdentifier.h"
-
 #include "platform/settings/Registry.h"
 
 #include <QFile>
@@ -11,7 +10,8 @@ using platform::registry::RootKey;
 
 namespace {
 
-const QString kKey = QStringLiteral("Software\\Classes\\CLSID\\{071105D8-C1E0-4180-9749-4B2770B51872}\\TypeLib");
+const QString kKey =
+    QStringLiteral("Software\\Classes\\CLSID\\{071105D8-C1E0-4180-9749-4B2770B51872}\\TypeLib");
 const QString kMachineValue = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 const QString kUserValue = QStringLiteral("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}");
 
@@ -59,12 +59,26 @@ void TestLumoUniqueIdentifier::readOrder_data() {
     QTest::addColumn<QString>("expected"); // "new": a new id
     QTest::addColumn<QString>("machineAfter");
     QTest::addColumn<QString>("userAfter");
-    QTest::newRow("machine first") << kMachineValue << kUserValue << kMachineValue << kMachineValue << kUserValue;
+    QTest::newRow("machine first") << kMachineValue << kUserValue << kMachineValue << kMachineValue
+                                   << kUserValue;
     QTest::newRow("user copied to machine") << "" << kUserValue << kUserValue << kUserValue << kUserValue;
-    QTest::newRow("invalid machine value") << "not a guid" << kUserValue << kUserValue << kUserValue << kUserValue;
-    QTest::newRow("no braces is not a guid") << "11111111-2222-3333-4444-555555555555" << "" << "new" << "new" << "";
-    QTest::newRow("nothing stored") << "" << "" << "new" << "new" << "";
-    QTest::newRow("invalid user value") << "" << "{1234}" << "new" << "new" << "{1234}";
+    QTest::newRow("invalid machine value")
+        << "not a guid" << kUserValue << kUserValue << kUserValue << kUserValue;
+    QTest::newRow("no braces is not a guid") << "11111111-2222-3333-4444-555555555555"
+                                             << ""
+                                             << "new"
+                                             << "new"
+                                             << "";
+    QTest::newRow("nothing stored") << ""
+                                    << ""
+                                    << "new"
+                                    << "new"
+                                    << "";
+    QTest::newRow("invalid user value") << ""
+                                        << "{1234}"
+                                        << "new"
+                                        << "new"
+                                        << "{1234}";
 }
 
 void TestLumoUniqueIdentifier::readOrder() {
@@ -82,7 +96,8 @@ void TestLumoUniqueIdentifier::readOrder() {
         QVERIFY2(IsNewGuid(id), qPrintable(id));
     else
         QCOMPARE(id, expected);
-    for (auto [root, after] : {std::pair{RootKey::LocalMachine, machineAfter}, std::pair{RootKey::CurrentUser, userAfter}}) {
+    for (auto [root, after] :
+         {std::pair{RootKey::LocalMachine, machineAfter}, std::pair{RootKey::CurrentUser, userAfter}}) {
         const QString want = after == "new" ? id : after;
         QCOMPARE(Stored(root).value_or(QString()), want);
     }

@@ -1,17 +1,17 @@
 #include "core/util/thread/LumoThreadTimer.h"
-
-#include "platform/eventlog/EventLog.h"
 #include "platform/rtl/Exception.h"
+#include "tests/core/util/thread/EventLogCapture.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -51,27 +51,6 @@ qint64 Median(std::vector<qint64> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? -1 : values[values.size() / 2];
 }
-
-// Collects event-log lines while it lives.
-class TEventLogCapture {
-public:
-    TEventLogCapture() {
-        FPrevious = platform::eventlog::SetSink([this](const QString& line) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FLines << line;
-        });
-    }
-    ~TEventLogCapture() { platform::eventlog::SetSink(FPrevious); }
-    QStringList Lines() const {
-        std::lock_guard<std::mutex> guard(FLock);
-        return FLines;
-    }
-
-private:
-    platform::eventlog::Sink FPrevious;
-    mutable std::mutex FLock;
-    QStringList FLines;
-};
 
 class ETestFailure : public platform::Exception {
 public:
@@ -362,9 +341,12 @@ void TestLumoThreadTimer::workerNamesItself() {
 void TestLumoThreadTimer::threadNameOf_data() {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("name");
-    QTest::newRow("Lumo prefix") << "TLumoTimerThread" << "TimerThread";
-    QTest::newRow("other class") << "TSenderThread" << "SenderThread";
-    QTest::newRow("no T") << "Worker" << "orker";
+    QTest::newRow("Lumo prefix") << "TLumoTimerThread"
+                                 << "TimerThread";
+    QTest::newRow("other class") << "TSenderThread"
+                                 << "SenderThread";
+    QTest::newRow("no T") << "Worker"
+                          << "orker";
 }
 
 void TestLumoThreadTimer::threadNameOf() {
