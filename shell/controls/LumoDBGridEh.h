@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPoint>
+#include <QTableView>
+
+class QFrame;
+class QLineEdit;
+class TLumoGridHeader;
+
+// The result list of every frame: a table view over an in-memory table (or any table model) with
+// the system's look: rows and titles 23 px high, "（没有数据）" on an empty table, a search panel on
+// Ctrl+S, and an optional three-state check box in the title of column 0 (the "selected" column):
+//
+//   grid->setModel(FCards);                 // a platform::TMemTableEh
+//   grid->SetShowChecked(true); grid->SetChecked(false);
+//   connect(grid, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+//       if (column == 0) SelectAll(grid->Checked());   // the box already shows the new state
+//   });
+//
+// Rows have one fixed height, so the view does no work proportional to the row count on paint.
+class TLumoDBGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    enum { csUnchecked = 0, csChecked = 1, csUndetermined = 2 };
+
+    explicit TLumoDBGrid(QWidget* parent = nullptr);
+
+    int CheckState() const { return FCheckState; }
+    void SetCheckState(int value);
+    bool Checked() const { return FCheckState == csChecked; }
+    void SetChecked(bool value) { SetCheckState(value ? csChecked : csUnchecked); }
+    bool ShowChecked() const { return FShowChecked; }
+    // Also keeps one column frozen.
+    void SetShowChecked(bool value);
+    int FrozenCols() const { return FFrozenCols; }
+    void SetFrozenCols(int value) { FFrozenCols = value; }
+
+    const QString& EmptyDataText() const { return FEmptyDataText; }
+    void SetEmptyDataText(const QString& value);
+    // Text editing and check boxes off (or on again).
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+
+    bool SearchPanelVisible() const;
+    void SetSearchPanelVisible(bool value);
+    QLineEdit* SearchEdit() const { return FSearchEdit; }
+    // Makes the next row (after the current one, wrapping) whose text contains the text current;
+    // false when no row does.
+    bool FindNext(const QString& text);
+
+    // A double-click handler's test: the cursor is over a data cell (not a title, not an empty grid).
+    bool IsMouseInDataCell() const;
+    bool IsDataCellAt(const QPoint& viewportPos) const;
+
+signals:
+    // A click on a column title; the title check box has already changed.
+    void TitleBtnClick(int column);
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnTitleClick(int column);
+    void PlaceSearchPanel();
+    bool FindFrom(const QString& text, int firstRow);
+
+    int FCheckState = csUndetermined;
+    bool FShowChecked = false;
+    int FFrozenCols = 0;
+    bool FReadOnly = false;
+    QString FEmptyDataText;
+    TLumoGridHeader* FTitle;
+    TLumoGridHeader* FIndicator;
+    QFrame* FSearchPanel;
+    QLineEdit* FSearchEdit;
+};

@@ -1,0 +1,57 @@
+#include "shell/controls/LumoGridHeader.h"
+
+#include "shell/controls/LumoDBGridEh.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+const QColor SkyBlue(166, 202, 240);
+}
+
+TLumoGridHeader::TLumoGridHeader(Qt::Orientation orientation, TLumoDBGrid* grid)
+    : QHeaderView(orientation, grid), FGrid(grid) {}
+
+QRect TLumoGridHeader::CheckBoxRect(const QRect& cell, const QSize& box) {
+    return QRect(cell.left() + (cell.width() - box.width()) / 2, cell.top() + (cell.height() - box.height()) / 2,
+                 box.width(), box.height());
+}
+
+void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
+    fill.setColorAt(0, SkyBlue.lighter(125));
+    fill.setColorAt(1, SkyBlue);
+    painter->fillRect(rect, fill);
+    painter->setPen(SkyBlue.darker(130));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (orientation() == Qt::Vertical) {
+        if (FGrid->currentIndex().isValid() && FGrid->currentIndex().row() == logicalIndex) {
+            const QPoint c = rect.center();
+            painter->setBrush(Qt::black);
+            painter->setPen(Qt::NoPen);
+            painter->drawPolygon(QPolygon({c + QPoint(-2, -4), c + QPoint(2, 0), c + QPoint(-2, 4)}));
+        }
+        return;
+    }
+    if (logicalIndex == 0 && FGrid->ShowChecked()) {
+        QStyleOptionButton box;
+        box.initFrom(this);
+        const QSize size(style()->pixelMetric(QStyle::PM_IndicatorWidth, &box, this),
+                         style()->pixelMetric(QStyle::PM_IndicatorHeight, &box, this));
+        box.rect = CheckBoxRect(rect, size);
+        box.state = QStyle::State_Enabled;
+        box.state |= FGrid->CheckState() == TLumoDBGrid::csChecked     ? QStyle::State_On
+                     : FGrid->CheckState() == TLumoDBGrid::csUnchecked ? QStyle::State_Off
+                                                                        : QStyle::State_NoChange;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+        return;
+    }
+    const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                 : QString();
+    painter->setPen(palette().color(QPalette::WindowText));
+    const QRect textRect = rect.adjusted(4, 0, -4, 0);
+    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+}

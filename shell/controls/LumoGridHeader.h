@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHeaderView>
+
+class TLumoDBGrid;
+
+// Title row and indicator column of the grid: sky-blue gradient cells; the title of column 0
+// carries the grid's check box while ShowChecked is on, the indicator marks the current row.
+class TLumoGridHeader : public QHeaderView {
+    Q_OBJECT
+
+public:
+    TLumoGridHeader(Qt::Orientation orientation, TLumoDBGrid* grid);
+
+    // Where the check box of a title cell is drawn.
+    static QRect CheckBoxRect(const QRect& cell, const QSize& box);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    TLumoDBGrid* FGrid;
+};

@@ -1,0 +1,250 @@
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoComboBoxHelper.h"
+#include "shell/controls/LumoDBGridEh.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <memory>
+
+using platform::TMemTableEh;
+
+namespace {
+// A small table of cards: number, holder, selected.
+std::unique_ptr<TMemTableEh> Cards(int rows) {
+    auto table = std::make_unique<TMemTableEh>();
+    table->AddField("selected", platform::ftBoolean);
+    table->AddField("CardNo", platform::ftString, 20);
+    table->AddField("Holder", platform::ftString, 20);
+    const QStringList holders{"Alice", "Bob", "Carol", "bobby"};
+    for (int i = 0; i < rows; ++i) {
+        const int row = table->AppendRow();
+        table->SetBoolean(row, 0, false);
+        table->SetText(row, 1, QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')));
+        table->SetText(row, 2, holders[i % holders.size()]);
+    }
+    return table;
+}
+
+QImage Render(QWidget* w) {
+    return w->grab().toImage();
+}
+
+void ClickTitle(TLumoDBGrid& grid, int column) {
+    QHeaderView* title = grid.horizontalHeader();
+    const int x = title->sectionViewportPosition(column) + title->sectionSize(column) / 2;
+    QTest::mouseClick(title->viewport(), Qt::LeftButton, {}, QPoint(x, title->height() / 2));
+}
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void looksAsTheSystemDoes() {
+        TLumoDBGrid grid;
+        auto table = Cards(3);
+        grid.setModel(table.get());
+        grid.resize(400, 300);
+        grid.show();
+        QCOMPARE(grid.rowHeight(0), 23);
+        QCOMPARE(grid.rowHeight(2), 23);
+        QCOMPARE(grid.horizontalHeader()->height(), 23);
+        QCOMPARE(grid.EmptyDataText(), QStringLiteral("（没有数据）"));
+        QCOMPARE(grid.CheckState(), int(TLumoDBGrid::csUndetermined));
+        QVERIFY(!grid.ShowChecked());
+        QVERIFY(grid.horizontalHeader()->sectionSize(0) >= 50);
+    }
+
+    void emptyTableShowsTheEmptyText() {
+        TLumoDBGrid grid;
+        auto empty = Cards(0);
+        grid.setModel(empty.get());
+        grid.resize(300, 200);
+        grid.show();
+        const QImage withText = Render(grid.viewport());
+        grid.SetEmptyDataText(QString());
+        const QImage without = Render(grid.viewport());
+        QVERIFY(withText != without);
+        // With rows the text is not drawn.
+        auto rows = Cards(2);
+        grid.setModel(rows.get());
+        const QImage rowsWithout = Render(grid.viewport());
+        grid.SetEmptyDataText(QStringLiteral("（没有数据）"));
+        QCOMPARE(Render(grid.viewport()), rowsWithout);
+    }
+
+    void ctrlSTogglesTheSearchPanel_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("ctrl+s") << int(Qt::ControlModifier);
+        QTest::newRow("ctrl+shift+s") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void ctrlSTogglesTheSearchPanel() {
+        QFETCH(int, modifiers);
+        TLumoDBGrid grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(!grid.SearchPanelVisible());
+        QTest::keyClick(&grid, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(grid.SearchPanelVisible());
+        QTest::keyClick(&grid, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!grid.SearchPanelVisible());
+        QTest::keyClick(&grid, Qt::Key_S);
+        QVERIFY(!grid.SearchPanelVisible());
+    }
+
+    void searchFindsRowsInTurn() {
+        TLumoDBGrid grid;
+        auto table = Cards(8); // Bob at rows 1 and 5, bobby at 3 and 7
+        grid.setModel(table.get());
+        grid.show();
+        QVERIFY(grid.FindNext("BOB"));
+        QCOMPARE(grid.currentIndex().row(), 1);
+        QVERIFY(grid.FindNext("bob"));
+        QCOMPARE(grid.currentIndex().row(), 3);
+        QVERIFY(grid.FindNext("C0007"));
+        QCOMPARE(grid.currentIndex().row(), 7);
+        QVERIFY(grid.FindNext("bob"));
+        QCOMPARE(grid.currentIndex().row(), 1); // wrapped
+        QVERIFY(!grid.FindNext("nobody"));
+        QCOMPARE(grid.currentIndex().row(), 1);
+        grid.SetSearchPanelVisible(true);
+        QTest::keyClicks(grid.SearchEdit(), "carol");
+        QCOMPARE(grid.currentIndex().row(), 2);
+        QTest::keyClick(grid.SearchEdit(), Qt::Key_Return);
+        QCOMPARE(grid.currentIndex().row(), 6);
+    }
+
+    void titleCheckBoxChangesBeforeHandlers_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("after");
+        QTest::newRow("undetermined") << int(TLumoDBGrid::csUndetermined) << int(TLumoDBGrid::csChecked);
+        QTest::newRow("unchecked") << int(TLumoDBGrid::csUnchecked) << int(TLumoDBGrid::csChecked);
+        QTest::newRow("checked") << int(TLumoDBGrid::csChecked) << int(TLumoDBGrid::csUnchecked);
+    }
+    void titleCheckBoxChangesBeforeHandlers() {
+        QFETCH(int, start);
+        QFETCH(int, after);
+        TLumoDBGrid grid;
+        auto table = Cards(4);
+        grid.setModel(table.get());
+        grid.resize(400, 300);
+        grid.SetShowChecked(true);
+        grid.SetCheckState(start);
+        grid.show();
+        // The application frames' select-all: copy the box to every row.
+        connect(&grid, &TLumoDBGrid::TitleBtnClick, &grid, [&](int column) {
+            if (column == 0)
+                for (int row = 0; row < table->RecordCount(); ++row)
+                    table->SetBoolean(row, 0, grid.Checked());
+        });
+        const QImage before = Render(grid.horizontalHeader()->viewport());
+        ClickTitle(grid, 0);
+        QCOMPARE(grid.CheckState(), after);
+        for (int row = 0; row < table->RecordCount(); ++row)
+            QCOMPARE(table->AsBoolean(row, 0), after == TLumoDBGrid::csChecked);
+        QVERIFY(Render(grid.horizontalHeader()->viewport()) != before);
+    }
+
+    void otherTitlesLeaveTheBox() {
+        TLumoDBGrid grid;
+        auto table = Cards(2);
+        grid.setModel(table.get());
+        grid.resize(400, 300);
+        grid.SetShowChecked(true);
+        grid.show();
+        QSignalSpy clicks(&grid, &TLumoDBGrid::TitleBtnClick);
+        ClickTitle(grid, 2);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.first().first().toInt(), 2);
+        QCOMPARE(grid.CheckState(), int(TLumoDBGrid::csUndetermined));
+        QCOMPARE(grid.FrozenCols(), 1);
+        QVERIFY(!grid.Checked());
+        grid.SetChecked(true);
+        QCOMPARE(grid.CheckState(), int(TLumoDBGrid::csChecked));
+    }
+
+    void dataCells() {
+        TLumoDBGrid grid;
+        auto empty = Cards(0);
+        grid.setModel(empty.get());
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(!grid.IsDataCellAt(QPoint(20, 5)));
+        auto table = Cards(3);
+        grid.setModel(table.get());
+        QVERIFY(grid.IsDataCellAt(QPoint(20, 5)));
+        QVERIFY(grid.IsDataCellAt(QPoint(20, 23 * 2 + 5)));
+        QVERIFY(!grid.IsDataCellAt(QPoint(20, 23 * 3 + 5)));
+    }
+
+    void readOnlyGridStopsEditing() {
+        TLumoDBGrid grid;
+        grid.SetReadOnly(true);
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        grid.SetReadOnly(false);
+        QVERIFY(grid.editTriggers() & QAbstractItemView::DoubleClicked);
+    }
+
+    void comboHint() {
+        QComboBox combo;
+        combo.addItems({"分支", "个人"});
+        combo.setPlaceholderText(QStringLiteral("请选择类型"));
+        combo.setCurrentIndex(1);
+        TComboBoxHelper* helper = TComboBoxHelper::Bind(&combo, 0);
+        QCOMPARE(combo.toolTip(), QStringLiteral("请选择类型"));
+        QCOMPARE(combo.itemDelegate()->sizeHint(QStyleOptionViewItem(), combo.model()->index(0, 0)).height(), 15);
+        combo.resize(150, 24);
+        combo.show();
+        const QImage chosen = Render(&combo);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), combo.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&combo, &menuEvent);
+        QMenu* menu = helper->PopupMenu();
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("取消选择内容"));
+        menu->actions().first()->trigger();
+        menu->close();
+        QCOMPARE(combo.currentIndex(), -1);
+        QCOMPARE(combo.currentText(), QString());
+        QVERIFY(Render(&combo) != chosen); // the hint shows again
+    }
+
+    void comboItemHeights_data() {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("height");
+        QTest::newRow("given") << 22 << 22;
+        QTest::newRow("zero means 15") << 0 << 15;
+    }
+    void comboItemHeights() {
+        QFETCH(int, given);
+        QFETCH(int, height);
+        QComboBox combo;
+        combo.addItem("x");
+        TComboBoxHelper::Bind(&combo, given);
+        QCOMPARE(combo.itemDelegate()->sizeHint(QStyleOptionViewItem(), combo.model()->index(0, 0)).height(), height);
+    }
+
+    void comboDropDownFitsTheLongestItem() {
+        QComboBox combo;
+        combo.resize(60, 24);
+        TComboBoxHelper* helper = TComboBoxHelper::Bind(&combo, 0);
+        combo.addItem("短");
+        QCOMPARE(helper->DropDownWidth(), 0);
+        const QString longest = QStringLiteral("一个非常非常长的选项文字");
+        combo.addItem(longest);
+        const int expected = combo.view()->fontMetrics().horizontalAdvance(longest) + 12;
+        QCOMPARE(helper->DropDownWidth(), expected);
+        QCOMPARE(combo.view()->minimumWidth(), expected);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_LumoDBGridEh.moc"
