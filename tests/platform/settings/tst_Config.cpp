@@ -40,9 +40,9 @@ private slots:
     void builtInDefaults_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("current API") << config::kCurrentApiServer << "http://127.0.0.1:8082";
+        QTest::newRow("current API") << config::kCurrentApiServer << "http://127.0.0.1";
         QTest::newRow("older API fallback") << config::kOlderApiFallbackServer << "http://127.0.0.1";
-        QTest::newRow("sign-on") << config::kSignOnServer << "http://127.0.0.1:7781";
+        QTest::newRow("sign-on") << config::kSignOnServer << "http://127.0.0.1";
         QTest::newRow("analytics property") << config::kAnalyticsPropertyId << "";
         QTest::newRow("analytics endpoint") << config::kAnalyticsEndpoint
                                             << "https://www.google-analytics.com/collect";
@@ -93,7 +93,7 @@ private slots:
         config::Reload();
         QCOMPARE(config::Value(config::kCompanyMailDomain, "fallback"), expected);
         // Keys that no file overrides keep their defaults.
-        QCOMPARE(config::Value(config::kCurrentApiServer), QStringLiteral("http://127.0.0.1:8082"));
+        QCOMPARE(config::Value(config::kCurrentApiServer), QStringLiteral("http://127.0.0.1"));
     }
 
     void filesAreReadOnceUntilReload() {
