@@ -1,11 +1,11 @@
 #include "core/analytics/LumoModuleInfo.h"
 
+#include "core/util/OrvidFileUtils.h"
 #include "core/vocabulary/LumoUtils.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -29,19 +29,7 @@ QString LumoModuleFileName() {
 }
 
 QString LumoModuleVersionText() {
-    const QString version = QCoreApplication::applicationVersion().trimmed();
-    if (version.isEmpty())
-        return {};
-    QStringList parts = version.split(QLatin1Char('.'));
-    QStringList numbers;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = true;
-        const int number = i < parts.size() ? parts[i].toInt(&ok) : 0;
-        if (!ok)
-            return {};
-        numbers << QString::number(number);
-    }
-    return numbers.join(QLatin1Char('.'));
+    return GetFileVersionText(LumoModuleFileName());
 }
 
 QString LumoSystemLanguageName() {

@@ -11,7 +11,7 @@
 
 // Full file name of the module that holds this code (the program or the plug-in library).
 QString LumoModuleFileName();
-// The module's version as "%d.%d.%d.%d" (from the application version); empty when unknown.
+// The module's file version as "%d.%d.%d.%d"; empty when it has none.
 QString LumoModuleVersionText();
 // The system's default language as an upper-case locale name ("ZH-CN").
 QString LumoSystemLanguageName();

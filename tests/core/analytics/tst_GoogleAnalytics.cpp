@@ -27,7 +27,7 @@ QString AppParams(const QString& propertyId = QLatin1String(kPropertyId)) {
         text += "&tid=" + propertyId;
     return text + "&cid=%7B00000000-0000-0000-0000-000000000000%7D&an=" +
            TGoogleAnalytics::Escape(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) +
-           "&av=2.0.7.0&ul=" + TGoogleAnalytics::Escape(LumoSystemLanguageName());
+           "&av=" + LumoModuleVersionText() + "&ul=" + TGoogleAnalytics::Escape(LumoSystemLanguageName());
 }
 
 } // namespace
@@ -38,7 +38,6 @@ class TestGoogleAnalytics : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void escape_data();
     void escape();
@@ -58,10 +57,6 @@ private slots:
 private:
     std::unique_ptr<TLoopbackHttpServer> FServer;
 };
-
-void TestGoogleAnalytics::initTestCase() {
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.7"));
-}
 
 void TestGoogleAnalytics::init() {
     FServer = std::make_unique<TLoopbackHttpServer>();
@@ -151,7 +146,8 @@ void TestGoogleAnalytics::headers() {
     {
         TGoogleAnalytics client(kPropertyId, kFast);
         QVERIFY(client.UserAgent().startsWith("Mozilla/5.0 (compatible; "));
-        QVERIFY(client.UserAgent().endsWith("; Vesk 2.0.7.0)"));
+        QVERIFY(client.UserAgent().endsWith("; Vesk " + LumoModuleVersionText() + ")"));
+        QVERIFY(!LumoModuleVersionText().isEmpty());
         client.SetUserAgent("LumoTest/1.0");
         client.LogEvent("a", "b", "c", 0);
         QVERIFY(FServer->WaitForRequests(1));
