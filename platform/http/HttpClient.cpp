@@ -28,6 +28,9 @@ struct TCurlDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct TCurlMultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
 using TCurlHandle = std::unique_ptr<CURL, TCurlDeleter>;
 using TCurlList = std::unique_ptr<curl_slist, TCurlDeleter>;
 
@@ -63,7 +66,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 // The read time-out: no byte moved in either direction for ReadTimeoutMs once the connection
-// stands (the connect phase has its own time-out). libcurl calls this at least once a second.
+// stands (the connect phase has its own time-out). Perform lets libcurl call this every 50 ms.
 int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* t = static_cast<TTransfer*>(user);
     const auto now = TClock::now();
@@ -82,6 +85,35 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
         return 1;
     }
     return 0;
+}
+
+// Runs the transfer to its end on this thread. Unlike curl_easy_perform, which wakes about once
+// a second when the line is idle, this looks at the read time-out every 50 ms.
+CURLcode Perform(CURL* h) {
+    std::unique_ptr<CURLM, TCurlMultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            curl_multi_remove_handle(multi.get(), h);
+            return CURLE_OUT_OF_MEMORY;
+        }
+        if (running && curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr) != CURLM_OK) {
+            curl_multi_remove_handle(multi.get(), h);
+            return CURLE_OUT_OF_MEMORY;
+        }
+    }
+    CURLcode result = CURLE_OK;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h) {
+            result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), h);
+    return result;
 }
 
 bool IsToken(const QByteArray& text) {
@@ -246,7 +278,7 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
         }
     }
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = Perform(h);
     if (code != CURLE_OK) {
         Fail(code, t, r, error);
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/transport/client/LumoRestClient.h"
+
+// Base of every manager of the current server API (paths beginning "api/v1/"). Bodies are
+// transport text; the access token travels in the header "Authorization-basic"; a status-299
+// error body is Base64 JSON after a GET and plain UTF-8 JSON after a POST.
+class TLumoBaseNewClient : public TLumoRestClient {
+public:
+    // Host: AServerAddress, or the current API server setting when empty; port: AServerPort, or
+    // 8082 when 0; base path: ABaseURL, or "/" when empty. Managers pass nothing.
+    explicit TLumoBaseNewClient(const QString& AServerAddress = {}, int AServerPort = 0, const QString& ABaseURL = {});
+
+protected:
+    // GET base path + APath into AResponse.
+    void Get(const QString& APath, TLumoBaseData& AResponse);
+    // POST of ARequest's transport text to base path + APath, the reply into AResponse.
+    // ARequest's Token is left as it is (empty): the token travels in the header.
+    void Post(const QString& APath, const TLumoBaseRequest& ARequest, TLumoBaseData& AResponse);
+
+    void HandleGetError(const platform::THttpResponse& AReply) override;
+    void HandlePostError(const platform::THttpResponse& AReply) override;
+};
