@@ -102,7 +102,13 @@ int ShowBox(TLumoPromptKind kind, const QString& message, const QString& caption
     const int escape = EscapeAnswer(buttons);
     if (QAbstractButton* b = box.button(ButtonOf(escape)))
         box.setEscapeButton(b);
-    TLumoPrompt prompt{kind, caption, message, icon, buttons, {}, {}, {}, &box};
+    TLumoPrompt prompt;
+    prompt.Kind = kind;
+    prompt.Caption = caption;
+    prompt.Message = message;
+    prompt.Icon = icon;
+    prompt.Buttons = buttons;
+    prompt.Dialog = &box;
     return RunPrompt(prompt, [&box, escape] {
         box.exec();
         QAbstractButton* clicked = box.clickedButton();

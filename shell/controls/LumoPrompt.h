@@ -28,6 +28,7 @@ struct TLumoPrompt {
     TLumoPromptKind Kind = pkMessageBox;
     QString Caption;
     QString Message;
+    QString Detail; // the result form's full message
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QList<int> Buttons; // button ids offered (IDOK, IDYES, ...)
     QString FileName;   // file dialogs: in and out

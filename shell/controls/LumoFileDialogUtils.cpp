@@ -1,0 +1,68 @@
+#include "shell/controls/LumoFileDialogUtils.h"
+
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace {
+bool RunFileDialog(TLumoPromptKind kind, QWidget* owner, const QString& defaultExt, const QString& filter,
+                   QString& fileName) {
+    TLumoPrompt prompt;
+    prompt.Kind = kind;
+    prompt.FileName = fileName;
+    prompt.DefaultExt = defaultExt;
+    prompt.Filter = filter;
+    prompt.Buttons = {IDOK, IDCANCEL};
+    const int answer = RunPrompt(prompt, [&] {
+        QFileDialog dialog(owner);
+        dialog.setObjectName(kind == pkOpenFile ? QStringLiteral("OpenDialog") : QStringLiteral("SaveDialog"));
+        QString suffix = defaultExt;
+        if (suffix.startsWith(QLatin1Char('.')))
+            suffix.remove(0, 1);
+        dialog.setDefaultSuffix(suffix);
+        dialog.setNameFilters(FileDialogFilters(filter));
+        if (kind == pkOpenFile) {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            if (!prompt.FileName.isEmpty())
+                dialog.selectFile(prompt.FileName);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return IDCANCEL;
+        prompt.FileName = dialog.selectedFiles().first();
+        return IDOK;
+    });
+    if (answer != IDOK)
+        return false;
+    fileName = prompt.FileName;
+    return true;
+}
+} // namespace
+
+QStringList FileDialogFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (description.contains(QLatin1Char('(')) ? description
+                                                           : QStringLiteral("%1 (%2)").arg(description, patterns));
+    }
+    if (filters.isEmpty() && !filter.isEmpty())
+        filters << filter;
+    return filters;
+}
+
+bool ExecuteOpenDialog(QWidget* owner, const QString& defaultExt, const QString& filter, QString& fileName) {
+    fileName.clear();
+    return RunFileDialog(pkOpenFile, owner, defaultExt, filter, fileName);
+}
+
+bool ExecuteSaveDialog(QWidget* owner, const QString& defaultExt, const QString& filter, QString& fileName) {
+    return RunFileDialog(pkSaveFile, owner, defaultExt, filter, fileName);
+}
