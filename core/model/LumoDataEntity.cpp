@@ -8,6 +8,13 @@ TLumoProductTrialType TrialTypeOf(int value) {
     return IsLumoOrdinal<TLumoProductTrialType>(value) ? static_cast<TLumoProductTrialType>(value) : pttDay;
 }
 
+template <class T>
+std::unique_ptr<T> CloneOf(const T& source) {
+    auto copy = std::make_unique<T>();
+    copy->Assign(source);
+    return copy;
+}
+
 } // namespace
 
 void CopyProductInfo(TLumoProductInfo& ADest, const TLumoProductInfo& ASource) { ADest = ASource; }
@@ -28,11 +35,7 @@ void TLumoProductFeature::Assign(const TLumoProductFeature& ASource) {
     LoadFromProductFeatureRecord(ASource.GenProductFeatureRecord());
 }
 
-std::unique_ptr<TLumoProductFeature> TLumoProductFeature::Clone() const {
-    auto copy = std::make_unique<TLumoProductFeature>();
-    copy->Assign(*this);
-    return copy;
-}
+std::unique_ptr<TLumoProductFeature> TLumoProductFeature::Clone() const { return CloneOf(*this); }
 
 // ---- TLumoProduct ----
 
@@ -101,11 +104,7 @@ void TLumoProduct::Assign(const TLumoProduct& ASource) {
     }
 }
 
-std::unique_ptr<TLumoProduct> TLumoProduct::Clone() const {
-    auto copy = std::make_unique<TLumoProduct>();
-    copy->Assign(*this);
-    return copy;
-}
+std::unique_ptr<TLumoProduct> TLumoProduct::Clone() const { return CloneOf(*this); }
 
 // ---- TLumoCard ----
 
@@ -201,11 +200,7 @@ void TLumoEnterprise::LoadFromRecord(const TLumoEnterpriseInfo& AEnterprise) {
 
 void TLumoEnterprise::Assign(const TLumoEnterprise& ASource) { LoadFromRecord(ASource.GenRecord()); }
 
-std::unique_ptr<TLumoEnterprise> TLumoEnterprise::Clone() const {
-    auto copy = std::make_unique<TLumoEnterprise>();
-    copy->Assign(*this);
-    return copy;
-}
+std::unique_ptr<TLumoEnterprise> TLumoEnterprise::Clone() const { return CloneOf(*this); }
 
 // ---- TLumoActivity ----
 
@@ -241,11 +236,7 @@ void TLumoActivity::LoadFromActivityRecord(const TLumoActivityInfo& AActivity) {
 
 void TLumoActivity::Assign(const TLumoActivity& ASource) { LoadFromActivityRecord(ASource.GenActivityRecord()); }
 
-std::unique_ptr<TLumoActivity> TLumoActivity::Clone() const {
-    auto copy = std::make_unique<TLumoActivity>();
-    copy->Assign(*this);
-    return copy;
-}
+std::unique_ptr<TLumoActivity> TLumoActivity::Clone() const { return CloneOf(*this); }
 
 // ---- TLumoCustomer ----
 
@@ -291,11 +282,7 @@ void TLumoCustomer::Assign(const TLumoCustomer& ASource) {
     FMember.Assign(ASource.FMember);
 }
 
-std::unique_ptr<TLumoCustomer> TLumoCustomer::Clone() const {
-    auto copy = std::make_unique<TLumoCustomer>();
-    copy->Assign(*this);
-    return copy;
-}
+std::unique_ptr<TLumoCustomer> TLumoCustomer::Clone() const { return CloneOf(*this); }
 
 // ---- TLumoCardStatistics ----
 

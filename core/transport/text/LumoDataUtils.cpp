@@ -45,8 +45,15 @@ QByteArray TLumoDataUtils::SaveDataObjectToJsonData(const TLumoWireObject& ABase
 }
 
 void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByteArrayView AData) {
-    const QByteArray json = FromTransportText(AData);
-    LoadObjectFromJson(ABaseData, json);
+    QByteArray json = FromTransportText(AData);
+    char* b = json.data(); // detached: the takeover below writes into it
+    const char* e = b + json.size();
+    if (LumoJson::Validate(b, e) != LumoJson::TType::Object) {
+        return;
+    }
+    LumoObjectMapper::TBufferTakeover takeover(json);
+    LumoJson::TCursor cursor(b, e);
+    LumoObjectMapper::Read(cursor, ABaseData, &takeover);
 }
 
 void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QString& AData) {

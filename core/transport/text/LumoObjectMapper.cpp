@@ -4,6 +4,7 @@
 #include "core/transport/text/LumoWireDateTime.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -60,6 +61,27 @@ bool NumberIntegerPart(const TSpan& number, qint64& out) {
     }
     out = static_cast<qint64>(d);
     return true;
+}
+
+bool TBufferTakeover::Take(const char* data, std::size_t size, QByteArray& taker) {
+    constexpr std::size_t kWorthIt = 1 << 16;
+    char* base = FBuffer.data();
+    if (FTaker || size < kWorthIt || data < base || data + size > base + FBuffer.size()) {
+        return false;
+    }
+    std::memmove(base, data, size);
+    FTaker = &taker;
+    FSize = size;
+    taker.clear();
+    return true;
+}
+
+void TBufferTakeover::Finish() {
+    if (FTaker) {
+        FBuffer.truncate(static_cast<qsizetype>(FSize));
+        *FTaker = std::move(FBuffer);
+        FTaker = nullptr;
+    }
 }
 
 namespace {
@@ -144,7 +166,7 @@ qint64 ReadIntegerValue(TCursor& c, qint64 min, qint64 max) {
     }
 }
 
-void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f) {
+void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferTakeover* takeover) {
     void* p = f.Ref(o);
     const TType type = c.Peek();
     switch (f.Kind) {
@@ -168,7 +190,7 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f) {
             if (s.Escaped) {
                 const std::string t = LumoJson::Unescaped(s);
                 b = QByteArray(t.data(), static_cast<qsizetype>(t.size()));
-            } else {
+            } else if (!takeover || !takeover->Take(s.Data, s.Size, b)) {
                 b = QByteArray(s.Data, static_cast<qsizetype>(s.Size));
             }
         } else if (type == TType::Number) {
@@ -230,7 +252,7 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f) {
     }
     case TLumoFieldKind::Object:
         if (type == TType::Object) {
-            Read(c, *static_cast<TLumoWireObject*>(p));
+            Read(c, *static_cast<TLumoWireObject*>(p), takeover);
         } else if (type == TType::Null) {
             c.ReadLiteral();
         } else {
@@ -254,7 +276,7 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f) {
             }
             // A failure inside the item discards it: it is appended only when complete.
             std::unique_ptr<TLumoWireObject> item = list.NewItem();
-            Read(c, *item);
+            Read(c, *item, takeover);
             list.Append(std::move(item));
         }
         return;
@@ -275,7 +297,7 @@ void Write(TLumoJsonWriter& writer, const TLumoWireObject& object) {
     writer.EndObject();
 }
 
-void Read(TCursor& cursor, TLumoWireObject& object) {
+void Read(TCursor& cursor, TLumoWireObject& object, TBufferTakeover* takeover) {
     const TLumoSchema& schema = object.Schema();
     const std::vector<TLumoFieldInfo>& fields = schema.Fields();
     // The first pair of a name counts; later ones are passed over.
@@ -301,7 +323,7 @@ void Read(TCursor& cursor, TLumoWireObject& object) {
             continue;
         }
         seen[index] = true;
-        ReadField(cursor, object, *f);
+        ReadField(cursor, object, *f, takeover);
     }
 }
 

@@ -11,8 +11,29 @@
 namespace LumoObjectMapper {
 
 void Write(TLumoJsonWriter& writer, const TLumoWireObject& object);
+
+// A decoded JSON text owned by the caller that the reader may hand over to the first large
+// table-text property instead of copying it: the string is moved to the front of the buffer
+// (only bytes already read are overwritten) and the buffer becomes the property's value in
+// Finish. A reply's embedded table is most of its bytes, so this halves the peak memory.
+class TBufferTakeover {
+public:
+    explicit TBufferTakeover(QByteArray& buffer) : FBuffer(buffer) {}
+    ~TBufferTakeover() { Finish(); }
+    TBufferTakeover(const TBufferTakeover&) = delete;
+    TBufferTakeover& operator=(const TBufferTakeover&) = delete;
+    // Takes the string [data, data + size) of the buffer for `taker`; false when it does not apply.
+    bool Take(const char* data, std::size_t size, QByteArray& taker);
+    void Finish();
+
+private:
+    QByteArray& FBuffer;
+    QByteArray* FTaker = nullptr;
+    std::size_t FSize = 0;
+};
+
 // The cursor stands on a JSON object of text that LumoJson::Validate accepted.
-void Read(LumoJson::TCursor& cursor, TLumoWireObject& object);
+void Read(LumoJson::TCursor& cursor, TLumoWireObject& object, TBufferTakeover* takeover = nullptr);
 
 // Shared number rules.
 // A decimal integer (optional sign, digits only) within [min, max].

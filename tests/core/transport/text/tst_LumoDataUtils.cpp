@@ -275,6 +275,27 @@ private slots:
         QCOMPARE(json, QByteArray("{\"Name\":\"\xEF\xBF\xBD\",\"Count\":0}"));
     }
 
+    void largeTableTextAmongOtherKeys() {
+        // A table text large enough to take over the decoded buffer, with keys before and after
+        // it, a second large one that must be copied, and a nested one.
+        const QByteArray big(200000, 'A');
+        const QByteArray other(100000, 'B');
+        const QByteArray json = "{\"Text\":\"before\",\"Table\":\"" + big + "\",\"Number\":7,\"Groups\":[{\"Title\":\"" +
+                                other + "\"}],\"Entity\":{\"Label\":\"after\"},\"Table\":\"dup\"}";
+        TFixtureRequest r;
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(json));
+        QCOMPARE(r.Text(), u"before"_qs);
+        QCOMPARE(r.Table(), big);
+        QCOMPARE(r.Number(), 7);
+        QCOMPARE(r.Groups()[0].Title().size(), other.size());
+        QCOMPARE(r.Entity().Label(), u"after"_qs);
+        // A failure after the table still leaves the table read.
+        TFixtureRequest failing;
+        QVERIFY_THROWS_EXCEPTION(ELumoMapperException,
+            TLumoDataUtils::LoadDataObjectFromJsonData(failing, B64("{\"Table\":\"" + big + "\",\"Flag\":1}")));
+        QCOMPARE(failing.Table(), big);
+    }
+
     void errorObjects() {
         TLumoBaseException e;
         TLumoDataUtils::LoadExceptionFromJsonData(&e, B64(R"({"code":1015,"message":"失败"})"));
