@@ -1,0 +1,227 @@
+#include "core/analytics/LumoAppAnalytics.h"
+
+#include "core/analytics/GoogleAnalytics.h"
+#include "core/analytics/LumoModuleInfo.h"
+#include "core/analytics/LumoUniqueIdentifier.h"
+#include "core/vocabulary/LumoUtils.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaMethod>
+#include <QThread>
+
+#include <mutex>
+
+namespace {
+
+constexpr int kKeepAliveInterval = 1200000;
+
+std::mutex gInstanceLock;
+// The unit's finalisation frees what is left here at the end of the process.
+std::unique_ptr<TLumoAppAnalytics> gInstance;
+
+bool InheritsClass(const QObject* AObject, const char* AClassName) {
+    for (const QMetaObject* meta = AObject->metaObject(); meta; meta = meta->superClass()) {
+        if (qstrcmp(meta->className(), AClassName) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The system names its frame classes T...Frame; a frame derived from one of them counts too.
+bool IsFrame(const QObject* AObject) {
+    for (const QMetaObject* meta = AObject->metaObject(); meta; meta = meta->superClass()) {
+        const QLatin1String name(meta->className());
+        if (name.startsWith(QLatin1Char('T')) && name.endsWith(QLatin1String("Frame")))
+            return true;
+    }
+    return false;
+}
+
+bool IsMenu(const QObject* AObject) {
+    return InheritsClass(AObject, "QMenu");
+}
+
+// A top-level widget: one without a widget parent, or a dialog or main window, which are windows
+// of their own even when they have an owner. Pop-up menus are not windows of the application.
+bool IsWindow(const QObject* AObject) {
+    if (!AObject->isWidgetType() || IsMenu(AObject))
+        return false;
+    const QObject* parent = AObject->parent();
+    return !parent || !parent->isWidgetType() || InheritsClass(AObject, "QDialog") ||
+           InheritsClass(AObject, "QMainWindow");
+}
+
+QObject* RootOf(QObject* AObject) {
+    while (AObject->parent())
+        AObject = AObject->parent();
+    return AObject;
+}
+
+} // namespace
+
+void TLumoAppAnalytics::Init(const QString& APropertyId) {
+    Done();
+    std::unique_ptr<TLumoAppAnalytics> instance(new TLumoAppAnalytics(APropertyId));
+    {
+        std::lock_guard<std::mutex> guard(gInstanceLock);
+        gInstance = std::move(instance);
+    }
+    // The stop hit goes out while the application object and its event loop still exist.
+    if (QCoreApplication::instance()) {
+        qRemovePostRoutine(&TLumoAppAnalytics::Done);
+        qAddPostRoutine(&TLumoAppAnalytics::Done);
+    }
+}
+
+TLumoAppAnalytics& TLumoAppAnalytics::Instance() {
+    std::lock_guard<std::mutex> guard(gInstanceLock);
+    if (!gInstance)
+        RaiseLumoError(QStringLiteral("实例没有初始化"));
+    return *gInstance;
+}
+
+bool TLumoAppAnalytics::HasInstance() {
+    std::lock_guard<std::mutex> guard(gInstanceLock);
+    return gInstance != nullptr;
+}
+
+void TLumoAppAnalytics::Done() {
+    std::unique_ptr<TLumoAppAnalytics> instance;
+    {
+        std::lock_guard<std::mutex> guard(gInstanceLock);
+        instance = std::move(gInstance);
+    }
+    instance.reset();
+}
+
+TLumoAppAnalytics::TLumoAppAnalytics(const QString& APropertyId)
+    : FPropertyId(APropertyId), FGoogleAnalytics(std::make_unique<TGoogleAnalytics>(APropertyId)) {
+    FGoogleAnalytics->SetClientId(GetMachineId());
+    // The screen's density travels with the first hit only.
+    if (const auto dpi = LumoPrimaryScreenPixelsPerInchX())
+        FGoogleAnalytics->SetCustomDimension(1, QString::number(*dpi));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        app->installEventFilter(this);
+    FTimer.setInterval(kKeepAliveInterval);
+    connect(&FTimer, &QTimer::timeout, this, &TLumoAppAnalytics::KeepAliveTick);
+    FGoogleAnalytics->LogEvent(QStringLiteral("Application"), QStringLiteral("Start"), QString(), 0);
+}
+
+TLumoAppAnalytics::~TLumoAppAnalytics() {
+    FGoogleAnalytics->LogEvent(QStringLiteral("Application"), QStringLiteral("Stop"), QString(), 0);
+    FTimer.stop();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    // Sends what still waits, the stop hit included, within the client's shutdown wait.
+    FGoogleAnalytics.reset();
+}
+
+void TLumoAppAnalytics::LogException(const QString& AException, bool AIsFatal) {
+    FGoogleAnalytics->LogException(AException, AIsFatal);
+}
+
+void TLumoAppAnalytics::LogTiming(const QString& ACategory, int ATimingInterval, const QString& ATimingName,
+                                  const QString& ATimingLabel) {
+    FGoogleAnalytics->LogTiming(ACategory, ATimingInterval, ATimingName, ATimingLabel);
+}
+
+QString TLumoAppAnalytics::ComponentPath(const QObject* AComponent) {
+    QString path;
+    for (const QObject* step = AComponent; step; step = step->parent()) {
+        path.prepend(QStringLiteral("/%1[%2]").arg(QLatin1String(step->metaObject()->className()),
+                                                   step->objectName()));
+        if (IsWindow(step))
+            break;
+    }
+    return path.mid(1);
+}
+
+bool TLumoAppAnalytics::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    try {
+        switch (AEvent->type()) {
+        case QEvent::Show:
+            if (AWatched->isWidgetType())
+                WidgetShown(AWatched);
+            break;
+        case QEvent::WindowActivate:
+            if (IsWindow(AWatched))
+                WindowActivated(AWatched);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // Analytics never gets in the way of an event.
+    }
+    return false;
+}
+
+void TLumoAppAnalytics::WidgetShown(QObject* AWidget) {
+    const bool reportable = IsWindow(AWidget) || IsFrame(AWidget);
+    // Actions live in the window's object tree; a window, frame or menu being shown is the moment
+    // new ones may have appeared.
+    if (reportable || IsMenu(AWidget))
+        ConnectActions(RootOf(AWidget));
+    if (!reportable)
+        return;
+    // Children are shown before their parent: report the window and frames around this one
+    // first, so a window comes before what it holds.
+    QList<QObject*> unreported;
+    for (QObject* step = AWidget; step; step = step->parent()) {
+        if ((IsWindow(step) || IsFrame(step)) && !FReported.contains(step))
+            unreported.prepend(step);
+        if (IsWindow(step))
+            break;
+    }
+    for (QObject* object : unreported)
+        Report(object);
+}
+
+void TLumoAppAnalytics::Report(QObject* AObject) {
+    FReported.insert(AObject);
+    connect(AObject, &QObject::destroyed, this, &TLumoAppAnalytics::ReportedObjectDestroyed);
+    FGoogleAnalytics->LogScreen(QLatin1String(AObject->metaObject()->className()));
+}
+
+void TLumoAppAnalytics::WindowActivated(QObject* AWindow) {
+    QString name = AWindow->objectName();
+    if (name.isEmpty())
+        name = QLatin1String(AWindow->metaObject()->className());
+    if (name == FFormName)
+        return;
+    FFormName = name;
+    FGoogleAnalytics->LogView(name);
+}
+
+void TLumoAppAnalytics::ConnectActions(QObject* ARoot) {
+    static const QMetaMethod slot =
+        staticMetaObject.method(staticMetaObject.indexOfSlot("ActionTriggered()"));
+    QList<QObject*> objects = ARoot->findChildren<QObject*>();
+    objects.prepend(ARoot);
+    for (QObject* object : objects) {
+        if (!InheritsClass(object, "QAction"))
+            continue;
+        const QMetaObject* meta = object->metaObject();
+        const int signal = meta->indexOfSignal("triggered(bool)");
+        if (signal >= 0)
+            connect(object, meta->method(signal), this, slot, Qt::UniqueConnection);
+    }
+}
+
+void TLumoAppAnalytics::ActionTriggered() {
+    const QObject* action = sender();
+    if (!action)
+        return;
+    FGoogleAnalytics->LogEvent(ComponentPath(action->parent()), QStringLiteral("Click"),
+                               action->property("text").toString(), 0);
+}
+
+void TLumoAppAnalytics::KeepAliveTick() {
+    FGoogleAnalytics->LogEvent(QStringLiteral("Application"), QStringLiteral("KeepAlive"), QString(), 0);
+}
+
+void TLumoAppAnalytics::ReportedObjectDestroyed(QObject* AObject) {
+    FReported.remove(AObject);
+}

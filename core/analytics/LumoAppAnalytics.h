@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class TGoogleAnalytics;
+
+// The process-wide usage reporter. It owns the Measurement Protocol client and feeds it from the
+// running application without help from the windows themselves:
+//   - start ("Application"/"Start", the first hit, with the screen's pixels per inch as custom
+//     dimension 1) and stop ("Application"/"Stop", delivered at shutdown);
+//   - every top-level window and every frame (a widget whose class, or a base class, is named
+//     T...Frame) the first time it is shown: a screen view with its class name;
+//   - every action triggered: an event with the path of the object holding the action as
+//     category ("TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]"), "Click" and the
+//     action's text;
+//   - every change of the active window: an app view with its object name (its class name when
+//     it has none);
+//   - server failures that the transport reports, as exception hits (LogException).
+// Windows and actions are observed through an event filter on the application object and the
+// meta-object system, so this needs no more than Qt Core. Everything here runs on the UI thread.
+class TLumoAppAnalytics : public QObject {
+    Q_OBJECT
+
+public:
+    // Frees an existing instance, then creates a new one and makes it the instance.
+    static void Init(const QString& APropertyId);
+    // The instance; raises ELumoException "实例没有初始化" before Init.
+    static TLumoAppAnalytics& Instance();
+    static bool HasInstance();
+    // Frees the instance (sending the stop hit). Runs by itself when the application object goes
+    // away and at the end of the process.
+    static void Done();
+
+    ~TLumoAppAnalytics() override;
+
+    void LogException(const QString& AException, bool AIsFatal);
+    void LogTiming(const QString& ACategory, int ATimingInterval, const QString& ATimingName,
+                   const QString& ATimingLabel);
+
+    QString PropertyId() const { return FPropertyId; }
+    TGoogleAnalytics& GoogleAnalytics() { return *FGoogleAnalytics; }
+
+    // "class[name]/class[name]/..." from the outermost window down to AComponent; empty for none.
+    static QString ComponentPath(const QObject* AComponent);
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private slots:
+    void ActionTriggered();
+    void KeepAliveTick();
+    void ReportedObjectDestroyed(QObject* AObject);
+
+private:
+    explicit TLumoAppAnalytics(const QString& APropertyId);
+
+    void WidgetShown(QObject* AWidget);
+    void Report(QObject* AObject);
+    void WindowActivated(QObject* AWindow);
+    void ConnectActions(QObject* ARoot);
+
+    QString FPropertyId;
+    std::unique_ptr<TGoogleAnalytics> FGoogleAnalytics;
+    // Would report that the application still runs every 20 minutes; nothing enables it.
+    QTimer FTimer;
+    QString FFormName;
+    QSet<const QObject*> FReported;
+};

@@ -1,0 +1,235 @@
+#include "core/analytics/GoogleAnalytics.h"
+#include "core/analytics/LumoAppAnalytics.h"
+#include "core/analytics/LumoUniqueIdentifier.h"
+#include "core/vocabulary/LumoTypes.h"
+#include "platform/settings/Config.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+// Stand-ins for the application's own classes, named as the application names them.
+class TMainForm : public QWidget {
+    Q_OBJECT
+};
+class TPanel : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+};
+class TButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+};
+class TCardQueryFrame : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+};
+
+namespace {
+
+constexpr const char* kPropertyId = "UA-42-1";
+
+QString Item(const QUrlQuery& AHit, const char* AName) {
+    return AHit.queryItemValue(QLatin1String(AName), QUrl::FullyDecoded);
+}
+
+// "t|detail" of each hit, for comparing sequences: events as "event|category|action|label",
+// screens and views as "screenview|title", exceptions as "exception|text|fatal".
+QString Summary(const QUrlQuery& AHit) {
+    const QString type = Item(AHit, "t");
+    if (type == "event")
+        return QStringList{type, Item(AHit, "ec"), Item(AHit, "ea"), Item(AHit, "el")}.join('|');
+    if (type == "exception")
+        return QStringList{type, Item(AHit, "exd"), Item(AHit, "exf")}.join('|');
+    return type + '|' + Item(AHit, "cd");
+}
+
+} // namespace
+
+class TestLumoAppAnalytics : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void instanceBeforeInitRaises();
+    void startAndStopHits();
+    void initReplacesInstance();
+    void actionCategoryIsPathOfItsControl();
+    void actionWithoutComponentHasEmptyCategory();
+    void windowsAndFramesReportedOnFirstShow();
+    void eachActiveWindowChangeReportedOnce();
+    void exceptionsAndTimingsPassThrough();
+
+private:
+    // Frees the instance, which delivers what it queued, and gives the hits in order.
+    QList<QUrlQuery> DeliveredHits();
+    QStringList DeliveredSummaries();
+
+    std::unique_ptr<TLoopbackHttpServer> FServer;
+};
+
+void TestLumoAppAnalytics::init() {
+    FServer = std::make_unique<TLoopbackHttpServer>();
+    FServer->Answer("/collect", 200);
+    platform::config::SetValue(QLatin1String(platform::config::kAnalyticsEndpoint), FServer->Url("/collect"));
+}
+
+void TestLumoAppAnalytics::cleanup() {
+    TLumoAppAnalytics::Done();
+}
+
+QList<QUrlQuery> TestLumoAppAnalytics::DeliveredHits() {
+    TLumoAppAnalytics::Done();
+    QList<QUrlQuery> hits;
+    for (const TRecordedRequest& request : FServer->Requests())
+        hits << QUrlQuery(QString::fromLatin1(request.Body));
+    return hits;
+}
+
+QStringList TestLumoAppAnalytics::DeliveredSummaries() {
+    QStringList summaries;
+    for (const QUrlQuery& hit : DeliveredHits())
+        summaries << Summary(hit);
+    return summaries;
+}
+
+void TestLumoAppAnalytics::instanceBeforeInitRaises() {
+    QVERIFY(!TLumoAppAnalytics::HasInstance());
+    try {
+        TLumoAppAnalytics::Instance();
+        QFAIL("no exception");
+    } catch (const ELumoException& e) {
+        QCOMPARE(e.Message(), QStringLiteral("实例没有初始化"));
+    }
+}
+
+void TestLumoAppAnalytics::startAndStopHits() {
+    TLumoAppAnalytics::Init(kPropertyId);
+    TLumoAppAnalytics& instance = TLumoAppAnalytics::Instance();
+    QCOMPARE(&TLumoAppAnalytics::Instance(), &instance);
+    QCOMPARE(instance.PropertyId(), QString::fromLatin1(kPropertyId));
+    QCOMPARE(instance.GoogleAnalytics().ClientId(), GetMachineId());
+    const QList<QUrlQuery> hits = DeliveredHits();
+    QCOMPARE(hits.size(), 2);
+    QCOMPARE(Summary(hits[0]), QStringLiteral("event|Application|Start|"));
+    QCOMPARE(Summary(hits[1]), QStringLiteral("event|Application|Stop|"));
+    QCOMPARE(Item(hits[0], "tid"), QString::fromLatin1(kPropertyId));
+    QCOMPARE(Item(hits[0], "cid"), GetMachineId());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(Item(hits[0], "sr"),
+             QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
+    // The screen's density and the session start go with the first hit only.
+    QCOMPARE(Item(hits[0], "cd1"), QString::number(qRound(screen->logicalDotsPerInchX())));
+    QCOMPARE(Item(hits[0], "sc"), QStringLiteral("start"));
+    QVERIFY(!hits[1].hasQueryItem("cd1"));
+    QVERIFY(!hits[1].hasQueryItem("sc"));
+}
+
+void TestLumoAppAnalytics::initReplacesInstance() {
+    TLumoAppAnalytics::Init(kPropertyId);
+    TLumoAppAnalytics::Init(kPropertyId);
+    QCOMPARE(DeliveredSummaries(), QStringList({"event|Application|Start|", "event|Application|Stop|",
+                                                "event|Application|Start|", "event|Application|Stop|"}));
+}
+
+void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl() {
+    TLumoAppAnalytics::Init(kPropertyId);
+    TMainForm form;
+    form.setObjectName("MainForm");
+    auto* panel = new TPanel(&form);
+    panel->setObjectName("pnlBottom");
+    auto* button = new TButton(panel);
+    button->setObjectName("btnOk");
+    auto* action = new QAction(QString::fromUtf8("确定"), button);
+    button->setDefaultAction(action);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(button);
+    (new QVBoxLayout(&form))->addWidget(panel);
+    int runs = 0;
+    connect(action, &QAction::triggered, [&runs] { ++runs; });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(runs, 1); // the action still runs as usual
+    const QStringList hits = DeliveredSummaries();
+    QVERIFY2(hits.contains(
+                 QString::fromUtf8("event|TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]|Click|确定")),
+             qPrintable(hits.join('\n')));
+}
+
+void TestLumoAppAnalytics::actionWithoutComponentHasEmptyCategory() {
+    QCOMPARE(TLumoAppAnalytics::ComponentPath(nullptr), QString());
+    QAction orphan("x");
+    QCOMPARE(TLumoAppAnalytics::ComponentPath(&orphan), QStringLiteral("QAction[]"));
+    // A dialog owned by a form is a window of its own: the path starts at the dialog.
+    TMainForm form;
+    form.setObjectName("MainForm");
+    QDialog dialog(&form);
+    dialog.setObjectName("dlg");
+    TButton button(&dialog);
+    QCOMPARE(TLumoAppAnalytics::ComponentPath(&button), QStringLiteral("QDialog[dlg]/TButton[]"));
+}
+
+void TestLumoAppAnalytics::windowsAndFramesReportedOnFirstShow() {
+    TLumoAppAnalytics::Init(kPropertyId);
+    TMainForm form;
+    form.setObjectName("MainForm");
+    auto* frame = new TCardQueryFrame(&form);
+    auto* plain = new QFrame(&form);
+    form.show();
+    form.hide();
+    form.show();
+    frame->hide();
+    frame->show();
+    plain->hide();
+    plain->show();
+    QDialog dialog(&form);
+    dialog.show();
+    const QStringList screens = DeliveredSummaries().filter(QStringLiteral("screenview|"));
+    QCOMPARE(screens,
+             QStringList({"screenview|TMainForm", "screenview|TCardQueryFrame", "screenview|QDialog"}));
+}
+
+void TestLumoAppAnalytics::eachActiveWindowChangeReportedOnce() {
+    TLumoAppAnalytics::Init(kPropertyId);
+    TMainForm first;
+    first.setObjectName("MainForm");
+    TMainForm second;
+    second.setObjectName("OtherForm");
+    auto activate = [](QWidget& window) {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
+    QVERIFY(activate(first));
+    QVERIFY(activate(second));
+    QVERIFY(activate(first));
+    QVERIFY(activate(first)); // staying on one window reports nothing more
+    const QStringList views = DeliveredSummaries().filter(QStringLiteral("appview|"));
+    QCOMPARE(views, QStringList({"appview|MainForm", "appview|OtherForm", "appview|MainForm"}));
+}
+
+void TestLumoAppAnalytics::exceptionsAndTimingsPassThrough() {
+    TLumoAppAnalytics::Init(kPropertyId);
+    TLumoAppAnalytics::Instance().LogException(QString::fromUtf8("未知错误"), true);
+    TLumoAppAnalytics::Instance().LogTiming("Query", 120, "cards", "page 1");
+    const QList<QUrlQuery> hits = DeliveredHits();
+    QCOMPARE(hits.size(), 4);
+    QCOMPARE(Summary(hits[1]), QString::fromUtf8("exception|未知错误|1"));
+    QCOMPARE(Item(hits[2], "t"), QStringLiteral("timing"));
+    QCOMPARE(Item(hits[2], "utt"), QStringLiteral("120"));
+}
+
+QTEST_MAIN(TestLumoAppAnalytics)
+#include "tst_LumoAppAnalytics.moc"
