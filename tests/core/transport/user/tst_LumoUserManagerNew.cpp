@@ -1,0 +1,253 @@
+#include "core/transport/user/LumoUserManagerNew.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "platform/settings/Config.h"
+#include "platform/settings/Registry.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using LumoUserManagerNew::TLumoUserManager;
+
+namespace {
+
+TLumoSessionManager* Session() { return TLumoSessionManager::Instance(); }
+
+nlohmann::ordered_json UserReply(const std::string& token, int id, const std::string& name) {
+    return {{"AccessToken", token},
+            {"UserId", id},
+            {"DomainName", "dom\\" + name},
+            {"UserName", name},
+            {"Email", name + "@example.com"},
+            {"Department", "华东区"},
+            {"UserRoleTypes", 0x28},
+            {"UserDepartmentIDs", "3,4"},
+            {"UserDepartmentNames", "销售,服务"},
+            {"UserRights", 0x15},
+            {"UserRegionRights", "11,12"},
+            {"UserDepartmentId", 99},
+            {"UserThumbnailPhoto", "iVBORw0KGgo="},
+            {"UserType", 1},
+            {"PhoneNum", "13800000000"},
+            {"UserAllDepartmentName", "总部/华东区"}};
+}
+
+// What a sign-in leaves in the session, to compare before and after.
+QStringList SessionSnapshot() {
+    const auto* s = Session();
+    return {s->AccessToken(), QString::number(s->UserId()), s->UserName(), s->DomainName(), s->Email(),
+            s->Department(), s->PhoneNum(), QString::number(s->UserRoleTypes().Bits()), s->UserDepartmentIDs(),
+            s->UserDepartmentNames(), QString::number(s->UserModelRights()), s->UserRegionRights(),
+            s->UserThumbnailPhoto(), QString::number(s->UserType()), s->UserAllDepartmentName(),
+            QString::number(s->UserLoginType()), s->SessionInfo().ApplyId};
+}
+
+enum TWay { wayLogin, wayLoginEx, waySessionId };
+
+void SignIn(TLumoUserManager& manager, TWay way, const QString& argument) {
+    switch (way) {
+    case wayLogin: manager.Login(argument, QStringLiteral(" pass word ")); break;
+    case wayLoginEx: manager.LoginEx(argument); break;
+    case waySessionId: manager.LoginBySessionId(argument); break;
+    }
+}
+
+} // namespace
+
+class TestLumoUserManagerNew : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TLoopbackHttpServer> FServer;
+
+    TLumoUserManager Manager() const { return TLumoUserManager(QStringLiteral("http://127.0.0.1"), FServer->Port()); }
+
+private slots:
+    void init() {
+        FDir = std::make_unique<QTemporaryDir>();
+        platform::registry::SetStoreFolders(FDir->filePath("user"), FDir->filePath("machine"));
+        TLumoSessionManager::ReleaseInstance();
+        FServer = std::make_unique<TLoopbackHttpServer>();
+    }
+    void cleanup() {
+        FServer.reset();
+        TLumoUserManager::ReleaseInstance();
+        TLumoSessionManager::ReleaseInstance();
+        platform::registry::SetStoreFolders({}, {});
+        platform::config::Reload();
+    }
+
+    void eachWayPostsItsRequestAndFillsTheSession_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("loginType");
+        QTest::newRow("password") << int(wayLogin) << QByteArray("/api/v1/user/login") << "UserName" << int(ultUserPass);
+        QTest::newRow("single sign-on") << int(wayLoginEx) << QByteArray("/api/v1/user/loginex") << "DomainName"
+                                        << int(ultAuto);
+        QTest::newRow("session id") << int(waySessionId) << QByteArray("/api/v1/user/loginbysession") << "SessionId"
+                                    << int(ultSessionID);
+    }
+    void eachWayPostsItsRequestAndFillsTheSession() {
+        QFETCH(int, way);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, key);
+        QFETCH(int, loginType);
+        FServer->AnswerTransport(path, UserReply("tok-A", 501, "zhang"));
+        TLumoUserManager manager = Manager();
+        SignIn(manager, TWay(way), QStringLiteral(" arg "));
+
+        const TRecordedRequest got = FServer->LastRequest();
+        QCOMPARE(got.Method, QByteArray("POST"));
+        QCOMPARE(got.Target, path);
+        QVERIFY(got.HasHeader("Authorization-basic"));
+        QCOMPARE(got.Header("Authorization-basic"), QByteArray()); // nobody signed in yet
+        QCOMPARE(got.Field(key.toStdString()), QStringLiteral(" arg ")); // sent unchanged
+        QCOMPARE(got.Field("Token"), QString());
+        if (way == wayLogin) {
+            QCOMPARE(got.Field("PassWord"), QStringLiteral(" pass word "));
+        }
+
+        const auto* s = Session();
+        QCOMPARE(int(s->UserLoginType()), loginType);
+        QCOMPARE(s->AccessToken(), QStringLiteral("tok-A"));
+        QCOMPARE(s->UserId(), 501);
+        QCOMPARE(s->UserName(), QStringLiteral("zhang"));
+        QCOMPARE(s->DomainName(), QStringLiteral("dom\\zhang"));
+        QCOMPARE(s->Email(), QStringLiteral("zhang@example.com"));
+        QCOMPARE(s->Department(), QStringLiteral("华东区"));
+        QCOMPARE(s->PhoneNum(), QStringLiteral("13800000000"));
+        QCOMPARE(s->UserRoleTypes(), (TLumoUserRoleTypeSet{urTrunkUser, urBranchSendCardUser}));
+        QVERIFY(!s->IsUserBranch());
+        QCOMPARE(s->UserDepartmentIDs(), QStringLiteral("3,4"));
+        QCOMPARE(s->UserDepartmentNames(), QStringLiteral("销售,服务"));
+        QCOMPARE(s->UserModelRights(), 0x15);
+        QCOMPARE(s->UserRegionRights(), QStringLiteral("11,12"));
+        QCOMPARE(s->UserThumbnailPhoto(), QStringLiteral("iVBORw0KGgo="));
+        QCOMPARE(s->UserType(), utNormalUser);
+        QCOMPARE(s->UserAllDepartmentName(), QStringLiteral("总部/华东区"));
+
+        // The next call carries the token of this sign-in.
+        SignIn(manager, TWay(way), QStringLiteral("again"));
+        QCOMPARE(FServer->LastRequest().Header("Authorization-basic"), QByteArray("tok-A"));
+    }
+
+    void sessionIdSignInStoresTheLinkedForm() {
+        nlohmann::ordered_json reply = UserReply("tok-S", 7, "li");
+        reply["ApplyType"] = 3;
+        reply["ApplyId"] = "A-2024-17";
+        reply["ApplyMode"] = 2;
+        reply["WorkFlowType"] = 4;
+        reply["ApprovalNum"] = 2;
+        reply["ApplyChildType"] = 1;
+        FServer->AnswerTransport("/api/v1/user/loginex", UserReply("tok-E", 6, "first"));
+        FServer->AnswerTransport("/api/v1/user/loginbysession", reply);
+        TLumoUserManager manager = Manager();
+        manager.LoginEx("dom\\first");
+        manager.LoginBySessionId("sid-42");
+
+        const auto* s = Session();
+        QCOMPARE(s->UserLoginType(), ultSessionID);
+        QCOMPARE(s->AccessToken(), QStringLiteral("tok-S"));
+        QCOMPARE(s->UserName(), QStringLiteral("li"));
+        const TLumoSessionInfo info = s->SessionInfo();
+        QCOMPARE(info.UserId, 7);
+        QCOMPARE(int(info.ApplyType), 3);
+        QCOMPARE(info.ApplyId, QStringLiteral("A-2024-17"));
+        QCOMPARE(int(info.ApplyMode), 2);
+        QCOMPARE(int(info.WorkflowType), 4);
+        QCOMPARE(info.ApprovalNum, 2);
+        QCOMPARE(info.ApplyChildType, 1);
+        QCOMPARE(info.SessionId, QString());
+        // The session's own SessionId is the host's; a sign-in does not touch it.
+        QCOMPARE(s->SessionId(), QString());
+    }
+
+    void emptyRolesAndRights() {
+        nlohmann::ordered_json reply = UserReply("t", 1, "n");
+        reply["UserRoleTypes"] = 0;
+        reply["UserRights"] = 0;
+        FServer->AnswerTransport("/api/v1/user/login", reply);
+        Session()->SetUserRoleTypes(0x28);
+        Session()->SetUserModelRights(0xff);
+        TLumoUserManager manager = Manager();
+        manager.Login("n", "p");
+        QVERIFY(Session()->UserRoleTypes().IsEmpty());
+        QVERIFY(Session()->IsUserBranch());
+        QCOMPARE(Session()->UserModelRights(), 0);
+    }
+
+    void failedSignInLeavesTheSessionUntouched_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        for (TWay way : {wayLogin, wayLoginEx, waySessionId}) {
+            const QString name = QStringList{"password", "sign-on", "session id"}[way];
+            QTest::newRow(qPrintable(name + ", 299")) << int(way) << 299
+                                                      << QByteArray("{\"code\":\"1001\",\"message\":\"密码错误\"}")
+                                                      << "密码错误" << "1001";
+            QTest::newRow(qPrintable(name + ", 500")) << int(way) << 500 << QByteArray() << "Connect Failed" << "";
+            QTest::newRow(qPrintable(name + ", no server")) << int(way) << 0 << QByteArray() << "" << "";
+        }
+    }
+    void failedSignInLeavesTheSessionUntouched() {
+        QFETCH(int, way);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        // A user signed in before.
+        FServer->AnswerTransport("/api/v1/user/login", UserReply("tok-old", 3, "old"));
+        TLumoUserManager(QStringLiteral("http://127.0.0.1"), FServer->Port()).Login("old", "p");
+        const QStringList before = SessionSnapshot();
+
+        FServer->SetHandler([status, body](const TRecordedRequest&) { return TScriptedReply::Raw(status, body); });
+        FServer->Answer("/api/v1/user/login", status, body);
+        TLumoUserManager manager = Manager();
+        if (status == 0) {
+            FServer.reset(); // nothing listens on the manager's port any more
+        }
+        try {
+            SignIn(manager, TWay(way), "new");
+            QFAIL("no exception");
+        } catch (const ELumoException& e) {
+            QCOMPARE(e.Message(), text);
+            QCOMPARE(e.ExceptCode(), code);
+        } catch (const platform::EHttpError& e) {
+            QCOMPARE(status, 0);
+            QCOMPARE(e.Kind(), platform::EHttpError::hekConnect);
+        }
+        QCOMPARE(SessionSnapshot(), before);
+    }
+
+    void verifyAndLogout() {
+        FServer->AnswerTransport("/api/v1/user/verify", UserReply("tok-V", 8, "v"));
+        TLumoUserManager manager = Manager();
+        manager.VerifyUser();
+        QCOMPARE(FServer->LastRequest().Json(), (nlohmann::ordered_json{{"Token", ""}, {"DomainName", ""}}));
+        QCOMPARE(Session()->UserLoginType(), ultAuto);
+        QCOMPARE(Session()->UserId(), 8);
+        Session()->SetSessionId("host-sid");
+        const qsizetype calls = FServer->RequestCount();
+        manager.Logout("tok-V");
+        QCOMPARE(FServer->RequestCount(), calls); // sends nothing
+        QCOMPARE(Session()->UserLoginType(), ultNone);
+        QCOMPARE(Session()->UserId(), 0);
+        QCOMPARE(Session()->UserName(), QString());
+        QCOMPARE(Session()->SessionId(), QString());
+    }
+
+    void instanceUsesTheTransportDefaults() {
+        platform::config::SetValue(platform::config::kCurrentApiServer, "http://api.example");
+        TLumoUserManager* manager = TLumoUserManager::Instance();
+        QCOMPARE(TLumoUserManager::Instance(), manager);
+        QCOMPARE(manager->ServerHost(), QStringLiteral("http://api.example"));
+        QCOMPARE(manager->ServerPort(), quint16(8082));
+        QCOMPARE(manager->BaseURL(), QStringLiteral("/"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLumoUserManagerNew)
+#include "tst_LumoUserManagerNew.moc"
