@@ -70,6 +70,7 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     FcbCountPerPage->setObjectName(QStringLiteral("cbCountPerPage"));
     FcbCountPerPage->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100")});
     FcbCountPerPage->setCurrentIndex(-1);
+    FcbCountPerPage->setPlaceholderText(QStringLiteral("20")); // what an unchosen size means
     row->addWidget(FcbCountPerPage);
     connect(FcbCountPerPage, &QComboBox::activated, this, [this] {
         FacFirst->trigger();

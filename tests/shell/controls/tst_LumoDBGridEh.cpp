@@ -33,6 +33,17 @@ std::unique_ptr<TMemTableEh> Cards(int rows) {
     return table;
 }
 
+// A grid showing a table of that many cards.
+struct TShownGrid {
+    explicit TShownGrid(int rows) : Table(Cards(rows)) {
+        Grid.setModel(Table.get());
+        Grid.resize(400, 300);
+        Grid.show();
+    }
+    std::unique_ptr<TMemTableEh> Table;
+    TLumoDBGrid Grid;
+};
+
 QImage Render(QWidget* w) {
     return w->grab().toImage();
 }
@@ -49,11 +60,8 @@ class TestGrid : public QObject {
 
 private slots:
     void looksAsTheSystemDoes() {
-        TLumoDBGrid grid;
-        auto table = Cards(3);
-        grid.setModel(table.get());
-        grid.resize(400, 300);
-        grid.show();
+        TShownGrid shown(3);
+        TLumoDBGrid& grid = shown.Grid;
         QCOMPARE(grid.rowHeight(0), 23);
         QCOMPARE(grid.rowHeight(2), 23);
         QCOMPARE(grid.horizontalHeader()->height(), 23);
@@ -64,11 +72,8 @@ private slots:
     }
 
     void emptyTableShowsTheEmptyText() {
-        TLumoDBGrid grid;
-        auto empty = Cards(0);
-        grid.setModel(empty.get());
-        grid.resize(300, 200);
-        grid.show();
+        TShownGrid shown(0);
+        TLumoDBGrid& grid = shown.Grid;
         const QImage withText = Render(grid.viewport());
         grid.SetEmptyDataText(QString());
         const QImage without = Render(grid.viewport());
@@ -132,13 +137,11 @@ private slots:
     void titleCheckBoxChangesBeforeHandlers() {
         QFETCH(int, start);
         QFETCH(int, after);
-        TLumoDBGrid grid;
-        auto table = Cards(4);
-        grid.setModel(table.get());
-        grid.resize(400, 300);
+        TShownGrid shown(4);
+        TLumoDBGrid& grid = shown.Grid;
+        TMemTableEh* table = shown.Table.get();
         grid.SetShowChecked(true);
         grid.SetCheckState(start);
-        grid.show();
         // The application frames' select-all: copy the box to every row.
         connect(&grid, &TLumoDBGrid::TitleBtnClick, &grid, [&](int column) {
             if (column == 0)
@@ -154,12 +157,9 @@ private slots:
     }
 
     void otherTitlesLeaveTheBox() {
-        TLumoDBGrid grid;
-        auto table = Cards(2);
-        grid.setModel(table.get());
-        grid.resize(400, 300);
+        TShownGrid shown(2);
+        TLumoDBGrid& grid = shown.Grid;
         grid.SetShowChecked(true);
-        grid.show();
         QSignalSpy clicks(&grid, &TLumoDBGrid::TitleBtnClick);
         ClickTitle(grid, 2);
         QCOMPARE(clicks.count(), 1);
@@ -172,11 +172,8 @@ private slots:
     }
 
     void dataCells() {
-        TLumoDBGrid grid;
-        auto empty = Cards(0);
-        grid.setModel(empty.get());
-        grid.resize(400, 300);
-        grid.show();
+        TShownGrid shown(0);
+        TLumoDBGrid& grid = shown.Grid;
         QVERIFY(!grid.IsDataCellAt(QPoint(20, 5)));
         auto table = Cards(3);
         grid.setModel(table.get());
