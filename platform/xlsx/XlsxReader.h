@@ -73,6 +73,12 @@ class XlsxReader {
 public:
     static XlsxSheet ReadFirstSheet(const QString& fileName, const XlsxLimits& limits = {});
     static XlsxSheet ReadFirstSheetFromBytes(const QByteArray& bytes, const XlsxLimits& limits = {});
+
+    // A quick check that a workbook we have just written is complete: every entry inflates with
+    // the right CRC and every XML part ends by closing its root element. Writers that ignore a
+    // failed write to their scratch files (a full disk) produce archives that fail it. Raises
+    // XlsxError; reads in chunks, so it costs little memory however large the sheet.
+    static void VerifyWorkbookFile(const QString& fileName);
 };
 
 // "A1" -> row 0, col 0; false for anything that is not a cell reference inside XFD1048576.

@@ -98,10 +98,8 @@ bool XlsxZip::Contains(const QString& name) {
     return unzLocateFile(state->File, name.toUtf8().constData(), 2) == UNZ_OK;
 }
 
-QByteArray XlsxZip::Read(const QString& name) {
+qint64 XlsxZip::OpenCurrent(const QString& name) {
     auto* state = static_cast<XlsxZipState*>(FHandle);
-    if (unzLocateFile(state->File, name.toUtf8().constData(), 2) != UNZ_OK)
-        throw XlsxError(QStringLiteral("The workbook has no part %1").arg(name));
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(state->File, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         throw XlsxError(QStringLiteral("The archive entry %1 is damaged").arg(name));
@@ -109,24 +107,30 @@ QByteArray XlsxZip::Read(const QString& name) {
         throw XlsxError(QStringLiteral("The workbook is encrypted (%1)").arg(name));
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         throw XlsxError(QStringLiteral("The archive entry %1 uses an unsupported compression").arg(name));
-    const qint64 limit = qMin(FLimits.MaxEntrySize, FLimits.MaxTotalSize - FTotalRead);
-    if (info.uncompressed_size > ZPOS64_T(qMax<qint64>(limit, 0)))
+    const qint64 limit = qMax<qint64>(qMin(FLimits.MaxEntrySize, FLimits.MaxTotalSize - FTotalRead), 0);
+    if (info.uncompressed_size > ZPOS64_T(limit))
         throw XlsxError(QStringLiteral("The archive entry %1 is too large").arg(name));
     if (unzOpenCurrentFile(state->File) != UNZ_OK)
         throw XlsxError(QStringLiteral("The archive entry %1 cannot be opened").arg(name));
+    return limit;
+}
 
-    QByteArray out;
-    out.reserve(qsizetype(info.uncompressed_size));
+namespace {
+
+// Reads the open entry in chunks to its end, counting against limit; closes it and checks the CRC.
+template <typename Sink> qint64 Inflate(unzFile file, const QString& name, qint64 limit, Sink&& sink) {
     char buffer[64 * 1024];
+    qint64 total = 0;
     int n = 0;
-    while ((n = unzReadCurrentFile(state->File, buffer, sizeof buffer)) > 0) {
-        if (out.size() + n > limit) {
-            unzCloseCurrentFile(state->File);
+    while ((n = unzReadCurrentFile(file, buffer, sizeof buffer)) > 0) {
+        total += n;
+        if (total > limit) {
+            unzCloseCurrentFile(file);
             throw XlsxError(QStringLiteral("The archive entry %1 is too large").arg(name));
         }
-        out.append(buffer, n);
+        sink(buffer, n);
     }
-    int closed = unzCloseCurrentFile(state->File);
+    int closed = unzCloseCurrentFile(file);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // Lets the fuzzer reach the XML parsers with mutated stored entries.
     if (closed == UNZ_CRCERROR)
@@ -134,8 +138,41 @@ QByteArray XlsxZip::Read(const QString& name) {
 #endif
     if (n < 0 || closed != UNZ_OK)
         throw XlsxError(QStringLiteral("The archive entry %1 is damaged").arg(name));
-    FTotalRead += out.size();
+    return total;
+}
+
+} // namespace
+
+QByteArray XlsxZip::Read(const QString& name) {
+    auto* state = static_cast<XlsxZipState*>(FHandle);
+    if (unzLocateFile(state->File, name.toUtf8().constData(), 2) != UNZ_OK)
+        throw XlsxError(QStringLiteral("The workbook has no part %1").arg(name));
+    const qint64 limit = OpenCurrent(name);
+    QByteArray out;
+    FTotalRead += Inflate(state->File, name, limit, [&](const char* data, int n) { out.append(data, n); });
     return out;
+}
+
+void XlsxZip::ForEachEntry(
+    int edgeSize, const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check) {
+    auto* state = static_cast<XlsxZipState*>(FHandle);
+    for (int status = unzGoToFirstFile(state->File); status == UNZ_OK; status = unzGoToNextFile(state->File)) {
+        char rawName[512];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(state->File, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw XlsxError(QStringLiteral("The archive's directory is damaged"));
+        const QString name = QString::fromUtf8(rawName);
+        const qint64 limit = OpenCurrent(name);
+        QByteArray head, tail;
+        FTotalRead += Inflate(state->File, name, limit, [&](const char* data, int n) {
+            if (head.size() < edgeSize)
+                head.append(data, qMin<qsizetype>(n, edgeSize - head.size()));
+            tail.append(data, n);
+            if (tail.size() > edgeSize)
+                tail.remove(0, tail.size() - edgeSize);
+        });
+        check(name, head, tail);
+    }
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // A zip archive held in memory, read through minizip with every inflated byte counted: an entry
@@ -20,8 +22,15 @@ public:
     bool Contains(const QString& name);
     // The inflated entry; raises XlsxError when it is missing, encrypted, corrupt or too big.
     QByteArray Read(const QString& name);
+    // Inflates every entry in chunks, checking its CRC, without keeping it, and hands each entry's
+    // name with its first and last bytes (up to edgeSize each) to check. Raises XlsxError.
+    void ForEachEntry(int edgeSize,
+                      const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check);
 
 private:
+    // Opens the current entry after checking what its header declares; gives the byte limit.
+    qint64 OpenCurrent(const QString& name);
+
     XlsxLimits FLimits;
     qint64 FTotalRead = 0;
     void* FHandle = nullptr;

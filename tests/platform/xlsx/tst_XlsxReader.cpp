@@ -369,6 +369,34 @@ wb.save(sys.argv[1])
         }
     }
 
+    // The check made on our own output before it replaces the user's file.
+    void verifyWrittenWorkbook_data() {
+        QTest::addColumn<QByteArray>("sheetXml");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("complete") << SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") + "\n" << true;
+        QTest::newRow("cut sheet") << SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").chopped(30) << false;
+        QTest::newRow("no root") << QByteArray("<?xml version=\"1.0\"?>") << false;
+    }
+    void verifyWrittenWorkbook() {
+        QFETCH(QByteArray, sheetXml);
+        QFETCH(bool, complete);
+        Entries entries = MinimalWorkbook("", "<si><t>a</t></si>");
+        for (auto& [name, data] : entries)
+            if (name == "xl/worksheets/sheet1.xml")
+                data = sheetXml;
+        const QString path = NewPath();
+        QVERIFY(WriteZip(path, entries));
+        QString message;
+        try {
+            XlsxReader::VerifyWorkbookFile(path);
+        } catch (const XlsxError& e) {
+            message = e.Message();
+        }
+        QVERIFY2(message.isEmpty() == complete, qPrintable(message));
+        if (!complete)
+            QVERIFY(message.contains("sheet1.xml"));
+    }
+
     void bounds_data() {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("reason");

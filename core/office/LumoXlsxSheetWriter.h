@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/rtl/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+// One sheet of a new workbook, written with libxlsxwriter to a temporary file beside the target
+// and renamed over it by Commit(): a failed or abandoned write never leaves a partial file where
+// the user asked for one, and an existing file of that name stays until the new one is complete.
+// Rows and columns count from 0. In constant-memory mode rows must be written in order and no
+// range can be merged; that mode keeps a hundred thousand rows out of memory.
+class TLumoXlsxSheetWriter {
+public:
+    TLumoXlsxSheetWriter(const QString& AFileName, bool AConstantMemory);
+    ~TLumoXlsxSheetWriter();
+    TLumoXlsxSheetWriter(const TLumoXlsxSheetWriter&) = delete;
+    TLumoXlsxSheetWriter& operator=(const TLumoXlsxSheetWriter&) = delete;
+
+    void SetColumnWidth(int ACol, double AWidth);
+    void WriteText(int ARow, int ACol, const QString& AText);
+    void WriteInteger(int ARow, int ACol, qint64 AValue);
+    // A day number shown as date and time, or as a date alone.
+    void WriteDateTime(int ARow, int ACol, platform::TDateTime AValue);
+    void WriteDate(int ARow, int ACol, platform::TDateTime AValue);
+    // A text cell holding the empty text (the cell is left blank in the file).
+    void WriteEmpty(int ARow, int ACol);
+    // Merges the range and writes the text into it, vertically centred; a single cell is written as
+    // it is (there is nothing to merge).
+    void MergeText(int AFirstRow, int AFirstCol, int ALastRow, int ALastCol, const QString& AText);
+
+    // Writes the workbook and moves it to the target name. Raises ELumoException on failure.
+    void Commit();
+
+    const QString& FileName() const { return FFileName; }
+
+private:
+    void Check(int AError, const char* AWhat) const;
+    void Abandon();
+
+    QString FFileName;
+    QString FTempName;
+    lxw_workbook* FWorkbook = nullptr;
+    lxw_worksheet* FSheet = nullptr;
+    lxw_format* FDateTimeFormat = nullptr;
+    lxw_format* FDateFormat = nullptr;
+    lxw_format* FMergeFormat = nullptr;
+    QByteArray FBuffer;
+};
