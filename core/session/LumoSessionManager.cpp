@@ -1,14 +1,12 @@
 #include "core/session/LumoSessionManager.h"
 
 #include "core/session/LumoStoredSecret.h"
-#include "platform/settings/Registry.h"
+#include "core/util/OrvidSysUtils.h"
 
 #include <memory>
 #include <mutex>
 
 namespace {
-
-using platform::registry::RootKey;
 
 const QString kKey = QString::fromLatin1(platform::registry::kLumoKey);
 const QString kUser = QStringLiteral("User");
@@ -19,23 +17,6 @@ const QString kCreateTime = QStringLiteral("CreateTime");
 
 std::mutex gInstanceLock;
 std::unique_ptr<TLumoSessionManager> gInstance;
-
-void WriteString(const QString& AName, const QString& AValue) {
-    if (!platform::registry::WriteString(RootKey::CurrentUser, kKey, AName, AValue)) {
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(AName));
-    }
-}
-
-void WriteDWord(const QString& AName, quint32 AValue) {
-    if (!platform::registry::WriteDWord(RootKey::CurrentUser, kKey, AName, AValue)) {
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(AName));
-    }
-}
-
-QString CurrentAccountName() {
-    const QString windows = qEnvironmentVariable("USERNAME");
-    return windows.isEmpty() ? qEnvironmentVariable("USER") : windows;
-}
 
 } // namespace
 
@@ -57,32 +38,32 @@ void TLumoSessionManager::SetUserRoleTypes(int AValue) {
 }
 
 bool TLumoSessionManager::LoadLastUserInfo(QString& AUserName, QString& APassword, bool& AAutoLogin) const {
-    AUserName = platform::registry::ReadString(RootKey::CurrentUser, kKey, kUser).value_or(CurrentAccountName());
-    APassword = LumoStoredSecret::ReadPassword(
-        platform::registry::ReadString(RootKey::CurrentUser, kKey, kPassword).value_or(QString()));
-    AAutoLogin = platform::registry::ReadDWord(RootKey::CurrentUser, kKey, kLogin).value_or(0) != 0;
+    AUserName = ReadRegString(kKey, kUser, GetWindowsUserName());
+    APassword = LumoStoredSecret::ReadPassword(ReadRegString(kKey, kPassword, QString()));
+    AAutoLogin = ReadRegDWord(kKey, kLogin, 0) != 0;
     return !AUserName.isEmpty() && !APassword.isEmpty();
 }
 
 void TLumoSessionManager::SaveLastUserInfo(const QString& AUserName, const QString& APassword, bool AAutoLogin) {
     if (AAutoLogin) {
-        WriteString(kPassword, LumoStoredSecret::Protect(APassword));
-        WriteDWord(kLogin, 1);
+        WriteRegString(kKey, kPassword, LumoStoredSecret::Protect(APassword));
+        WriteRegDWord(kKey, kLogin, 1);
     } else {
-        WriteString(kPassword, QString());
-        WriteDWord(kLogin, 0);
+        WriteRegString(kKey, kPassword, QString());
+        WriteRegDWord(kKey, kLogin, 0);
     }
-    WriteString(kUser, AUserName);
+    WriteRegString(kKey, kUser, AUserName);
 }
 
-void TLumoSessionManager::SaveUserToken(const QString& AToken) { WriteString(kToken, LumoStoredSecret::Protect(AToken)); }
+void TLumoSessionManager::SaveUserToken(const QString& AToken) {
+    WriteRegString(kKey, kToken, LumoStoredSecret::Protect(AToken));
+}
 
-void TLumoSessionManager::SaveUserCreateTime(quint32 ATickCount) { WriteDWord(kCreateTime, ATickCount); }
+void TLumoSessionManager::SaveUserCreateTime(quint32 ATickCount) { WriteRegDWord(kKey, kCreateTime, ATickCount); }
 
 bool TLumoSessionManager::LoadUserTokenAndCreateTime(quint32& ATickCount, QString& AToken) {
-    ATickCount = platform::registry::ReadDWord(RootKey::CurrentUser, kKey, kCreateTime).value_or(0);
-    AToken = LumoStoredSecret::ReadToken(
-        platform::registry::ReadString(RootKey::CurrentUser, kKey, kToken).value_or(QString()));
+    ATickCount = ReadRegDWord(kKey, kCreateTime, 0);
+    AToken = LumoStoredSecret::ReadToken(ReadRegString(kKey, kToken, QString()));
     FAccessToken = AToken;
     return ATickCount != 0 && !AToken.isEmpty();
 }

@@ -1,23 +1,16 @@
 #pragma once
 
 #include "core/vocabulary/LumoTypes.h"
-#include "platform/rtl/Exception.h"
 
 #include <QString>
 
 // How the signed-in user signed in.
 enum TLumoUserLoginType : int { ultNone, ultUserPass, ultSessionID, ultAuto };
 
-// A registry value could not be written.
-class ERegistryException : public platform::Exception {
-public:
-    using platform::Exception::Exception;
-    QString ClassName() const override { return QStringLiteral("ERegistryException"); }
-};
-
 // The process-wide record of who is signed in and how. It also keeps the last user's sign-in
 // data in the per-user registry key between runs; the remembered password and the token are
-// only ever stored in the protected form of the per-user data protection.
+// only ever stored in the protected form of the per-user data protection. A registry value that
+// cannot be written raises EOSError (core/util/OrvidSysUtils.h).
 //
 // Fields are read and written without locks; every writer runs on the UI thread. Only the
 // creation of the instance is guarded.

@@ -1,11 +1,11 @@
 #include "core/session/LumoStoredSecret.h"
 
+#include "core/util/OrvidCompressUtils.h"
+#include "core/util/OrvidStrUtils.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/protect/Protect.h"
 
 #include <QStringDecoder>
-
-#include <zlib.h>
 
 namespace LumoStoredSecret {
 
@@ -22,38 +22,15 @@ std::optional<QString> Unprotect(const QString& AStored) {
     return data ? QString::fromUtf8(*data) : QString();
 }
 
-// zlib stream to its bytes; nothing for input shorter than two bytes, without the zlib header
-// byte 0x78, or that does not inflate to its end.
-QByteArray Inflate(const QByteArray& AData) {
-    if (AData.size() < 2 || quint8(AData[0]) != 0x78) {
+// One decoding step of the earlier form; a malformed input gives nothing instead of raising.
+template <typename Step> QByteArray Tolerant(Step step) {
+    try {
+        return step();
+    } catch (const EConvertError&) {
+        return {};
+    } catch (const EZLibError&) {
         return {};
     }
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        return {};
-    }
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AData.constData()));
-    zs.avail_in = uInt(AData.size());
-    QByteArray out;
-    char chunk[4096];
-    int rc;
-    do {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = sizeof chunk;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(chunk, qsizetype(sizeof chunk - zs.avail_out));
-    } while (rc == Z_OK);
-    inflateEnd(&zs);
-    return rc == Z_STREAM_END ? out : QByteArray();
-}
-
-QByteArray HexToBytes(const QByteArray& AHex) {
-    if (AHex.size() % 2 != 0) {
-        return {};
-    }
-    const QByteArray bytes = QByteArray::fromHex(AHex);
-    // fromHex skips what is not a digit; such text is not the earlier form.
-    return bytes.size() * 2 == AHex.size() ? bytes : QByteArray();
 }
 
 } // namespace
@@ -76,9 +53,13 @@ QString ReadPassword(const QString& AStored) {
 QString ReadToken(const QString& AStored) { return Unprotect(AStored).value_or(AStored); }
 
 QString DecodeEarlierForm(const QString& AStored) {
-    const QByteArray outer = Inflate(Base64Decode(AStored));
-    const QByteArray hex = Inflate(Base64Decode(QByteArrayView(outer)));
-    const QByteArray bytes = HexToBytes(hex);
+    const QByteArray outer = Tolerant([&] { return ZDecompressStr(OrvidStrUtils::Base64Decode(AStored)); });
+    const QByteArray hex =
+        Tolerant([&] { return ZDecompressStr(OrvidStrUtils::Base64Decode(QString::fromLatin1(outer))); });
+    QByteArray bytes;
+    if (!OrvidStrUtils::HexDecode(QString::fromLatin1(hex), bytes)) {
+        return {};
+    }
     return QStringDecoder(QStringDecoder::System).decode(bytes);
 }
 

@@ -1,4 +1,5 @@
 #include "core/session/LumoSessionManager.h"
+#include "core/util/OrvidSysUtils.h"
 #include "platform/protect/Protect.h"
 #include "platform/settings/Registry.h"
 
@@ -110,12 +111,11 @@ private slots:
     }
 
     void nothingStoredYet() {
-        qputenv("USERNAME", "");
-        qputenv("USER", "os.account");
+        QVERIFY(!GetWindowsUserName().isEmpty());
         QString user = "x", read = "x";
         bool autoLogin = true;
         QVERIFY(!Session()->LoadLastUserInfo(user, read, autoLogin));
-        QCOMPARE(user, QStringLiteral("os.account"));
+        QCOMPARE(user, GetWindowsUserName());
         QCOMPARE(read, QString());
         QVERIFY(!autoLogin);
     }
@@ -202,14 +202,14 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         platform::registry::SetStoreFolders(FDir->filePath("blocker/user"), FDir->filePath("blocker/machine"));
-        QVERIFY_THROWS_EXCEPTION(ERegistryException, Session()->SaveLastUserInfo("u", "p", false));
-        QVERIFY_THROWS_EXCEPTION(ERegistryException, Session()->SaveUserToken("t"));
+        QVERIFY_THROWS_EXCEPTION(EOSError, Session()->SaveLastUserInfo("u", "p", false));
+        QVERIFY_THROWS_EXCEPTION(EOSError, Session()->SaveUserToken("t"));
         try {
             Session()->SaveUserCreateTime(1);
             QFAIL("no exception");
-        } catch (const ERegistryException& e) {
-            QCOMPARE(e.ClassName(), QStringLiteral("ERegistryException"));
-            QVERIFY(e.Message().contains("CreateTime"));
+        } catch (const EOSError& e) {
+            QCOMPARE(e.ClassName(), QStringLiteral("EOSError"));
+            QVERIFY(!e.Message().isEmpty());
         }
     }
 
