@@ -1,5 +1,6 @@
 #include "shell/controls/LumoDBGridEh.h"
 
+#include "shell/controls/LumoGridDelegate.h"
 #include "shell/controls/LumoGridHeader.h"
 
 #include <QCursor>
@@ -9,27 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHeaderView>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 namespace {
-// Cells of a read-only grid keep their check boxes as they are.
-class TLumoGridDelegate : public QStyledItemDelegate {
-public:
-    TLumoGridDelegate(TLumoDBGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
-
-protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (FGrid->ReadOnly())
-            return false;
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    TLumoDBGrid* FGrid;
-};
-
 constexpr int RowHeight = 23;
 } // namespace
 
@@ -93,9 +77,113 @@ void TLumoDBGrid::SetCheckState(int value) {
 
 void TLumoDBGrid::SetShowChecked(bool value) {
     FShowChecked = value;
-    if (value)
-        FFrozenCols = 1;
+    if (value && FFrozenCols != 1)
+        SetFrozenCols(1);
     FTitle->viewport()->update();
+    if (FFrozenView)
+        FFrozenView->horizontalHeader()->viewport()->update();
+}
+
+void TLumoDBGrid::SetFrozenCols(int value) {
+    FFrozenCols = qMax(0, value);
+    UpdateFrozenView();
+}
+
+void TLumoDBGrid::setModel(QAbstractItemModel* model) {
+    for (QMetaObject::Connection& c : FModelConnections)
+        disconnect(c);
+    QTableView::setModel(model);
+    if (model) {
+        auto update = [this] { UpdateFrozenView(); };
+        FModelConnections[0] = connect(model, &QAbstractItemModel::modelReset, this, update);
+        FModelConnections[1] = connect(model, &QAbstractItemModel::rowsInserted, this, update);
+        FModelConnections[2] = connect(model, &QAbstractItemModel::rowsRemoved, this, update);
+        FModelConnections[3] = connect(model, &QAbstractItemModel::columnsInserted, this, update);
+    }
+    if (FFrozenView) {
+        FFrozenView->setModel(model);
+        FFrozenView->setSelectionModel(selectionModel());
+    }
+    UpdateFrozenView();
+}
+
+void TLumoDBGrid::UpdateFrozenView() {
+    if (FFrozenCols > 0 && !FFrozenView) {
+        // A second view over the same model and selection, showing only the frozen columns.
+        FFrozenView = new QTableView(this);
+        FFrozenView->setObjectName(QStringLiteral("FrozenView"));
+        auto* title = new TLumoGridHeader(Qt::Horizontal, this);
+        title->setParent(FFrozenView);
+        FFrozenView->setHorizontalHeader(title);
+        title->setSectionsClickable(true);
+        title->setHighlightSections(false);
+        title->setSectionResizeMode(QHeaderView::Fixed);
+        title->setFixedHeight(RowHeight);
+        connect(title, &QHeaderView::sectionClicked, this, &TLumoDBGrid::OnTitleClick);
+        FFrozenView->verticalHeader()->hide();
+        FFrozenView->verticalHeader()->setMinimumSectionSize(0);
+        FFrozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFrozenView->verticalHeader()->setDefaultSectionSize(RowHeight);
+        FFrozenView->setItemDelegate(itemDelegate());
+        FFrozenView->setFocusPolicy(Qt::NoFocus);
+        FFrozenView->setFrameShape(QFrame::NoFrame);
+        FFrozenView->setSelectionBehavior(selectionBehavior());
+        FFrozenView->setSelectionMode(selectionMode());
+        FFrozenView->setEditTriggers(editTriggers());
+        FFrozenView->setWordWrap(false);
+        FFrozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFrozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFrozenView->setModel(model());
+        FFrozenView->setSelectionModel(selectionModel());
+        connect(FFrozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozenView->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(FTitle, &QHeaderView::sectionResized, this, [this] { UpdateFrozenView(); });
+        FSearchPanel->raise();
+    }
+    if (!FFrozenView)
+        return;
+    const int columns = model() ? model()->columnCount() : 0;
+    const bool show = FFrozenCols > 0 && columns > FFrozenCols && model()->rowCount() > 0;
+    FFrozenView->setVisible(show);
+    if (!show)
+        return;
+    for (int column = 0; column < columns; ++column) {
+        FFrozenView->setColumnHidden(column, column >= FFrozenCols);
+        if (column < FFrozenCols)
+            FFrozenView->setColumnWidth(column, columnWidth(column));
+    }
+    PlaceFrozenView();
+}
+
+int TLumoDBGrid::FrozenWidth() const {
+    int width = 0;
+    for (int column = 0; column < FFrozenCols; ++column)
+        width += columnWidth(column);
+    return width;
+}
+
+void TLumoDBGrid::PlaceFrozenView() {
+    if (!FFrozenView || !FFrozenView->isVisibleTo(this))
+        return;
+    FFrozenView->setGeometry(frameWidth() + verticalHeader()->width(), frameWidth(), FrozenWidth(),
+                             horizontalHeader()->height() + viewport()->height());
+    FFrozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TLumoDBGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    PlaceFrozenView();
+}
+
+QModelIndex TLumoDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Keep the new cell out from under the frozen columns.
+    const int frozen = FFrozenView && FFrozenView->isVisible() ? FrozenWidth() : 0;
+    if (cursorAction == MoveLeft && current.column() >= FFrozenCols && visualRect(current).left() < frozen)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).left() - frozen);
+    return current;
 }
 
 void TLumoDBGrid::SetEmptyDataText(const QString& value) {
@@ -107,6 +195,8 @@ void TLumoDBGrid::SetReadOnly(bool value) {
     FReadOnly = value;
     setEditTriggers(value ? QAbstractItemView::NoEditTriggers
                           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    if (FFrozenView)
+        FFrozenView->setEditTriggers(editTriggers());
 }
 
 void TLumoDBGrid::OnTitleClick(int column) {

@@ -33,8 +33,13 @@ public:
     bool ShowChecked() const { return FShowChecked; }
     // Also keeps one column frozen.
     void SetShowChecked(bool value);
+    // Leading columns that stay in place when the grid scrolls sideways.
     int FrozenCols() const { return FFrozenCols; }
-    void SetFrozenCols(int value) { FFrozenCols = value; }
+    void SetFrozenCols(int value);
+    // The view that draws the frozen columns over the grid; nullptr while none are frozen.
+    QTableView* FrozenView() const { return FFrozenView; }
+
+    void setModel(QAbstractItemModel* model) override;
 
     const QString& EmptyDataText() const { return FEmptyDataText; }
     void SetEmptyDataText(const QString& value);
@@ -61,11 +66,16 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void OnTitleClick(int column);
     void PlaceSearchPanel();
     bool FindFrom(const QString& text, int firstRow);
+    void UpdateFrozenView();
+    void PlaceFrozenView();
+    int FrozenWidth() const;
 
     int FCheckState = csUndetermined;
     bool FShowChecked = false;
@@ -74,6 +84,8 @@ private:
     QString FEmptyDataText;
     TLumoGridHeader* FTitle;
     TLumoGridHeader* FIndicator;
+    QTableView* FFrozenView = nullptr;
+    QMetaObject::Connection FModelConnections[4];
     QFrame* FSearchPanel;
     QLineEdit* FSearchEdit;
 };

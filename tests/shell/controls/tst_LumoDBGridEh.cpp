@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -48,10 +49,14 @@ QImage Render(QWidget* w) {
     return w->grab().toImage();
 }
 
+// Clicks the title of the column where the user sees it (frozen columns lie over the grid's own title).
 void ClickTitle(TLumoDBGrid& grid, int column) {
     QHeaderView* title = grid.horizontalHeader();
     const int x = title->sectionViewportPosition(column) + title->sectionSize(column) / 2;
-    QTest::mouseClick(title->viewport(), Qt::LeftButton, {}, QPoint(x, title->height() / 2));
+    const QPoint inGrid = title->viewport()->mapTo(&grid, QPoint(x, title->height() / 2));
+    QWidget* target = grid.childAt(inGrid);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, inGrid));
 }
 } // namespace
 
@@ -169,6 +174,30 @@ private slots:
         QVERIFY(!grid.Checked());
         grid.SetChecked(true);
         QCOMPARE(grid.CheckState(), int(TLumoDBGrid::csChecked));
+    }
+
+    void checkColumnStaysWhenScrollingSideways() {
+        TShownGrid shown(50);
+        TLumoDBGrid& grid = shown.Grid;
+        grid.resize(160, 200); // three columns of at least 50 px do not fit
+        grid.SetShowChecked(true);
+        QTableView* frozen = grid.FrozenView();
+        QVERIFY(frozen);
+        QVERIFY(frozen->isVisible());
+        QVERIFY(!frozen->isColumnHidden(0));
+        QVERIFY(frozen->isColumnHidden(1));
+        QCOMPARE(frozen->width(), grid.columnWidth(0));
+        const int left = frozen->x();
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        QVERIFY(grid.horizontalScrollBar()->value() > 0);
+        QCOMPARE(frozen->x(), left);
+        ClickTitle(grid, 0);
+        QCOMPARE(grid.CheckState(), int(TLumoDBGrid::csChecked));
+        grid.verticalScrollBar()->setValue(20);
+        QCOMPARE(frozen->verticalScrollBar()->value(), 20);
+        QCOMPARE(frozen->rowAt(0), grid.rowAt(0));
+        shown.Table->EmptyTable();
+        QVERIFY(!frozen->isVisible()); // the empty text is not covered
     }
 
     void dataCells() {

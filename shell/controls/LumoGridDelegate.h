@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class TLumoDBGrid;
+
+// Cells of the grid. Plain text cells, nearly all of them, are drawn directly (one line, elided at
+// the end, centred vertically), which keeps a page of a large table cheap to paint; cells with a
+// check box or a picture go through the style. A read-only grid keeps its check boxes as they are.
+class TLumoGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TLumoGridDelegate(TLumoDBGrid* grid);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    TLumoDBGrid* FGrid;
+};
