@@ -3,6 +3,7 @@
 #include "core/analytics/GoogleAnalytics.h"
 #include "core/analytics/LumoModuleInfo.h"
 #include "core/analytics/LumoUniqueIdentifier.h"
+#include "core/transport/client/LumoExceptionHook.h"
 #include "core/vocabulary/LumoUtils.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,23 @@ QObject* RootOf(QObject* AObject) {
 
 } // namespace
 
+class TLumoAppAnalytics::TExceptionReceiver : public ILumoExceptionHook {
+public:
+    explicit TExceptionReceiver(TLumoAppAnalytics& AOwner) : FOwner(AOwner) {
+        TLumoExceptionHook::SetHook(this);
+    }
+    ~TExceptionReceiver() override {
+        if (TLumoExceptionHook::Hook() == this)
+            TLumoExceptionHook::SetHook(nullptr);
+    }
+    void LogException(const QString& AMessage, bool AFatal) override {
+        FOwner.LogException(AMessage, AFatal);
+    }
+
+private:
+    TLumoAppAnalytics& FOwner;
+};
+
 void TLumoAppAnalytics::Init(const QString& APropertyId) {
     Done();
     std::unique_ptr<TLumoAppAnalytics> instance(new TLumoAppAnalytics(APropertyId));
@@ -106,11 +124,13 @@ TLumoAppAnalytics::TLumoAppAnalytics(const QString& APropertyId)
         app->installEventFilter(this);
     FTimer.setInterval(kKeepAliveInterval);
     connect(&FTimer, &QTimer::timeout, this, &TLumoAppAnalytics::KeepAliveTick);
+    FExceptionReceiver = std::make_unique<TExceptionReceiver>(*this);
     FGoogleAnalytics->LogEvent(QStringLiteral("Application"), QStringLiteral("Start"), QString(), 0);
 }
 
 TLumoAppAnalytics::~TLumoAppAnalytics() {
     FGoogleAnalytics->LogEvent(QStringLiteral("Application"), QStringLiteral("Stop"), QString(), 0);
+    FExceptionReceiver.reset();
     FTimer.stop();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);

@@ -70,4 +70,7 @@ private:
     QTimer FTimer;
     QString FFormName;
     QSet<const QObject*> FReported;
+    // Receives the server failures the transport reports while this instance lives.
+    class TExceptionReceiver;
+    std::unique_ptr<TExceptionReceiver> FExceptionReceiver;
 };

@@ -1,6 +1,8 @@
 #include "core/analytics/GoogleAnalytics.h"
 #include "core/analytics/LumoAppAnalytics.h"
 #include "core/analytics/LumoUniqueIdentifier.h"
+#include "core/model/LumoDataIntfs.h"
+#include "core/transport/client/LumoBaseClientNew.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "platform/settings/Config.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -33,6 +35,14 @@ class TCardQueryFrame : public QFrame {
     Q_OBJECT
 public:
     using QFrame::QFrame;
+};
+
+// A manager of the current API with its protected operations opened up.
+class TProbeNewClient : public TLumoBaseNewClient {
+public:
+    using TLumoBaseNewClient::Get;
+    using TLumoBaseNewClient::Post;
+    using TLumoBaseNewClient::TLumoBaseNewClient;
 };
 
 namespace {
@@ -70,6 +80,8 @@ private slots:
     void windowsAndFramesReportedOnFirstShow();
     void eachActiveWindowChangeReportedOnce();
     void exceptionsAndTimingsPassThrough();
+    void serverFailureBecomesExceptionHit_data();
+    void serverFailureBecomesExceptionHit();
 
 private:
     // Frees the instance, which delivers what it queued, and gives the hits in order.
@@ -92,8 +104,10 @@ void TestLumoAppAnalytics::cleanup() {
 QList<QUrlQuery> TestLumoAppAnalytics::DeliveredHits() {
     TLumoAppAnalytics::Done();
     QList<QUrlQuery> hits;
-    for (const TRecordedRequest& request : FServer->Requests())
-        hits << QUrlQuery(QString::fromLatin1(request.Body));
+    for (const TRecordedRequest& request : FServer->Requests()) {
+        if (request.Path == "/collect")
+            hits << QUrlQuery(QString::fromLatin1(request.Body));
+    }
     return hits;
 }
 
@@ -229,6 +243,43 @@ void TestLumoAppAnalytics::exceptionsAndTimingsPassThrough() {
     QCOMPARE(Summary(hits[1]), QString::fromUtf8("exception|未知错误|1"));
     QCOMPARE(Item(hits[2], "t"), QStringLiteral("timing"));
     QCOMPARE(Item(hits[2], "utt"), QStringLiteral("120"));
+}
+
+void TestLumoAppAnalytics::serverFailureBecomesExceptionHit_data() {
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("hit");
+    const QByteArray error = QByteArray(R"({"code":"1015","message":"审批已完成"})");
+    const QString described = QString::fromUtf8("exception|错误代码：1015, 错误消息：审批已完成|0");
+    QTest::newRow("POST error object") << true << error << described;
+    QTest::newRow("GET error object") << false << error.toBase64() << described;
+    QTest::newRow("no error object: fatal")
+        << true << QByteArray() << QString::fromUtf8("exception|未知错误|1");
+}
+
+// A status-299 reply of the server reaches analytics through the transport's hook.
+void TestLumoAppAnalytics::serverFailureBecomesExceptionHit() {
+    QFETCH(bool, post);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, hit);
+    FServer->Answer("/api/v1/probe", 299, body);
+    TLumoAppAnalytics::Init(kPropertyId);
+    {
+        TProbeNewClient client(QStringLiteral("http://127.0.0.1"), FServer->Port(), QString());
+        TLumoBaseRequest request;
+        TLumoBaseResponse response;
+        QVERIFY_THROWS_EXCEPTION(ELumoException, post ? client.Post("api/v1/probe", request, response)
+                                                      : client.Get("api/v1/probe", response));
+    }
+    QStringList hits = DeliveredSummaries();
+    QCOMPARE(hits.size(), 3);
+    QCOMPARE(hits[1], hit);
+    // Once analytics has gone, failures are no longer reported.
+    FServer->ClearRequests();
+    TProbeNewClient client(QStringLiteral("http://127.0.0.1"), FServer->Port(), QString());
+    TLumoBaseResponse response;
+    QVERIFY_THROWS_EXCEPTION(ELumoException, client.Get("api/v1/probe", response));
+    QCOMPARE(FServer->RequestCount(), 1);
 }
 
 QTEST_MAIN(TestLumoAppAnalytics)
