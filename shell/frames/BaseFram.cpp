@@ -56,15 +56,20 @@ bool TBaseFrame::CloseQuery() {
     return canClose;
 }
 
+void TBaseFrame::UpdateHostedUI() {
+    // Set before InitUI runs, so an update from inside InitUI does not run it again.
+    if (!FUIInited) {
+        FUIInited = true;
+        InitUI();
+    }
+    DoUpdateUI();
+}
+
 void TBaseFrame::UpdateUI() {
     ILumoFormService* service = GetFormService();
     service->BeginProgress(QStringLiteral("正在查询"));
     try {
-        if (!FUIInited) {
-            FUIInited = true;
-            InitUI();
-        }
-        DoUpdateUI();
+        UpdateHostedUI();
     } catch (...) {
         service->EndProgress();
         throw;

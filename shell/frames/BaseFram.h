@@ -86,6 +86,9 @@ public:
     // Runs InitUI the first time and DoUpdateUI every time, inside the counted busy indicator of
     // the frame service. Raises ELumoException when no frame service is registered.
     void UpdateUI();
+    // The same steps without a busy indicator of their own, for a frame hosted inside another
+    // frame whose UpdateUI already shows one (the module tab wrapper runs its inner frame so).
+    void UpdateHostedUI();
 
 protected:
     // The context is stored before anything else, so the steps can read it.

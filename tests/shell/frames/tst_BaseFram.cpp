@@ -123,6 +123,16 @@ private slots:
         QCOMPARE(Log.count("DoUpdateUI"), 1);
     }
 
+    void hostedFrameRunsItsStepsWithoutIndicator() {
+        TLumoLocalFormService service;
+        std::unique_ptr<TProbeFrame> inner(CreateFrame<TProbeFrame>());
+        inner->UpdateHostedUI();
+        inner->UpdateHostedUI();
+        QCOMPARE(service.ProgressCalls(), 0);
+        QCOMPARE(Log.count("InitUI"), 1);
+        QCOMPARE(Log.count("DoUpdateUI"), 2);
+    }
+
     void updateWithoutServiceRaisesBeforeAnyStep() {
         RegisterFormService(nullptr);
         std::unique_ptr<TProbeFrame> frame(CreateFrame<TProbeFrame>());
