@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/session/LumoSessionManager.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QString>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+// Shared by the manager tests: a loopback server that answers every path with an empty
+// transport object unless a test scripts otherwise, and body comparisons that ignore key order.
+
+inline constexpr const char* kOlderBase = "/Server/LumoWebServer.dll/";
+
+// The request body decoded from transport text, keys sorted, without the token the older
+// transport copies in (tests check that once on its own).
+inline QString BodyText(const TRecordedRequest& ARequest) {
+    nlohmann::json body = nlohmann::json::parse(ARequest.Json().dump(), nullptr, false);
+    if (body.is_object())
+        body.erase("Token");
+    return QString::fromStdString(body.dump());
+}
+
+// A JSON text in the same sorted form.
+inline QString JsonText(const char* AJson) {
+    return QString::fromStdString(nlohmann::json::parse(AJson).dump());
+}
+
+class TManagerTestServer : public TLoopbackHttpServer {
+public:
+    TManagerTestServer() {
+        SetDefaultReply(TScriptedReply::Transport(nlohmann::ordered_json::object()));
+        TLumoSessionManager::Instance()->SetAccessToken(QStringLiteral("tok-7"));
+    }
+    // The older API's address of this server.
+    QString OlderAddress() const { return Url(QString::fromLatin1(kOlderBase)); }
+    QByteArray OlderPath(const char* APath) const { return QByteArray(kOlderBase) + APath; }
+};

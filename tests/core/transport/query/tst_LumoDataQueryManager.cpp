@@ -1,0 +1,300 @@
+#include "ManagerTestSupport.h"
+
+#include "core/transport/query/LumoDataQueryManager.h"
+#include "core/vocabulary/LumoTypes.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+using nlohmann::ordered_json;
+using TCall = std::function<void(TLumoDataQueryManager&)>;
+
+namespace {
+
+platform::TMemTableEh& ScratchTable() {
+    static platform::TMemTableEh table;
+    return table;
+}
+
+// One call per operation, with distinct argument values so that a swapped member shows.
+const std::map<QString, TCall>& Calls() {
+    static const std::map<QString, TCall> calls = {
+        {"QueryCardStocks", [](TLumoDataQueryManager& m) { int n; m.QueryCardStocks("c1", "r", "g", 2, 30, ScratchTable(), n); }},
+        {"QueryCardsByOwnerUserId", [](TLumoDataQueryManager& m) {
+             int n;
+             m.QueryCardsByOwnerUserId(true, 5, "c", "r", "u", "g", false, 3, 40, ScratchTable(), n);
+         }},
+        {"CheckDeviceState", [](TLumoDataQueryManager& m) {
+             QList<TLumoCardInfo> cards;
+             QList<TLumoDataCheckResultInfo> checks;
+             m.CheckDeviceState(true, 9, {"A-1", "B-2"}, {dstInStorage, dstSale}, cards, checks);
+         }},
+        {"CheckDeviceState, no states", [](TLumoDataQueryManager& m) {
+             QList<TLumoCardInfo> cards;
+             QList<TLumoDataCheckResultInfo> checks;
+             m.CheckDeviceState(false, 9, {}, {}, cards, checks);
+         }},
+        {"ChangeCardState", [](TLumoDataQueryManager& m) { m.ChangeCardState(11, dstLost, 4); }},
+        {"ChangeCardCountry", [](TLumoDataQueryManager& m) { m.ChangeCardCountry(11, 6, 4); }},
+        {"BatchChangeCardInfo", [](TLumoDataQueryManager& m) { m.BatchChangeCardInfo("1,2,3", 6, dstUse, 4, true, false); }},
+        {"QueryDeletedCard", [](TLumoDataQueryManager& m) {
+             QList<TLumoDeletedCardsProductsContext> cards;
+             m.QueryDeletedCard(77, cards);
+         }},
+        {"GetCardProducts", [](TLumoDataQueryManager& m) {
+             QList<TLumoProductInfo> products;
+             m.GetCardProducts(123, products);
+         }},
+        {"QueryCardInventory", [](TLumoDataQueryManager& m) {
+             QList<TLumoCardDataFormInfo> data;
+             m.QueryCardInventory(8, data);
+         }},
+        {"QueryCardStatistics", [](TLumoDataQueryManager& m) {
+             QList<TLumoCardDataFormInfo> data;
+             m.QueryCardStatistics(8, platform::TDateTime::FromDate(2024, 3, 1), data);
+         }},
+        {"GetProductDataSet", [](TLumoDataQueryManager& m) {
+             int n;
+             m.GetProductDataSet("1", "x", pptGroup, 2, 50, ScratchTable(), n);
+         }},
+        {"GetProductList", [](TLumoDataQueryManager& m) {
+             QList<TLumoProductInfo> products;
+             m.GetProductList(pmDeviceNum, "A-1", products);
+         }},
+        {"GetProductpackageDetails", [](TLumoDataQueryManager& m) {
+             QList<TLumoProductInfo> products;
+             m.GetProductpackageDetails("PK1", products);
+         }},
+        {"GetSequenceNum", [](TLumoDataQueryManager& m) {
+             QString number;
+             platform::TDateTime time;
+             m.GetSequenceNum(number, time);
+         }},
+        {"GetCountyInfo", [](TLumoDataQueryManager& m) {
+             QList<TLumoCountryInfo> countries;
+             m.GetCountyInfo(countries);
+         }},
+        {"CreateAssetNumber", [](TLumoDataQueryManager& m) {
+             QStringList nums;
+             m.CreateAssetNumber(3, nums);
+         }},
+        {"QueryAssetNumber", [](TLumoDataQueryManager& m) {
+             QStringList nums;
+             m.QueryAssetNumber("E1", nums);
+         }},
+        {"GetAccountProducts", [](TLumoDataQueryManager& m) {
+             QList<TLumoProductInfo> products;
+             m.GetAccountProducts("C1", ltGlobalCustomer, products);
+         }},
+        {"GetAuthAccounts", [](TLumoDataQueryManager& m) {
+             TLumoAuthAccount filter{"gid", "adm", "usr", "dep", "cid", "2024", "cust", "ccid", 3, 2, 9};
+             int n;
+             m.GetAuthAccounts(5, filter, 4, 25, true, n, ScratchTable());
+         }},
+        {"CreateCustomer", [](TLumoDataQueryManager& m) {
+             TLumoCustomerInfo customer;
+             customer.CustomerName = "N";
+             customer.AccountName = "A";
+             customer.CustomerType = "T";
+             m.CreateCustomer(5, raForeign, customer);
+         }},
+        {"CreateAdmin", [](TLumoDataQueryManager& m) {
+             TLumoMemberInfo member;
+             member.MemberEmail = "a@b";
+             m.CreateAdmin(5, ltNet, "C1", raForeign, member);
+         }},
+        {"BindCustomerEnterprise", [](TLumoDataQueryManager& m) {
+             TLumoCustomerInfo c;
+             c.ChannelCode = "cc";
+             c.ChannelCustomerID = "ccid";
+             c.CustomerID = "cid";
+             c.CustomerName = "cn";
+             c.BranchName = "bn";
+             c.EnterpriseInfo.EnterpriseSecretPhoneNum = "139";
+             m.BindCustomerEnterprise(5, raDomestic, c);
+         }},
+        {"QueryCustomerInfoByName", [](TLumoDataQueryManager& m) {
+             QList<TLumoCustomerInfo> customers;
+             m.QueryCustomerInfoByName("cn", ltNet, customers);
+         }},
+        {"SearchAccountInfo", [](TLumoDataQueryManager& m) {
+             QList<TLumoAccountInfo> accounts;
+             m.SearchAccountInfo(5, 2, "s = 1", accounts);
+         }},
+        {"CreateActivity", [](TLumoDataQueryManager& m) { m.CreateActivity("AP1"); }},
+        {"GetRoleInfo", [](TLumoDataQueryManager& m) {
+             QList<TLumoNameIdInfo> roles;
+             m.GetRoleInfo(roles);
+         }},
+        {"GetSonList", [](TLumoDataQueryManager& m) {
+             QList<TLumoNameIdInfo> sons;
+             m.GetSonList(3, 1, sons);
+         }},
+        {"OperateUserRole", [](TLumoDataQueryManager& m) {
+             m.OperateUserRole(operationDelete, {{5, "u", "d", "role name", 2}});
+         }},
+        {"OperateUserRole, empty", [](TLumoDataQueryManager& m) { m.OperateUserRole(operationAdd, {}); }},
+        {"OperateUserCountry", [](TLumoDataQueryManager& m) {
+             m.OperateUserCountry(operationAdd, {{5, 6, "region", "u", "d", "dep"}});
+         }},
+        {"GetUserCountryDataSet", [](TLumoDataQueryManager& m) {
+             int n;
+             m.GetUserCountryDataSet(true, n, ScratchTable(), "u", "c", 2, 20);
+         }},
+        {"HandleUserAssists", [](TLumoDataQueryManager& m) {
+             QList<TLumoUserAssistsInfo> assists{{1, 1, 5, 6, "as", "dep", platform::TDateTime::FromDate(2024, 1, 2), 0.0}};
+             m.HandleUserAssists(astInsert, assists);
+         }},
+        {"IsABeSetAssistByB", [](TLumoDataQueryManager& m) { m.IsABeSetAssistByB(5, 6, fntApplyProxy); }},
+        {"SearchProductInformation", [](TLumoDataQueryManager& m) {
+             QList<TLumoProductInfo> products;
+             m.SearchProductInformation(sptName, ptYun, "m", products);
+         }},
+        {"FillProductInfos", [](TLumoDataQueryManager& m) {
+             TLumoProductInfo p;
+             p.ProductId = 4;
+             p.ProductType = ptDek;
+             p.ProductName = "not sent";
+             QList<TLumoProductInfo> products{p};
+             m.FillProductInfos("net", products);
+         }},
+        {"QueryCardApplyInfo", [](TLumoDataQueryManager& m) {
+             QString code, remark;
+             m.QueryCardApplyInfo("A-1", code, remark);
+         }},
+        {"QueryCardApplyStatistics", [](TLumoDataQueryManager& m) {
+             int n;
+             m.QueryCardApplyStatistics("2024-03", 1, 10, ScratchTable(), n);
+         }},
+        {"SearchApplyData", [](TLumoDataQueryManager& m) {
+             TLumoApplyFormQueryContext c;
+             c.ApplyTypeSet = {atCardApply, atActivityApply};
+             c.ApplyStateSet = {asRevoke};
+             c.ApplyChildType = 2;
+             c.Receiver = "r";
+             c.SearchContent = "s";
+             c.SubmitTimeSearch = "t";
+             int n;
+             m.SearchApplyData(c, 3, 15, ScratchTable(), n);
+         }},
+        {"GetWorkFlowStatus", [](TLumoDataQueryManager& m) {
+             QString names;
+             int num;
+             m.GetWorkFlowStatus(atLostApply, "AP1", wfLostCard2Apply, ScratchTable(), names, num);
+         }},
+        {"PostNetSpeed", [](TLumoDataQueryManager& m) { m.PostNetSpeed({{nsstAuth, "10.0.0.1", 5000000000LL, 12, "d", 5}}); }},
+    };
+    return calls;
+}
+
+} // namespace
+
+class TestLumoDataQueryManager : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("body");
+        auto row = [](const char* call, const char* method, const char* path, const char* body) {
+            QTest::newRow(call) << QString(call) << QByteArray(method) << QByteArray(path)
+                                << (body ? JsonText(body) : QString());
+        };
+        row("QueryCardStocks", "POST", "data/card",
+            R"({"CardCondition":"c1","CountryCondition":"r","PageIndex":2,"CardRangeCondition":"g","RecordCountPerPage":30})");
+        row("QueryCardsByOwnerUserId", "POST", "data/owner/card",
+            R"({"UseRecoverTable":true,"UserId":5,"UserCondition":"u","CardCondition":"c","CountryCondition":"r",)"
+            R"("CardRangeCondition":"g","CurrentPage":3,"RecordCountPerPage":40,"ListAll":false})");
+        row("CheckDeviceState", "POST", "data/devicecheck",
+            R"({"UserId":9,"DeviceNums":"A-1\r\nB-2\r\n","LimitStateSet":"2\r\n5\r\n","UseRecoverTable":true})");
+        row("CheckDeviceState, no states", "POST", "data/devicecheck",
+            R"({"UserId":9,"DeviceNums":"","LimitStateSet":"","UseRecoverTable":false})");
+        row("ChangeCardState", "POST", "data/changecardstate", R"({"CardId":11,"CardState":8,"UserId":4})");
+        row("ChangeCardCountry", "POST", "data/changecardcountry", R"({"CardId":11,"CountryId":6,"UserId":4})");
+        row("BatchChangeCardInfo", "POST", "data/batchchangecardinfo",
+            R"({"CardIds":"1,2,3","CountryId":6,"CardState":3,"UserId":4,"BatchChangeCountry":true,"BatchChangeState":false})");
+        row("QueryDeletedCard", "POST", "data/deletedcards", R"({"CardId":77})");
+        row("GetCardProducts", "GET", "data/123", nullptr);
+        row("QueryCardInventory", "POST", "data/cardinventory", R"({"CountryID":8})");
+        row("QueryCardStatistics", "POST", "data/cardStatistics", R"({"Month":"2024-03-01 00:00:00","CountryID":8})");
+        row("GetProductDataSet", "POST", "data/product",
+            R"({"Condition":"x","CurrentPage":2,"RecordCountPerPage":50,"DeviceType":"1","PackageType":2})");
+        row("GetProductList", "POST", "data/products", R"({"Match":"A-1","Method":2})");
+        row("GetProductpackageDetails", "POST", "data/productpackagedetail", R"({"ProductCode":"PK1"})");
+        row("GetSequenceNum", "GET", "data/sequence", nullptr);
+        row("GetCountyInfo", "GET", "data/countyinfo", nullptr);
+        row("CreateAssetNumber", "POST", "data/createassetnumber", R"({"Count":3})");
+        row("QueryAssetNumber", "POST", "data/queryassetnumber", R"({"EnterpriseGlobalId":"E1"})");
+        row("GetAccountProducts", "POST", "data/getaccountproducts", R"({"CustomerId":"C1","LicesenseType":3})");
+        row("GetAuthAccounts", "POST", "data/authaccount",
+            R"({"UserId":5,"AdminName":"adm","UserName":"usr","Department":"dep","ReceiveTime":"2024",)"
+            R"("CustomerName":"cust","LicenseType":3,"StateType":2,"CurrentPageIndex":4,"AccountCount":25,)"
+            R"("DetectOwner":true})");
+        row("CreateCustomer", "POST", "data/createcustomer",
+            R"({"CreatorID":5,"RegionAttr":1,"CustomerName":"N","AccountName":"A","CustomerType":"T"})");
+        row("CreateAdmin", "POST", "data/createmember",
+            R"({"CreatorID":5,"LicenseType":1,"RegionAttr":1,"CustomerID":"C1","CustomerName":"","MemberEmail":"a@b"})");
+        row("BindCustomerEnterprise", "POST", "data/bindcustomerenterprise",
+            R"({"CreatorID":5,"RegionAttr":0,"ChannelCode":"cc","ChannelCustomerId":"ccid","CustomerId":"cid",)"
+            R"("CustomerName":"cn","BranchName":"bn","EnterpriseSecretPhoneNum":"139"})");
+        row("QueryCustomerInfoByName", "POST", "/api/v1/data/customer/customerinfo",
+            R"({"CustomerName":"cn","LicenseType":1})");
+        row("SearchAccountInfo", "POST", "data/account", R"({"SearchState":2,"UserId":5,"MemberStateCondition":"s = 1"})");
+        row("CreateActivity", "POST", "data/createactivity", R"({"ApplyId":"AP1"})");
+        row("GetRoleInfo", "GET", "data/role", nullptr);
+        row("GetSonList", "POST", "data/department", R"({"PDepartID":1,"DepartID":3})");
+        row("OperateUserRole", "POST", "data/operateuserRole",
+            R"({"UserRoleList":[{"UserName":"u","UserRoleName":"","UserDomainName":"d","UserId":5,"RoleId":2}],)"
+            R"("OperationType":1})");
+        row("OperateUserRole, empty", "POST", "data/operateuserRole", R"({"UserRoleList":[],"OperationType":0})");
+        row("OperateUserCountry", "POST", "data/operateusercountry",
+            R"({"userCountryList":[{"UserId":5,"CountryId":6,"UserCountryName":"","UserName":"","UserDomainName":"",)"
+            R"("UserDepartment":""}],"OperationType":0})");
+        row("GetUserCountryDataSet", "POST", "data/getuserCountryDataSet",
+            R"({"IsCountry":true,"PageIndex":2,"UserCondition":"u","CountryCondition":"c","RecordCountPerPage":20})");
+        row("HandleUserAssists", "POST", "data/userassists",
+            R"({"ActionType":1,"UserAssists":[{"FunctionType":1,"UserId":5,"AssistUserId":6,"AssistUserName":"as",)"
+            R"("Department":"dep","TrialStartDate":"2024-01-02 00:00:00","TrialEndDate":null,"Id":1}]})");
+        row("IsABeSetAssistByB", "POST", "data/isabesetassistbyb", R"({"AUserId":5,"BUserId":6,"FuctionType":1})");
+        row("SearchProductInformation", "POST", "data/product/search",
+            R"({"SearchProductType":2,"Match":"m","ProductType":4})");
+        row("FillProductInfos", "POST", "data/fillproductinfos",
+            R"({"ProductInfos":[{"ID":0,"ProductId":4,"ProductType":2,"ProductName":"","UserCount":0,)"
+            R"("TrialStartDate":null,"TrialEndDate":null,"ParentCode":"","ProductCode":"","IsGroup":false,)"
+            R"("FloatCount":0,"TrialType":0,"TrialDay":0,"FeatureList":[]}],"PackageDeviceTypeName":"net"})");
+        row("QueryCardApplyInfo", "POST", "api/v1/apply/querycardapplyinfo", R"({"CardDeviceNum":"A-1"})");
+        row("QueryCardApplyStatistics", "POST", "api/v1/apply/cardapplystatistics",
+            R"({"SearchTime":"2024-03","PageIndex":1,"RecordCountPerPage":10})");
+        row("SearchApplyData", "POST", "api/v1/apply/searchapplydata",
+            R"({"ApplyTypeSet":257,"ApplyChildType":2,"ApplyStateSet":32,"Receiver":"r","SearchContent":"s",)"
+            R"("PageIndex":3,"RecordCountPerPage":15,"SubmitTimeSearch":"t"})");
+        row("GetWorkFlowStatus", "POST", "data/workflow", R"({"ApplyType":4,"ApplyId":"AP1","WorkFlowType":13})");
+        row("PostNetSpeed", "POST", "data/net",
+            R"({"NetSpeeds":[{"NetServer":2,"RemoteIp":"10.0.0.1","DataSize":5000000000,"Duration":12,)"
+            R"("DomainName":"d","UserId":5}]})");
+    }
+    void requests() {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, body);
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        Calls().at(call)(manager);
+        QCOMPARE(server.RequestCount(), 1);
+        const TRecordedRequest got = server.LastRequest();
+        QCOMPARE(got.Method, method);
+        QCOMPARE(got.Path, server.OlderPath(path.constData()));
+        QCOMPARE(got.Header("Access-Token"), QByteArray("tok-7"));
+        if (method == "POST") {
+            QCOMPARE(got.Field("Token"), QStringLiteral("tok-7"));
+            QCOMPARE(BodyText(got), body);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLumoDataQueryManager)
+#include "tst_LumoDataQueryManager.moc"
