@@ -53,6 +53,23 @@ inline Result Run(const QString& program, const QStringList& args) {
     return r;
 }
 
+// The best (fastest) of several runs, as the machine may be busy with other work; the peak
+// memory is the largest seen.
+inline Result Best(const QString& program, const QStringList& args, int runs = 3) {
+    Result best;
+    long peak = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Result r = Run(program, args);
+        if (!r.Ok)
+            return r;
+        peak = qMax(peak, r.MaxRssKb);
+        if (!best.Ok || r.Seconds < best.Seconds)
+            best = r;
+    }
+    best.MaxRssKb = peak;
+    return best;
+}
+
 // The system python that has openpyxl, or empty.
 inline QString PythonWithOpenpyxl() {
     for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {

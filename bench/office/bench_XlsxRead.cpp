@@ -1,5 +1,5 @@
 // Reading column A of a 100,000-row import list: our reader against openpyxl's read-only mode.
-//   bench_office_read [rows]            runs both and prints the comparison
+//   bench_office_read [rows]            runs both (best of 3 each) and prints the comparison
 //   bench_office_read make <rows> <file> | ours <file>   (the steps, each in its own process)
 #include "bench/office/BenchSupport.h"
 #include "platform/xlsx/XlsxReader.h"
@@ -79,14 +79,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Reading column A of %d rows (%lld bytes)\n", rows, QFile(file).size());
-    const bench::Result ours = bench::Run(app.applicationFilePath(), {"ours", file});
+    const bench::Result ours = bench::Best(app.applicationFilePath(), {"ours", file});
     bench::PrintRow("platform::XlsxReader", ours);
     const QString python = bench::PythonWithOpenpyxl();
     if (python.isEmpty()) {
         std::printf("  openpyxl read-only: python3-openpyxl not installed\n");
         return ours.Ok ? 0 : 1;
     }
-    const bench::Result peer = bench::Run(python, {"-c", kOpenpyxlRead, file});
+    const bench::Result peer = bench::Best(python, {"-c", kOpenpyxlRead, file});
     bench::PrintRow("openpyxl read-only", peer);
     if (ours.Ok && peer.Ok)
         std::printf("  openpyxl / ours: %.1fx (goal: at least 5x)\n", peer.Seconds / ours.Seconds);

@@ -3,6 +3,7 @@
 #include <minizip/unzip.h>
 
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -119,10 +120,11 @@ namespace {
 
 // Reads the open entry in chunks to its end, counting against limit; closes it and checks the CRC.
 template <typename Sink> qint64 Inflate(unzFile file, const QString& name, qint64 limit, Sink&& sink) {
-    char buffer[64 * 1024];
+    static thread_local std::vector<char> storage(256 * 1024);
+    char* buffer = storage.data();
     qint64 total = 0;
     int n = 0;
-    while ((n = unzReadCurrentFile(file, buffer, sizeof buffer)) > 0) {
+    while ((n = unzReadCurrentFile(file, buffer, unsigned(storage.size()))) > 0) {
         total += n;
         if (total > limit) {
             unzCloseCurrentFile(file);
@@ -167,7 +169,9 @@ void XlsxZip::ForEachEntry(
         FTotalRead += Inflate(state->File, name, limit, [&](const char* data, int n) {
             if (head.size() < edgeSize)
                 head.append(data, qMin<qsizetype>(n, edgeSize - head.size()));
-            tail.append(data, n);
+            // Keep only the last edgeSize bytes seen.
+            const qsizetype keep = qMin<qsizetype>(n, edgeSize);
+            tail.append(data + n - keep, keep);
             if (tail.size() > edgeSize)
                 tail.remove(0, tail.size() - edgeSize);
         });
