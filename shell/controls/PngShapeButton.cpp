@@ -1,5 +1,8 @@
 #include "shell/controls/PngShapeButton.h"
 
+#include "shell/controls/LumoActionLink.h"
+
+#include <QAction>
 #include <QImage>
 #include <QPainter>
 
@@ -14,7 +17,21 @@ TPngShapeButton::TPngShapeButton(QWidget* parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
 }
 
+void TPngShapeButton::SetAction(QAction* action) {
+    LinkButtonToAction(this, action);
+    auto takeIcon = [this, action] {
+        if (action->icon().isNull() || (!FPngImage.isNull() && !FPngImageFromAction))
+            return;
+        const QSize size = FPngImage.isNull() ? QSize(16, 16) : FPngImage.deviceIndependentSize().toSize();
+        SetPngImage(action->icon().pixmap(size));
+        FPngImageFromAction = true;
+    };
+    takeIcon();
+    connect(action, &QAction::changed, this, takeIcon);
+}
+
 void TPngShapeButton::SetPngImage(const QPixmap& value) {
+    FPngImageFromAction = false;
     FPngImage = value;
     updateGeometry();
     update();

@@ -4,6 +4,8 @@
 #include <QFlags>
 #include <QPixmap>
 
+class QAction;
+
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 enum TPngOption { pngBlendOnDisabled = 0x1, pngGrayscaleOnDisabled = 0x2 };
@@ -38,6 +40,10 @@ public:
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool value);
 
+    // Follows the action (caption, state, clicks); the action's icon becomes the normal picture
+    // unless the button has a picture of its own.
+    void SetAction(QAction* action);
+
     // The picture the current state paints (hot, down, disabled or normal).
     QPixmap CurrentPicture() const;
     // Where picture and caption go in the button for the current layout.
@@ -59,4 +65,5 @@ private:
     int FSpacing = 4;
     bool FTransparent = false;
     bool FHot = false;
+    bool FPngImageFromAction = false;
 };

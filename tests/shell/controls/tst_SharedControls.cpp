@@ -240,6 +240,26 @@ private slots:
         QVERIFY(button.PngOptions() & pngBlendOnDisabled);
     }
 
+    void pictureButtonTakesTheActionsIcon() {
+        QAction action(QIcon(Filled(Qt::red)), QStringLiteral("提交"));
+        TPngShapeButton button;
+        button.SetAction(&action);
+        QCOMPARE(button.text(), QStringLiteral("提交"));
+        QCOMPARE(button.PngImage().toImage().pixelColor(1, 1), QColor(Qt::red));
+        action.setIcon(QIcon(Filled(Qt::green))); // still the action's picture: follows it
+        QCOMPARE(button.PngImage().toImage().pixelColor(1, 1), QColor(Qt::green));
+        button.SetPngImage(Filled(Qt::blue)); // a picture of its own wins
+        action.setIcon(QIcon(Filled(Qt::red)));
+        QCOMPARE(button.PngImage().toImage().pixelColor(1, 1), QColor(Qt::blue));
+        action.setEnabled(false);
+        QVERIFY(!button.isEnabled());
+        int triggered = 0;
+        action.setEnabled(true);
+        connect(&action, &QAction::triggered, [&] { ++triggered; });
+        button.click();
+        QCOMPARE(triggered, 1);
+    }
+
     void pictureButtonLayout() {
         TPngShapeButton button;
         button.resize(120, 40);
