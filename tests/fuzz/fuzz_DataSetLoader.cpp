@@ -13,7 +13,7 @@ void AddFields(platform::TMemTableEh& t) {
         {"s", platform::ftString},   {"i", platform::ftInteger}, {"l", platform::ftLargeint},
         {"b", platform::ftBoolean},  {"f", platform::ftFloat},   {"c", platform::ftCurrency},
         {"d", platform::ftDate},     {"t", platform::ftDateTime}, {"x", platform::ftBlob},
-        {"m", platform::ftWideMemo}, {"h", platform::ftTime},    {"S", platform::ftFixedChar},
+        {"m", platform::ftWideMemo}, {"h", platform::ftTime},    {"q", platform::ftFixedChar},
     };
     for (const auto& [name, type] : fields) {
         t.AddField(QString::fromLatin1(name), type);
@@ -39,12 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)table.data(table.index(row, f));
         }
     }
-    // What was stored writes out as table text that loads again in full (keys come back lower case,
-    // so the second table has lower-case names).
+    // What was stored writes out as table text that loads again in full.
     platform::TMemTableEh again;
     for (int f = 0; f < table.FieldCount(); ++f) {
-        again.AddField(table.FieldName(f).toLower() + (table.FieldName(f) == u"S" ? QStringLiteral("2") : QString()),
-                       table.FieldType(f));
+        again.AddField(table.FieldName(f), table.FieldType(f));
     }
     const QByteArray text = TLumoDataUtils::SaveDataSetToJsonData(table);
     TLumoDataUtils::LoadDataSetFromJsonData(again, text);
