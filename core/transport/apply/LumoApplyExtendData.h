@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/model/LumoBaseData.h"
+#include "core/model/LumoDataEntity.h"
+
+// Extend data of an approval step ("ExtendData" of TLumoPostWorkFlowStatusRequest): the approving
+// frame builds one of these, lends it for the call and frees it afterwards.
+namespace LumoDataIntfsNew {
+
+// The cards given to one line of a card application.
+class TLumoDistributedCard : public TLumoBaseData {
+    LUMO_WIRE_CLASS(TLumoDistributedCard, TLumoBaseData,
+        (QString, CardApplyCardDetailId),
+        (TLumoObjectList<TLumoCard>, DistributedCardsInfo, "distributedCardList"))
+};
+
+// A card application's step that distributes cards to its lines.
+class TLumoCardApplyDistributedCard : public TLumoBaseData {
+    LUMO_WIRE_CLASS(TLumoCardApplyDistributedCard, TLumoBaseData,
+        (TLumoDeviceFlag, CardFlag),
+        (TLumoObjectList<TLumoDistributedCard>, DistributedCardList, "cardApplyDistributedCard"),
+        (QString, CostAttributionCode))
+};
+
+// A return-card application's step that names the returned cards.
+class TLumoReturnCardApplyCard : public TLumoBaseData {
+    LUMO_WIRE_CLASS(TLumoReturnCardApplyCard, TLumoBaseData,
+        (QString, ApplyID),
+        (TLumoObjectList<TLumoCard>, CardList, "cardList"))
+};
+
+} // namespace LumoDataIntfsNew
