@@ -294,6 +294,221 @@ private slots:
             QCOMPARE(BodyText(got), body);
         }
     }
+
+    void replyLists() {
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        server.AnswerTransport(server.OlderPath("data/countyinfo"),
+                               {{"CountryList", {{{"CountryID", 3}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
+                                                 {{"CountryID", 4}, {"CountryName", "上海"}}}}});
+        QList<TLumoCountryInfo> countries{{9, "old", "old"}};
+        manager.GetCountyInfo(countries);
+        QCOMPARE(countries.size(), 2);
+        QCOMPARE(countries[0].CountryName, QStringLiteral("北京"));
+        QCOMPARE(countries[1].CountryID, 4);
+
+        server.AnswerTransport(server.OlderPath("data/devicecheck"),
+                               {{"CardList", {{{"CardID", 7}, {"DeviceNum", "A-7"}, {"DeviceType", 1}, {"DeviceUse", 5},
+                                               {"CardState", 2}, {"ProductCount", 3}, {"UserId", 8}, {"UserName", "x"},
+                                               {"ReturnTime", "2024-01-02 03:04:05"}, {"CountryName", "r"}}}},
+                                {"DataCheckResults", {{{"ErrorMessage", "锁号不存在"}, {"ErrorCode", 5}, {"Tag", "B-1"}}}}});
+        QList<TLumoCardInfo> cards;
+        QList<TLumoDataCheckResultInfo> checks;
+        manager.CheckDeviceState(false, 1, {"A-7", "B-1"}, {dstInStorage}, cards, checks);
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards[0].CardId, 7);
+        QCOMPARE(cards[0].DeviceType, gdtNet);
+        QCOMPARE(cards[0].DeviceUse, gduEnterprise);
+        QCOMPARE(cards[0].CardState, dstInStorage);
+        QCOMPARE(cards[0].ProductCount, 3);
+        QCOMPARE(cards[0].ReturnTime.ToWireText(), QStringLiteral("2024-01-02 03:04:05"));
+        QCOMPARE(cards[0].UserId, 0); // not taken from the check
+        QCOMPARE(checks.size(), 1);
+        QCOMPARE(checks[0].ErrorMessage, QStringLiteral("锁号不存在"));
+        QCOMPARE(checks[0].Tag, QStringLiteral("B-1"));
+        QCOMPARE(checks[0].ErrorCode, 0);
+
+        // Products come back whatever "Result" says.
+        server.AnswerTransport(server.OlderPath("data/products"),
+                               {{"Result", false}, {"Products", {{{"ProductId", 12}, {"ProductName", "p"}}}}});
+        QList<TLumoProductInfo> products;
+        QVERIFY(!manager.GetProductList(pmAll, "", products));
+        QCOMPARE(products.size(), 1);
+        QCOMPARE(products[0].ProductId, 12);
+
+        QList<TLumoNameIdInfo> roles{{"stale", 1}};
+        QVERIFY(!manager.GetRoleInfo(roles));
+        QVERIFY(roles.isEmpty());
+        server.AnswerTransport(server.OlderPath("data/role"), {{"RoleInfomation", {{{"Name", "管理员"}, {"Id", 2}}}}});
+        QVERIFY(manager.GetRoleInfo(roles));
+        QCOMPARE(roles[0].Name, QStringLiteral("管理员"));
+
+        // The older customer search keeps its list only when the server says Result.
+        server.AnswerTransport(server.OlderPath("/api/v1/data/customer/customerinfo"),
+                               {{"Result", false}, {"CustomerList", {{{"CustomerID", "c1"}}}}});
+        QList<TLumoCustomerInfo> customers;
+        QVERIFY(!manager.QueryCustomerInfoByName("c", ltNet, customers));
+        QVERIFY(customers.isEmpty());
+    }
+
+    void tablesAppended() {
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        platform::TMemTableEh table;
+        const int id = table.AddField("card_id", platform::ftInteger);
+        const int num = table.AddField("card_devicenum", platform::ftString);
+        table.SetInteger(table.AppendRow(), id, 1);
+        const QByteArray rows = EncodeTransportText(ordered_json::array(
+            {{{"card_id", 2}, {"card_devicenum", "A-2"}}, {{"card_id", 3}, {"card_devicenum", "A-3"}}}));
+        server.AnswerTransport(server.OlderPath("data/card"), {{"CardsDataSet", rows.toStdString()}, {"RecordCount", 41}});
+        int total = 0;
+        manager.QueryCardStocks("", "", "", 1, 20, table, total);
+        QCOMPARE(total, 41);
+        QCOMPARE(table.RecordCount(), 3);
+        QCOMPARE(table.AsInteger(0, id), 1);
+        QCOMPARE(table.AsString(2, num), QStringLiteral("A-3"));
+
+        // A failed call appends nothing.
+        server.Answer(server.OlderPath("data/card"), 500);
+        QVERIFY_THROWS_EXCEPTION(ELumoException, manager.QueryCardStocks("", "", "", 1, 20, table, total));
+        QCOMPARE(table.RecordCount(), 3);
+    }
+
+    void batchChangeReportsEveryFlag_data() {
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("countryOk");
+        QTest::addColumn<bool>("stateOk");
+        QTest::addColumn<bool>("askCountry");
+        QTest::addColumn<bool>("askState");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("all done") << true << true << true << true << true << true;
+        QTest::newRow("state failed") << true << true << false << true << true << false;
+        QTest::newRow("region failed") << true << false << true << true << true << false;
+        QTest::newRow("state not asked") << true << true << false << true << false << true;
+        QTest::newRow("region not asked") << true << false << true << false << true << true;
+        QTest::newRow("refused") << false << true << true << true << true << false;
+    }
+    void batchChangeReportsEveryFlag() {
+        QFETCH(bool, result);
+        QFETCH(bool, countryOk);
+        QFETCH(bool, stateOk);
+        QFETCH(bool, askCountry);
+        QFETCH(bool, askState);
+        QFETCH(bool, success);
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        server.AnswerTransport(server.OlderPath("data/batchchangecardinfo"),
+                               {{"Result", result}, {"UpdateCardsCountrySuccess", countryOk},
+                                {"UpdateCardsStateSuccess", stateOk}});
+        TLumoBatchChangeCardInfoResult outcome;
+        QCOMPARE(manager.BatchChangeCardInfo("1", 2, dstUse, 3, askCountry, askState, &outcome), success);
+        QCOMPARE(outcome.Result, result);
+        QCOMPARE(outcome.UpdateCardsCountrySuccess, countryOk);
+        QCOMPARE(outcome.UpdateCardsStateSuccess, stateOk);
+    }
+
+    void deletedCardProductsBoundedByList_data() {
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("productCount");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("products");
+        QTest::newRow("count agrees") << true << 2 << 2 << 1 << 2;
+        QTest::newRow("count above the list") << true << 5 << 2 << 1 << 2;
+        QTest::newRow("count below the list") << true << 1 << 2 << 1 << 1;
+        QTest::newRow("negative count") << true << -1 << 2 << 1 << 0;
+        QTest::newRow("refused") << false << 2 << 2 << 0 << 0;
+    }
+    void deletedCardProductsBoundedByList() {
+        QFETCH(bool, result);
+        QFETCH(int, productCount);
+        QFETCH(int, listed);
+        QFETCH(int, cards);
+        QFETCH(int, products);
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        ordered_json list = ordered_json::array();
+        for (int i = 0; i < listed; ++i)
+            list.push_back({{"ProductId", 100 + i}, {"ProductName", "p"}, {"FloatCount", 9}});
+        server.AnswerTransport(server.OlderPath("data/deletedcards"),
+                               {{"Result", result},
+                                {"CardList", {{{"GUID", "g1"}, {"CardID", 5}, {"CardStatus", true},
+                                               {"DeleteOperationTime", "2024-05-06 07:08:09"},
+                                               {"ProductCount", productCount}, {"Products", list}}}}});
+        QList<TLumoDeletedCardsProductsContext> got{{}};
+        manager.QueryDeletedCard(5, got);
+        QCOMPARE(got.size(), cards);
+        if (cards == 0)
+            return;
+        QCOMPARE(got[0].GUID, QStringLiteral("g1"));
+        QVERIFY(got[0].CardStatus);
+        QCOMPARE(got[0].ProductCount, productCount);
+        QCOMPARE(got[0].Products.size(), products);
+        for (int i = 0; i < products; ++i) {
+            QCOMPARE(got[0].Products[i].ProductId, 100 + i);
+            QCOMPARE(got[0].Products[i].FloatCount, 0);
+        }
+    }
+
+    void templateDownload_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("product template") << int(ttProdcutImportTemplate) << 200 << true << 1;
+        QTest::newRow("return-card template") << int(ttReturnCardTemplate) << 200 << true << 1;
+        QTest::newRow("missing") << int(ttReturnCardTemplate) << 404 << false << 1;
+        QTest::newRow("none") << int(ttNone) << 200 << false << 0;
+    }
+    void templateDownload() {
+        QFETCH(int, type);
+        QFETCH(int, status);
+        QFETCH(bool, ok);
+        QFETCH(int, requests);
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        const QByteArray bytes("PK\x03\x04\x00\xff body", 12);
+        server.Answer(server.OlderPath("data/download/product"), status, bytes);
+        server.Answer(server.OlderPath("data/download/returnCard"), status, bytes);
+        QByteArray data("stale");
+        QCOMPARE(manager.DownLoadTemplateFile(TLumoTemplateType(type), data), ok);
+        QCOMPARE(server.RequestCount(), requests);
+        QCOMPARE(data, requests ? bytes : QByteArray());
+        if (requests) {
+            QCOMPARE(server.LastRequest().Method, QByteArray("GET"));
+            QCOMPARE(server.LastRequest().Header("Access-Token"), QByteArray("tok-7"));
+        }
+    }
+
+    void assetNumbersReplacedAfterCompleteReply() {
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        QStringList nums{"old"};
+        server.AnswerTransport(server.OlderPath("data/createassetnumber"), {{"Result", false}, {"AssetNums", "A1\r\nA2"}});
+        QVERIFY(!manager.CreateAssetNumber(2, nums));
+        QCOMPARE(nums, QStringList({"A1", "A2"}));
+        server.Answer(server.OlderPath("data/queryassetnumber"), 299, {});
+        QVERIFY_THROWS_EXCEPTION(ELumoException, manager.QueryAssetNumber("E", nums));
+        QCOMPARE(nums, QStringList({"A1", "A2"}));
+        server.AnswerTransport(server.OlderPath("data/queryassetnumber"), {{"Result", true}, {"AssetNums", ""}});
+        QVERIFY(manager.QueryAssetNumber("E", nums));
+        QVERIFY(nums.isEmpty());
+    }
+
+    void assistantsReplacedAfterCompleteReply() {
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        QList<TLumoUserAssistsInfo> assists{{1, 0, 5, 6, "a", "d", 0.0, 0.0}};
+        server.Answer(server.OlderPath("data/userassists"), 500);
+        QVERIFY_THROWS_EXCEPTION(ELumoException, manager.HandleUserAssists(astDelete, assists));
+        QCOMPARE(assists.size(), 1);
+        server.AnswerTransport(server.OlderPath("data/userassists"),
+                               {{"UserAssists", {{{"Id", 3}, {"AssistUserName", "甲"}}, {{"Id", 4}}}}});
+        manager.HandleUserAssists(astGet, assists);
+        QCOMPARE(assists.size(), 2);
+        QCOMPARE(assists[0].AssistUserName, QStringLiteral("甲"));
+        QCOMPARE(assists[1].Id, 4);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLumoDataQueryManager)
