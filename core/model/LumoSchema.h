@@ -153,6 +153,15 @@ public:
         FItems.push_back(std::move(item));
         return *FItems.back();
     }
+    Item& Insert(int index, std::unique_ptr<Item> item) {
+        return **FItems.insert(FItems.begin() + index, std::move(item));
+    }
+    // Takes the item out of the list; the caller owns it.
+    std::unique_ptr<Item> Extract(int index) {
+        std::unique_ptr<Item> item = std::move(FItems.at(static_cast<std::size_t>(index)));
+        FItems.erase(FItems.begin() + index);
+        return item;
+    }
     void Delete(int index) { FItems.erase(FItems.begin() + index); }
     void Clear() { FItems.clear(); }
 
@@ -261,7 +270,8 @@ TLumoFieldInfo MakeField(const char* key, const char* name, void* (*ref)(TLumoWi
 
 // Macro machinery: apply a macro to each parenthesised property.
 #define LUMO_PP_PARENS ()
-#define LUMO_PP_EXPAND(...) LUMO_PP_EXPAND3(LUMO_PP_EXPAND3(LUMO_PP_EXPAND3(LUMO_PP_EXPAND3(__VA_ARGS__))))
+#define LUMO_PP_EXPAND(...) LUMO_PP_EXPAND4(LUMO_PP_EXPAND4(LUMO_PP_EXPAND4(LUMO_PP_EXPAND4(__VA_ARGS__))))
+#define LUMO_PP_EXPAND4(...) LUMO_PP_EXPAND3(LUMO_PP_EXPAND3(LUMO_PP_EXPAND3(LUMO_PP_EXPAND3(__VA_ARGS__))))
 #define LUMO_PP_EXPAND3(...) LUMO_PP_EXPAND2(LUMO_PP_EXPAND2(LUMO_PP_EXPAND2(LUMO_PP_EXPAND2(__VA_ARGS__))))
 #define LUMO_PP_EXPAND2(...) LUMO_PP_EXPAND1(LUMO_PP_EXPAND1(LUMO_PP_EXPAND1(LUMO_PP_EXPAND1(__VA_ARGS__))))
 #define LUMO_PP_EXPAND1(...) __VA_ARGS__

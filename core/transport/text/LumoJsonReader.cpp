@@ -1,6 +1,7 @@
 #include "core/transport/text/LumoJsonReader.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace LumoJson {
@@ -18,6 +19,18 @@ constexpr std::array<std::uint8_t, 256> MakeStop() {
     return t;
 }
 constexpr std::array<std::uint8_t, 256> kStop = MakeStop();
+
+// Whether any of the 8 bytes is '"', '\\' or a control character (bit tricks on one word).
+bool HasStop8(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    const std::uint64_t quote = v ^ (ones * '"');
+    const std::uint64_t slash = v ^ (ones * '\\');
+    const std::uint64_t zeroQuote = (quote - ones) & ~quote & high;
+    const std::uint64_t zeroSlash = (slash - ones) & ~slash & high;
+    const std::uint64_t control = (v - ones * 0x20) & ~v & high;
+    return (zeroQuote | zeroSlash | control) != 0;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -96,6 +109,15 @@ TSpan TCursor::ReadString() {
     TSpan span;
     span.Data = FP;
     for (;;) {
+        // Long plain runs (Base64 tables) go a word at a time.
+        while (FEnd - FP >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, FP, sizeof word);
+            if (HasStop8(word)) {
+                break;
+            }
+            FP += 8;
+        }
         while (FP != FEnd && !kStop[static_cast<unsigned char>(*FP)]) {
             ++FP;
         }

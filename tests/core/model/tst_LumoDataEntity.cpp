@@ -230,6 +230,22 @@ private slots:
         QCOMPARE(TLumoApplyStateSetConverter::ToInteger(TLumoApplyStateSet{aptTempStore, asRevoke}), 33);
     }
 
+    void ownedListHandsItemsOver() {
+        TLumoObjectList<TLumoCard> list;
+        list.Add().SetCardID(1);
+        list.Add().SetCardID(3);
+        auto two = std::make_unique<TLumoCard>();
+        two->SetCardID(2);
+        list.Insert(1, std::move(two));
+        std::unique_ptr<TLumoCard> taken = list.Extract(0);
+        QCOMPARE(taken->CardID(), 1);
+        QList<int> ids;
+        for (const TLumoCard& card : list) {
+            ids << card.CardID();
+        }
+        QCOMPARE(ids, QList<int>({2, 3}));
+    }
+
     void schemaChainsToParent() {
         const TLumoSchema& s = TSampleCardApplyRequest::StaticSchema();
         QCOMPARE(QString::fromLatin1(s.ClassName()), u"TSampleCardApplyRequest"_qs);
