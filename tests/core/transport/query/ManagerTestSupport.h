@@ -33,6 +33,8 @@ public:
         SetDefaultReply(TScriptedReply::Transport(nlohmann::ordered_json::object()));
         TLumoSessionManager::Instance()->SetAccessToken(QStringLiteral("tok-7"));
     }
+    // The current API's host setting for this server (scheme and host; the port goes apart).
+    QString CurrentHost() const { return QStringLiteral("http://") + Host(); }
     // The older API's address of this server.
     QString OlderAddress() const { return Url(QString::fromLatin1(kOlderBase)); }
     QByteArray OlderPath(const char* APath) const { return QByteArray(kOlderBase) + APath; }
