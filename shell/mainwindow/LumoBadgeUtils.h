@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class TLumoImageList;
+
+// Paints a count badge into one picture of an image list and puts the plain picture back.
+class TLumoBadgeImage {
+public:
+    explicit TLumoBadgeImage(TLumoImageList* imageList);
+    ~TLumoBadgeImage(); // restores the plain picture first
+    TLumoBadgeImage(const TLumoBadgeImage&) = delete;
+    TLumoBadgeImage& operator=(const TLumoBadgeImage&) = delete;
+
+    // Draws the badge with the count on the picture at the index (an earlier badge is dropped).
+    void ReplaceBadge(int imageIndex, int count);
+    void RestoreBadge();
+    // Overwrites the picture with plain white.
+    static void ClearImage(QImage& bitmap);
+
+    // "7", "99", ">99" from 100 on.
+    static QString BadgeText(int count);
+    // Where the badge goes on a picture of that size: the top-right corner.
+    static QRect BadgeRect(const QSize& imageSize);
+
+    int SaveIndex() const { return FSaveIndex; }
+    int SaveBadgeNum() const { return FSaveBadgeNum; }
+
+private:
+    QPointer<TLumoImageList> FImageList;
+    QPixmap FSaveImage;
+    int FSaveIndex = -1;
+    int FSaveBadgeNum = 0;
+};
