@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QPair>
+#include <QProcess>
 #include <QStringList>
 #include <QVariant>
 
@@ -39,36 +40,71 @@ struct ReadBack {
     }
 };
 
-inline ReadBack ReadWithOpenpyxl(const QString& path) {
+// One python process serves every read of a test run (starting python with openpyxl costs a
+// fifth of a second): it reads a path a line and answers one line of JSON.
+inline QByteArray OpenpyxlDump(const QString& path, QString* error) {
     static const QString script = QStringLiteral(R"(
 import sys, json, datetime, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[0]
-cells = []
-for row in ws.iter_rows():
-    for c in row:
-        v = c.value
-        if v is None:
-            continue
-        if isinstance(v, datetime.datetime):
-            t, v = 'd', v.strftime('%Y-%m-%d %H:%M:%S')
-        elif isinstance(v, datetime.time):
-            t, v = 'd', '1899-12-30 ' + v.strftime('%H:%M:%S')
-        elif isinstance(v, bool):
-            t = 'b'
-        elif isinstance(v, (int, float)):
-            t = 'n'
-        else:
-            t = 's'
-        cells.append([c.row - 1, c.column - 1, t, v])
-out = {'sheets': wb.sheetnames, 'merged': sorted(str(r) for r in ws.merged_cells.ranges), 'cells': cells}
-sys.stdout.write(json.dumps(out, ensure_ascii=False))
+def dump(path):
+    wb = openpyxl.load_workbook(path)
+    ws = wb.worksheets[0]
+    cells = []
+    for row in ws.iter_rows():
+        for c in row:
+            v = c.value
+            if v is None:
+                continue
+            if isinstance(v, datetime.datetime):
+                t, v = 'd', v.strftime('%Y-%m-%d %H:%M:%S')
+            elif isinstance(v, datetime.time):
+                t, v = 'd', '1899-12-30 ' + v.strftime('%H:%M:%S')
+            elif isinstance(v, bool):
+                t = 'b'
+            elif isinstance(v, (int, float)):
+                t = 'n'
+            else:
+                t = 's'
+            cells.append([c.row - 1, c.column - 1, t, v])
+    return {'sheets': wb.sheetnames, 'merged': sorted(str(r) for r in ws.merged_cells.ranges), 'cells': cells}
+for line in sys.stdin:
+    try:
+        out = dump(line.rstrip('\n'))
+    except Exception as e:
+        out = {'error': repr(e)}
+    sys.stdout.write(json.dumps(out, ensure_ascii=False) + '\n')
+    sys.stdout.flush()
 )");
+    static QProcess* server = nullptr;
+    if (!server) {
+        server = new QProcess;
+        server->start(PythonWithOpenpyxl(), {QStringLiteral("-c"), script});
+        if (!server->waitForStarted(30000)) {
+            *error = server->errorString();
+            return {};
+        }
+    }
+    server->write(path.toUtf8() + '\n');
+    QByteArray line;
+    while (!line.endsWith('\n')) {
+        if (!server->canReadLine() && !server->waitForReadyRead(60000)) {
+            *error = QStringLiteral("openpyxl did not answer: ") + QString::fromUtf8(server->readAllStandardError());
+            return {};
+        }
+        line += server->readLine();
+    }
+    return line;
+}
+
+inline ReadBack ReadWithOpenpyxl(const QString& path) {
     ReadBack result;
-    const QByteArray out = RunPython(script, {path}, &result.Error);
+    const QByteArray out = OpenpyxlDump(path, &result.Error);
     if (out.isNull())
         return result;
     const QJsonObject root = QJsonDocument::fromJson(out).object();
+    if (root.contains("error")) {
+        result.Error = root.value("error").toString();
+        return result;
+    }
     for (const auto& name : root.value("sheets").toArray())
         result.SheetNames << name.toString();
     for (const auto& range : root.value("merged").toArray())

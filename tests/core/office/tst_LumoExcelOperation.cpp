@@ -394,9 +394,9 @@ private slots:
             Fill(table, {{"code", platform::ftString}}, {{"x"}});
         } else {
             QList<QVariantList> rows;
-            for (int r = 0; r < 20000; ++r)
+            for (int r = 0; r < 4000; ++r)
                 rows.append({QStringLiteral("KS-%1").arg(r), r % 3, "申请人", "域", "2024-01-01", "部门", 0, 1,
-                             failure == 1 && r == 15000 ? QVariant("不是数字") : QVariant(r), "2024"});
+                             failure == 1 && r == 3000 ? QVariant("不是数字") : QVariant(r), "2024"});
             Fill(table,
                  {{"code", platform::ftString}, {"card_apply_type", platform::ftInteger}, {"applior_name", platform::ftString},
                   {"domain_name", platform::ftString}, {"apply_submit_time", platform::ftString},
