@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/LumoDataEntityInfo.h"
 #include "core/session/LumoSessionManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -25,6 +26,20 @@ inline QString BodyText(const TRecordedRequest& ARequest) {
 // A JSON text in the same sorted form.
 inline QString JsonText(const char* AJson) {
     return QString::fromStdString(nlohmann::json::parse(AJson).dump());
+}
+
+// A customer record whose every field the customer operations send has a value of its own.
+inline TLumoCustomerInfo SampleCustomer() {
+    TLumoCustomerInfo c;
+    c.CustomerName = "N";
+    c.AccountName = "A";
+    c.CustomerType = "T";
+    c.ChannelCode = "cc";
+    c.ChannelCustomerID = "ccid";
+    c.CustomerID = "cid";
+    c.BranchName = "bn";
+    c.EnterpriseInfo.EnterpriseSecretPhoneNum = "139";
+    return c;
 }
 
 class TManagerTestServer : public TLoopbackHttpServer {

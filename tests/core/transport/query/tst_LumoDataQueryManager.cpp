@@ -94,11 +94,8 @@ const std::map<QString, TCall>& Calls() {
              m.GetAuthAccounts(5, filter, 4, 25, true, n, ScratchTable());
          }},
         {"CreateCustomer", [](TLumoDataQueryManager& m) {
-             TLumoCustomerInfo customer;
-             customer.CustomerName = "N";
-             customer.AccountName = "A";
-             customer.CustomerType = "T";
-             m.CreateCustomer(5, raForeign, customer);
+             TLumoCustomerInfo c = SampleCustomer();
+             m.CreateCustomer(5, raForeign, c);
          }},
         {"CreateAdmin", [](TLumoDataQueryManager& m) {
              TLumoMemberInfo member;
@@ -106,13 +103,7 @@ const std::map<QString, TCall>& Calls() {
              m.CreateAdmin(5, ltNet, "C1", raForeign, member);
          }},
         {"BindCustomerEnterprise", [](TLumoDataQueryManager& m) {
-             TLumoCustomerInfo c;
-             c.ChannelCode = "cc";
-             c.ChannelCustomerID = "ccid";
-             c.CustomerID = "cid";
-             c.CustomerName = "cn";
-             c.BranchName = "bn";
-             c.EnterpriseInfo.EnterpriseSecretPhoneNum = "139";
+             TLumoCustomerInfo c = SampleCustomer();
              m.BindCustomerEnterprise(5, raDomestic, c);
          }},
         {"QueryCustomerInfoByName", [](TLumoDataQueryManager& m) {
@@ -239,7 +230,7 @@ private slots:
             R"({"CreatorID":5,"LicenseType":1,"RegionAttr":1,"CustomerID":"C1","CustomerName":"","MemberEmail":"a@b"})");
         row("BindCustomerEnterprise", "POST", "data/bindcustomerenterprise",
             R"({"CreatorID":5,"RegionAttr":0,"ChannelCode":"cc","ChannelCustomerId":"ccid","CustomerId":"cid",)"
-            R"("CustomerName":"cn","BranchName":"bn","EnterpriseSecretPhoneNum":"139"})");
+            R"("CustomerName":"N","BranchName":"bn","EnterpriseSecretPhoneNum":"139"})");
         row("QueryCustomerInfoByName", "POST", "/api/v1/data/customer/customerinfo",
             R"({"CustomerName":"cn","LicenseType":1})");
         row("SearchAccountInfo", "POST", "data/account", R"({"SearchState":2,"UserId":5,"MemberStateCondition":"s = 1"})");

@@ -24,10 +24,7 @@ void AddFormColumns(platform::TMemTableEh& ATable) {
 const std::map<QString, TCall>& Calls() {
     static const std::map<QString, TCall> calls = {
         {"CreateCustomer", [](TLumoDataQueryManagerNew& m) {
-             TLumoCustomerInfo c;
-             c.CustomerName = "N";
-             c.AccountName = "A";
-             c.CustomerType = "T";
+             TLumoCustomerInfo c = SampleCustomer();
              m.CreateCustomer(5, raForeign, c);
          }},
         {"CreateAdmin", [](TLumoDataQueryManagerNew& m) {
@@ -36,13 +33,7 @@ const std::map<QString, TCall>& Calls() {
              m.CreateAdmin(5, ltGlobalPersonal, "C1", raDomestic, member);
          }},
         {"BindCustomerEnterprise", [](TLumoDataQueryManagerNew& m) {
-             TLumoCustomerInfo c;
-             c.ChannelCode = "cc";
-             c.ChannelCustomerID = "ccid";
-             c.CustomerID = "cid";
-             c.CustomerName = "cn";
-             c.BranchName = "bn";
-             c.EnterpriseInfo.EnterpriseSecretPhoneNum = "139";
+             TLumoCustomerInfo c = SampleCustomer();
              m.BindCustomerEnterprise(5, raForeign, c);
          }},
         {"QueryCustomerInfoByName", [](TLumoDataQueryManagerNew& m) {
@@ -100,7 +91,7 @@ private slots:
             R"({"CreatorID":5,"LicenseType":2,"RegionAttr":0,"CustomerID":"C1","MemberEmail":"a@b"})");
         row("BindCustomerEnterprise", "POST", "/api/v1/data/customer/enterprise/bind",
             R"({"CreatorID":5,"RegionAttr":1,"ChannelCode":"cc","ChannelCustomerId":"ccid","CustomerId":"cid",)"
-            R"("CustomerName":"cn","BranchName":"bn","EnterpriseSecretPhoneNum":"139"})");
+            R"("CustomerName":"N","BranchName":"bn","EnterpriseSecretPhoneNum":"139"})");
         row("QueryCustomerInfoByName", "POST", "//api/v1/data/customer/customerinfo",
             R"({"CustomerName":"c\u0027n","LicenseType":1,"SearchAdmin":true})");
         row("GetCostAttributionList", "GET", "/api/v1/data/costAttribution", nullptr);
