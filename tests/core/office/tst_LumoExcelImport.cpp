@@ -1,0 +1,149 @@
+#include "core/office/LumoExcelImport.h"
+
+#include "core/office/LumoExcelOperation.h"
+#include "platform/memtable/MemTableEh.h"
+#include "tests/platform/xlsx/XlsxFixtures.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+using platform::TDateTime;
+using platform::XlsxReader;
+using platform::XlsxSheet;
+using namespace xlsxtest;
+
+class tst_LumoExcelImport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    int FSerial = 0;
+
+    QString NewPath() { return FDir.filePath(QStringLiteral("import%1.xlsx").arg(++FSerial)); }
+
+private slots:
+    // As a user fills the list in a spreadsheet program: a heading that need not be in row 0,
+    // texts and numbers, gaps, a second heading, other columns.
+    void deviceNumberList() {
+        const QString path = NewPath();
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "锁");
+        worksheet_write_string(ws, 2, 0, "锁号", nullptr);
+        worksheet_write_string(ws, 2, 1, "备注", nullptr);
+        worksheet_write_string(ws, 3, 0, "1-23-456789", nullptr);
+        worksheet_write_number(ws, 4, 0, 123456789, nullptr);
+        worksheet_write_string(ws, 4, 1, "not read", nullptr);
+        worksheet_write_string(ws, 6, 0, "12345678901", nullptr);
+        worksheet_write_string(ws, 7, 0, "第二段锁号", nullptr);
+        worksheet_write_number(ws, 8, 0, 7, nullptr);
+        worksheet_write_string(ws, 9, 1, "only column B", nullptr);
+        lxw_worksheet* second = workbook_add_worksheet(wb, "其他");
+        worksheet_write_string(second, 0, 0, "999", nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        QCOMPARE(TLumoExcelImport::ReadDeviceNumTexts(path),
+                 QStringList({"1-23-456789", "123456789", "12345678901", "7"}));
+    }
+
+    void headingOnlyOrEmptyList_data() {
+        QTest::addColumn<bool>("heading");
+        QTest::newRow("heading only") << true;
+        QTest::newRow("empty sheet") << false;
+    }
+    void headingOnlyOrEmptyList() {
+        QFETCH(bool, heading);
+        const QString path = NewPath();
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        if (heading)
+            worksheet_write_string(ws, 0, 0, "锁号", nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        QVERIFY(TLumoExcelImport::ReadDeviceNumTexts(path).isEmpty());
+    }
+
+    void notAWorkbookIsRefused() {
+        const QString path = NewPath();
+        QVERIFY(WriteZip(path, {{"word/document.xml", "<document/>"}}));
+        QVERIFY_THROWS_EXCEPTION(platform::XlsxError, TLumoExcelImport::ReadDeviceNumTexts(path));
+        QVERIFY_THROWS_EXCEPTION(platform::XlsxError, TLumoExcelImport::ReadDeviceNumTexts(FDir.filePath("absent.xlsx")));
+    }
+
+    // The exported product list is the import template: its headings pass, another first
+    // heading does not; dates come back as day numbers.
+    void productTemplate() {
+        platform::TMemTableEh table;
+        for (const char* name : {"product_type", "product_id", "product_name"})
+            table.AddField(QString::fromLatin1(name), platform::ftString);
+        for (const char* name : {"user_count", "float_count", "trial_day"})
+            table.AddField(QString::fromLatin1(name), platform::ftInteger);
+        table.AddField("trial_start_date", platform::ftDateTime);
+        table.AddField("trial_end_date", platform::ftDateTime);
+        const int row = table.AppendRow();
+        table.SetText(row, 0, "1");
+        table.SetText(row, 1, "234");
+        table.SetInteger(row, 3, 1);
+        table.SetDateTime(row, 6, TDateTime::FromDateTime(2024, 3, 1, 12, 30, 0));
+        table.SetDateTime(row, 7, TDateTime::FromDate(2024, 12, 31));
+        const QString path = NewPath();
+        TLumoExcelOperation::Execute(table, path, pttDate, false);
+
+        const XlsxSheet sheet = XlsxReader::ReadFirstSheet(path);
+        QVERIFY(TLumoExcelImport::HasProductTemplateHeadings(sheet));
+        QCOMPARE(TLumoExcelImport::ProductTemplateHeadings().size(), 7);
+        QCOMPARE(TLumoExcelImport::ProductTemplateHeadings().at(2), QStringLiteral("节点数（单机锁填写1）"));
+        QCOMPARE(sheet.Text(1, 0), QStringLiteral("1234"));
+        TDateTime start, end;
+        QVERIFY(TLumoExcelImport::CellAsDateTime(sheet, 1, 4, start));
+        QVERIFY(TLumoExcelImport::CellAsDateTime(sheet, 1, 5, end));
+        QCOMPARE(start.Value(), TDateTime::FromDate(2024, 3, 1).Value());
+        QCOMPARE(end.Value(), TDateTime::FromDate(2024, 12, 31).Value());
+
+        const QString other = NewPath();
+        QVERIFY(WriteZip(other, MinimalWorkbook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>产品</t></is></c></row>")));
+        QVERIFY(!TLumoExcelImport::HasProductTemplateHeadings(XlsxReader::ReadFirstSheet(other)));
+    }
+
+    void cellAsDateTime_data() {
+        QTest::addColumn<QByteArray>("cellXml");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("day");
+        QTest::newRow("day number") << QByteArray("<v>45292.5</v>") << true << 45292.5;
+        QTest::newRow("text with dashes") << QByteArray("<is><t>2024-01-01</t></is>") << true
+                                          << TDateTime::FromDate(2024, 1, 1).Value();
+        QTest::newRow("text with slashes and time") << QByteArray("<is><t> 2024/1/1 12:00 </t></is>") << true
+                                                    << TDateTime::FromDate(2024, 1, 1).Value() + 0.5;
+        QTest::newRow("not a date") << QByteArray("<is><t>明天</t></is>") << false << 0.0;
+        QTest::newRow("impossible date") << QByteArray("<is><t>2024-02-30</t></is>") << false << 0.0;
+    }
+    void cellAsDateTime() {
+        QFETCH(QByteArray, cellXml);
+        QFETCH(bool, ok);
+        QFETCH(double, day);
+        const QByteArray type = cellXml.startsWith("<is>") ? " t=\"inlineStr\"" : "";
+        const QString path = NewPath();
+        QVERIFY(WriteZip(path, MinimalWorkbook("<row r=\"1\"><c r=\"A1\"" + type + ">" + cellXml + "</c></row>")));
+        const XlsxSheet sheet = XlsxReader::ReadFirstSheet(path);
+        TDateTime value;
+        QCOMPARE(TLumoExcelImport::CellAsDateTime(sheet, 0, 0, value), ok);
+        if (ok)
+            QVERIFY(qAbs(value.Value() - day) < 1e-9);
+        QVERIFY(!TLumoExcelImport::CellAsDateTime(sheet, 5, 5, value));
+    }
+
+    void errorSheet() {
+        const QString path = NewPath();
+        TLumoExcelImport::WriteErrorDeviceNums(path, {"1-2-3", "99"});
+        const XlsxSheet sheet = XlsxReader::ReadFirstSheet(path);
+        QCOMPARE(sheet.Text(0, 0), QStringLiteral("错误锁号"));
+        QCOMPARE(sheet.Text(1, 0), QStringLiteral("1-2-3"));
+        QCOMPARE(sheet.Text(2, 0), QStringLiteral("99"));
+        QCOMPARE(sheet.LastRow(), 2);
+        // Overwritten by the next batch.
+        TLumoExcelImport::WriteErrorDeviceNums(path, {});
+        QCOMPARE(XlsxReader::ReadFirstSheet(path).LastRow(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LumoExcelImport)
+#include "tst_LumoExcelImport.moc"
