@@ -52,6 +52,11 @@ TLumoUserManager* TLumoUserManager::Instance() {
     return GInstance.get();
 }
 
+void TLumoUserManager::ReleaseInstance() {
+    std::lock_guard<std::mutex> guard(GInstanceLock);
+    GInstance.reset();
+}
+
 bool TLumoUserManager::SearchUserInformation(TLumoSearchUserInfoMethod ASearchType, const QString& AMatch,
                                              QList<TLumoUserInfo>& AUserlInfo) {
     AUserlInfo.clear();

@@ -22,6 +22,9 @@ class TLumoUserManager : public TLumoBaseClient {
 public:
     // The process-wide instance, created on first use; callers never free it.
     static TLumoUserManager* Instance();
+    // Frees the instance (shut-down, and tests that want a manager for another server address);
+    // the next Instance() builds a fresh one.
+    static void ReleaseInstance();
 
     // Users matching AMatch in one way; the list stays empty unless the server says Result.
     bool SearchUserInformation(TLumoSearchUserInfoMethod ASearchType, const QString& AMatch,

@@ -65,6 +65,9 @@ private slots:
     void oneInstance() {
         TLumoUserManager* first = TLumoUserManager::Instance();
         QCOMPARE(TLumoUserManager::Instance(), first);
+        TLumoUserManager::ReleaseInstance();
+        Manager().ChangeUserPassword(1, "x"); // a fresh instance reaches the same server
+        QCOMPARE(Server().RequestCount(), 1);
     }
 
     void requests_data() {
