@@ -276,7 +276,8 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
             }
             // A failure inside the item discards it: it is appended only when complete.
             std::unique_ptr<TLumoWireObject> item = list.NewItem();
-            Read(c, *item, takeover);
+            // No takeover inside items: a failing item is dropped, and its table text with it.
+            Read(c, *item, nullptr);
             list.Append(std::move(item));
         }
         return;

@@ -10,6 +10,17 @@ using platform::TDateTime;
 
 namespace {
 
+class TTableItem : public TLumoBaseData {
+    LUMO_WIRE_CLASS(TTableItem, TLumoBaseData,
+        (QByteArray, Rows),
+        (bool, Flag))
+};
+
+class TTableItems : public TLumoBaseResponse {
+    LUMO_WIRE_CLASS(TTableItems, TLumoBaseResponse,
+        (TLumoObjectList<TTableItem>, Items))
+};
+
 QByteArray B64(const QByteArray& json) { return json.toBase64(); }
 
 QByteArray Decode(const QByteArray& text) { return QByteArray::fromBase64(text); }
@@ -294,6 +305,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ELumoMapperException,
             TLumoDataUtils::LoadDataObjectFromJsonData(failing, B64("{\"Table\":\"" + big + "\",\"Flag\":1}")));
         QCOMPARE(failing.Table(), big);
+    }
+
+    void largeTableTextInFailingListItem() {
+        // The item is dropped with its table text; nothing may refer to it afterwards.
+        const QByteArray big(200000, 'A');
+        TTableItems r;
+        QVERIFY_THROWS_EXCEPTION(ELumoMapperException,
+            TLumoDataUtils::LoadDataObjectFromJsonData(r, B64("{\"Items\":[{\"Rows\":\"" + big + "\"},{\"Rows\":\"" + big + "\",\"Flag\":0}]}")));
+        QCOMPARE(r.Items().Count(), 1);
+        QCOMPARE(r.Items()[0].Rows(), big);
     }
 
     void errorObjects() {
