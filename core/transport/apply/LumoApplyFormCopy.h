@@ -117,4 +117,27 @@ void LoadCardApply(const LumoDataIntfs::TLumoGetCardApplyResponse& AResponse, TC
     }
 }
 
+// A loaded reply into the records. A form the server did not hand out ("Result" false) leaves
+// both records empty and answers False, so that a frame never shows an empty form as if it had
+// loaded.
+template <class TResponse, class TContext, class TLoad>
+bool FillWhenFound(const TResponse& AResponse, TContext& AContext, TLumoApplyStateContext& AState, TLoad ALoad,
+                   bool ACleanIds) {
+    if (!AResponse.Result()) {
+        return false;
+    }
+    ALoad(AResponse, AContext);
+    LoadApplyState(AResponse, AState, ACleanIds);
+    return true;
+}
+
+// The state first, then the context, whatever "Result" says; "Result" is answered.
+template <class TResponse, class TContext, class TLoad>
+bool FillAlways(const TResponse& AResponse, TContext& AContext, TLumoApplyStateContext& AState, TLoad ALoad,
+                bool ACleanIds) {
+    LoadApplyState(AResponse, AState, ACleanIds);
+    ALoad(AResponse, AContext);
+    return AResponse.Result();
+}
+
 } // namespace LumoApplyFormCopy

@@ -260,6 +260,13 @@ QList<TLumoCardApplyCardsItemContext> LoadDistributedCards(const TLumoObjectList
     });
 }
 
+void SendApplyForms(const QList<TLumoApplyFormInfo>& ASource, TLumoObjectList<TLumoApplyForm>& ADest) {
+    AppendEach(ASource, ADest, [](const TLumoApplyFormInfo& f, TLumoApplyForm& d) {
+        d.SetApplyFormIds(f.ApplyFormIds);
+        d.SetApplyFormType(f.ApplyFormType);
+    });
+}
+
 void SendCards(const QList<TLumoCardInfo>& ASource, TLumoObjectList<TLumoCard>& ADest) {
     AppendEach(ASource, ADest, [](const TLumoCardInfo& c, TLumoCard& d) { d.LoadFromCardRecord(c); });
 }

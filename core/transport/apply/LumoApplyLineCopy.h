@@ -56,6 +56,9 @@ void SendDistributedCards(const QList<TLumoCardApplyCardsItemContext>& ASource,
 QList<TLumoCardApplyCardsItemContext>
 LoadDistributedCards(const TLumoObjectList<LumoDataIntfs::TLumoDistributedCards>& ASource);
 
+// One form per record: its ids and its kind.
+void SendApplyForms(const QList<TLumoApplyFormInfo>& ASource, TLumoObjectList<TLumoApplyForm>& ADest);
+
 // One card per record, every field of the record that a card has.
 void SendCards(const QList<TLumoCardInfo>& ASource, TLumoObjectList<TLumoCard>& ADest);
 

@@ -1,6 +1,6 @@
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 
-#include "core/session/LumoSessionManager.h"
+#include "core/transport/apply/LumoApplyIdentity.h"
 #include "core/transport/apply/LumoApplyLineCopy.h"
 #include "core/transport/apply/LumoApplyWorkFlowIntfs.h"
 
@@ -12,14 +12,9 @@ using namespace LumoDataIntfs;
 
 namespace LumoFormApplyManagerNew {
 
+using LumoApplyTexts::FailureText;
+
 namespace {
-
-int SessionUserId() { return TLumoSessionManager::Instance()->UserId(); }
-
-// The server's error message, or a failure text when it sent none.
-QString FailureText(const QString& AServerMessage, const QString& AFallback) {
-    return AServerMessage.isEmpty() ? AFallback : AServerMessage;
-}
 
 // Server codes with which an approval step counts as done (the server has already recorded it).
 bool IsApprovalSuccessCode(const QString& ACode) {
@@ -68,7 +63,7 @@ bool TLumoFormApplyNewManager::PostWorkFlowStatus(TLumoApplyType AApplyType, con
         TLumoPostWorkFlowStatusResponse response;
         request.SetApplyType(AApplyType);
         request.SetApplyId(AApplyId);
-        request.SetUserId(SessionUserId());
+        request.SetUserId(LumoApplyIdentity::SessionUserId());
         request.SetWorkFlowType(AWorkFlowType);
         request.SetRemark(ARemark);
         request.SetAction(AAction);
@@ -103,7 +98,7 @@ bool TLumoFormApplyNewManager::RevokeApplyForm(TLumoApplyType AApplyType, const 
         request.SetApplyType(static_cast<int>(AApplyType));
         request.SetApplyId(AApplyId);
         request.SetWorkFlowType(AWorkFlowType);
-        request.SetUserId(SessionUserId());
+        request.SetUserId(LumoApplyIdentity::SessionUserId());
         Post(QStringLiteral("api/v1/apply/revokeapplyform"), request, response);
         if (response.Result()) {
             AErrorMessage = LumoApplyTexts::RevokeSucceeded;
@@ -124,11 +119,7 @@ bool TLumoFormApplyNewManager::GetApplyFormDetails(const QList<TLumoApplyFormInf
                                                    platform::TMemTableEh& ADataSet) {
     TLumoGetApplyFormDetailsRequestEx request;
     TLumoGetApplyFormDetailsResponseEx response;
-    for (const TLumoApplyFormInfo& info : AApplyFormInfos) {
-        TLumoApplyForm& form = request.FormApplyList().Add();
-        form.SetApplyFormIds(info.ApplyFormIds);
-        form.SetApplyFormType(info.ApplyFormType);
-    }
+    LumoApplyLineCopy::SendApplyForms(AApplyFormInfos, request.FormApplyList());
     Post(QStringLiteral("api/v1/apply/getapplyformdetails"), request, response);
     FillTable(ADataSet, response.DataList(),
               {"code", "user_name", "department_name", "card_use", "card_devicenum", "card_type",
@@ -140,31 +131,6 @@ bool TLumoFormApplyNewManager::GetApplyFormDetails(const QList<TLumoApplyFormInf
                                       d.LicenseType(),   d.AdminName()};
               });
     return true;
-}
-
-bool TLumoFormApplyNewManager::GetApplyIdByFormNumber(TLumoApplyType AApplyType, const QString& AFormNumber,
-                                                      QString& AApplyId) {
-    AApplyId.clear();
-    TLumoGetApplyIdByFormNumberRequest request;
-    TLumoGetApplyIdBYFormNumberResponse response;
-    request.SetFormNumber(AFormNumber);
-    request.SetApplyType(AApplyType);
-    Post(QStringLiteral("api/v1/apply/getapplyidbyformnumber"), request, response);
-    if (response.Result()) {
-        AApplyId = response.ApplyId();
-    }
-    return response.Result();
-}
-
-bool TLumoFormApplyNewManager::GetRevokeRoleApproverNum(TLumoWorkFlowType AWorkFlowType,
-                                                        int& ACanRevokeRoleApproverNum) {
-    ACanRevokeRoleApproverNum = 0;
-    TLumoGetRevokeRoleApproverNumRequest request;
-    TLumoGetRevokeRoleApproverNumResponse response;
-    request.SetWorkFlowType(AWorkFlowType);
-    Post(QStringLiteral("api/v1/apply/getrevokeroleapprovalnum"), request, response);
-    ACanRevokeRoleApproverNum = response.CanRevokeRoleApproverNum();
-    return response.Result();
 }
 
 void TLumoFormApplyNewManager::GetWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId,
