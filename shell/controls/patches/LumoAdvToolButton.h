@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QToolButton>
+
+// The colours a style scheme gives a tool button.
+struct TLumoToolButtonStyle {
+    QColor Color{Qt::transparent};    // the panel at rest
+    QColor ColorHot{0xFF, 0xE7, 0xA2}; // under the mouse
+    QColor ColorDown{0xFF, 0xCF, 0x6C};
+    QColor BorderColor{0xC2, 0x9B, 0x29};
+};
+
+// The application's tool button. A click first gives the focus to the button's parent, so the
+// control that had the focus finishes its editing before the click runs. A style scheme applied
+// with SetComponentStyle takes the button's rounded corners away, except on a button whose Tag
+// is 10, which keeps the look it was designed with.
+class TLumoAdvToolButton : public QToolButton {
+    Q_OBJECT
+public:
+    static constexpr int kKeepLookTag = 10;
+
+    explicit TLumoAdvToolButton(QWidget* parent = nullptr);
+
+    int Tag() const { return FTag; }
+    void SetTag(int value) { FTag = value; }
+    bool Rounded() const { return FRounded; }
+    void SetRounded(bool value);
+    const TLumoToolButtonStyle& ComponentStyle() const { return FStyle; }
+    void SetComponentStyle(const TLumoToolButtonStyle& AStyle);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FocusParent();
+
+    int FTag = 0;
+    bool FRounded = true;
+    TLumoToolButtonStyle FStyle;
+};

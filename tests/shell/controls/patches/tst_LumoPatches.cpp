@@ -1,0 +1,103 @@
+#include "shell/controls/patches/LumoAdvToolButton.h"
+#include "shell/controls/patches/LumoShadowDrawPatch.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestLumoPatches : public QObject {
+    Q_OBJECT
+private slots:
+    void disabledGrey_data() {
+        QTest::addColumn<QRgb>("pixel");
+        QTest::addColumn<QRgb>("grey");
+        QTest::newRow("white stays white") << qRgb(255, 255, 255) << qRgb(255, 255, 255);
+        QTest::newRow("black becomes 20") << qRgb(0, 0, 0) << qRgb(20, 20, 20);
+        QTest::newRow("light grey caps at 255") << qRgb(240, 240, 240) << qRgb(255, 255, 255);
+        QTest::newRow("red") << qRgb(255, 0, 0) << qRgb(90, 90, 90);
+        QTest::newRow("green") << qRgb(0, 255, 0) << qRgb(157, 157, 157);
+        QTest::newRow("blue") << qRgb(0, 0, 255) << qRgb(46, 46, 46);
+        QTest::newRow("transparency kept") << qRgba(0, 0, 0, 0) << qRgba(20, 20, 20, 0);
+        QTest::newRow("half transparent") << qRgba(100, 100, 100, 128) << qRgba(120, 120, 120, 128);
+    }
+    void disabledGrey() {
+        QFETCH(QRgb, pixel);
+        QFETCH(QRgb, grey);
+        QCOMPARE(LumoDisabledPixel(pixel), grey);
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setPixel(0, 0, pixel);
+        QCOMPARE(LumoDisabledImage(image).pixel(0, 0), grey);
+    }
+
+    void disabledIconsOfTheApplicationTurnGrey() {
+        InstallShadowDrawPatch();
+        InstallShadowDrawPatch(); // once only
+        auto* style = qobject_cast<TLumoShadowDrawStyle*>(QApplication::style());
+        QVERIFY(style);
+        QVERIFY(!qobject_cast<TLumoShadowDrawStyle*>(style->baseStyle()));
+        QPixmap black(4, 4);
+        black.fill(Qt::black);
+        const QIcon icon(black);
+        QCOMPARE(icon.pixmap(QSize(4, 4), QIcon::Disabled).toImage().pixel(1, 1), qRgb(20, 20, 20));
+        QCOMPARE(icon.pixmap(QSize(4, 4), QIcon::Normal).toImage().pixel(1, 1), qRgb(0, 0, 0));
+        RemoveShadowDrawPatch();
+        QVERIFY(!qobject_cast<TLumoShadowDrawStyle*>(QApplication::style()));
+    }
+
+    void styleSchemeTakesTheRoundingAwayUnlessTagIs10_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("rounded");
+        QTest::newRow("tag 10 keeps its look") << 10 << true;
+        QTest::newRow("tag 0") << 0 << false;
+        QTest::newRow("tag 11") << 11 << false;
+    }
+    void styleSchemeTakesTheRoundingAwayUnlessTagIs10() {
+        QFETCH(int, tag);
+        QFETCH(bool, rounded);
+        TLumoAdvToolButton button;
+        button.SetTag(tag);
+        TLumoToolButtonStyle scheme;
+        scheme.Color = QColor(1, 2, 3);
+        button.SetComponentStyle(scheme);
+        QCOMPARE(button.Rounded(), rounded);
+        QCOMPARE(button.ComponentStyle().Color == scheme.Color, !rounded);
+        button.resize(40, 20);
+        QVERIFY(!button.grab().isNull()); // paints in either look
+    }
+
+    void clickFinishesTheEditingFirst() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* edit = new QLineEdit(&window);
+        auto* panel = new QWidget(&window);
+        auto* button = new TLumoAdvToolButton(panel);
+        button->setText(QStringLiteral("保存"));
+        button->resize(60, 24);
+        panel->setMinimumSize(80, 30);
+        layout->addWidget(edit);
+        layout->addWidget(panel);
+        QStringList order;
+        connect(edit, &QLineEdit::editingFinished, this, [&] { order << "edit finished"; });
+        connect(button, &QToolButton::clicked, this, [&] { order << "click"; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QTest::keyClicks(edit, "abc");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(order, (QStringList{"edit finished", "click"}));
+        QCOMPARE(QApplication::focusWidget(), panel);
+
+        // A press that leaves the button before release is no click and moves nothing.
+        edit->setFocus();
+        order.clear();
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(500, 500));
+        QCOMPARE(order, QStringList{});
+        QCOMPARE(QApplication::focusWidget(), edit);
+    }
+};
+
+QTEST_MAIN(TestLumoPatches)
+#include "tst_LumoPatches.moc"
