@@ -68,7 +68,8 @@ void SendCardFormHeader(TLumoFormActionType AAction, TLumoWorkFlowType AWorkFlow
 }
 
 template <class TContext>
-void LoadCardFormHeader(const TLumoGetCardFormResponseBase& AResponse, QString& AFormNumber, TContext& AContext) {
+void LoadCardFormHeader(const TLumoGetCardFormResponseBase& AResponse, QString& AFormNumber,
+                        TContext& AContext) {
     AContext.WorkFlowType = AResponse.WorkFlowType();
     AFormNumber = AResponse.FormNumber();
     AContext.Topic = AResponse.Topic();
@@ -117,7 +118,8 @@ void SendReturnCardApply(const TLumoReturnCardApplyContext& AContext, TLumoRetur
     ARequest.SetReturnCardType(AContext.ReturnCardType);
 }
 
-void LoadReturnCardApply(const TLumoGetReturnCardApplyResponse& AResponse, TLumoReturnCardApplyContext& AContext) {
+void LoadReturnCardApply(const TLumoGetReturnCardApplyResponse& AResponse,
+                         TLumoReturnCardApplyContext& AContext) {
     LoadCardFormHeader(AResponse, AContext.FormNum, AContext);
 }
 
@@ -192,7 +194,8 @@ void LoadAccountApply(const TLumoGetAccountApplyResponse& AResponse, TLumoAccoun
     AContext.CustomerInfo = AResponse.Customer().GenCustomerRecord();
 }
 
-void SendCustomerAssetApply(const TLumoCustomerAssetApplyContext& AContext, TLumoLocalAccountApplyRequest& ARequest) {
+void SendCustomerAssetApply(const TLumoCustomerAssetApplyContext& AContext,
+                            TLumoLocalAccountApplyRequest& ARequest) {
     SendAccountHeader(AContext, ARequest);
     SendAssets(AContext.Assets, ARequest.AssetList());
     SendProducts(AContext.Products, ARequest.ProductList(), peIsGroup | peFloatCount);
@@ -240,7 +243,8 @@ void SendAccountHandOver(const TLumoAccountHandOverContext& AContext, TLumoAccou
     SendAccounts(AContext.AccountList, ARequest.AccountList());
 }
 
-void LoadAccountHandOver(const TLumoGetAccountHandOverResponse& AResponse, TLumoAccountHandOverContext& AContext) {
+void LoadAccountHandOver(const TLumoGetAccountHandOverResponse& AResponse,
+                         TLumoAccountHandOverContext& AContext) {
     AContext.FormActionType = AResponse.FormActionType();
     AContext.WorkFlowType = AResponse.WorkFlowType();
     AContext.FormNumber = AResponse.FormNumber();
@@ -271,9 +275,11 @@ QString CleanApproverIds(const QString& AIds) {
     return ids;
 }
 
-void LoadApplyState(const TLumoGetApplyResponseBase& AResponse, TLumoApplyStateContext& AState, bool ACleanIds) {
+void LoadApplyState(const TLumoGetApplyResponseBase& AResponse, TLumoApplyStateContext& AState,
+                    bool ACleanIds) {
     AState.ApplyState = AResponse.ApplyState();
-    AState.NextApproverIds = ACleanIds ? CleanApproverIds(AResponse.NextApproverIds()) : AResponse.NextApproverIds();
+    AState.NextApproverIds =
+        ACleanIds ? CleanApproverIds(AResponse.NextApproverIds()) : AResponse.NextApproverIds();
     AState.NextApproverRoleType = AResponse.NextApproverRoleType();
     AState.ApproverNum = AResponse.ApproverNum();
 }

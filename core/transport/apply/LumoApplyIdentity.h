@@ -6,17 +6,19 @@
 // never a name that a frame chose.
 namespace LumoApplyIdentity {
 
-inline int SessionUserId() { return TLumoSessionManager::Instance()->UserId(); }
-inline QString SessionUserName() { return TLumoSessionManager::Instance()->UserName(); }
+inline int SessionUserId() {
+    return TLumoSessionManager::Instance()->UserId();
+}
+inline QString SessionUserName() {
+    return TLumoSessionManager::Instance()->UserName();
+}
 
-template <class TRequest>
-void SendCreator(TRequest& ARequest) {
+template <class TRequest> void SendCreator(TRequest& ARequest) {
     ARequest.SetCreatorId(SessionUserId());
     ARequest.SetCreatorName(SessionUserName());
 }
 
-template <class TRequest>
-void SendApplicant(TRequest& ARequest) {
+template <class TRequest> void SendApplicant(TRequest& ARequest) {
     ARequest.SetApplicantId(SessionUserId());
     ARequest.SetApplicantName(SessionUserName());
 }

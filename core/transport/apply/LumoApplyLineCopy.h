@@ -20,7 +20,8 @@ enum TProductExtra : unsigned { peNone = 0, peIsGroup = 1, peFloatCount = 2 };
 
 void SendProduct(const TLumoProductInfo& ASource, TLumoProduct& ADest, unsigned AExtra);
 TLumoProductInfo LoadProduct(const TLumoProduct& ASource, unsigned AExtra);
-void SendProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest, unsigned AExtra);
+void SendProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest,
+                  unsigned AExtra);
 QList<TLumoProductInfo> LoadProducts(const TLumoObjectList<TLumoProduct>& ASource, unsigned AExtra);
 // Every field of the product, its features included.
 void SendFullProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest);
@@ -29,11 +30,13 @@ QList<TLumoProductInfo> LoadFullProducts(const TLumoObjectList<TLumoProduct>& AS
 // Card lines as the card application sends and loads them.
 void SendCardApplyLines(const QList<TLumoCardProductsContext>& ASource,
                         TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ADest);
-QList<TLumoCardProductsContext> LoadCardApplyLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
+QList<TLumoCardProductsContext>
+LoadCardApplyLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
 // Card lines as the product, return-card and hand-card applications send and load them.
 void SendCardFormLines(const QList<TLumoCardProductsContext>& ASource,
                        TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ADest);
-QList<TLumoCardProductsContext> LoadCardFormLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
+QList<TLumoCardProductsContext>
+LoadCardFormLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
 
 // Lost cards, every field both ways.
 void SendLostCards(const QList<TLumoLostCardApplyCardInfo>& ASource,

@@ -15,16 +15,16 @@ namespace LumoFormApplyManagerNew {
 
 // One card line of a card, product, return-card or hand-card application.
 struct TLumoCardProductsContext {
-    int CardId = 0;                    // server id of an existing card
-    int SequenceNum = 0;               // position of the line in a card application
-    QString CardApplyCardDetailId;     // server id of a line of a card application
+    int CardId = 0;                // server id of an existing card
+    int SequenceNum = 0;           // position of the line in a card application
+    QString CardApplyCardDetailId; // server id of a line of a card application
     QString DeviceNum;
     TLumoDeviceType CardType = gdtLocal;
     TLumoDeviceUse CardUse = gduGeneric;
     TLumoDeviceStateType CardState = dstInit;
-    int CardCount = 0;                 // number of cards asked for on this line
+    int CardCount = 0; // number of cards asked for on this line
     QString Remark;
-    platform::TDateTime ReturnTime;    // a day; sent as that day at 00:00:00, 0 when unset
+    platform::TDateTime ReturnTime; // a day; sent as that day at 00:00:00, 0 when unset
     QList<TLumoProductInfo> Products;
     int ProductCount = 0;
 };
@@ -263,7 +263,7 @@ struct TLumoApplyStateContext {
     TLumoApplyState ApplyState = aptTempStore;
     QString NextApproverIds; // user ids joined by bare commas
     TLumoUserRoleType NextApproverRoleType = urApplior;
-    int ApproverNum = 0;     // number of the current approval step
+    int ApproverNum = 0; // number of the current approval step
 };
 
 // The number of forms waiting for a user's approval.

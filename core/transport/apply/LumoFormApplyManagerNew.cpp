@@ -23,7 +23,8 @@ bool TLumoFormApplyNewManager::LostCardApply(const TLumoLostCardApplyContext& AC
     return response.Result();
 }
 
-bool TLumoFormApplyNewManager::GetLostCardApply(const QString& ACardApplyId, TLumoLostCardApplyContext& AContext,
+bool TLumoFormApplyNewManager::GetLostCardApply(const QString& ACardApplyId,
+                                                TLumoLostCardApplyContext& AContext,
                                                 TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
@@ -31,7 +32,8 @@ bool TLumoFormApplyNewManager::GetLostCardApply(const QString& ACardApplyId, TLu
     TLumoGetLostCardApplyResponse response;
     request.SetApplyID(ACardApplyId);
     Post(QStringLiteral("api/v1/apply/getlostcard"), request, response);
-    return LumoApplyFormCopy::FillAlways(response, AContext, AStateContext, LumoApplyFormCopy::LoadLostCardApply, true);
+    return LumoApplyFormCopy::FillAlways(response, AContext, AStateContext,
+                                         LumoApplyFormCopy::LoadLostCardApply, true);
 }
 
 } // namespace LumoFormApplyManagerNew

@@ -12,7 +12,8 @@ using namespace LumoApplyFormCopy;
 using namespace LumoApplyIdentity;
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::CardApply(const TCardApplyContext& AContext, QString& ACardApplyId) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::CardApply(
+    const TCardApplyContext& AContext, QString& ACardApplyId) {
     ACardApplyId.clear();
     TLumoCardApplyRequest request;
     TLumoCardApplyResponse response;
@@ -28,7 +29,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ca
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ProductOperaterApply(const TLumoProductOperaterApplyContext& AContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ProductOperaterApply(
+    const TLumoProductOperaterApplyContext& AContext) {
     TLumoProductOperaterApplyRequest request;
     TLumoProductOperaterApplyResponse response;
     LumoApplyFormCopy::SendProductOperaterApply(AContext, request);
@@ -38,7 +40,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Pr
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ReturnCardApply(const TLumoReturnCardApplyContext& AContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ReturnCardApply(
+    const TLumoReturnCardApplyContext& AContext) {
     TLumoReturnCardApplyRequest request;
     TLumoReturnCardApplyResponse response;
     LumoApplyFormCopy::SendReturnCardApply(AContext, request);
@@ -48,7 +51,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Re
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::HandCardApply(const TLumoHandCardApplyContext& AContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::HandCardApply(
+    const TLumoHandCardApplyContext& AContext) {
     TLumoHandCardApplyRequest request;
     TLumoHandCardApplyResponse response;
     LumoApplyFormCopy::SendHandCardApply(AContext, request);
@@ -58,7 +62,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ha
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::AccountApply(const TLumoAccountApplyContext& AContext, QString& AAccountApplyId) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::AccountApply(
+    const TLumoAccountApplyContext& AContext, QString& AAccountApplyId) {
     AAccountApplyId.clear();
     TLumoAccountApplyRequest request;
     TLumoAccountApplyResponse response;
@@ -70,8 +75,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ac
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::CustomerAssetApply(const TLumoCustomerAssetApplyContext& AContext,
-                                                  QString& ACustomerAssetApplyId) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::CustomerAssetApply(
+    const TLumoCustomerAssetApplyContext& AContext, QString& ACustomerAssetApplyId) {
     ACustomerAssetApplyId.clear();
     TLumoLocalAccountApplyRequest request;
     TLumoLocalAccountApplyResponse response;
@@ -83,7 +88,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Cu
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ActivityApply(const TLumoActivityApplyContext& AContext, QString& AActivityApplyId) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ActivityApply(
+    const TLumoActivityApplyContext& AContext, QString& AActivityApplyId) {
     AActivityApplyId.clear();
     TLumoActivityApplyRequest request;
     TLumoActivityApplyResponse response;
@@ -95,8 +101,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ac
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::AccountHandOver(const TLumoAccountHandOverContext& AContext,
-                                               QString& AAccountHandOverId) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::AccountHandOver(
+    const TLumoAccountHandOverContext& AContext, QString& AAccountHandOverId) {
     AAccountHandOverId.clear();
     TLumoAccountHandOverRequest request;
     TLumoAccountHandOverResponse response;
@@ -108,7 +114,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ac
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ReceiveAccountHandOver(const QString& AApplyId) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::ReceiveAccountHandOver(
+    const QString& AApplyId) {
     TLumoReceiveAccountHandOverRequest request;
     TLumoReceiveAccountHandOverResponse response;
     request.SetAccountHandOverId(AApplyId);
@@ -117,9 +124,9 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Re
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::CardApplyApproval(const TLumoCardApplyCardsContext& AContext, TLumoApplyType AApplyType,
-                                                 bool& ACardDistributedByOthers, bool& ACardApplyConductedByOthers,
-                                                 bool& ACardApplyRevoked) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::CardApplyApproval(
+    const TLumoCardApplyCardsContext& AContext, TLumoApplyType AApplyType, bool& ACardDistributedByOthers,
+    bool& ACardApplyConductedByOthers, bool& ACardApplyRevoked) {
     ACardDistributedByOthers = false;
     ACardApplyConductedByOthers = false;
     ACardApplyRevoked = false;
@@ -137,8 +144,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ca
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::SetReturnCardApplyCardState(const QString& AApply,
-                                                           const QList<TLumoCardInfo>& ACardInfos) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::SetReturnCardApplyCardState(
+    const QString& AApply, const QList<TLumoCardInfo>& ACardInfos) {
     TLumoSetReturnCardApplyCardStateRequest request;
     TLumoSetReturnCardApplyCardStateResponse response;
     request.SetApplyID(AApply);
@@ -148,21 +155,22 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Se
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetCardApply(const QString& ACardApplyId, TCardApplyContext& AContext,
-                                            TLumoApplyStateContext& AStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetCardApply(
+    const QString& ACardApplyId, TCardApplyContext& AContext, TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetCardApplyRequest request;
     TLumoGetCardApplyResponse response;
     request.SetCardApplyID(ACardApplyId);
     this->Post(QStringLiteral("api/v1/apply/getcard"), request, response);
-    return FillWhenFound(response, AContext, AStateContext, LoadCardApply<TCardApplyContext>, ACleanApproverIds);
+    return FillWhenFound(response, AContext, AStateContext, LoadCardApply<TCardApplyContext>,
+                         ACleanApproverIds);
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetProductOperaterApply(const QString& ACardApplyId,
-                                                       TLumoProductOperaterApplyContext& AContext,
-                                                       TLumoApplyStateContext& AStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetProductOperaterApply(
+    const QString& ACardApplyId, TLumoProductOperaterApplyContext& AContext,
+    TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetProductOperaterApplyRequest request;
@@ -173,8 +181,9 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetReturnCardApply(const QString& ACardApplyId, TLumoReturnCardApplyContext& AContext,
-                                                  TLumoApplyStateContext& AStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetReturnCardApply(
+    const QString& ACardApplyId, TLumoReturnCardApplyContext& AContext,
+    TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetReturnCardApplyRequest request;
@@ -185,8 +194,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetHandCardApply(const QString& ACardApplyId, TLumoHandCardApplyContext& AContext,
-                                                TLumoApplyStateContext& AStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetHandCardApply(
+    const QString& ACardApplyId, TLumoHandCardApplyContext& AContext, TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetHandCardApplyRequest request;
@@ -197,8 +206,9 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetAccountApply(const QString& AAcountApplyId, TLumoAccountApplyContext& AContext,
-                                               TLumoApplyStateContext& AStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetAccountApply(
+    const QString& AAcountApplyId, TLumoAccountApplyContext& AContext,
+    TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetAccountApplyRequest request;
@@ -209,22 +219,23 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetAccountHandOver(const QString& AApplyId,
-                                                  TLumoAccountHandOverContext& AAccountHandOverContext,
-                                                  TLumoApplyStateContext& AApplyStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetAccountHandOver(
+    const QString& AApplyId, TLumoAccountHandOverContext& AAccountHandOverContext,
+    TLumoApplyStateContext& AApplyStateContext) {
     AAccountHandOverContext = {};
     AApplyStateContext = {};
     TLumoGetAccountHandOverRequest request;
     TLumoGetAccountHandOverResponse response;
     request.SetAccountHandOverID(AApplyId);
     this->Post(QStringLiteral("api/v1/apply/getaccounthandover"), request, response);
-    return FillAlways(response, AAccountHandOverContext, AApplyStateContext, LoadAccountHandOver, ACleanApproverIds);
+    return FillAlways(response, AAccountHandOverContext, AApplyStateContext, LoadAccountHandOver,
+                      ACleanApproverIds);
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetCustomerAssetApply(const QString& ACustomerAssetApplyId,
-                                                     TLumoCustomerAssetApplyContext& AContext,
-                                                     TLumoApplyStateContext& AStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetCustomerAssetApply(
+    const QString& ACustomerAssetApplyId, TLumoCustomerAssetApplyContext& AContext,
+    TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetCustomerAssetApplyRequest request;
@@ -235,8 +246,9 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetActivityApply(const QString& AActivityApplyId, TLumoActivityApplyContext& AContext,
-                                                TLumoApplyStateContext& AStateContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetActivityApply(
+    const QString& AActivityApplyId, TLumoActivityApplyContext& AContext,
+    TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetActivityApplyRequest request;
@@ -247,7 +259,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetCardApplyApproval(const QString& ACardApplyId, TLumoCardApplyCardsContext& AContext) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetCardApplyApproval(
+    const QString& ACardApplyId, TLumoCardApplyCardsContext& AContext) {
     AContext = {};
     TLumoGetCardApplyApprovalRequest request;
     TLumoGetCardApplyApprovalResponse response;
@@ -261,8 +274,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetApplyIdByFormNumber(TLumoApplyType AApplyType, const QString& AFormNumber,
-                                                      QString& AApplyId) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetApplyIdByFormNumber(
+    TLumoApplyType AApplyType, const QString& AFormNumber, QString& AApplyId) {
     AApplyId.clear();
     TLumoGetApplyIdByFormNumberRequest request;
     TLumoGetApplyIdBYFormNumberResponse response;
@@ -276,8 +289,8 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
-bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetRevokeRoleApproverNum(TLumoWorkFlowType AWorkFlowType,
-                                                        int& ACanRevokeRoleApproverNum) {
+bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetRevokeRoleApproverNum(
+    TLumoWorkFlowType AWorkFlowType, int& ACanRevokeRoleApproverNum) {
     ACanRevokeRoleApproverNum = 0;
     TLumoGetRevokeRoleApproverNumRequest request;
     TLumoGetRevokeRoleApproverNumResponse response;
@@ -287,5 +300,6 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
     return response.Result();
 }
 
-template class TLumoFormApplyOperations<TLumoBaseNewClient, LumoFormApplyManagerNew::TLumoCardApplyContext, true>;
+template class TLumoFormApplyOperations<TLumoBaseNewClient, LumoFormApplyManagerNew::TLumoCardApplyContext,
+                                        true>;
 template class TLumoFormApplyOperations<TLumoBaseClient, LumoFormApplyManager::TLumoCardApplyContext, false>;

@@ -6,9 +6,9 @@
 
 #include <QString>
 
-#include <memory>
-
 #include <nlohmann/json.hpp>
+
+#include <memory>
 
 // Shared records of the application-manager tests and the JSON in which they travel.
 namespace ApplyFixtures {

@@ -1,5 +1,4 @@
 #include "ApplyFixtures.h"
-
 #include "core/vocabulary/LumoTypes.h"
 
 #include <QtTest>
@@ -23,19 +22,38 @@ struct TFilingCase {
     QString OutText;
 };
 
-json Awkward() { return kAwkwardText.toStdString(); }
+json Awkward() {
+    return kAwkwardText.toStdString();
+}
 
 json CardApplyLine() {
-    return {{"CardID", 0},       {"SequenceNum", 1},     {"CardApplyCardDetailId", ""}, {"DeviceNum", "HX-0001"},
-            {"CardType", 1},     {"CardUse", 1},         {"CardState", 0},              {"CardCount", 2},
-            {"Remark", Awkward()}, {"ReturnTime", "2025-03-31 00:00:00"}, {"ProductCount", 1},
+    return {{"CardID", 0},
+            {"SequenceNum", 1},
+            {"CardApplyCardDetailId", ""},
+            {"DeviceNum", "HX-0001"},
+            {"CardType", 1},
+            {"CardUse", 1},
+            {"CardState", 0},
+            {"CardCount", 2},
+            {"Remark", Awkward()},
+            {"ReturnTime", "2025-03-31 00:00:00"},
+            {"ProductCount", 1},
             {"Products", json::array({ProductJson(0)})}};
 }
 
 json BareLineJson() {
-    return {{"CardID", 0},   {"SequenceNum", 0}, {"CardApplyCardDetailId", ""}, {"DeviceNum", "HX-0002"},
-            {"CardType", 0}, {"CardUse", 0},     {"CardState", 0},              {"CardCount", 1},
-            {"Remark", ""},  {"ReturnTime", nullptr}, {"ProductCount", 0},      {"Products", json::array()}};
+    return {{"CardID", 0},
+            {"SequenceNum", 0},
+            {"CardApplyCardDetailId", ""},
+            {"DeviceNum", "HX-0002"},
+            {"CardType", 0},
+            {"CardUse", 0},
+            {"CardState", 0},
+            {"CardCount", 1},
+            {"Remark", ""},
+            {"ReturnTime", nullptr},
+            {"ProductCount", 0},
+            {"Products", json::array()}};
 }
 
 // Card lines as the card application sends them, and as the other card forms do.
@@ -53,8 +71,12 @@ json CardFormLines() {
     return json::array({line, BareLineJson()});
 }
 
-platform::TDateTime ApplyTime() { return At(2024, 3, 5, 10, 11, 12); }
-platform::TDateTime CreateTime() { return At(2024, 3, 4, 9); }
+platform::TDateTime ApplyTime() {
+    return At(2024, 3, 5, 10, 11, 12);
+}
+platform::TDateTime CreateTime() {
+    return At(2024, 3, 4, 9);
+}
 
 TLumoCardApplyContext CardContext(TLumoCardApplyType AType) {
     TLumoCardApplyContext c;
@@ -142,8 +164,7 @@ json CardFormRequest(int AWorkFlowType) {
             {"CardList", CardFormLines()}};
 }
 
-template <class TContext>
-void FillCardForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
+template <class TContext> void FillCardForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
     c.FormActionType = fatTempStore;
     c.WorkFlowType = AWorkFlow;
     c.Topic = QStringLiteral("主题");
@@ -155,8 +176,7 @@ void FillCardForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
     c.CardList = {LineWithProduct(), BareLine()};
 }
 
-template <class TContext>
-void FillAccountForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
+template <class TContext> void FillAccountForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
     c.FormActionType = fatSubmit;
     c.WorkFlowType = AWorkFlow;
     c.FormNum = QStringLiteral("F-005");
@@ -205,16 +225,22 @@ std::vector<TFilingCase> FilingCases() {
     using namespace LumoApplyLineCopy;
     std::vector<TFilingCase> cases;
 
-    cases.push_back({"card, personal: applicant kept, creator from session", "/api/v1/apply/card",
+    cases.push_back({"card, personal: applicant kept, creator from session",
+                     "/api/v1/apply/card",
                      [](TLumoFormApplyNewManager& m, QString& out) {
                          return m.CardApply(CardContext(catPersonCardApply), out);
                      },
-                     CardRequest(1, 5, "申请人"), {{"CardApplyId", "CA-9"}}, QStringLiteral("CA-9")});
-    cases.push_back({"card, branch: applicant from session", "/api/v1/apply/card",
+                     CardRequest(1, 5, "申请人"),
+                     {{"CardApplyId", "CA-9"}},
+                     QStringLiteral("CA-9")});
+    cases.push_back({"card, branch: applicant from session",
+                     "/api/v1/apply/card",
                      [](TLumoFormApplyNewManager& m, QString& out) {
                          return m.CardApply(CardContext(catOrgCardApply), out);
                      },
-                     CardRequest(0, kSessionUserId, "会话用户"), {{"CardApplyId", "CA-9"}}, QStringLiteral("CA-9")});
+                     CardRequest(0, kSessionUserId, "会话用户"),
+                     {{"CardApplyId", "CA-9"}},
+                     QStringLiteral("CA-9")});
 
     {
         json body = CardFormRequest(6);
@@ -226,7 +252,8 @@ std::vector<TFilingCase> FilingCases() {
                          {"SalesServiceManagerId", 12},
                          {"CEOName", "总"},
                          {"SalesServiceManagerName", "销服"}});
-        cases.push_back({"product", "/api/v1/apply/product",
+        cases.push_back({"product",
+                         "/api/v1/apply/product",
                          [](TLumoFormApplyNewManager& m, QString&) {
                              TLumoProductOperaterApplyContext c;
                              FillCardForm(c, wfOperateProduct2Apply);
@@ -241,13 +268,16 @@ std::vector<TFilingCase> FilingCases() {
                              c.SalesServiceManagerName = QStringLiteral("销服");
                              return m.ProductOperaterApply(c);
                          },
-                         body, {}, {}});
+                         body,
+                         {},
+                         {}});
     }
     {
         json body = CardFormRequest(22);
         body["ApplyTime"] = nullptr;
         body["ReturnCardType"] = 1;
-        cases.push_back({"return card, apply time unset", "/api/v1/apply/returncard",
+        cases.push_back({"return card, apply time unset",
+                         "/api/v1/apply/returncard",
                          [](TLumoFormApplyNewManager& m, QString&) {
                              TLumoReturnCardApplyContext c;
                              FillCardForm(c, wfBigReturnCardApply);
@@ -256,7 +286,9 @@ std::vector<TFilingCase> FilingCases() {
                              c.ReturnCardType = BigCustomerReturnCard;
                              return m.ReturnCardApply(c);
                          },
-                         body, {}, {}});
+                         body,
+                         {},
+                         {}});
     }
     {
         json body = CardFormRequest(10);
@@ -265,7 +297,8 @@ std::vector<TFilingCase> FilingCases() {
                          {"HandlerName", "接收人"},
                          {"HandlerId", 13},
                          {"HandlerPhoneNum", "13900000000"}});
-        cases.push_back({"hand card", "/api/v1/apply/handcard",
+        cases.push_back({"hand card",
+                         "/api/v1/apply/handcard",
                          [](TLumoFormApplyNewManager& m, QString&) {
                              TLumoHandCardApplyContext c;
                              FillCardForm(c, wfHandCard2Apply);
@@ -277,62 +310,67 @@ std::vector<TFilingCase> FilingCases() {
                              c.handlerPhoneNum = QStringLiteral("13900000000");
                              return m.HandCardApply(c);
                          },
-                         body, {}, {}});
+                         body,
+                         {},
+                         {}});
     }
-    cases.push_back(
-        {"lost card: each card keeps its type", "/api/v1/apply/lostcard",
-         [](TLumoFormApplyNewManager& m, QString& out) {
-             TLumoLostCardApplyContext c;
-             c.FormActionType = fatSubmit;
-             c.WorkFlowType = wfLostCard3Apply;
-             c.FormNumber = QStringLiteral("F-003");
-             c.Topic = QStringLiteral("主题");
-             c.Applicant = QStringLiteral("别人");
-             c.ApplicantId = 5;
-             c.ApplyTime = ApplyTime();
-             c.Department = QStringLiteral("部门");
-             c.BySystem = true;
-             c.Reason = kAwkwardText;
-             c.CEOId = 11;
-             c.CEOName = QStringLiteral("总");
-             c.CardList = {LostCard()};
-             bool submitted = true;
-             out.clear();
-             const bool r = m.LostCardApply(c, submitted);
-             out = submitted ? QStringLiteral("submitted") : QString();
-             return r;
-         },
-         {{"Token", ""},
-          {"FormActionType", 0},
-          {"WorkFlowType", 14},
-          {"FormNumber", "F-003"},
-          {"Topic", "主题"},
-          {"ApplicantName", kSessionUserName.toStdString()},
-          {"ApplicantId", kSessionUserId},
-          {"ApplyTime", "2024-03-05 10:11:12"},
-          {"Department", "部门"},
-          {"BySystem", true},
-          {"CashierId", 0},
-          {"CashierName", ""},
-          {"Reason", Awkward()},
-          {"CEOId", 11},
-          {"SalesServiceManagerId", 0},
-          {"CEOName", "总"},
-          {"SalesServiceManagerName", ""},
-          {"LostCardApplyCardList", json::array({LostCardJson()})}},
-         {{"LostCardApplySubmitted", true}},
-         QStringLiteral("submitted")});
+    cases.push_back({"lost card: each card keeps its type",
+                     "/api/v1/apply/lostcard",
+                     [](TLumoFormApplyNewManager& m, QString& out) {
+                         TLumoLostCardApplyContext c;
+                         c.FormActionType = fatSubmit;
+                         c.WorkFlowType = wfLostCard3Apply;
+                         c.FormNumber = QStringLiteral("F-003");
+                         c.Topic = QStringLiteral("主题");
+                         c.Applicant = QStringLiteral("别人");
+                         c.ApplicantId = 5;
+                         c.ApplyTime = ApplyTime();
+                         c.Department = QStringLiteral("部门");
+                         c.BySystem = true;
+                         c.Reason = kAwkwardText;
+                         c.CEOId = 11;
+                         c.CEOName = QStringLiteral("总");
+                         c.CardList = {LostCard()};
+                         bool submitted = true;
+                         out.clear();
+                         const bool r = m.LostCardApply(c, submitted);
+                         out = submitted ? QStringLiteral("submitted") : QString();
+                         return r;
+                     },
+                     {{"Token", ""},
+                      {"FormActionType", 0},
+                      {"WorkFlowType", 14},
+                      {"FormNumber", "F-003"},
+                      {"Topic", "主题"},
+                      {"ApplicantName", kSessionUserName.toStdString()},
+                      {"ApplicantId", kSessionUserId},
+                      {"ApplyTime", "2024-03-05 10:11:12"},
+                      {"Department", "部门"},
+                      {"BySystem", true},
+                      {"CashierId", 0},
+                      {"CashierName", ""},
+                      {"Reason", Awkward()},
+                      {"CEOId", 11},
+                      {"SalesServiceManagerId", 0},
+                      {"CEOName", "总"},
+                      {"SalesServiceManagerName", ""},
+                      {"LostCardApplyCardList", json::array({LostCardJson()})}},
+                     {{"LostCardApplySubmitted", true}},
+                     QStringLiteral("submitted")});
     {
         json body = AccountFormRequest(16, ProductJson(peFloatCount));
         body.update(json{{"Customer", CustomerJson()}, {"ReturnTime", nullptr}, {"Suggestion", ""}});
-        cases.push_back({"account", "/api/v1/apply/account",
+        cases.push_back({"account",
+                         "/api/v1/apply/account",
                          [](TLumoFormApplyNewManager& m, QString& out) {
                              TLumoAccountApplyContext c;
                              FillAccountForm(c, wfAccountApply);
                              c.CustomerInfo = Customer();
                              return m.AccountApply(c, out);
                          },
-                         body, {{"AccountApplyId", "AA-9"}}, QStringLiteral("AA-9")});
+                         body,
+                         {{"AccountApplyId", "AA-9"}},
+                         QStringLiteral("AA-9")});
     }
     {
         json asset = {{"AssetNumber", "AS-1"},
@@ -341,7 +379,8 @@ std::vector<TFilingCase> FilingCases() {
                       {"Products", json::array({ProductJson(peFloatCount)})}};
         json body = AccountFormRequest(20, ProductJson(peIsGroup | peFloatCount));
         body.update(json{{"AssetList", json::array({asset})}, {"Customer", CustomerJson()}});
-        cases.push_back({"customer asset", "/api/v1/apply/customerasset",
+        cases.push_back({"customer asset",
+                         "/api/v1/apply/customerasset",
                          [](TLumoFormApplyNewManager& m, QString& out) {
                              TLumoCustomerAssetApplyContext c;
                              FillAccountForm(c, wfCustomerAssetApply);
@@ -349,21 +388,27 @@ std::vector<TFilingCase> FilingCases() {
                              c.CustomerInfo = Customer();
                              return m.CustomerAssetApply(c, out);
                          },
-                         body, {{"CustomerAssetApplyId", "AS-9"}}, QStringLiteral("AS-9")});
+                         body,
+                         {{"CustomerAssetApplyId", "AS-9"}},
+                         QStringLiteral("AS-9")});
     }
     {
         json body = AccountFormRequest(21, FullProductJson());
         body["Activity"] = ActivityJson();
-        cases.push_back({"activity: products with every field", "/api/v1/apply/activity",
+        cases.push_back({"activity: products with every field",
+                         "/api/v1/apply/activity",
                          [](TLumoFormApplyNewManager& m, QString& out) {
                              TLumoActivityApplyContext c;
                              FillAccountForm(c, wfActivityApply);
                              c.ActivityInfo = Activity();
                              return m.ActivityApply(c, out);
                          },
-                         body, {{"ActivityApplyId", "AC-9"}}, QStringLiteral("AC-9")});
+                         body,
+                         {{"ActivityApplyId", "AC-9"}},
+                         QStringLiteral("AC-9")});
     }
-    cases.push_back({"account hand-over", "/api/v1/apply/accounthandover",
+    cases.push_back({"account hand-over",
+                     "/api/v1/apply/accounthandover",
                      [](TLumoFormApplyNewManager& m, QString& out) {
                          TLumoAccountHandOverContext c;
                          c.FormActionType = fatTempStore;
@@ -384,7 +429,7 @@ std::vector<TFilingCase> FilingCases() {
                          c.RecieverId = 14;
                          c.RecieverName = QStringLiteral("接收人");
                          c.AccountList = {Account()};
-                             return m.AccountHandOver(c, out);
+                         return m.AccountHandOver(c, out);
                      },
                      {{"Token", ""},
                       {"FormActionType", 1},
@@ -407,48 +452,65 @@ std::vector<TFilingCase> FilingCases() {
                       {"AccountList", json::array({AccountJson()})}},
                      {{"AccountHandOverId", "AH-9"}},
                      QStringLiteral("AH-9")});
-    cases.push_back({"receive account hand-over", "/api/v1/apply/receiveaccounthandover",
+    cases.push_back({"receive account hand-over",
+                     "/api/v1/apply/receiveaccounthandover",
                      [](TLumoFormApplyNewManager& m, QString&) {
                          return m.ReceiveAccountHandOver(QStringLiteral("AH-1"));
                      },
-                     {{"Token", ""}, {"AccountHandOverId", "AH-1"}}, {}, {}});
+                     {{"Token", ""}, {"AccountHandOverId", "AH-1"}},
+                     {},
+                     {}});
 
-    const json sentCard = {{"CardID", 31},         {"DeviceNum", "HX-31"}, {"DeviceType", 1},
-                           {"SerialNumber", 0},     {"ReturnTime", "2025-01-01 08:00:00"},
-                           {"ProductCount", 0},     {"Remark", ""},        {"CountryName", "中国"},
-                           {"DeviceUse", 1},        {"CardState", 3},      {"UserId", 0},
+    const json sentCard = {{"CardID", 31},
+                           {"DeviceNum", "HX-31"},
+                           {"DeviceType", 1},
+                           {"SerialNumber", 0},
+                           {"ReturnTime", "2025-01-01 08:00:00"},
+                           {"ProductCount", 0},
+                           {"Remark", ""},
+                           {"CountryName", "中国"},
+                           {"DeviceUse", 1},
+                           {"CardState", 3},
+                           {"UserId", 0},
                            {"UserName", ""}};
-    cases.push_back({"card application approval", "/api/v1/apply/cardapproveral",
-                     [](TLumoFormApplyNewManager& m, QString& out) {
-                         TLumoCardApplyCardsContext c;
-                         c.CardApplyId = QStringLiteral("CA-1");
-                         c.WorkFlowType = wfPersonCardApply;
-                         c.CardApplyCard = {{QStringLiteral("D-1"), {Card()}}, {QStringLiteral("D-2"), {}}};
-                         bool byOthers = true, conducted = true, revoked = true;
-                         out.clear();
-                         const bool r = m.CardApplyApproval(c, atCardApply, byOthers, conducted, revoked);
-                         if (byOthers || conducted || revoked) {
-                             out = QStringLiteral("%1,%2,%3").arg(byOthers).arg(conducted).arg(revoked);
-                         }
-                         return r;
-                     },
-                     {{"Token", ""},
-                      {"WorkFlowType", 1},
-                      {"CardApplyId", "CA-1"},
-                      {"ApplyType", 0},
-                      {"DistributedCardList",
-                       json::array({{{"CardApplyCardDetailId", "D-1"}, {"DistributedCardsInfo", json::array({sentCard})}},
-                                    {{"CardApplyCardDetailId", "D-2"}, {"DistributedCardsInfo", json::array()}}})}},
-                     {{"CardDistributedByOthers", true}, {"CardApplyConductedByOthers", false}, {"CardApplyRevoked", true}},
-                     QStringLiteral("1,0,1")});
+    cases.push_back(
+        {"card application approval",
+         "/api/v1/apply/cardapproveral",
+         [](TLumoFormApplyNewManager& m, QString& out) {
+             TLumoCardApplyCardsContext c;
+             c.CardApplyId = QStringLiteral("CA-1");
+             c.WorkFlowType = wfPersonCardApply;
+             c.CardApplyCard = {{QStringLiteral("D-1"), {Card()}}, {QStringLiteral("D-2"), {}}};
+             bool byOthers = true, conducted = true, revoked = true;
+             out.clear();
+             const bool r = m.CardApplyApproval(c, atCardApply, byOthers, conducted, revoked);
+             if (byOthers || conducted || revoked) {
+                 out = QStringLiteral("%1,%2,%3").arg(byOthers).arg(conducted).arg(revoked);
+             }
+             return r;
+         },
+         {{"Token", ""},
+          {"WorkFlowType", 1},
+          {"CardApplyId", "CA-1"},
+          {"ApplyType", 0},
+          {"DistributedCardList",
+           json::array({{{"CardApplyCardDetailId", "D-1"}, {"DistributedCardsInfo", json::array({sentCard})}},
+                        {{"CardApplyCardDetailId", "D-2"}, {"DistributedCardsInfo", json::array()}}})}},
+         {{"CardDistributedByOthers", true},
+          {"CardApplyConductedByOthers", false},
+          {"CardApplyRevoked", true}},
+         QStringLiteral("1,0,1")});
     {
         json card = sentCard;
         card.update(json{{"ProductCount", 2}, {"Remark", "rm"}, {"UserId", 6}, {"UserName", "持有人"}});
-        cases.push_back({"return-card card state", "/api/v1/apply/cardstate",
+        cases.push_back({"return-card card state",
+                         "/api/v1/apply/cardstate",
                          [](TLumoFormApplyNewManager& m, QString&) {
                              return m.SetReturnCardApplyCardState(QStringLiteral("RA-1"), {Card()});
                          },
-                         {{"Token", ""}, {"ApplyID", "RA-1"}, {"CardList", json::array({card})}}, {}, {}});
+                         {{"Token", ""}, {"ApplyID", "RA-1"}, {"CardList", json::array({card})}},
+                         {},
+                         {}});
     }
     return cases;
 }
@@ -520,10 +582,18 @@ private slots:
         TLoopbackHttpServer server;
         json body = c.OutReply.is_null() ? json::object() : c.OutReply;
         switch (TReply(reply)) {
-        case rpAccepted: body["Result"] = true; break;
-        case rpRefused: body = {{"Result", false}}; break;
-        case rpNoKeys: body = json::object(); break;
-        case rpNotTransportText: server.Answer(c.Path, 200, "{not base64}"); break;
+        case rpAccepted:
+            body["Result"] = true;
+            break;
+        case rpRefused:
+            body = {{"Result", false}};
+            break;
+        case rpNoKeys:
+            body = json::object();
+            break;
+        case rpNotTransportText:
+            server.Answer(c.Path, 200, "{not base64}");
+            break;
         case rpServerError:
             server.Answer(c.Path, 299, QByteArrayLiteral("{\"code\":\"1001\",\"message\":\"表单重复\"}"));
             break;

@@ -1,5 +1,4 @@
 #include "ApplyFixtures.h"
-
 #include "core/transport/apply/LumoApplyFormCopy.h"
 
 #include <QtTest>
@@ -47,12 +46,9 @@ std::function<bool(TLumoFormApplyNewManager&, json&, json&)> Loader(TLoader<TCon
 }
 
 json StateReply() {
-    return {{"Result", true},
-            {"ApplyState", 2},
-            {"NextApproverIds", "[3, 14]"},
-            {"NextApproverRoleType", 11},
-            {"ApproverNum", 2},
-            {"ApplyStateId", 9}};
+    return {
+        {"Result", true},   {"ApplyState", 2},  {"NextApproverIds", "[3, 14]"}, {"NextApproverRoleType", 11},
+        {"ApproverNum", 2}, {"ApplyStateId", 9}};
 }
 
 json LoadedState() {
@@ -88,9 +84,17 @@ TLumoProductInfo LoadedProduct(unsigned AExtra) {
 }
 
 json ServedLine() {
-    return {{"CardID", 12},      {"SequenceNum", 5}, {"CardApplyCardDetailId", "D-1"}, {"DeviceNum", "HX-0001"},
-            {"CardType", 1},     {"CardUse", 1},     {"CardState", 3},                 {"CardCount", 2},
-            {"Remark", "r"},     {"ReturnTime", "2025-03-31 00:00:00"},                {"ProductCount", 1},
+    return {{"CardID", 12},
+            {"SequenceNum", 5},
+            {"CardApplyCardDetailId", "D-1"},
+            {"DeviceNum", "HX-0001"},
+            {"CardType", 1},
+            {"CardUse", 1},
+            {"CardState", 3},
+            {"CardCount", 2},
+            {"Remark", "r"},
+            {"ReturnTime", "2025-03-31 00:00:00"},
+            {"ProductCount", 1},
             {"Products", json::array({FullProductJson()})}};
 }
 
@@ -130,8 +134,7 @@ json CardFormReply(int AWorkFlowType) {
                                  {"CardList", json::array({ServedLine()})}});
 }
 
-template <class TContext>
-void LoadedCardForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
+template <class TContext> void LoadedCardForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
     c.WorkFlowType = AWorkFlow;
     c.Topic = QStringLiteral("主题");
     c.ApplyTime = At(2024, 3, 5, 10, 11, 12);
@@ -165,8 +168,7 @@ json AccountFormReply(int AWorkFlowType) {
                                  {"LicenseType", 5}});
 }
 
-template <class TContext>
-void LoadedAccountForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
+template <class TContext> void LoadedAccountForm(TContext& c, TLumoWorkFlowType AWorkFlow) {
     c.WorkFlowType = AWorkFlow;
     c.FormNum = QStringLiteral("F-005");
     c.Topic = QStringLiteral("主题");
@@ -254,8 +256,8 @@ std::vector<TLoadCase> LoadCases() {
         c.CostAttributionName = QStringLiteral("成本");
         c.CardFlag = gdfCustom2;
         cases.push_back({"card", "/api/v1/apply/getcard", "CardApplyID",
-                         Loader<TLumoCardApplyContext>(&TLumoFormApplyNewManager::GetCardApply), reply, Dump(c),
-                         LoadedState(), Dump(TLumoCardApplyContext{})});
+                         Loader<TLumoCardApplyContext>(&TLumoFormApplyNewManager::GetCardApply), reply,
+                         Dump(c), LoadedState(), Dump(TLumoCardApplyContext{})});
     }
     {
         const json reply = Merged(CardFormReply(6), {{"DepartmentManager", "经理"},
@@ -277,9 +279,10 @@ std::vector<TLoadCase> LoadCases() {
         c.SalesServiceManagerId = 12;
         c.CEOName = QStringLiteral("总");
         c.SalesServiceManagerName = QStringLiteral("销服");
-        cases.push_back({"product", "/api/v1/apply/getproduct", "ApplyID",
-                         Loader<TLumoProductOperaterApplyContext>(&TLumoFormApplyNewManager::GetProductOperaterApply),
-                         reply, Dump(c), LoadedState(), nullptr});
+        cases.push_back(
+            {"product", "/api/v1/apply/getproduct", "ApplyID",
+             Loader<TLumoProductOperaterApplyContext>(&TLumoFormApplyNewManager::GetProductOperaterApply),
+             reply, Dump(c), LoadedState(), nullptr});
     }
     {
         TLumoReturnCardApplyContext c;
@@ -287,7 +290,8 @@ std::vector<TLoadCase> LoadCases() {
         c.FormNum = QStringLiteral("F-002");
         cases.push_back({"return card", "/api/v1/apply/getreturncard", "ApplyID",
                          Loader<TLumoReturnCardApplyContext>(&TLumoFormApplyNewManager::GetReturnCardApply),
-                         Merged(CardFormReply(11), {{"ReturnCardType", 1}}), Dump(c), LoadedState(), nullptr});
+                         Merged(CardFormReply(11), {{"ReturnCardType", 1}}), Dump(c), LoadedState(),
+                         nullptr});
     }
     {
         const json reply = Merged(CardFormReply(10), {{"DepartmentManager", "经理"},
@@ -304,8 +308,8 @@ std::vector<TLoadCase> LoadCases() {
         c.HandlerId = 13;
         c.handlerPhoneNum = QStringLiteral("13900000000");
         cases.push_back({"hand card", "/api/v1/apply/gethandcard", "ApplyID",
-                         Loader<TLumoHandCardApplyContext>(&TLumoFormApplyNewManager::GetHandCardApply), reply,
-                         Dump(c), LoadedState(), nullptr});
+                         Loader<TLumoHandCardApplyContext>(&TLumoFormApplyNewManager::GetHandCardApply),
+                         reply, Dump(c), LoadedState(), nullptr});
     }
     {
         const json reply = Merged(StateReply(), {{"FormActionType", 1},
@@ -343,8 +347,8 @@ std::vector<TLoadCase> LoadCases() {
         c.SalesServiceManagerName = QStringLiteral("销服");
         c.CardList = {LostCard()};
         cases.push_back({"lost card", "/api/v1/apply/getlostcard", "ApplyID",
-                         Loader<TLumoLostCardApplyContext>(&TLumoFormApplyNewManager::GetLostCardApply), reply,
-                         Dump(c), LoadedState(), nullptr});
+                         Loader<TLumoLostCardApplyContext>(&TLumoFormApplyNewManager::GetLostCardApply),
+                         reply, Dump(c), LoadedState(), nullptr});
     }
     {
         TLumoAccountApplyContext c;
@@ -374,7 +378,8 @@ std::vector<TLoadCase> LoadCases() {
         cases.push_back(
             {"customer asset", "/api/v1/apply/getcustomerasset", "CustomerAssetApplyID",
              Loader<TLumoCustomerAssetApplyContext>(&TLumoFormApplyNewManager::GetCustomerAssetApply),
-             Merged(AccountFormReply(20), {{"AssetList", json::array({asset})}, {"Customer", CustomerJson()}}),
+             Merged(AccountFormReply(20),
+                    {{"AssetList", json::array({asset})}, {"Customer", CustomerJson()}}),
              Dump(c), LoadedState(), Dump(TLumoCustomerAssetApplyContext{})});
     }
     {
@@ -384,7 +389,8 @@ std::vector<TLoadCase> LoadCases() {
         LoadedAccountForm(c, wfActivityApply);
         c.Products = {product};
         c.ActivityInfo = Activity();
-        cases.push_back({"activity: products with every field", "/api/v1/apply/getactivity", "ActivityApplyID",
+        cases.push_back({"activity: products with every field", "/api/v1/apply/getactivity",
+                         "ActivityApplyID",
                          Loader<TLumoActivityApplyContext>(&TLumoFormApplyNewManager::GetActivityApply),
                          Merged(AccountFormReply(21), {{"Activity", ActivityJson()}}), Dump(c), LoadedState(),
                          Dump(TLumoActivityApplyContext{})});
@@ -434,14 +440,21 @@ std::vector<TLoadCase> LoadCases() {
         c.RecieverName = QStringLiteral("接收人");
         c.AccountList = {loadedAccount};
         cases.push_back({"account hand-over", "/api/v1/apply/getaccounthandover", "AccountHandOverID",
-                         Loader<TLumoAccountHandOverContext>(&TLumoFormApplyNewManager::GetAccountHandOver), reply,
-                         Dump(c), LoadedState(), nullptr});
+                         Loader<TLumoAccountHandOverContext>(&TLumoFormApplyNewManager::GetAccountHandOver),
+                         reply, Dump(c), LoadedState(), nullptr});
     }
     {
-        const json card = {{"CardID", 31},      {"DeviceNum", "HX-31"}, {"DeviceType", 1},
-                           {"SerialNumber", 4}, {"ReturnTime", "2025-01-01 08:00:00"},
-                           {"ProductCount", 2}, {"Remark", "rm"},       {"CountryName", "中国"},
-                           {"DeviceUse", 1},    {"CardState", 3},       {"UserId", 6},
+        const json card = {{"CardID", 31},
+                           {"DeviceNum", "HX-31"},
+                           {"DeviceType", 1},
+                           {"SerialNumber", 4},
+                           {"ReturnTime", "2025-01-01 08:00:00"},
+                           {"ProductCount", 2},
+                           {"Remark", "rm"},
+                           {"CountryName", "中国"},
+                           {"DeviceUse", 1},
+                           {"CardState", 3},
+                           {"UserId", 6},
                            {"UserName", "持有人"}};
         TLumoCardInfo loadedCard;
         loadedCard.CardId = 31;
@@ -453,7 +466,9 @@ std::vector<TLoadCase> LoadCases() {
         c.CardApplyId = kId;
         c.CardApplyCard = {{QStringLiteral("D-1"), {loadedCard}}};
         cases.push_back(
-            {"cards distributed to a card application", "/api/v1/apply/getcardapproval", "CardApplyId",
+            {"cards distributed to a card application",
+             "/api/v1/apply/getcardapproval",
+             "CardApplyId",
              [](TLumoFormApplyNewManager& m, json& AContext, json& AState) {
                  TLumoCardApplyCardsContext context;
                  context.CardApplyId = QStringLiteral("stale");
@@ -463,9 +478,11 @@ std::vector<TLoadCase> LoadCases() {
                  return result;
              },
              {{"Result", true},
-              {"DistributedCardList",
-               json::array({{{"CardApplyCardDetailId", "D-1"}, {"DistributedCardsInfo", json::array({card})}}})}},
-             Dump(c), nullptr, Dump(TLumoCardApplyCardsContext{})});
+              {"DistributedCardList", json::array({{{"CardApplyCardDetailId", "D-1"},
+                                                    {"DistributedCardsInfo", json::array({card})}}})}},
+             Dump(c),
+             nullptr,
+             Dump(TLumoCardApplyCardsContext{})});
     }
     return cases;
 }
@@ -514,14 +531,17 @@ private slots:
         const bool empty = !found && !c.EmptyContext.is_null();
         const QByteArray contextDiff = DiffJson(context, empty ? c.EmptyContext : c.Context);
         QVERIFY2(contextDiff.isEmpty(), contextDiff.constData());
-        const json expectedState = c.State.is_null() ? json() : empty ? Dump(TLumoApplyStateContext{}) : c.State;
+        const json expectedState = c.State.is_null() ? json()
+                                   : empty           ? Dump(TLumoApplyStateContext{})
+                                                     : c.State;
         const QByteArray stateDiff = DiffJson(state, expectedState);
         QVERIFY2(stateDiff.isEmpty(), stateDiff.constData());
     }
 
     // The state record loses blanks and brackets; a form's own copy of the ids keeps them.
     void approverIdsCleanedInStateOnly() {
-        QCOMPARE(LumoApplyFormCopy::CleanApproverIds(QStringLiteral("[ 3, 14 ,5 ]")), QStringLiteral("3,14,5"));
+        QCOMPARE(LumoApplyFormCopy::CleanApproverIds(QStringLiteral("[ 3, 14 ,5 ]")),
+                 QStringLiteral("3,14,5"));
         QCOMPARE(LumoApplyFormCopy::CleanApproverIds(QString()), QString());
     }
 

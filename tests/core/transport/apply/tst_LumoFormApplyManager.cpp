@@ -1,5 +1,4 @@
 #include "ApplyFixtures.h"
-
 #include "core/transport/apply/LumoFormApplyManager.h"
 
 #include <QtTest>
@@ -47,8 +46,9 @@ private slots:
 
     void loadingKeepsApproverIdsAsTheyCome() {
         TLoopbackHttpServer server;
-        server.AnswerTransport(kBase + "api/v1/apply/gethandcard",
-                               {{"Result", true}, {"ApplyState", 1}, {"NextApproverIds", "[3, 14]"}, {"ApproverNum", 1}});
+        server.AnswerTransport(
+            kBase + "api/v1/apply/gethandcard",
+            {{"Result", true}, {"ApplyState", 1}, {"NextApproverIds", "[3, 14]"}, {"ApproverNum", 1}});
         auto manager = OlderManager(server);
         TLumoHandCardApplyContext context;
         TLumoApplyStateContext state;
@@ -70,13 +70,14 @@ private slots:
         QVERIFY(server.LastRequest().Json()["ExtendData"].is_null());
 
         server.AnswerTransport(path, {{"Result", false}});
-        QVERIFY(!manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 2, {}, atAgree,
-                                             message));
+        QVERIFY(!manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 2, {},
+                                             atAgree, message));
         QCOMPARE(message, QStringLiteral("审批失败"));
 
         server.Answer(path, 299, EncodeTransportText(json{{"code", "1042"}, {"message", "已处理"}}));
-        QVERIFY_THROWS_EXCEPTION(ELumoException, manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"),
-                                                                            wfAccountApply, 2, {}, atAgree, message));
+        QVERIFY_THROWS_EXCEPTION(ELumoException,
+                                 manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"),
+                                                             wfAccountApply, 2, {}, atAgree, message));
     }
 
     void revokeNamesTheStepLimit() {
@@ -84,7 +85,8 @@ private slots:
         server.AnswerTransport(kBase + "api/v1/apply/revokeapplyform", {{"Result", true}});
         auto manager = OlderManager(server);
         QString message;
-        QVERIFY(manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
+        QVERIFY(
+            manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
         QCOMPARE(message, QStringLiteral("撤回成功"));
         const TRecordedRequest request = server.LastRequest();
         QCOMPARE(request.Field("CanRevokeRoleApproverNum"), QStringLiteral("2"));

@@ -1,5 +1,4 @@
 #include "ApplyFixtures.h"
-
 #include "core/vocabulary/LumoTypes.h"
 
 #include <QtTest>
@@ -24,14 +23,16 @@ struct TStepReply {
 };
 constexpr int kNoServer = -1;
 
-QByteArray Transport(const json& AJson) { return EncodeTransportText(AJson); }
+QByteArray Transport(const json& AJson) {
+    return EncodeTransportText(AJson);
+}
 
 bool RunStep(TStep AStep, TLumoFormApplyNewManager& AManager, const QString& ARemark, TLumoWireObject* AData,
              QString& AMessage) {
     AMessage = QStringLiteral("stale");
     if (AStep == stApproval) {
-        return AManager.PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 3, ARemark, atReject,
-                                           AData, AMessage);
+        return AManager.PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 3, ARemark,
+                                           atReject, AData, AMessage);
     }
     return AManager.RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, AMessage);
 }
@@ -54,34 +55,62 @@ std::vector<TLookupCase> LookupCases() {
         return QStringLiteral("%1 %2").arg(r).arg(id);
     };
     const json idRequest = {{"Token", ""}, {"FormNumber", "F-9"}, {"ApplyType", 4}};
-    cases.push_back({"id by form number", "/api/v1/apply/getapplyidbyformnumber", idByNumber,
-                     {{"Result", true}, {"ApplyId", "AP-9"}}, idRequest, QStringLiteral("1 AP-9")});
-    cases.push_back({"id by form number, Result false", "/api/v1/apply/getapplyidbyformnumber", idByNumber,
-                     {{"Result", false}, {"ApplyId", "AP-9"}}, idRequest, QStringLiteral("0 ")});
+    cases.push_back({"id by form number",
+                     "/api/v1/apply/getapplyidbyformnumber",
+                     idByNumber,
+                     {{"Result", true}, {"ApplyId", "AP-9"}},
+                     idRequest,
+                     QStringLiteral("1 AP-9")});
+    cases.push_back({"id by form number, Result false",
+                     "/api/v1/apply/getapplyidbyformnumber",
+                     idByNumber,
+                     {{"Result", false}, {"ApplyId", "AP-9"}},
+                     idRequest,
+                     QStringLiteral("0 ")});
     const auto revokeNum = [](TLumoFormApplyNewManager& m) {
         int num = 99;
         const bool r = m.GetRevokeRoleApproverNum(wfHandCard2Apply, num);
         return QStringLiteral("%1 %2").arg(r).arg(num);
     };
     const json revokeRequest = {{"Token", ""}, {"WorkFlowType", 10}};
-    cases.push_back({"revoke limit", "/api/v1/apply/getrevokeroleapprovalnum", revokeNum,
-                     {{"Result", true}, {"CanRevokeRoleApproverNum", 2}}, revokeRequest, QStringLiteral("1 2")});
-    cases.push_back({"revoke limit, Result false", "/api/v1/apply/getrevokeroleapprovalnum", revokeNum,
-                     {{"Result", false}, {"CanRevokeRoleApproverNum", 3}}, revokeRequest, QStringLiteral("0 3")});
-    cases.push_back({"forms awaiting approval", "/api/v1/apply/loadunapproval",
-                     [](TLumoFormApplyNewManager& m) { return QString::number(m.LoadUnApproval(8).NotApprovalCount); },
-                     {{"NotApprovalCount", 4}}, {{"Token", ""}, {"UserId", 8}}, QStringLiteral("4")});
+    cases.push_back({"revoke limit",
+                     "/api/v1/apply/getrevokeroleapprovalnum",
+                     revokeNum,
+                     {{"Result", true}, {"CanRevokeRoleApproverNum", 2}},
+                     revokeRequest,
+                     QStringLiteral("1 2")});
+    cases.push_back({"revoke limit, Result false",
+                     "/api/v1/apply/getrevokeroleapprovalnum",
+                     revokeNum,
+                     {{"Result", false}, {"CanRevokeRoleApproverNum", 3}},
+                     revokeRequest,
+                     QStringLiteral("0 3")});
+    cases.push_back(
+        {"forms awaiting approval",
+         "/api/v1/apply/loadunapproval",
+         [](TLumoFormApplyNewManager& m) { return QString::number(m.LoadUnApproval(8).NotApprovalCount); },
+         {{"NotApprovalCount", 4}},
+         {{"Token", ""}, {"UserId", 8}},
+         QStringLiteral("4")});
     const auto cardInfo = [](TLumoFormApplyNewManager& m) {
         QString code = QStringLiteral("stale"), remark = QStringLiteral("stale");
         const bool r = m.QueryCardApplyInfo(QStringLiteral("HX-1"), code, remark);
         return QStringLiteral("%1 %2 %3").arg(r).arg(code, remark);
     };
-    cases.push_back({"card's application", "/api/v1/apply/querycardapplyinfo", cardInfo,
+    cases.push_back({"card's application",
+                     "/api/v1/apply/querycardapplyinfo",
+                     cardInfo,
                      {{"CardApplyFormCode", "F-1"}, {"CardApplyRemark", "备注"}},
-                     {{"Token", ""}, {"CardDeviceNum", "HX-1"}}, QStringLiteral("1 F-1 备注")});
-    cases.push_back({"card without application", "/api/v1/apply/querycardapplyinfo", cardInfo, json::object(),
-                     {{"Token", ""}, {"CardDeviceNum", "HX-1"}}, QStringLiteral("1  ")});
-    cases.push_back({"customer products", "/api/v1/apply/querycustomerproduct",
+                     {{"Token", ""}, {"CardDeviceNum", "HX-1"}},
+                     QStringLiteral("1 F-1 备注")});
+    cases.push_back({"card without application",
+                     "/api/v1/apply/querycardapplyinfo",
+                     cardInfo,
+                     json::object(),
+                     {{"Token", ""}, {"CardDeviceNum", "HX-1"}},
+                     QStringLiteral("1  ")});
+    cases.push_back({"customer products",
+                     "/api/v1/apply/querycustomerproduct",
                      [](TLumoFormApplyNewManager& m) {
                          QList<TLumoProductInfo> products = {TLumoProductInfo()};
                          m.QueryCustomerProduct(QStringLiteral("AP-1"), QStringLiteral("AS-1"), products);
@@ -109,7 +138,8 @@ const std::vector<TLookupCase>& Lookups() {
     return cases;
 }
 
-platform::TMemTableEh* Table(QObject* AOwner, std::initializer_list<std::pair<const char*, platform::TFieldType>> AFields) {
+platform::TMemTableEh* Table(QObject* AOwner,
+                             std::initializer_list<std::pair<const char*, platform::TFieldType>> AFields) {
     auto* table = new platform::TMemTableEh(AOwner);
     for (const auto& [name, type] : AFields) {
         table->AddField(QString::fromLatin1(name), type);
@@ -148,10 +178,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("message");
-        const auto rows = [](const char* what, TStepReply reply, bool approved, const QString& approval, bool revoked,
-                             const QString& revoke) {
-            QTest::addRow("approval: %s", what) << int(stApproval) << reply.Status << reply.Body << approved << approval;
-            QTest::addRow("revoke: %s", what) << int(stRevoke) << reply.Status << reply.Body << revoked << revoke;
+        const auto rows = [](const char* what, TStepReply reply, bool approved, const QString& approval,
+                             bool revoked, const QString& revoke) {
+            QTest::addRow("approval: %s", what)
+                << int(stApproval) << reply.Status << reply.Body << approved << approval;
+            QTest::addRow("revoke: %s", what)
+                << int(stRevoke) << reply.Status << reply.Body << revoked << revoke;
         };
         const QString failed = QStringLiteral("审批失败"), notRevoked = QStringLiteral("撤回失败");
         const QString unknown = QStringLiteral("未知错误");
@@ -163,12 +195,12 @@ private slots:
         rows("Result false without a message", {200, Transport({{"Result", false}})}, false, failed, false,
              notRevoked);
         rows("not transport text", {200, "%%%"}, false, failed, false, notRevoked);
-        rows("code 1015", {299, R"({"code":"1015","message":"已审批"})"}, true, QStringLiteral("已审批"), false,
-             QStringLiteral("已审批"));
-        rows("code 1042", {299, R"({"code":"1042","message":"已处理"})"}, true, QStringLiteral("已处理"), false,
-             QStringLiteral("已处理"));
-        rows("another code", {299, R"({"code":"1001","message":"无权审批"})"}, false, QStringLiteral("无权审批"),
-             false, QStringLiteral("无权审批"));
+        rows("code 1015", {299, R"({"code":"1015","message":"已审批"})"}, true, QStringLiteral("已审批"),
+             false, QStringLiteral("已审批"));
+        rows("code 1042", {299, R"({"code":"1042","message":"已处理"})"}, true, QStringLiteral("已处理"),
+             false, QStringLiteral("已处理"));
+        rows("another code", {299, R"({"code":"1001","message":"无权审批"})"}, false,
+             QStringLiteral("无权审批"), false, QStringLiteral("无权审批"));
         rows("299 without a body", {299, {}}, false, unknown, false, unknown);
         rows("status 500", {500, {}}, false, QStringLiteral("Connect Failed"), false,
              QStringLiteral("Connect Failed"));
@@ -217,10 +249,17 @@ private slots:
         TLumoCard card;
         card.LoadFromCardRecord(Card());
 
-        const json cardJson = {{"CardID", 31},      {"DeviceNum", "HX-31"}, {"DeviceType", 1},
-                               {"SerialNumber", 0}, {"ReturnTime", "2025-01-01 08:00:00"},
-                               {"ProductCount", 2}, {"Remark", "rm"},       {"CountryName", "中国"},
-                               {"DeviceUse", 1},    {"CardState", 3},       {"UserId", 6},
+        const json cardJson = {{"CardID", 31},
+                               {"DeviceNum", "HX-31"},
+                               {"DeviceType", 1},
+                               {"SerialNumber", 0},
+                               {"ReturnTime", "2025-01-01 08:00:00"},
+                               {"ProductCount", 2},
+                               {"Remark", "rm"},
+                               {"CountryName", "中国"},
+                               {"DeviceUse", 1},
+                               {"CardState", 3},
+                               {"UserId", 6},
                                {"UserName", "持有人"}};
         TLumoWireObject* data = nullptr;
         json extend;
@@ -228,7 +267,8 @@ private slots:
             data = &distributed;
             extend = {{"CardFlag", 1},
                       {"cardApplyDistributedCard",
-                       json::array({{{"CardApplyCardDetailId", "D-1"}, {"distributedCardList", json::array({cardJson})}}})},
+                       json::array({{{"CardApplyCardDetailId", "D-1"},
+                                     {"distributedCardList", json::array({cardJson})}}})},
                       {"CostAttributionCode", "CA-1"}};
         } else if (kind == QLatin1String("returned")) {
             data = &returned;
@@ -242,10 +282,11 @@ private slots:
         auto manager = Manager(server);
         QString message;
         QVERIFY(RunStep(stApproval, *manager, kAwkwardText, data, message));
-        const json expected = {{"Token", ""},      {"ApplyType", 5},   {"ApplyId", "AP-1"},
-                               {"UserId", kSessionUserId},             {"WorkFlowType", 16},
-                               {"Remark", kAwkwardText.toStdString()}, {"Action", 1},
-                               {"ApproverNum", 3}, {"ExtendData", extend}};
+        const json expected = {{"Token", ""},         {"ApplyType", 5},
+                               {"ApplyId", "AP-1"},   {"UserId", kSessionUserId},
+                               {"WorkFlowType", 16},  {"Remark", kAwkwardText.toStdString()},
+                               {"Action", 1},         {"ApproverNum", 3},
+                               {"ExtendData", extend}};
         const QByteArray diff = DiffJson(LastBody(server), expected);
         QVERIFY2(diff.isEmpty(), diff.constData());
         QCOMPARE(distributed.DistributedCardList().Count(), 1);
@@ -258,8 +299,12 @@ private slots:
         auto manager = Manager(server);
         QString message;
         QVERIFY(RunStep(stRevoke, *manager, QString(), nullptr, message));
-        const json expected = {{"Token", ""},        {"ApplyType", 3},       {"ApplyChildType", 0},
-                               {"ApplyId", "AP-1"},  {"WorkFlowType", 10},   {"UserId", kSessionUserId},
+        const json expected = {{"Token", ""},
+                               {"ApplyType", 3},
+                               {"ApplyChildType", 0},
+                               {"ApplyId", "AP-1"},
+                               {"WorkFlowType", 10},
+                               {"UserId", kSessionUserId},
                                {"CanRevokeRoleApproverNum", 0}};
         const QByteArray diff = DiffJson(LastBody(server), expected);
         QVERIFY2(diff.isEmpty(), diff.constData());
@@ -282,7 +327,8 @@ private slots:
         QString message;
         QCOMPARE(RunStep(stApproval, *manager, QString(length, QChar(0x5907)), nullptr, message), sent);
         QCOMPARE(server.RequestCount(), sent ? 1 : 0);
-        QCOMPARE(message, sent ? QStringLiteral("审批成功") : QStringLiteral("备注最大限制为500字以内，请减少备注内容！"));
+        QCOMPARE(message, sent ? QStringLiteral("审批成功")
+                               : QStringLiteral("备注最大限制为500字以内，请减少备注内容！"));
     }
 
     void lookup_data() {
@@ -317,9 +363,15 @@ private slots:
                                                       {"node_flag", platform::ftInteger},
                                                       {"action_result", platform::ftInteger}});
         const auto node = [](int num, const char* role) {
-            return json{{"WorkFlowNum", num}, {"NodeFlag", 1},      {"RoleName", role},     {"UserId", 8},
-                        {"UserName", "审批人"}, {"Remark", "同意"}, {"ProcessTime", "2024-03-05 10:00:00"},
-                        {"ActionName", "同意"}, {"ActionResult", 0}};
+            return json{{"WorkFlowNum", num},
+                        {"NodeFlag", 1},
+                        {"RoleName", role},
+                        {"UserId", 8},
+                        {"UserName", "审批人"},
+                        {"Remark", "同意"},
+                        {"ProcessTime", "2024-03-05 10:00:00"},
+                        {"ActionName", "同意"},
+                        {"ActionResult", 0}};
         };
         TLoopbackHttpServer server;
         auto manager = Manager(server);
@@ -330,39 +382,41 @@ private slots:
                                    {{"NextApprovalNames", role},
                                     {"NextApprovalNum", 2},
                                     {"workFlowDataList", json::array({node(1, role), node(2, role)})}});
-            manager->GetWorkFlowStatus(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, *table, names, num);
+            manager->GetWorkFlowStatus(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, *table, names,
+                                       num);
         }
         const QString row = QStringLiteral("|总经理|8|2024-03-05 10:00:00|审批人|同意|同意|1|0");
         QCOMPARE(Rows(*table), QStringList({QLatin1Char('1') + row, QLatin1Char('2') + row}));
         QCOMPARE(names, QStringLiteral("总经理"));
         QCOMPARE(num, 2);
-        const QByteArray diff = DiffJson(LastBody(server), {{"Token", ""}, {"ApplyType", 3}, {"ApplyId", "AP-1"},
-                                                            {"WorkFlowType", 10}});
+        const QByteArray diff = DiffJson(
+            LastBody(server), {{"Token", ""}, {"ApplyType", 3}, {"ApplyId", "AP-1"}, {"WorkFlowType", 10}});
         QVERIFY2(diff.isEmpty(), diff.constData());
     }
 
     void formDetailsTable() {
         QObject owner;
-        const char* fields[] = {"code", "user_name", "department_name", "card_use", "card_devicenum", "card_type",
-                                "estimate_return_time", "apply_type", "apply_state", "customer_name",
-                                "license_type", "admin_name"};
+        const char* fields[] = {"code",           "user_name",     "department_name",      "card_use",
+                                "card_devicenum", "card_type",     "estimate_return_time", "apply_type",
+                                "apply_state",    "customer_name", "license_type",         "admin_name"};
         auto* table = new platform::TMemTableEh(&owner);
         for (const char* f : fields) {
             table->AddField(QString::fromLatin1(f), platform::ftString);
         }
         table->SetText(table->AppendRow(), 0, QStringLiteral("old row"));
-        const json detail = {{"Code", "F-1"},         {"UserName", "u"},      {"Department", "d"},
-                             {"CardUse", "cu"},       {"CardDeviceNum", "n"}, {"CardType", "ct"},
-                             {"EstimateReturnTime", "t"}, {"ApplyType", "at"}, {"ApplyState", "as"},
-                             {"CustomerName", "cn"},  {"LicenseType", "lt"},  {"AdminName", "an"}};
+        const json detail = {
+            {"Code", "F-1"},        {"UserName", "u"},      {"Department", "d"},         {"CardUse", "cu"},
+            {"CardDeviceNum", "n"}, {"CardType", "ct"},     {"EstimateReturnTime", "t"}, {"ApplyType", "at"},
+            {"ApplyState", "as"},   {"CustomerName", "cn"}, {"LicenseType", "lt"},       {"AdminName", "an"}};
         TLoopbackHttpServer server;
         server.AnswerTransport("/api/v1/apply/getapplyformdetails", {{"dataList", json::array({detail})}});
         auto manager = Manager(server);
         QVERIFY(manager->GetApplyFormDetails({{QStringLiteral("A-1,A-2"), atLostApply}}, *table));
         QCOMPARE(Rows(*table), QStringList({QStringLiteral("F-1|u|d|cu|n|ct|t|at|as|cn|lt|an")}));
-        const QByteArray diff = DiffJson(
-            LastBody(server),
-            {{"Token", ""}, {"FormApplyList", json::array({{{"ApplyFormIds", "A-1,A-2"}, {"ApplyFormType", 4}}})}});
+        const QByteArray diff =
+            DiffJson(LastBody(server),
+                     {{"Token", ""},
+                      {"FormApplyList", json::array({{{"ApplyFormIds", "A-1,A-2"}, {"ApplyFormType", 4}}})}});
         QVERIFY2(diff.isEmpty(), diff.constData());
     }
 
@@ -378,17 +432,23 @@ private slots:
                                                       {"card_use", platform::ftInteger},
                                                       {"card_type", platform::ftInteger},
                                                       {"card_count", platform::ftInteger}});
-        const json row = {{"ApplyCode", "F-1"},          {"ApplySubmitTime", "s"},  {"ApplicantName", "n"},
-                          {"ApplicantDomainName", "dn"}, {"ApplicantDepartment", "d"},
-                          {"ProducerApprovalTime", "p"}, {"CardApplyType", 1},      {"CardUse", 2},
-                          {"CardType", 1},               {"CardCount", 5}};
+        const json row = {{"ApplyCode", "F-1"},
+                          {"ApplySubmitTime", "s"},
+                          {"ApplicantName", "n"},
+                          {"ApplicantDomainName", "dn"},
+                          {"ApplicantDepartment", "d"},
+                          {"ProducerApprovalTime", "p"},
+                          {"CardApplyType", 1},
+                          {"CardUse", 2},
+                          {"CardType", 1},
+                          {"CardCount", 5}};
         TLoopbackHttpServer server;
         server.AnswerTransport("/api/v1/apply/cardapplystatistics",
                                {{"dataList", json::array({row})}, {"RecordAmount", 41}});
         auto manager = Manager(server);
         int count = -1;
-        manager->QueryCardApplyStatistics(QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01"), 3, 20, *table,
-                                          count);
+        manager->QueryCardApplyStatistics(QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01"), 3, 20,
+                                          *table, count);
         QCOMPARE(count, 41);
         QCOMPARE(Rows(*table), QStringList({QStringLiteral("F-1|s|n|dn|d|p|1|2|1|5")}));
         const QByteArray diff = DiffJson(LastBody(server), {{"Token", ""},
