@@ -165,32 +165,38 @@ public:
     void Delete(int index) { FItems.erase(FItems.begin() + index); }
     void Clear() { FItems.clear(); }
 
-    template <class P>
+    template <class P, bool Const>
     class Iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
-        using pointer = value_type*;
-        using reference = std::conditional_t<std::is_const_v<std::remove_pointer_t<P>>, const Item&, Item&>;
+        using reference = std::conditional_t<Const, const Item&, Item&>;
+        using pointer = std::conditional_t<Const, const Item*, Item*>;
+        Iterator() = default;
         explicit Iterator(P p) : FP(p) {}
         reference operator*() const { return **FP; }
-        auto operator->() const { return FP->get(); }
+        pointer operator->() const { return FP->get(); }
         Iterator& operator++() {
             ++FP;
             return *this;
         }
+        Iterator operator++(int) {
+            Iterator old = *this;
+            ++FP;
+            return old;
+        }
         bool operator==(const Iterator& o) const { return FP == o.FP; }
 
     private:
-        P FP;
+        P FP{};
     };
-    auto begin() { return Iterator<typename std::vector<std::unique_ptr<Item>>::iterator>(FItems.begin()); }
-    auto end() { return Iterator<typename std::vector<std::unique_ptr<Item>>::iterator>(FItems.end()); }
-    auto begin() const {
-        return Iterator<typename std::vector<std::unique_ptr<Item>>::const_iterator>(FItems.cbegin());
-    }
-    auto end() const { return Iterator<typename std::vector<std::unique_ptr<Item>>::const_iterator>(FItems.cend()); }
+    using iterator = Iterator<typename std::vector<std::unique_ptr<Item>>::iterator, false>;
+    using const_iterator = Iterator<typename std::vector<std::unique_ptr<Item>>::const_iterator, true>;
+    iterator begin() { return iterator(FItems.begin()); }
+    iterator end() { return iterator(FItems.end()); }
+    const_iterator begin() const { return const_iterator(FItems.cbegin()); }
+    const_iterator end() const { return const_iterator(FItems.cend()); }
 
     const TLumoWireObject* ItemAt(int index) const override { return FItems.at(static_cast<std::size_t>(index)).get(); }
     std::unique_ptr<TLumoWireObject> NewItem() const override { return std::make_unique<Item>(); }
