@@ -1,0 +1,5 @@
+#include "shell/app/LumoModuleList.h"
+
+QList<std::function<void()>> LumoModuleRegistrations() {
+    return {};
+}

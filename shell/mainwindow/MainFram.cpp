@@ -1,0 +1,443 @@
+#include "shell/mainwindow/MainFram.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/apply/LumoFormApplyManagerNew.h"
+#include "core/vocabulary/LumoUtils.h"
+#include "shell/controls/IconFrm.h"
+#include "shell/controls/LumoImageList.h"
+#include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/LumoApplyFrameLinks.h"
+#include "shell/mainwindow/LumoBadgeUtils.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "shell/mainwindow/ModuleFram.h"
+#include "shell/mainwindow/UIControls.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBox>
+#include <QVBoxLayout>
+
+namespace {
+// The role of a navigation item that holds its registry item.
+constexpr int ItemRole = Qt::UserRole + 1;
+
+TLumoImageList* ModuleImages() {
+    return TIconForm::Instance()->ModuleImageList();
+}
+
+QIcon PageIcon(int index) {
+    return TIconForm::Instance()->PageImageList()->Icon(index);
+}
+
+QAction* NewAction(QObject* owner, const char* name, const QString& text) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+} // namespace
+
+TMainFrame::TMainFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+    setObjectName(QStringLiteral("MainFrame"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName(QStringLiteral("spLeft"));
+    layout->addWidget(FSplitter);
+
+    FNavBar = new QToolBox(FSplitter);
+    FNavBar->setObjectName(QStringLiteral("ipNavBar"));
+    FNavBar->setMinimumWidth(180);
+    FSplitter->addWidget(FNavBar);
+
+    FPageList = new QTabWidget(FSplitter);
+    FPageList->setObjectName(QStringLiteral("advPageList"));
+    FPageList->setTabsClosable(true);
+    FPageList->setDocumentMode(true);
+    FSplitter->addWidget(FPageList);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setSizes({200, 800});
+
+    FMainPage = new QWidget(FPageList);
+    FMainPage->setObjectName(QStringLiteral("advMainPage"));
+    auto* pageLayout = new QVBoxLayout(FMainPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* mainViewPanel = new QWidget(FMainPage);
+    mainViewPanel->setObjectName(QStringLiteral("pnlMainView"));
+    auto* viewLayout = new QVBoxLayout(mainViewPanel);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    FMainView = new TUIDesigner(mainViewPanel);
+    FMainView->setObjectName(QStringLiteral("advMainView"));
+    viewLayout->addWidget(FMainView);
+    pageLayout->addWidget(mainViewPanel);
+    FPageList->addTab(FMainPage, QStringLiteral("首页"));
+    FPageList->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    FPageList->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+
+    FPagePopupMenu = new QMenu(this);
+    FPagePopupMenu->setObjectName(QStringLiteral("advPagePopupMenu"));
+    FMainPageAction = NewAction(this, "acMainPage", QStringLiteral("首页"));
+    FMainPageAction->setCheckable(true);
+    FCloseAllAction = NewAction(this, "acCloseAllPages", QStringLiteral("关闭所有页面"));
+    FCloseOtherAction = NewAction(this, "acCloseOtherPages", QStringLiteral("关闭其他页面"));
+    FSpliterAction = NewAction(this, "acSpliter", QString());
+    FSpliterAction->setSeparator(true);
+    FPagePopupMenu->addAction(FMainPageAction);
+    FPagePopupMenu->addAction(FCloseAllAction);
+    FPagePopupMenu->addAction(FCloseOtherAction);
+    FPagePopupMenu->addAction(FSpliterAction);
+
+    connect(FMainPageAction, &QAction::triggered, this, [this] { FPageList->setCurrentWidget(FMainPage); });
+    connect(FCloseAllAction, &QAction::triggered, this, [this] { CloseAllPages(); });
+    connect(FCloseOtherAction, &QAction::triggered, this, [this] { CloseOtherPages(); });
+    connect(FPageList, &QTabWidget::currentChanged, this, &TMainFrame::PageChanged);
+    connect(FPageList, &QTabWidget::tabCloseRequested, this, [this](int index) { ClosePage(index); });
+    FPageList->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FPageList->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        BuildPageMenu();
+        FPagePopupMenu->popup(FPageList->tabBar()->mapToGlobal(position));
+    });
+    FMainView->OnButtonClick = [this](TUIDesigner*, TUIButton* button) {
+        OpenModule(static_cast<const TLumoFrameClassItem*>(button->Tag()));
+    };
+}
+
+TMainFrame::~TMainFrame() = default;
+
+void TMainFrame::DoCreate() {
+    TBaseFrame::DoCreate();
+    FPagesUpdateCount = 0;
+    FBadgeImage = std::make_unique<TLumoBadgeImage>(ModuleImages());
+    FFormApplyManager = LumoShellServers::NewFormApplyManager();
+    connect(ModuleImages(), &TLumoImageList::Changed, this, &TMainFrame::RefreshModuleIcon);
+}
+
+void TMainFrame::DoDestroy() {
+    FBadgeImage.reset();
+    // The tabs' frames go before the lists that describe them.
+    ++FPagesUpdateCount;
+    while (FPageList->count() > 1) {
+        QWidget* page = FPageList->widget(FPageList->count() - 1);
+        FPageList->removeTab(FPageList->count() - 1);
+        delete page;
+    }
+    FFrames.clear();
+    FGroups.clear();
+    FFormApplyManager.reset();
+    TBaseFrame::DoDestroy();
+}
+
+void TMainFrame::DoCloseQuery(bool& canClose) {
+    canClose = CloseAllPages();
+}
+
+void TMainFrame::InitUI() {
+    TBaseFrame::InitUI();
+    DefineGroups();
+    BuildNavBar();
+    BuildMainView();
+    UpdateBadgeFromServer();
+    OpenSessionLink();
+}
+
+void TMainFrame::DefineGroups() {
+    TLumoFrameClassManager* registry = TLumoFrameClassManager::Instance();
+    const QStringList groups = {QStringLiteral("稿件箱"), QStringLiteral("工作流—锁授权"), QStringLiteral("工作流—账号类"),
+                                QStringLiteral("查询"), QStringLiteral("统计"), QStringLiteral("管理")};
+    for (int i = 0; i < groups.size(); ++i)
+        registry->DefineGroup(groups.at(i), i);
+    registry->ExtractFrameClassGroup(quint32(TLumoSessionManager::Instance()->UserModelRights()), FGroups);
+}
+
+void TMainFrame::BuildNavBar() {
+    while (FNavBar->count() > 0) {
+        QWidget* panel = FNavBar->widget(0);
+        FNavBar->removeItem(0);
+        delete panel;
+    }
+    QFont bold = FNavBar->font();
+    bold.setBold(true);
+    for (const auto& group : FGroups) {
+        auto* list = new QListWidget(FNavBar);
+        list->setObjectName(QStringLiteral("ipNavBarPanel"));
+        list->setIconSize(ModuleImages()->ImageSize());
+        list->setFrameShape(QFrame::NoFrame);
+        for (const auto& item : group->Items()) {
+            auto* entry = new QListWidgetItem(ModuleImages()->Icon(item->ImageIndex()), item->Name(), list);
+            entry->setToolTip(item->Name());
+            entry->setData(ItemRole, QVariant::fromValue(static_cast<void*>(item.get())));
+            entry->setSizeHint(QSize(0, 48));
+        }
+        connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* entry) {
+            OpenModule(static_cast<const TLumoFrameClassItem*>(entry->data(ItemRole).value<void*>()));
+        });
+        const int index = FNavBar->addItem(list, group->Name());
+        FNavBar->setItemToolTip(index, group->Name());
+    }
+    if (FGroups.empty()) {
+        auto* empty = new QLabel(QStringLiteral("您未被授权访问系统，请与系统管理员联系"), FNavBar);
+        empty->setObjectName(QStringLiteral("lblNoRights"));
+        empty->setTextFormat(Qt::PlainText);
+        empty->setWordWrap(true);
+        empty->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        const int index = FNavBar->addItem(empty, QStringLiteral("（空）"));
+        FNavBar->setItemToolTip(index, QStringLiteral("您未被授权访问系统，请与系统管理员联系"));
+    }
+    FNavBar->setFont(bold);
+}
+
+void TMainFrame::BuildMainView() {
+    FPageList->setTabIcon(0, PageIcon(TIconForm::StartPageImage));
+    FMainView->BeginLayout();
+    try {
+        FMainView->Pages().Clear();
+        for (const auto& group : FGroups) {
+            TUIPage* page = FMainView->Pages().Add();
+            page->Header().SetCaption(group->Name());
+            for (const auto& item : group->Items()) {
+                TUIButton* button = page->Buttons().Add();
+                button->SetCaption(item->Name());
+                button->SetPicture(ModuleImages()->Image(item->ImageIndex()));
+                button->SetTag(item.get());
+            }
+        }
+    } catch (...) {
+        FMainView->EndLayout();
+        throw;
+    }
+    FMainView->EndLayout();
+    if (FMainView->Pages().Count() > 0) {
+        TUIPage* first = FMainView->Pages().Item(0);
+        FMainView->SetActivePage(first);
+        if (first->Buttons().Count() > 0)
+            FMainView->SetActiveButton(first->Buttons().Item(0));
+    }
+}
+
+void TMainFrame::UpdateBadgeFromServer() {
+    // The count is a hint: when the server cannot give it, the user still gets the window and the
+    // form a session link names.
+    try {
+        const int count = FFormApplyManager->LoadUnApproval(TLumoSessionManager::Instance()->UserId()).NotApprovalCount;
+        if (count > 0)
+            ShowBadge(count);
+    } catch (const std::exception& e) {
+        TraceEvent(e, QStringLiteral("MF.BADGE"));
+    }
+}
+
+void TMainFrame::OpenSessionLink() {
+    TLumoSessionManager* session = TLumoSessionManager::Instance();
+    if (session->UserLoginType() != ultSessionID)
+        return;
+    const TLumoSessionInfo& info = session->SessionInfo();
+    const TLumoApplyFrameLink* link = FindApplyFrameLink(info.ApplyType);
+    if (!link || !link->NewContext) {
+        qWarning("No frame shows application forms of kind %d", int(info.ApplyType));
+        return;
+    }
+    TBaseApplyFrameContext* context = link->NewContext(info);
+    context->SetApplyId(info.ApplyId);
+    context->SetApplyMode(info.ApplyMode);
+    context->SetApprovalNum(info.ApprovalNum);
+    context->SetApplyEditMode(aemRemain);
+    context->SetFreeOnRelease(true);
+    const bool childTyped = info.ApplyType == atCardApply || info.ApplyType == atReturnApply;
+    const QString title = GetApplyTypeName(info.ApplyType, childTyped ? info.ApplyChildType : 0);
+    GetFormService()->EnterDetailFrame(link->FrameClass, title, context);
+}
+
+const TLumoFrameClassItem* TMainFrame::FindModule(const QString& name) const {
+    for (const auto& group : FGroups)
+        if (TLumoFrameClassItem* item = group->FindItem(name))
+            return item;
+    return nullptr;
+}
+
+void TMainFrame::NotifyEvent(QObject* sender, int event, int message) {
+    Q_UNUSED(sender)
+    if (event == LumoEventUnApprovalCount)
+        ShowBadge(message);
+}
+
+void TMainFrame::ShowBadge(int count) {
+    const TLumoFrameClassItem* inBox = FindModule(InBoxModuleName());
+    if (!inBox)
+        return;
+    FBadgeImage->RestoreBadge();
+    if (count > 0)
+        FBadgeImage->ReplaceBadge(inBox->ImageIndex(), count);
+    for (int i = 0; i < FMainView->Pages().Count(); ++i) {
+        TUIButtons& buttons = FMainView->Pages().Item(i)->Buttons();
+        for (int j = 0; j < buttons.Count(); ++j)
+            if (buttons.Item(j)->Tag() == inBox) {
+                buttons.Item(j)->SetPicture(QPixmap());
+                buttons.Item(j)->SetPicture(ModuleImages()->Image(inBox->ImageIndex()));
+            }
+    }
+}
+
+void TMainFrame::RefreshModuleIcon(int imageIndex) {
+    for (int i = 0; i < FNavBar->count(); ++i) {
+        auto* list = qobject_cast<QListWidget*>(FNavBar->widget(i));
+        for (int j = 0; list && j < list->count(); ++j) {
+            auto* item = static_cast<const TLumoFrameClassItem*>(list->item(j)->data(ItemRole).value<void*>());
+            if (item && item->ImageIndex() == imageIndex)
+                list->item(j)->setIcon(ModuleImages()->Icon(imageIndex));
+        }
+    }
+}
+
+void TMainFrame::OpenModule(const TLumoFrameClassItem* item) {
+    if (!item)
+        return;
+    auto* context = new TModuleContext(item->FrameClass(), item->FrameClassInfo());
+    context->SetFrameTitlePopupMenu(FPagePopupMenu);
+    context->SetFreeOnRelease(true);
+    OpenTab(TBaseFrameClass::Of<TModuleFrame>(), context, item->ImageIndex(), item->Name());
+}
+
+void TMainFrame::EnterDetailFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) {
+    TLumoFrameClassInfo info;
+    info.ItemName = title;
+    auto* moduleContext = new TModuleContext(frameClass, info);
+    moduleContext->SetFrameContext(context);
+    moduleContext->SetFrameTitlePopupMenu(FPagePopupMenu);
+    moduleContext->SetFreeOnRelease(true);
+    OpenTab(TBaseFrameClass::Of<TModuleFrame>(), moduleContext, TIconForm::DetailPageImage, title);
+}
+
+void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex, const QString& title) {
+    auto* frame = static_cast<TModuleFrame*>(frameClass.Create(nullptr, context));
+    frame->setObjectName(QString());
+    const QString hashCode = frame->FrameHashCode();
+    for (const auto& info : FFrames) {
+        if (info->Title.compare(title, Qt::CaseInsensitive) == 0 &&
+            info->Frame->FrameHashCode().compare(hashCode, Qt::CaseInsensitive) == 0) {
+            delete frame;
+            FPageList->setCurrentWidget(info->Page);
+            return;
+        }
+    }
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("advPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    auto info = std::make_unique<TLumoFrameObjectInfo>();
+    info->Frame = frame;
+    info->ImageIndex = imageIndex;
+    info->Page = page;
+    info->Title = title;
+    FFrames.push_back(std::move(info));
+    ++FPagesUpdateCount;
+    FPageList->addTab(page, PageIcon(imageIndex), title);
+    --FPagesUpdateCount;
+    FPageList->setCurrentWidget(page);
+}
+
+TLumoFrameObjectInfo* TMainFrame::FindFrameInfo(const QWidget* page) const {
+    for (const auto& info : FFrames)
+        if (info->Page == page)
+            return info.get();
+    return nullptr;
+}
+
+TModuleFrame* TMainFrame::ActiveFrame() const {
+    const TLumoFrameObjectInfo* info = FindFrameInfo(FPageList->currentWidget());
+    return info ? info->Frame : nullptr;
+}
+
+void TMainFrame::PageChanged(int index) {
+    Q_UNUSED(index)
+    if (FPagesUpdateCount != 0)
+        return;
+    if (TModuleFrame* frame = ActiveFrame())
+        frame->UpdateUI();
+}
+
+void TMainFrame::BeginPagesUpdate() {
+    ++FPagesUpdateCount;
+}
+
+void TMainFrame::EndPagesUpdate(QWidget* activeBefore) {
+    if (--FPagesUpdateCount == 0 && FPageList->currentWidget() != activeBefore)
+        PageChanged(FPageList->currentIndex());
+}
+
+bool TMainFrame::ClosePage(int index) {
+    QWidget* page = FPageList->widget(index);
+    if (!page || page == FMainPage)
+        return false;
+    TLumoFrameObjectInfo* info = FindFrameInfo(page);
+    if (info && !info->Frame->CloseQuery())
+        return false;
+    FLastClosePageIndex = FPageList->currentIndex();
+    QWidget* activeBefore = FPageList->currentWidget();
+    BeginPagesUpdate();
+    if (info)
+        FFrames.erase(std::find_if(FFrames.begin(), FFrames.end(), [info](const auto& i) { return i.get() == info; }));
+    FPageList->removeTab(index);
+    delete page;
+    const int n = FPageList->count();
+    const int i = FLastClosePageIndex;
+    FPageList->setCurrentIndex(i < n - 1 ? std::max(i - 1, 0) : n - 1);
+    EndPagesUpdate(activeBefore == page ? nullptr : activeBefore);
+    return true;
+}
+
+bool TMainFrame::CloseAllPages() {
+    QWidget* activeBefore = FPageList->currentWidget();
+    BeginPagesUpdate();
+    bool closed = true;
+    while (FPageList->count() > 1) {
+        if (FPageList->currentIndex() <= 0)
+            FPageList->setCurrentIndex(FPageList->count() - 1);
+        if (!ClosePage(FPageList->currentIndex())) {
+            closed = false;
+            break;
+        }
+    }
+    EndPagesUpdate(activeBefore);
+    return closed;
+}
+
+void TMainFrame::CloseOtherPages() {
+    QWidget* keep = FPageList->currentWidget();
+    BeginPagesUpdate();
+    for (int index = FPageList->count() - 1; index >= 1; --index) {
+        if (FPageList->widget(index) == keep)
+            continue;
+        FPageList->setCurrentIndex(index);
+        if (!ClosePage(index))
+            break;
+    }
+    FPageList->setCurrentWidget(keep);
+    EndPagesUpdate(keep);
+}
+
+void TMainFrame::BuildPageMenu() {
+    for (QAction* action : FPageMenuItems) {
+        FPagePopupMenu->removeAction(action);
+        delete action;
+    }
+    FPageMenuItems.clear();
+    for (const auto& info : FFrames) {
+        auto* item = new QAction(PageIcon(info->ImageIndex), info->Title, FPagePopupMenu);
+        item->setObjectName(QStringLiteral("TLumoPageMenuItem"));
+        item->setCheckable(true);
+        item->setChecked(FPageList->currentWidget() == info->Page);
+        QWidget* page = info->Page;
+        connect(item, &QAction::triggered, this, [this, page] { FPageList->setCurrentWidget(page); });
+        FPagePopupMenu->addAction(item);
+        FPageMenuItems << item;
+    }
+    const bool anyOpen = !FFrames.empty();
+    FCloseAllAction->setEnabled(anyOpen);
+    FCloseOtherAction->setEnabled(anyOpen && FPageList->currentWidget() != FMainPage);
+    FMainPageAction->setChecked(!anyOpen && FPageList->currentWidget() == FMainPage);
+}

@@ -1,0 +1,539 @@
+#include "shell/mainwindow/MainFrm.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoRestClient.h"
+#include "core/transport/user/LumoUserManagerNew.h"
+#include "core/vocabulary/LumoConsts.h"
+#include "core/vocabulary/LumoUtils.h"
+#include "platform/http/HttpClient.h"
+#include "platform/settings/Config.h"
+#include "shell/controls/LumoActionLink.h"
+#include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/ModalFram.h"
+#include "shell/mainwindow/LumoExceptionHandler.h"
+#include "shell/mainwindow/LumoImageUtils.h"
+#include "shell/mainwindow/LumoProgressNotifier.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "shell/mainwindow/LumoSystemTicks.h"
+#include "shell/mainwindow/LumoWebPage.h"
+#include "shell/mainwindow/MainFram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+int GInstanceCount = 0;
+std::function<void(QWidget*)> GAboutBox;
+std::function<bool(QWidget*)> GChangePasswordDialog;
+
+QString ApplicationTitle() {
+    return platform::config::Value(QString::fromLatin1(platform::config::kApplicationTitle), QStringLiteral("Lumo"));
+}
+
+// The picture built into the program, tiled when no background file lies beside the module.
+QPixmap BuiltInBackImage() {
+    QImage tile(64, 64, QImage::Format_RGB32);
+    QPainter p(&tile);
+    QLinearGradient gradient(0, 0, 0, 64);
+    gradient.setColorAt(0, QColor(214, 228, 245));
+    gradient.setColorAt(1, QColor(199, 216, 237));
+    p.fillRect(tile.rect(), gradient);
+    p.setPen(QColor(205, 220, 240));
+    p.drawLine(0, 63, 63, 0);
+    p.end();
+    return QPixmap::fromImage(tile);
+}
+
+QPixmap DefaultUserPicture() {
+    QPixmap picture(40, 40);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 220));
+    p.drawEllipse(QRectF(13, 5, 14, 14));
+    p.drawChord(QRectF(5, 21, 30, 30), 0, 180 * 16);
+    return picture;
+}
+
+QAction* NewAction(QObject* owner, const char* name, const QString& text) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+} // namespace
+
+QEvent::Type TLumoWindowMessage::EventType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+int TMainForm::InstanceCount() {
+    return GInstanceCount;
+}
+
+void TMainForm::SetAboutBox(std::function<void(QWidget*)> show) {
+    GAboutBox = std::move(show);
+}
+
+void TMainForm::SetChangePasswordDialog(std::function<bool(QWidget*)> execute) {
+    GChangePasswordDialog = std::move(execute);
+}
+
+TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
+    ++GInstanceCount;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(ApplicationTitle());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(1180, 760);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FTop = new QWidget(this);
+    FTop->setObjectName(QStringLiteral("pnlTop"));
+    FTop->setFixedHeight(56);
+    FTop->setAutoFillBackground(true);
+    QPalette topPalette = FTop->palette();
+    topPalette.setColor(QPalette::Window, QColor(43, 87, 154));
+    topPalette.setColor(QPalette::WindowText, Qt::white);
+    FTop->setPalette(topPalette);
+    auto* top = new QHBoxLayout(FTop);
+    top->setContentsMargins(16, 4, 16, 4);
+    auto* titlePanel = new QWidget(FTop);
+    titlePanel->setObjectName(QStringLiteral("pnlAppTitle"));
+    auto* titleLayout = new QHBoxLayout(titlePanel);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    FAppTitle = new QLabel(ApplicationTitle(), titlePanel);
+    FAppTitle->setObjectName(QStringLiteral("lblAppTitle"));
+    FAppTitle->setTextFormat(Qt::PlainText);
+    QFont titleFont = FAppTitle->font();
+    titleFont.setPointSize(titleFont.pointSize() + 6);
+    titleFont.setBold(true);
+    FAppTitle->setFont(titleFont);
+    titleLayout->addWidget(FAppTitle);
+    top->addWidget(titlePanel);
+    top->addStretch();
+    FUserInfoPanel = new QWidget(FTop);
+    FUserInfoPanel->setObjectName(QStringLiteral("pnlUserInfo"));
+    auto* userLayout = new QHBoxLayout(FUserInfoPanel);
+    userLayout->setContentsMargins(0, 0, 0, 0);
+    FUserInfo = new QLabel(FUserInfoPanel);
+    FUserInfo->setObjectName(QStringLiteral("lblUserInfo"));
+    FUserInfo->setTextFormat(Qt::PlainText);
+    userLayout->addWidget(FUserInfo);
+    FUserPic = new QLabel(FUserInfoPanel);
+    FUserPic->setObjectName(QStringLiteral("imgUserPic"));
+    FUserPic->setFixedSize(40, 40);
+    FUserPic->setCursor(Qt::PointingHandCursor);
+    FUserPic->installEventFilter(this);
+    userLayout->addWidget(FUserPic);
+    FDefaultPic = DefaultUserPicture();
+    top->addWidget(FUserInfoPanel);
+    layout->addWidget(FTop);
+
+    FClient = new QWidget(this);
+    FClient->setObjectName(QStringLiteral("pnlClient"));
+    auto* clientLayout = new QVBoxLayout(FClient);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FClient, 1);
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("advOfficeStatusBar"));
+    FStatusBar->setSizeGripEnabled(false);
+    FStatusBar->showMessage(ApplicationTitle());
+    layout->addWidget(FStatusBar);
+
+    FExit = NewAction(this, "acExit", QStringLiteral("退出系统"));
+    FReLogin = NewAction(this, "acReLogin", QStringLiteral("重新登录"));
+    FChangePassWord = NewAction(this, "actChangePassWord", QStringLiteral("修改密码"));
+    FAbout = NewAction(this, "acAbout", QStringLiteral("关于"));
+    const QList<QPair<QAction*, int>> commands = {{FExit, 1}, {FReLogin, 2}, {FChangePassWord, 3}, {FAbout, 4}};
+    for (const auto& [action, command] : commands) {
+        connect(action, &QAction::triggered, this, [this, command = command] {
+            FUserMenuPopup->hide();
+            PostMessage(WM_LUMO_USERCOMMAND, command);
+        });
+    }
+
+    FUserMenuPopup = new QFrame(this, Qt::Popup);
+    FUserMenuPopup->setObjectName(QStringLiteral("advUserMenuPopup"));
+    FUserMenuPopup->setFrameShape(QFrame::StyledPanel);
+    auto* popupLayout = new QVBoxLayout(FUserMenuPopup);
+    popupLayout->setContentsMargins(4, 4, 4, 4);
+    auto* menuPanel = new QWidget(FUserMenuPopup);
+    menuPanel->setObjectName(QStringLiteral("pnlUserMenu"));
+    auto* menuLayout = new QVBoxLayout(menuPanel);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    const QList<QPair<const char*, QAction*>> buttons = {
+        {"btnReLogin", FReLogin}, {"btnChangePassWord", FChangePassWord}, {"btnAbout", FAbout}, {"btnExit", FExit}};
+    for (const auto& [name, action] : buttons) {
+        auto* button = new QPushButton(menuPanel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFlat(true);
+        LinkButtonToAction(button, action);
+        menuLayout->addWidget(button);
+    }
+    popupLayout->addWidget(menuPanel);
+    FTimer.setInterval(300);
+    connect(&FTimer, &QTimer::timeout, this, &TMainForm::tmrTimer);
+
+    // FormCreate
+    RegisterFormService(this);
+    FProgressNotifier = std::make_unique<TLumoProgressNotifier>();
+    FProgressUpdateCount.storeRelaxed(0);
+    ResetUserDisplay();
+    alMainUpdate();
+}
+
+TMainForm::~TMainForm() {
+    // FormDestroy
+    FTimer.stop();
+    FProgressNotifier.reset();
+    if (FindFormService() == this)
+        RegisterFormService(nullptr);
+    delete FMainFrame.data();
+    delete FLoginFrame.data();
+    --GInstanceCount;
+}
+
+void TMainForm::PostMessage(int msg, qintptr wParam) {
+    QCoreApplication::postEvent(this, new TLumoWindowMessage(msg, wParam));
+}
+
+// ---- frame service --------------------------------------------------------------------------
+
+int TMainForm::ShowModalFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) {
+    ++FModalDepth;
+    int result = mrCancel;
+    try {
+        result = TModalFrame::Execute(FClient, frameClass, title, context);
+    } catch (...) {
+        --FModalDepth;
+        throw;
+    }
+    if (--FModalDepth == 0) {
+        const QList<int> pending = std::exchange(FPendingCommands, {});
+        for (int command : pending)
+            PostMessage(WM_LUMO_USERCOMMAND, command);
+        if (std::exchange(FCloseAfterModal, false))
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+    return result;
+}
+
+void TMainForm::LeaveModalFrame(TBaseFrame* frame, int result) {
+    TModalFrame::Leave(frame, result);
+}
+
+void TMainForm::EnterDetailFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) {
+    if (FMainFrame)
+        FMainFrame->EnterDetailFrame(frameClass, title, context);
+    else if (context && context->FreeOnRelease())
+        delete context;
+}
+
+void TMainForm::NotifyEvent(QObject* sender, int event, int message) {
+    if (FMainFrame)
+        FMainFrame->NotifyEvent(sender, event, message);
+}
+
+void TMainForm::BeginProgress(const QString& message) {
+    if (FProgressUpdateCount.fetchAndAddOrdered(1) + 1 == 1)
+        FProgressNotifier->Active(ApplicationTitle(), message);
+}
+
+void TMainForm::EndProgress() {
+    if (FProgressUpdateCount.fetchAndAddOrdered(-1) - 1 == 0)
+        FProgressNotifier->Abort();
+}
+
+// ---- start-up -------------------------------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent* event) {
+    TBaseForm::showEvent(event);
+    // A host may show its window again; the user signs in once per form.
+    if (FStartCount > 0)
+        return;
+    ++FStartCount;
+    try {
+        FormShow();
+    } catch (const std::exception& e) {
+        HandleApplicationException(e);
+    }
+}
+
+void TMainForm::FormShow() {
+    if (WId handle = window()->internalWinId())
+        FProgressNotifier->SetMainHandle(quintptr(handle));
+    LoadBackImage();
+    TLumoSessionManager* session = TLumoSessionManager::Instance();
+    if (!session->PlatFormToken().isEmpty()) {
+        try {
+            QString userCode;
+            if (CheckPlatformToken(session->PlatFormToken(), userCode))
+                LumoShellServers::UserManager().LoginEx(userCode);
+        } catch (const std::exception& e) {
+            LumoPromptUtils::ShowInfo(ExceptionMessage(e));
+        }
+    }
+    if (!session->SessionId().isEmpty()) {
+        try {
+            LumoShellServers::UserManager().LoginBySessionId(session->SessionId());
+        } catch (const std::exception&) {
+            LumoPromptUtils::ShowInfo(QStringLiteral("邮件已过期，请重新登陆"));
+        }
+    }
+    if (session->UserLoginType() != ultNone) {
+        ShowMainFrame();
+        ShowUser();
+        try {
+            session->SaveUserToken(session->AccessToken());
+            session->SaveUserCreateTime(SystemTickCount());
+        } catch (const std::exception& e) {
+            TraceEvent(e, QStringLiteral("MF.SAVE"));
+        }
+    } else {
+        ResetUserDisplay();
+        ShowLoginFrame();
+    }
+}
+
+void TMainForm::LoadBackImage() {
+    const QString folder = QFileInfo(GetPlainModuleFileName()).absolutePath();
+    for (const QString& ext : ImageFileExts()) {
+        QImage picture;
+        if (LoadGraphicFromFile(folder + QStringLiteral("/Back") + ext, picture)) {
+            FBackImage = QPixmap::fromImage(picture);
+            update();
+            return;
+        }
+    }
+    FBackImage = BuiltInBackImage();
+    update();
+}
+
+bool TMainForm::CheckPlatformToken(const QString& token, QString& userCode) {
+    userCode.clear();
+    platform::THttpRequest request;
+    request.Method = "GET";
+    request.ConnectTimeoutMs = 30000;
+    const QString resource = QStringLiteral("/qoz/tarvex/server/logincheck?token=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(token));
+    request.Url = TLumoRestClient::BuildUrl(LumoShellServers::SignOnServer(), quint16(LumoShellServers::SignOnPort()), resource);
+    const platform::THttpResponse reply = platform::THttpClient::Send(request);
+    const QJsonDocument document = QJsonDocument::fromJson(reply.Body);
+    if (!document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    const QString status = object.value(QLatin1String("status")).toString();
+    userCode = object.value(QLatin1String("usercode")).toString();
+    return status == QLatin1String("success") && !userCode.isEmpty();
+}
+
+// ---- frames ---------------------------------------------------------------------------------
+
+void TMainForm::ShowMainFrame() {
+    FMainFrame = CreateFrame<TMainFrame>(FClient);
+    FClient->layout()->addWidget(FMainFrame);
+    FMainFrame->show();
+    alMainUpdate();
+    FMainFrame->UpdateUI();
+}
+
+void TMainForm::ShowLoginFrame() {
+    FLoginFrame = CreateFrame<TLoginFrame>(this);
+    FLoginFrame->setGeometry(rect());
+    FLoginFrame->raise();
+    FLoginFrame->OnNotify = [this](TLoginFrame*, TLumoLoginResult result) { PostMessage(WM_LUMO_LOGINRESULT, result); };
+    FLoginFrame->show();
+    FLoginFrame->UpdateUI();
+}
+
+void TMainForm::FreeLoginFrame() {
+    delete FLoginFrame.data();
+}
+
+void TMainForm::FreeMainFrame() {
+    delete FMainFrame.data();
+    alMainUpdate();
+}
+
+void TMainForm::ShowUser() {
+    TLumoSessionManager* session = TLumoSessionManager::Instance();
+    FUserInfo->setText(QStringLiteral("您好，%1，欢迎使用").arg(session->UserName()));
+    if (!LoadImageFromBase64(session->UserThumbnailPhoto(), FUserPic))
+        FUserPic->setPixmap(FDefaultPic);
+    FUserInfoPanel->layout()->activate();
+}
+
+void TMainForm::ResetUserDisplay() {
+    FUserInfo->setText(QStringLiteral("您好，欢迎您使用 Lumo 系统"));
+    FUserPic->setPixmap(FDefaultPic);
+}
+
+void TMainForm::alMainUpdate() {
+    FReLogin->setEnabled(!FMainFrame.isNull());
+}
+
+// ---- messages -------------------------------------------------------------------------------
+
+void TMainForm::customEvent(QEvent* event) {
+    if (event->type() != TLumoWindowMessage::EventType()) {
+        TBaseForm::customEvent(event);
+        return;
+    }
+    const auto* message = static_cast<TLumoWindowMessage*>(event);
+    try {
+        if (message->Msg == WM_LUMO_LOGINRESULT)
+            LoginResult(int(message->WParam & 0xFF));
+        else if (message->Msg == WM_LUMO_USERCOMMAND)
+            UserCommand(int(message->WParam));
+    } catch (const std::exception& e) {
+        HandleApplicationException(e);
+    }
+}
+
+void TMainForm::LoginResult(int result) {
+    switch (result) {
+    case glsSuccess:
+        FreeLoginFrame();
+        ShowMainFrame();
+        ShowUser();
+        break;
+    case glsFailure:
+    case glsCancel:
+        FreeLoginFrame();
+        LeaveProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::UserCommand(int command) {
+    // A frame waiting in the modal overlay must outlive the overlay: commands that free frames
+    // run once the last overlay has ended.
+    if (FModalDepth > 0 && command >= 1 && command <= 3) {
+        FPendingCommands << command;
+        return;
+    }
+    switch (command) {
+    case 1:
+        if (LumoPromptUtils::ShowConfirm(QStringLiteral("您确认要退出当前应用程序么？")) != IDYES)
+            return;
+        if (FMainFrame && !FMainFrame->CloseQuery())
+            return;
+        FreeMainFrame();
+        LeaveProgram();
+        break;
+    case 2:
+        if (LumoPromptUtils::ShowConfirm(QStringLiteral("您确认要注销当前用户么？")) != IDYES)
+            return;
+        ReLogin();
+        break;
+    case 3:
+        if (TLumoSessionManager::Instance()->UserType() == utDomainUser) {
+            if (LumoPromptUtils::ShowConfirm(QStringLiteral("当前操作会修改OA系统的密码，您确定继续吗？")) == IDYES)
+                OpenWebPage(LumoShellServers::ChangePasswordUrl());
+        } else if (GChangePasswordDialog && GChangePasswordDialog(this)) {
+            LumoPromptUtils::ShowInfo(QStringLiteral("成功修改密码！请重新登录系统！"));
+            ReLogin();
+        }
+        break;
+    case 4:
+        if (GAboutBox)
+            GAboutBox(this);
+        else
+            LumoPromptUtils::ShowInfo(ApplicationTitle() + QStringLiteral(" ") + QCoreApplication::applicationVersion());
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::ReLogin() {
+    if (FMainFrame && !FMainFrame->CloseQuery())
+        return;
+    FreeMainFrame();
+    ResetUserDisplay();
+    ShowLoginFrame();
+}
+
+void TMainForm::LeaveProgram() {
+    FLeaving = true;
+    if (FIsMainModule) {
+        hide();
+        QCoreApplication::quit();
+    } else {
+        close();
+    }
+}
+
+// ---- window ---------------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!FLeaving) {
+        if (FModalDepth > 0) {
+            FCloseAfterModal = true;
+            event->ignore();
+            return;
+        }
+        if (FMainFrame && !FMainFrame->CloseQuery()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event)
+    QPainter canvas(this);
+    TileDrawBitmap(FBackImage, canvas, rect());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    TBaseForm::resizeEvent(event);
+    if (FLoginFrame)
+        FLoginFrame->setGeometry(rect());
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FUserPic && event->type() == QEvent::Enter)
+        ShowUserMenu();
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TMainForm::ShowUserMenu() {
+    FUserMenuPopup->adjustSize();
+    const QPoint below = FUserPic->mapToGlobal(QPoint(FUserPic->width() / 2, FUserPic->height()));
+    FUserMenuPopup->move(below.x() - FUserMenuPopup->width(), below.y());
+    FUserMenuPopup->show();
+    FTimer.start();
+}
+
+void TMainForm::tmrTimer() {
+    FTimer.stop();
+    if (!FUserMenuPopup->isVisible())
+        return;
+    const QRect area = FUserMenuPopup->frameGeometry().united(QRect(FUserPic->mapToGlobal(QPoint(0, 0)), FUserPic->size()));
+    if (!area.adjusted(-8, -8, 8, 8).contains(QCursor::pos())) {
+        FUserMenuPopup->hide();
+        return;
+    }
+    FTimer.start();
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/BaseFrm.h"
+#include "shell/mainwindow/LoginFram.h"
+#include "shell/mainwindow/MainFram.h"
+
+#include <QAtomicInt>
+#include <QEvent>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class TLumoProgressNotifier;
+
+// Window messages the main form posts to itself; the argument travels in WParam.
+inline constexpr int WM_LUMO_USERCOMMAND = 2025; // 1 exit, 2 sign in again, 3 change password, 4 About box
+inline constexpr int WM_LUMO_LOGINRESULT = 2026; // TLumoLoginResult
+
+class TLumoWindowMessage : public QEvent {
+public:
+    TLumoWindowMessage(int msg, qintptr wParam) : QEvent(EventType()), Msg(msg), WParam(wParam) {}
+    static QEvent::Type EventType();
+    const int Msg;
+    const qintptr WParam;
+};
+
+// The main window in both settings: signs the user in (the host's single sign-on token, the
+// host's session id, or the login frame), then hosts the main frame, shows the signed-in user
+// with a user menu, and is the frame service every frame reaches the window through.
+class TMainForm : public TBaseForm, public ILumoFormService {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // True: leaving the program ends the application; otherwise it only closes this form.
+    bool IsMainModule() const { return FIsMainModule; }
+    void SetIsMainModule(bool value) { FIsMainModule = value; }
+
+    int ShowModalFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) override;
+    void LeaveModalFrame(TBaseFrame* frame, int result) override;
+    void EnterDetailFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) override;
+    void NotifyEvent(QObject* sender, int event, int message) override;
+    void BeginProgress(const QString& message) override;
+    void EndProgress() override;
+    using ILumoFormService::EnterDetailFrame;
+    using ILumoFormService::ShowModalFrame;
+
+    void PostMessage(int msg, qintptr wParam);
+
+    // The single sign-on check: GET "/qoz/tarvex/server/logincheck?token=..." on the sign-on
+    // server; True when the JSON reply has "status" "success" and a non-empty "usercode".
+    static bool CheckPlatformToken(const QString& token, QString& userCode);
+
+    TLoginFrame* LoginFrame() const { return FLoginFrame; }
+    TMainFrame* MainFrame() const { return FMainFrame; }
+    QLabel* lblUserInfo() const { return FUserInfo; }
+    QLabel* imgUserPic() const { return FUserPic; }
+    QWidget* pnlClient() const { return FClient; }
+    QAction* acExit() const { return FExit; }
+    QAction* acReLogin() const { return FReLogin; }
+    QAction* actChangePassWord() const { return FChangePassWord; }
+    QAction* acAbout() const { return FAbout; }
+    QFrame* advUserMenuPopup() const { return FUserMenuPopup; }
+    TLumoProgressNotifier* ProgressNotifier() const { return FProgressNotifier.get(); }
+    const QPixmap& BackImage() const { return FBackImage; }
+    int ModalDepth() const { return FModalDepth; }
+    // How many times the start-up sequence has run (once per form).
+    int StartCount() const { return FStartCount; }
+    static int InstanceCount();
+
+    // The About box and the change-password dialog of normal users come from their own units;
+    // they register here. The dialog answers True when the password was changed.
+    static void SetAboutBox(std::function<void(QWidget* owner)> show);
+    static void SetChangePasswordDialog(std::function<bool(QWidget* owner)> execute);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void LoadBackImage();
+    void ShowMainFrame();
+    void ShowLoginFrame();
+    void FreeLoginFrame();
+    void FreeMainFrame();
+    void ShowUser();
+    void ResetUserDisplay();
+    void LoginResult(int result);
+    void UserCommand(int command);
+    void ReLogin();
+    void LeaveProgram();
+    void ShowUserMenu();
+    void tmrTimer();
+    void alMainUpdate();
+
+    QPixmap FBackImage;
+    QPointer<TLoginFrame> FLoginFrame;
+    QPointer<TMainFrame> FMainFrame;
+    std::unique_ptr<TLumoProgressNotifier> FProgressNotifier;
+    QAtomicInt FProgressUpdateCount;
+    bool FIsMainModule = false;
+    int FStartCount = 0;
+    int FModalDepth = 0;
+    // Commands that would free frames while a modal overlay still runs wait for its end.
+    QList<int> FPendingCommands;
+    bool FCloseAfterModal = false;
+    bool FLeaving = false;
+
+    QWidget* FTop;
+    QLabel* FAppTitle;
+    QWidget* FUserInfoPanel;
+    QLabel* FUserInfo;
+    QLabel* FUserPic;
+    QPixmap FDefaultPic;
+    QFrame* FUserMenuPopup;
+    QWidget* FClient;
+    QStatusBar* FStatusBar;
+    QAction* FExit;
+    QAction* FReLogin;
+    QAction* FChangePassWord;
+    QAction* FAbout;
+    QTimer FTimer;
+};
