@@ -1,0 +1,10 @@
+#include "modules/apply/ApplyFramesRegistration.h"
+
+#include "modules/apply/HandCardFram.h"
+#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoFrameRegisterCenter.h"
+
+void RegisterApplyFrames() {
+    RegisterFrameClass<THandCardFrame>({QStringLiteral("工作流—锁授权"), QStringLiteral("交接锁申请"), 8, 18, 8});
+    TLumoApplyFrameRegistry::Instance()->RegisterApplyFrame<THandCardFrame, THandCardFrameContext>(atHandleApply);
+}
