@@ -29,8 +29,9 @@ struct TLumoCardProductsContext {
     int ProductCount = 0;
 };
 
-// New cards for a branch, for personal sales use or for personal non-sales use.
-struct TLumoCardApplyContext {
+// New cards for a branch, for personal sales use or for personal non-sales use, as both server
+// APIs know them.
+struct TLumoCardApplyBaseContext {
     TLumoFormActionType FormActionType = fatSubmit;
     TLumoWorkFlowType WorkFlowType = wfBranchCardApply;
     QString FormNumber;
@@ -62,6 +63,10 @@ struct TLumoCardApplyContext {
     int SalesServiceManagerId = 0;
     QString CEOName;
     QString SalesServiceManagerName;
+};
+
+// The card application of the current API: with the cost attribution and the card flag.
+struct TLumoCardApplyContext : TLumoCardApplyBaseContext {
     QString CostAttributionCode;
     QString CostAttributionName;
     TLumoDeviceFlag CardFlag = gdfUnCustom;
@@ -144,8 +149,8 @@ struct TLumoLostCardApplyContext {
     QList<TLumoLostCardApplyCardInfo> CardList;
 };
 
-// An overseas cloud account with products.
-struct TLumoAccountApplyContext {
+// What the account, customer-asset and activity applications have in common.
+struct TLumoAccountFormContext {
     TLumoFormActionType FormActionType = fatSubmit;
     TLumoWorkFlowType WorkFlowType = wfBranchCardApply;
     QString FormNum;
@@ -163,61 +168,27 @@ struct TLumoAccountApplyContext {
     QString Reason;
     QString Suggestion;
     int ApplyStateId = 0;
-    QList<TLumoProductInfo> Products;
     int ProcessErrorCode = 0;
-    TLumoCustomerInfo CustomerInfo;
     int LicenseType = 0; // an ordinal of TLumoLicenseType
 };
 
-// Domestic cloud accounts of a customer asset.
-struct TLumoCustomerAssetApplyContext {
-    TLumoFormActionType FormActionType = fatSubmit;
-    TLumoWorkFlowType WorkFlowType = wfBranchCardApply;
-    QString FormNum;
-    QString Topic;
-    platform::TDateTime ApplyTime;
-    platform::TDateTime CreateTime;
-    QString ApplicantName;
-    int ApplicantId = 0;
-    int CreatorId = 0;
-    QString CreatorName;
-    QString DepartmentName;
-    int DepartmentId = 0;
-    QString DepartmentManager;
-    int DepartmentManagerId = 0;
-    QString Reason;
-    QString Suggestion;
-    int ApplyStateId = 0;
-    QList<TLumoCustomerAssetInfo> Assets;
-    int ProcessErrorCode = 0;
+// An overseas cloud account with products.
+struct TLumoAccountApplyContext : TLumoAccountFormContext {
+    QList<TLumoProductInfo> Products;
     TLumoCustomerInfo CustomerInfo;
-    int LicenseType = 0;
+};
+
+// Domestic cloud accounts of a customer asset.
+struct TLumoCustomerAssetApplyContext : TLumoAccountFormContext {
+    QList<TLumoCustomerAssetInfo> Assets;
+    TLumoCustomerInfo CustomerInfo;
     QList<TLumoProductInfo> Products;
 };
 
 // A trial-licence activity.
-struct TLumoActivityApplyContext {
-    TLumoFormActionType FormActionType = fatSubmit;
-    TLumoWorkFlowType WorkFlowType = wfBranchCardApply;
-    QString FormNum;
-    QString Topic;
-    platform::TDateTime ApplyTime;
-    platform::TDateTime CreateTime;
-    QString ApplicantName;
-    int ApplicantId = 0;
-    int CreatorId = 0;
-    QString CreatorName;
-    QString DepartmentName;
-    int DepartmentId = 0;
-    QString DepartmentManager;
-    int DepartmentManagerId = 0;
-    QString Reason;
-    QString Suggestion;
-    int ApplyStateId = 0;
+struct TLumoActivityApplyContext : TLumoAccountFormContext {
     QList<TLumoProductInfo> Products;
-    int ProcessErrorCode = 0;
     TLumoActivityInfo ActivityInfo;
-    int LicenseType = 0;
 };
 
 // Handing customer accounts to another member of staff (the receiver).

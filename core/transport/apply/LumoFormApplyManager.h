@@ -29,39 +29,7 @@ using LumoFormApplyManagerNew::TLumoReturnCardApplyContext;
 using ::TLumoDeletedCardsProductsContext;
 
 // The card application as the older API knows it: no cost attribution and no card flag.
-struct TLumoCardApplyContext {
-    TLumoFormActionType FormActionType = fatSubmit;
-    TLumoWorkFlowType WorkFlowType = wfBranchCardApply;
-    QString FormNumber;
-    TLumoCardApplyType CardApplyType = catOrgCardApply;
-    int CreatorId = 0;
-    QString CreatorName;
-    int ApplicantId = 0;
-    QString ApplicantName;
-    int DepManagerId = 0;
-    QString DepManagerName;
-    QString Topic;
-    platform::TDateTime CreateTime;
-    platform::TDateTime ApplyTime;
-    platform::TDateTime ReturnTime;
-    QString Reason;
-    QString AuthorizedPerson;
-    int DepartmentID = 0;
-    QString DepartmentName;
-    int ApplyStateId = 0;
-    QString NextApproverIds;
-    TLumoUserRoleType NextApproverRoleType = urApplior;
-    TLumoDeviceUse CardUse = gduGeneric;
-    int ProcessErrorCode = 0;
-    QString Suggestion;
-    QList<TLumoCardProductsContext> CardList;
-    bool CardUseValidFlag = false;
-    TLumoCustomerInfo CustomerInfo;
-    int CEOId = 0;
-    int SalesServiceManagerId = 0;
-    QString CEOName;
-    QString SalesServiceManagerName;
-};
+using TLumoCardApplyContext = LumoFormApplyManagerNew::TLumoCardApplyBaseContext;
 
 // Loading passes "NextApproverIds" into the state record unchanged. The approval step and the
 // withdrawal catch nothing.
