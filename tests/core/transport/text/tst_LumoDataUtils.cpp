@@ -171,6 +171,20 @@ private slots:
         QVERIFY(r.Flag()); // the invalid second Flag is never looked at
     }
 
+    void missingKeysLeaveProperties() {
+        TFixtureRequest r;
+        r.SetFlag(true);
+        r.SetKind(atLostApply);
+        r.SetWhen(TDateTime(2.25));
+        r.Groups().Add();
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(R"({"Unknown":{"Flag":false},"Number":3})"));
+        QVERIFY(r.Flag());
+        QCOMPARE(r.Kind(), atLostApply);
+        QCOMPARE(r.When().Value(), 2.25);
+        QCOMPARE(r.Groups().Count(), 1);
+        QCOMPARE(r.Number(), 3);
+    }
+
     void listsAreAppendedTo() {
         TFixtureGroup g;
         g.Items().Add().SetName(u"kept"_qs);
