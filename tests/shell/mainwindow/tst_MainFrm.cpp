@@ -1,0 +1,443 @@
+#include "core/session/LumoSessionManager.h"
+#include "platform/settings/Registry.h"
+#include "shell/controls/IconFrm.h"
+#include "shell/controls/LumoImageList.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoFrameRegisterCenter.h"
+#include "shell/frames/ModalFram.h"
+#include "shell/mainwindow/LumoApplyFrameLinks.h"
+#include "shell/mainwindow/LumoBadgeUtils.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "shell/mainwindow/LumoWebPage.h"
+#include "shell/mainwindow/MainFrm.h"
+#include "shell/mainwindow/ModuleFram.h"
+#include "shell/mainwindow/UIControls.h"
+#include "tests/shell/mainwindow/ShellTestFrames.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBox>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+using json = nlohmann::ordered_json;
+
+json User(int rights = 7) {
+    return {{"AccessToken", "token-1"}, {"UserId", 1001}, {"UserName", "张三"}, {"DomainName", "zhangsan"},
+            {"UserRights", rights}, {"UserType", 1}};
+}
+
+TScriptedReply ServerError(const char* message) {
+    return TScriptedReply::Raw(299, QByteArray(R"({"code":"1001","message":")") + message + "\"}");
+}
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TLoopbackHttpServer> FApi;
+    std::unique_ptr<TLoopbackHttpServer> FSignOn;
+    QPointer<TMainForm> FForm;
+    QStringList FOpenedPages;
+
+    TMainForm* ShowForm() {
+        FForm = new TMainForm();
+        FForm->resize(1000, 700);
+        FForm->show();
+        return FForm;
+    }
+    TLoginFrame* Login() const { return FForm ? FForm->LoginFrame() : nullptr; }
+    void TypeAndSubmit(const QString& user, const QString& password) {
+        Login()->edtUserName()->setText(user);
+        Login()->edtPassWord()->setText(password);
+        Login()->acOk()->trigger();
+    }
+    TRecordedRequest RequestFor(const QByteArray& path) const {
+        for (const TRecordedRequest& request : FApi->Requests())
+            if (request.Path == path)
+                return request;
+        return {};
+    }
+    int LoginRequests() const {
+        int count = 0;
+        for (const TRecordedRequest& request : FApi->Requests())
+            count += request.Path == "/api/v1/user/login";
+        return count;
+    }
+
+private slots:
+    void initTestCase() {
+        RegisterFrameClass<TProbeFrame>({QStringLiteral("稿件箱"), QStringLiteral("收件箱"), 0, 0, 0});
+        RegisterFrameClass<TOtherProbeFrame>({QStringLiteral("稿件箱"), QStringLiteral("草稿箱"), 1, 1, 3});
+        RegisterFrameClass<TProbeFrame>({QStringLiteral("查询"), QStringLiteral("表单查询"), 0, 2, 11});
+        RegisterApplyFrameLink(atHandleApply, TBaseFrameClass::Of<TProbeFrame>(),
+                               [](const TLumoSessionInfo&) { return new TBaseApplyFrameContext(); });
+        TLoginFrame::SetRetryDelayUnitMs(60);
+        SetWebPageHandler([this](const QString& url) { FOpenedPages << url; });
+    }
+    void init() {
+        TLumoSessionManager::ReleaseInstance();
+        FApi = std::make_unique<TLoopbackHttpServer>();
+        FSignOn = std::make_unique<TLoopbackHttpServer>();
+        LumoShellServers::SetTestPorts(FApi->Port(), FSignOn->Port());
+        FApi->AnswerTransport("/api/v1/apply/loadunapproval", {{"NotApprovalCount", 0}});
+        TProbeFrame::RefuseClose = false;
+        FOpenedPages.clear();
+    }
+    void cleanup() {
+        delete FForm.data();
+        LumoShellServers::SetTestPorts(0, 0);
+        FApi.reset();
+        FSignOn.reset();
+        platform::registry::SetStoreFolders({}, {});
+    }
+
+    void startsAtTheLoginFrameWithoutHostSignIn() {
+        ShowForm();
+        QVERIFY(Login());
+        QVERIFY(!FForm->MainFrame());
+        QCOMPARE(FForm->lblUserInfo()->text(), QStringLiteral("您好，欢迎您使用 Lumo 系统"));
+        QCOMPARE(Login()->edtPassWord()->echoMode(), QLineEdit::Password);
+        QVERIFY(!FForm->acReLogin()->isEnabled());
+        QCOMPARE(FApi->RequestCount(), 0);
+    }
+
+    void passwordSignInShowsTheMainFrameAndRemembersTheUser() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        TLumoPromptScript prompts;
+        ShowForm();
+        Login()->cbAutoLogin()->setChecked(true);
+        TypeAndSubmit(QStringLiteral(" zhangsan"), QStringLiteral("secret "));
+        QTRY_VERIFY(FForm->MainFrame());
+        QVERIFY(!Login());
+        const TRecordedRequest login = RequestFor("/api/v1/user/login");
+        QCOMPARE(login.Field("UserName"), QStringLiteral(" zhangsan"));
+        QCOMPARE(login.Field("PassWord"), QStringLiteral("secret "));
+        QCOMPARE(FForm->lblUserInfo()->text(), QStringLiteral("您好，张三，欢迎使用"));
+        QCOMPARE(prompts.Count(), 0);
+        QString user, password;
+        bool remember = false;
+        QVERIFY(TLumoSessionManager::Instance()->LoadLastUserInfo(user, password, remember));
+        QCOMPARE(password, QStringLiteral("secret "));
+        QVERIFY(remember);
+    }
+
+    void blankUserNameIsRefusedWithoutServerCall() {
+        TLumoPromptScript prompts;
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("   "), QStringLiteral("x"));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请输入合法的用户名")});
+        QCOMPARE(FApi->RequestCount(), 0);
+        QCOMPARE(Login()->TryCount(), 0);
+    }
+
+    void thirdFailureInARowEndsTheProgramAfterGrowingDelays() {
+        FApi->Answer("/api/v1/user/login", ServerError("密码错误"));
+        TLumoPromptScript prompts;
+        ShowForm();
+        QElapsedTimer timer;
+        QList<qint64> starts;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            timer.start();
+            TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("wrong"));
+            starts << timer.elapsed();
+        }
+        QCOMPARE(LoginRequests(), 3);
+        QVERIFY2(starts.at(1) >= 60 && starts.at(2) >= 120, qPrintable(QString::number(starts.at(2))));
+        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("密码错误"), QStringLiteral("密码错误"),
+                                                  QStringLiteral("您输入密码错误次数过多，请稍后再试！")}));
+        QTRY_VERIFY(!FForm);
+    }
+
+    void successResetsTheFailureCount() {
+        FApi->Answer("/api/v1/user/login", ServerError("密码错误"));
+        TLumoPromptScript prompts;
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("wrong"));
+        QCOMPARE(Login()->TryCount(), 1);
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("right"));
+        QCOMPARE(Login()->TryCount(), 0);
+        QTRY_VERIFY(FForm->MainFrame());
+    }
+
+    void settingsThatCannotBeWrittenDoNotLockTheUserOut() {
+        QTemporaryDir stores;
+        QVERIFY(QDir(stores.path()).mkpath(QStringLiteral("user/registry.ini")));
+        platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"), stores.path() + QStringLiteral("/machine"));
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        TLumoPromptScript prompts;
+        ShowForm();
+        Login()->cbAutoLogin()->setChecked(true);
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        QCOMPARE(prompts.Count(), 0);
+    }
+
+    void cancelClosesTheWindow() {
+        ShowForm();
+        QTest::keyClick(Login()->edtUserName(), Qt::Key_Escape);
+        QTRY_VERIFY(!FForm);
+    }
+
+    void enterSignsIn() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        Login()->edtUserName()->setText(QStringLiteral("zhangsan"));
+        Login()->edtPassWord()->setText(QStringLiteral("secret"));
+        QTest::keyClick(Login()->edtPassWord(), Qt::Key_Return);
+        QTRY_VERIFY(FForm->MainFrame());
+    }
+
+    void singleSignOnAndSessionIdOpenTheDeepLink() {
+        TLumoSessionManager::Instance()->SetPlatFormToken(QStringLiteral("a b&c"));
+        TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("mail-7"));
+        FSignOn->Answer("/qoz/tarvex/server/logincheck", 200, R"({"status":"success","usercode":"zhangsan"})");
+        json sso = User();
+        sso["UserName"] = "单点";
+        FApi->AnswerTransport("/api/v1/user/loginex", sso);
+        json linked = User();
+        linked.update({{"ApplyType", 3}, {"ApplyId", "HC-1"}, {"ApplyMode", 2}, {"ApprovalNum", 2}});
+        FApi->AnswerTransport("/api/v1/user/loginbysession", linked);
+        TLumoPromptScript prompts;
+        ShowForm();
+        QCOMPARE(FSignOn->LastRequest().Query, QByteArray("token=a%20b%26c"));
+        QVERIFY(FForm->MainFrame());
+        QCOMPARE(prompts.Count(), 0);
+        QCOMPARE(TLumoSessionManager::Instance()->UserLoginType(), ultSessionID);
+        QCOMPARE(FForm->lblUserInfo()->text(), QStringLiteral("您好，张三，欢迎使用"));
+        TMainFrame* frame = FForm->MainFrame();
+        QCOMPARE(frame->Frames().size(), size_t(1));
+        QCOMPARE(frame->advPageList()->currentIndex(), 1);
+        auto* link = frame->Frames().front()->Frame->Frame()->ContextAs<TBaseApplyFrameContext>();
+        QCOMPARE(link->ApplyId(), QStringLiteral("HC-1"));
+        QCOMPARE(link->ApplyMode(), amApproval);
+        QCOMPARE(link->ApplyEditMode(), aemRemain);
+    }
+
+    void refusedSessionIdShowsExpiredOnceThenTheLoginFrame() {
+        TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("old"));
+        FApi->Answer("/api/v1/user/loginbysession", ServerError("会话已失效"));
+        TLumoPromptScript prompts;
+        ShowForm();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("邮件已过期，请重新登陆")});
+        QVERIFY(Login());
+    }
+
+    void singleSignOnReplies_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("success") << QByteArray(R"({"status":"success","usercode":"li"})") << true;
+        QTest::newRow("failure") << QByteArray(R"({"status":"failure","usercode":"li"})") << false;
+        QTest::newRow("no user code") << QByteArray(R"({"status":"success","usercode":""})") << false;
+        QTest::newRow("user code not text") << QByteArray(R"({"status":"success","usercode":7})") << false;
+        QTest::newRow("not an object") << QByteArray(R"(["success"])") << false;
+        QTest::newRow("not JSON") << QByteArray("<html>") << false;
+    }
+    void singleSignOnReplies() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        FSignOn->Answer("/qoz/tarvex/server/logincheck", 200, body);
+        QString userCode;
+        QCOMPARE(TMainForm::CheckPlatformToken(QStringLiteral("t"), userCode), accepted);
+    }
+
+    void failedBadgeCountKeepsTheDeepLink() {
+        TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("mail-7"));
+        json linked = User();
+        linked.update({{"ApplyType", 3}, {"ApplyId", "HC-1"}, {"ApplyMode", 2}});
+        FApi->AnswerTransport("/api/v1/user/loginbysession", linked);
+        FApi->Answer("/api/v1/apply/loadunapproval", 500);
+        TLumoPromptScript prompts;
+        ShowForm();
+        QVERIFY(FForm->MainFrame());
+        QCOMPARE(FForm->MainFrame()->Frames().size(), size_t(1));
+    }
+
+    void navigationFollowsTheRightsMask_data() {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<QStringList>("panels");
+        QTest::addColumn<int>("startPages");
+        QTest::newRow("none") << 0 << QStringList{QStringLiteral("（空）")} << 0;
+        QTest::newRow("in-box only") << 1 << QStringList{QStringLiteral("稿件箱")} << 1;
+        QTest::newRow("all") << 7 << QStringList{QStringLiteral("稿件箱"), QStringLiteral("查询")} << 2;
+    }
+    void navigationFollowsTheRightsMask() {
+        QFETCH(int, rights);
+        QFETCH(QStringList, panels);
+        QFETCH(int, startPages);
+        FApi->AnswerTransport("/api/v1/user/login", User(rights));
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        QToolBox* bar = FForm->MainFrame()->ipNavBar();
+        QStringList captions;
+        for (int i = 0; i < bar->count(); ++i)
+            captions << bar->itemText(i);
+        QCOMPARE(captions, panels);
+        QCOMPARE(FForm->MainFrame()->advMainView()->Pages().Count(), startPages);
+        if (rights == 0)
+            QCOMPARE(bar->itemToolTip(0), QStringLiteral("您未被授权访问系统，请与系统管理员联系"));
+    }
+
+    void sameModuleTwiceGivesOneTab() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TMainFrame* frame = FForm->MainFrame();
+        const TLumoFrameClassItem* inBox = frame->Groups().front()->Item(0);
+        frame->OpenModule(inBox);
+        frame->advPageList()->setCurrentIndex(0);
+        frame->OpenModule(inBox);
+        QCOMPARE(frame->advPageList()->count(), 2);
+        QCOMPARE(frame->advPageList()->currentIndex(), 1);
+        QCOMPARE(frame->Frames().front()->Frame->lblTitle()->text(), QStringLiteral("当前位置：稿件箱->收件箱"));
+        // The same form in another step is another tab; in the same step it is the same tab.
+        auto open = [&](int step) {
+            auto* context = new TBaseApplyFrameContext(QStringLiteral("F-1"), amApproval, step, aemRemain);
+            context->SetFreeOnRelease(true);
+            GetFormService()->EnterDetailFrame<TProbeFrame>(QStringLiteral("交接申请"), context);
+        };
+        open(1);
+        open(1);
+        open(2);
+        QCOMPARE(frame->advPageList()->count(), 4);
+        QCOMPARE(frame->Frames().back()->Frame->lblTitle()->text(), QStringLiteral("当前位置：打开->交接申请"));
+    }
+
+    void closingATabActivatesByTheIndexRule_data() {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<int>("expected");
+        // Tabs: start, A, B, C. i = the active index when the close was allowed, n = tabs left.
+        QTest::newRow("active middle closes") << 2 << 2 << 2;
+        QTest::newRow("active first closes") << 1 << 1 << 0;
+        QTest::newRow("active last closes") << 3 << 3 << 2;
+        QTest::newRow("another tab closes") << 1 << 3 << 0;
+    }
+    void closingATabActivatesByTheIndexRule() {
+        QFETCH(int, active);
+        QFETCH(int, closed);
+        QFETCH(int, expected);
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TMainFrame* frame = FForm->MainFrame();
+        for (const auto& group : frame->Groups())
+            for (const auto& item : group->Items())
+                frame->OpenModule(item.get());
+        QCOMPARE(frame->advPageList()->count(), 4);
+        frame->advPageList()->setCurrentIndex(active);
+        QVERIFY(frame->ClosePage(closed));
+        QCOMPARE(frame->advPageList()->count(), 3);
+        QCOMPARE(frame->advPageList()->currentIndex(), expected);
+        QCOMPARE(frame->Frames().size(), size_t(2));
+        QVERIFY(!frame->ClosePage(0));
+    }
+
+    void aRefusingFrameKeepsItsTabAndTheProgram() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TMainFrame* frame = FForm->MainFrame();
+        frame->OpenModule(frame->Groups().front()->Item(0));
+        TProbeFrame::RefuseClose = true;
+        QVERIFY(!frame->ClosePage(1));
+        QVERIFY(!frame->CloseAllPages());
+        QCOMPARE(frame->advPageList()->count(), 2);
+        TLumoPromptScript prompts({IDYES});
+        FForm->acExit()->trigger();
+        QTest::qWait(20);
+        QVERIFY(FForm);
+        QVERIFY(FForm->MainFrame());
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("您确认要退出当前应用程序么？")});
+    }
+
+    void badgeTexts_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("badged");
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("7") << 7 << true;
+        QTest::newRow("100") << 100 << true;
+    }
+    void badgeTexts() {
+        QFETCH(int, count);
+        QFETCH(bool, badged);
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        FApi->AnswerTransport("/api/v1/apply/loadunapproval", {{"NotApprovalCount", 3}});
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TLumoBadgeImage* badge = FForm->MainFrame()->BadgeImage();
+        QCOMPARE(badge->SaveBadgeNum(), 3);
+        QCOMPARE(FApi->LastRequest().Field("UserId"), QStringLiteral("1001"));
+        GetFormService()->NotifyEvent(nullptr, LumoEventUnApprovalCount, count);
+        QCOMPARE(badge->SaveIndex() >= 0, badged);
+        if (badged)
+            QCOMPARE(badge->SaveBadgeNum(), count);
+        const int images = TIconForm::Instance()->ModuleImageList()->Count();
+        delete FForm.data();
+        QCOMPARE(TIconForm::Instance()->ModuleImageList()->Count(), images);
+    }
+
+    void showingTheFormAgainDoesNotSignInTwice() {
+        TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("old"));
+        FApi->Answer("/api/v1/user/loginbysession", ServerError("x"));
+        TLumoPromptScript prompts;
+        ShowForm();
+        FForm->hide();
+        FForm->show();
+        QCOMPARE(FForm->StartCount(), 1);
+        QCOMPARE(prompts.Count(), 1);
+        QCOMPARE(FApi->RequestCount(), 1);
+    }
+
+    void signInAgainWaitsForTheModalOverlay() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        QPointer<TMainFrame> mainFrame = FForm->MainFrame();
+        TLumoPromptScript prompts({IDYES});
+        bool stillThere = false;
+        TModalFrame::SetShownHook([&](TModalFrame* overlay) {
+            FForm->acReLogin()->trigger();
+            QTest::qWait(20);
+            stillThere = !mainFrame.isNull() && prompts.Count() == 0;
+            GetFormService()->LeaveModalFrame(overlay->Frame(), mrOk);
+        });
+        QCOMPARE(GetFormService()->ShowModalFrame<TProbeFrame>(QStringLiteral("选择"), nullptr), mrOk);
+        TModalFrame::SetShownHook({});
+        QVERIFY(stillThere);
+        QTRY_VERIFY(Login());
+        QVERIFY(mainFrame.isNull());
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("您确认要注销当前用户么？")});
+    }
+
+    void changePasswordOfADomainUserOpensThePage() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TLumoSessionManager::Instance()->SetUserType(utDomainUser);
+        TLumoPromptScript prompts({IDYES});
+        FForm->actChangePassWord()->trigger();
+        QTRY_COMPARE(FOpenedPages.size(), 1);
+        QVERIFY(FOpenedPages.front().endsWith(QStringLiteral(":%1/bpm/horizon/login/applyChangePwd.jsp").arg(FSignOn->Port())));
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_MainFrm.moc"

@@ -1,0 +1,152 @@
+#include "tools/devserver/LumoDevServer.h"
+
+#include "platform/rtl/Exception.h"
+
+#include <QFile>
+#include <QUuid>
+
+namespace {
+using json = nlohmann::ordered_json;
+
+TScriptedReply ServerError(const QString& code, const QString& message) {
+    // A POST's error object travels as plain JSON with status 299.
+    const json error = {{"code", code.toStdString()}, {"message", message.toStdString()}};
+    TScriptedReply reply = TScriptedReply::Raw(299, QByteArray::fromStdString(error.dump()));
+    reply.ContentType = "text/html;charset=utf-8";
+    return reply;
+}
+
+QString Text(const json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+} // namespace
+
+QString TLumoDevServer::DefaultDataFile() {
+    return QStringLiteral(LUMO_DEVSERVER_SOURCE_DIR "/devserver-data.json");
+}
+
+TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports) {
+    QFile file(dataFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Exception(QStringLiteral("cannot read %1").arg(dataFile));
+    FData = json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!FData.is_object())
+        throw platform::Exception(QStringLiteral("%1 is not a JSON object").arg(dataFile));
+    auto listen = [](quint16 port) {
+        TLoopbackHttpServer::TOptions options;
+        options.Port = port;
+        return std::make_unique<TLoopbackHttpServer>(options);
+    };
+    FCurrentApi = listen(ports.CurrentApi);
+    FSignOn = listen(ports.SignOn);
+    FOlderApi = listen(ports.OlderApi);
+    FCurrentApi->SetHandler([this](const TRecordedRequest& request) { return CurrentApi(request); });
+    FSignOn->SetHandler([this](const TRecordedRequest& request) { return SignOn(request); });
+    FOlderApi->SetHandler([this](const TRecordedRequest& request) { return OlderApi(request); });
+}
+
+TLumoDevServer::~TLumoDevServer() = default;
+
+quint16 TLumoDevServer::CurrentApiPort() const {
+    return FCurrentApi->Port();
+}
+
+quint16 TLumoDevServer::SignOnPort() const {
+    return FSignOn->Port();
+}
+
+quint16 TLumoDevServer::OlderApiPort() const {
+    return FOlderApi->Port();
+}
+
+QList<TRecordedRequest> TLumoDevServer::CurrentApiRequests() const {
+    return FCurrentApi->Requests();
+}
+
+const json* TLumoDevServer::FindUser(const char* key, const QString& value) const {
+    const auto users = FData.find("users");
+    if (users == FData.end() || !users->is_array())
+        return nullptr;
+    for (const json& user : *users)
+        if (Text(user, key).compare(value, Qt::CaseInsensitive) == 0)
+            return &user;
+    return nullptr;
+}
+
+const json* TLumoDevServer::UserOfToken(const QByteArray& token) const {
+    QMutexLocker guard(const_cast<QMutex*>(&FLock));
+    const auto found = FTokens.constFind(token);
+    return found == FTokens.constEnd() ? nullptr : FindUser("UserName", found.value());
+}
+
+TScriptedReply TLumoDevServer::SignedIn(const json& user, const json& extra) {
+    const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    {
+        QMutexLocker guard(&FLock);
+        FTokens.insert(token, Text(user, "UserName"));
+    }
+    json reply = user;
+    reply.erase("PassWord");
+    reply["AccessToken"] = token.toStdString();
+    for (const auto& [key, value] : extra.items())
+        reply[key] = value;
+    return TScriptedReply::Transport(reply);
+}
+
+TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
+    const QByteArray path = request.Path;
+    const json body = request.Json();
+    if (path == "/api/v1/user/login") {
+        const json* user = FindUser("UserName", request.Field("UserName"));
+        if (!user || Text(*user, "PassWord") != request.Field("PassWord"))
+            return ServerError(QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
+        return SignedIn(*user);
+    }
+    if (path == "/api/v1/user/loginex") {
+        const json* user = FindUser("DomainName", request.Field("DomainName"));
+        if (!user)
+            return ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
+        return SignedIn(*user);
+    }
+    if (path == "/api/v1/user/loginbysession") {
+        for (const json& link : FData.value("sessions", json::array())) {
+            if (Text(link, "SessionId") != request.Field("SessionId"))
+                continue;
+            const json* user = FindUser("UserName", Text(link, "UserName"));
+            if (!user)
+                break;
+            json extra = link;
+            extra.erase("SessionId");
+            extra.erase("UserName");
+            return SignedIn(*user, extra);
+        }
+        return ServerError(QStringLiteral("1003"), QStringLiteral("会话已失效"));
+    }
+    const json* user = UserOfToken(request.Header("Authorization-basic"));
+    if (!user)
+        return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
+    if (path == "/api/v1/user/verify")
+        return SignedIn(*user);
+    if (path == "/api/v1/apply/loadunapproval") {
+        const json counts = FData.value("unapproved", json::object());
+        const std::string name = Text(*user, "UserName").toStdString();
+        return TScriptedReply::Transport({{"NotApprovalCount", counts.value(name, 0)}});
+    }
+    return TScriptedReply::Raw(404);
+}
+
+TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
+    if (request.Path != "/qoz/tarvex/server/logincheck")
+        return TScriptedReply::Raw(404);
+    const QString token = request.QueryItem(QStringLiteral("token"));
+    for (const json& entry : FData.value("signOnTokens", json::array()))
+        if (Text(entry, "token") == token)
+            return TScriptedReply::Raw(200, QByteArray::fromStdString(json{{"status", "success"}, {"usercode", entry.value("usercode", "")}}.dump()));
+    return TScriptedReply::Raw(200, QByteArrayLiteral(R"({"status":"failure","usercode":""})"));
+}
+
+TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
+    Q_UNUSED(request)
+    return TScriptedReply::Raw(404);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+// A development server on the loopback address that speaks the parts of both server APIs the
+// client calls so far, with users, rights, session links, sign-on tokens and counts from a data
+// file (devserver-data.json). Three listeners: the current API (port 8082), the single sign-on
+// server (7781) and the older API (8080; the client reaches it through the "Server" setting).
+class TLumoDevServer {
+public:
+    struct TPorts {
+        quint16 CurrentApi = 8082;
+        quint16 SignOn = 7781;
+        quint16 OlderApi = 8080;
+    };
+
+    // Raises platform::Exception when the data file cannot be read or a port cannot be bound.
+    TLumoDevServer(const QString& dataFile, TPorts ports);
+    ~TLumoDevServer();
+
+    quint16 CurrentApiPort() const;
+    quint16 SignOnPort() const;
+    quint16 OlderApiPort() const;
+    // Requests served, for tests.
+    QList<TRecordedRequest> CurrentApiRequests() const;
+
+    // The sample data file beside the sources.
+    static QString DefaultDataFile();
+
+private:
+    TScriptedReply CurrentApi(const TRecordedRequest& request);
+    TScriptedReply SignOn(const TRecordedRequest& request);
+    TScriptedReply OlderApi(const TRecordedRequest& request);
+    TScriptedReply SignedIn(const nlohmann::ordered_json& user, const nlohmann::ordered_json& extra = {});
+    const nlohmann::ordered_json* FindUser(const char* key, const QString& value) const;
+    const nlohmann::ordered_json* UserOfToken(const QByteArray& token) const;
+
+    nlohmann::ordered_json FData;
+    QMutex FLock;
+    QHash<QByteArray, QString> FTokens; // access token -> user name
+    std::unique_ptr<TLoopbackHttpServer> FCurrentApi;
+    std::unique_ptr<TLoopbackHttpServer> FSignOn;
+    std::unique_ptr<TLoopbackHttpServer> FOlderApi;
+};

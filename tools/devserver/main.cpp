@@ -1,0 +1,36 @@
+// LumoDevServer [--data FILE] [--api-port N] [--signon-port N] [--older-port N]: serves the
+// sample data on 127.0.0.1 until stopped.
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("data"), QStringLiteral("The data file."), QStringLiteral("file"), TLumoDevServer::DefaultDataFile()});
+    parser.addOption({QStringLiteral("api-port"), QStringLiteral("Port of the current API."), QStringLiteral("port"), QStringLiteral("8082")});
+    parser.addOption({QStringLiteral("signon-port"), QStringLiteral("Port of the sign-on server."), QStringLiteral("port"), QStringLiteral("7781")});
+    parser.addOption({QStringLiteral("older-port"), QStringLiteral("Port of the older API."), QStringLiteral("port"), QStringLiteral("8080")});
+    parser.process(app);
+    TLumoDevServer::TPorts ports;
+    ports.CurrentApi = quint16(parser.value(QStringLiteral("api-port")).toUInt());
+    ports.SignOn = quint16(parser.value(QStringLiteral("signon-port")).toUInt());
+    ports.OlderApi = quint16(parser.value(QStringLiteral("older-port")).toUInt());
+    try {
+        TLumoDevServer server(parser.value(QStringLiteral("data")), ports);
+        std::printf("LumoDevServer: current API http://127.0.0.1:%u, sign-on :%u, older API :%u\n",
+                    server.CurrentApiPort(), server.SignOnPort(), server.OlderApiPort());
+        std::fflush(stdout);
+        std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+        std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "LumoDevServer: %s\n", e.what());
+        return 1;
+    }
+}
