@@ -1,0 +1,209 @@
+#include "shell/diagnostics/InspectorFrm.h"
+
+#include "shell/diagnostics/InspectorFram.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCursor>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaClassInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+TInspectorForm* gInstance = nullptr;
+}
+
+TInspectorForm::TInspectorForm() : QWidget(nullptr) {
+    setObjectName(QStringLiteral("InspectorForm"));
+    setWindowTitle(QStringLiteral("Window Inspector"));
+    FInfo = new QLineEdit(this);
+    FInfo->setObjectName(QStringLiteral("edtInfo"));
+    FInfo->setReadOnly(true);
+    FList = new QTreeWidget(this);
+    FList->setObjectName(QStringLiteral("lvInfoList"));
+    FList->setRootIsDecorated(false);
+    FList->setColumnCount(5);
+    FList->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Class"), QStringLiteral("Name"),
+                            QStringLiteral("Unit"), QStringLiteral("Text")});
+    FList->setAlternatingRowColors(true);
+    FList->setUniformRowHeights(true);
+    FList->setContextMenuPolicy(Qt::CustomContextMenu);
+    FAutoRefresh = new QCheckBox(QStringLiteral("Auto refresh"), this);
+    FAutoRefresh->setObjectName(QStringLiteral("cbAutoRefresh"));
+    FRefresh = new QPushButton(QStringLiteral("Refresh"), this);
+    FRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    FExit = new QPushButton(QStringLiteral("Close"), this);
+    FExit->setObjectName(QStringLiteral("btnExit"));
+    FPopup = new QMenu(this);
+    FPopup->setObjectName(QStringLiteral("PopupMenu"));
+    QAction* inspector = FPopup->addAction(QStringLiteral("Inspector"));
+    inspector->setObjectName(QStringLiteral("Inspector"));
+    FTimer = new QTimer(this);
+    FTimer->setObjectName(QStringLiteral("tmRefresh"));
+    FTimer->setInterval(500);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(FAutoRefresh);
+    buttons->addStretch(1);
+    buttons->addWidget(FRefresh);
+    buttons->addWidget(FExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FInfo);
+    layout->addWidget(FList, 1);
+    layout->addLayout(buttons);
+    resize(640, 320);
+
+    connect(FRefresh, &QPushButton::clicked, this, &TInspectorForm::Refresh);
+    connect(FExit, &QPushButton::clicked, this, &QWidget::hide);
+    connect(FTimer, &QTimer::timeout, this, &TInspectorForm::Refresh);
+    connect(FAutoRefresh, &QCheckBox::toggled, this, [this](bool on) { on ? FTimer->start() : FTimer->stop(); });
+    connect(FList, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* item = FList->itemAt(at))
+            FList->setCurrentItem(item);
+        FPopup->popup(FList->viewport()->mapToGlobal(at));
+    });
+    connect(inspector, &QAction::triggered, this, [this] {
+        if (QTreeWidgetItem* item = FList->currentItem())
+            InspectRow(FList->indexOfTopLevelItem(item));
+    });
+    connect(FList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const QWidget* control = RowControl(FList->indexOfTopLevelItem(item));
+        if (control && !UnitFileName(control).isEmpty())
+            SendToIde(UnitFileName(control), 13); // any failure is ignored
+    });
+}
+
+TInspectorForm::~TInspectorForm() {
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+TInspectorForm* TInspectorForm::Instance() { return gInstance; }
+
+void TInspectorForm::FreeInstance() { delete gInstance; }
+
+void TInspectorForm::Refresh() { RefreshAt(QCursor::pos()); }
+
+void TInspectorForm::RefreshAt(const QPoint& AGlobalPos) {
+    QWidget* widget = QApplication::widgetAt(AGlobalPos);
+    FInfo->setText(QStringLiteral("位置：%1,%2；句柄：%3")
+                       .arg(AGlobalPos.x())
+                       .arg(AGlobalPos.y())
+                       .arg(quintptr(widget)));
+    if (FListed && widget == FLastHandle.data())
+        return;
+    FLastHandle = widget;
+    FListed = true;
+    Rebuild(widget);
+}
+
+void TInspectorForm::Rebuild(QWidget* AWidget) {
+    ++FRebuildCount;
+    FList->clear();
+    FRowControls.clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    int selected = -1;
+    int row = 0;
+    for (QWidget* w = AWidget; w; w = w->parentWidget(), ++row) {
+        const QString className = QString::fromLatin1(w->metaObject()->className());
+        auto* item = new QTreeWidgetItem(FList);
+        item->setText(0, QString::number(row + 1));
+        item->setText(1, className);
+        item->setText(2, w->objectName());
+        item->setText(3, UnitFileName(w));
+        item->setText(4, InspectorControlText(w));
+        item->setIcon(0, icon);
+        FRowControls << w;
+        if (selected < 0 && (className.contains(QLatin1String("Frame")) || className.contains(QLatin1String("Form"))))
+            selected = row;
+    }
+    if (selected >= 0) {
+        FList->setCurrentItem(FList->topLevelItem(selected));
+        if (isVisible())
+            FList->setFocus();
+    }
+}
+
+QString TInspectorForm::Text() const {
+    QStringList lines;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = FList->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < FList->columnCount(); ++c)
+            cells << item->text(c);
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TInspectorForm::UnitFileName(const QObject* AObject) {
+    if (!AObject)
+        return {};
+    const QMetaObject* meta = AObject->metaObject();
+    const int index = meta->indexOfClassInfo("LumoUnit");
+    return index >= 0 ? QString::fromLatin1(meta->classInfo(index).value()) : QString();
+}
+
+void TInspectorForm::InspectRow(int ARow) {
+    QWidget* control = RowControl(ARow);
+    if (!control)
+        return;
+    QDialog dialog;
+    auto* frame = new TInspectorFrame(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    dialog.resize(frame->size());
+    frame->SetObject(control);
+    dialog.setWindowTitle(QStringLiteral("%1:%2").arg(QString::fromLatin1(control->metaObject()->className()),
+                                                      control->objectName()));
+    if (QScreen* screen = QApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    dialog.exec();
+}
+
+bool TInspectorForm::SendToIde(const QString& AText, int ACode) {
+    // The add-in listens on a Windows "STATIC" window named "kvt-showfilewizard-<pid>" for
+    // WM_COPYDATA; no such window exists on this platform, so there is nobody to ask.
+    Q_UNUSED(AText);
+    Q_UNUSED(ACode);
+    return false;
+}
+
+void TInspectorForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void TInspectorForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        Refresh();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(Text());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ShowWindowInspector() {
+    if (!gInstance) {
+        gInstance = new TInspectorForm;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { TInspectorForm::FreeInstance(); });
+    }
+    gInstance->Refresh();
+    gInstance->show();
+    gInstance->raise();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The window inspector (Ctrl+F3): the widget under the mouse cursor and the chain of its parents,
+// with class, object name, unit file and text of each; from a row a property view of that widget.
+// One window, modeless, created on first use.
+class TInspectorForm : public QWidget {
+    Q_OBJECT
+public:
+    static TInspectorForm* Instance();
+    static void FreeInstance();
+
+    // Refreshes from the cursor position.
+    void Refresh();
+    // Refreshes for a global position: the position line always; the list only when the widget
+    // there differs from the one listed last.
+    void RefreshAt(const QPoint& AGlobalPos);
+    // Asks the development environment's add-in to open a unit file (code 13); false when the
+    // add-in cannot be reached, which on this platform is always.
+    static bool SendToIde(const QString& AText, int ACode);
+    // The file a widget's class is declared in, when the class names it (Q_CLASSINFO "LumoUnit").
+    static QString UnitFileName(const QObject* AObject);
+
+    QLineEdit* edtInfo() const { return FInfo; }
+    QTreeWidget* lvInfoList() const { return FList; }
+    QCheckBox* cbAutoRefresh() const { return FAutoRefresh; }
+    QTimer* tmRefresh() const { return FTimer; }
+    QWidget* RowControl(int ARow) const { return FRowControls.value(ARow); }
+    int RebuildCount() const { return FRebuildCount; }
+    // Every row as its number and cells joined by tabs, one row per line.
+    QString Text() const;
+    // The property view of a row's widget, shown modally.
+    void InspectRow(int ARow);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TInspectorForm();
+    ~TInspectorForm() override;
+    void Rebuild(QWidget* AWidget);
+    friend void ShowWindowInspector();
+
+    QLineEdit* FInfo = nullptr;
+    QTreeWidget* FList = nullptr;
+    QCheckBox* FAutoRefresh = nullptr;
+    QPushButton* FRefresh = nullptr;
+    QPushButton* FExit = nullptr;
+    QMenu* FPopup = nullptr;
+    QTimer* FTimer = nullptr;
+    QPointer<QWidget> FLastHandle;
+    bool FListed = false;
+    QList<QPointer<QWidget>> FRowControls;
+    int FRebuildCount = 0;
+};
+
+// Creates the inspector when it does not exist, refreshes it and shows it without blocking.
+void ShowWindowInspector();
