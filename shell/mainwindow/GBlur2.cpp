@@ -44,7 +44,8 @@ void BlurLine(std::vector<uchar*>& pixels, const std::vector<double>& kernel, st
             double value = 0;
             for (int n = -k; n <= k; ++n)
                 value += kernel[size_t(n + k)] * pixels[size_t(std::clamp(i - n, 0, count - 1))][c];
-            scratch[size_t(i) * 3 + size_t(c)] = uchar(std::clamp(int(value), 0, 255));
+            // The weights sum to 1 only up to rounding; a plain area must keep its value.
+            scratch[size_t(i) * 3 + size_t(c)] = uchar(std::clamp(int(value + 1e-9), 0, 255));
         }
     }
     for (int i = 0; i < count; ++i)

@@ -1,0 +1,205 @@
+#include "core/vocabulary/LumoUtils.h"
+#include "shell/controls/LumoImageList.h"
+#include "shell/mainwindow/GBlur2.h"
+#include "shell/mainwindow/GraphicsEx.h"
+#include "shell/mainwindow/LumoBadgeUtils.h"
+#include "shell/mainwindow/LumoImageUtils.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage Solid(int w, int h, QColor color) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+} // namespace
+
+class TestLumoDrawing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void graphicFileTypeFromTheFirstBytes_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("type");
+        QTest::newRow("bitmap") << QByteArray("BM\0\0", 4) << int(gftBitmap);
+        QTest::newRow("gif") << QByteArray("GIF89a") << int(gftGif);
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n") << int(gftPng);
+        QTest::newRow("jpeg") << QByteArray("\xFF\xD8\xFF\xE0") << int(gftJpeg);
+        QTest::newRow("other") << QByteArray("RIFF") << int(gftUnknown);
+        QTest::newRow("short") << QByteArray("B") << int(gftUnknown);
+    }
+    void graphicFileTypeFromTheFirstBytes() {
+        QFETCH(QByteArray, head);
+        QFETCH(int, type);
+        QByteArray bytes = "xx" + head;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        buffer.seek(2);
+        QCOMPARE(int(GetGraphicFileType(buffer)), type);
+        QCOMPARE(buffer.pos(), qint64(2));
+    }
+
+    void picturesLoadFromBase64_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("png") << Base64Encode(Encoded(Solid(8, 4, Qt::red), "PNG")) << true;
+        QTest::newRow("jpeg") << Base64Encode(Encoded(Solid(8, 4, Qt::red), "JPEG")) << true;
+        QTest::newRow("bitmap") << Base64Encode(Encoded(Solid(8, 4, Qt::red), "BMP")) << true;
+        QTest::newRow("not base64") << QStringLiteral("!!!!") << false;
+        QTest::newRow("three bytes") << Base64Encode(QByteArray("BMx")) << false;
+        QTest::newRow("not a picture") << Base64Encode(QByteArray("hello world, not a picture")) << false;
+        QTest::newRow("truncated png") << Base64Encode(Encoded(Solid(8, 4, Qt::red), "PNG").left(20)) << false;
+    }
+    void picturesLoadFromBase64() {
+        QFETCH(QString, text);
+        QFETCH(bool, loads);
+        QImage picture;
+        QCOMPARE(LoadGraphicFromBase64(text, picture), loads);
+        QCOMPARE(picture.isNull(), !loads);
+    }
+
+    void photoIsFittedKeepingItsProportions() {
+        QLabel label;
+        label.resize(40, 40);
+        QVERIFY(LoadImageFromBase64(Base64Encode(Encoded(Solid(80, 40, Qt::blue), "PNG")), &label));
+        QCOMPARE(label.pixmap().size(), QSize(40, 20));
+        QCOMPARE(FitPictureSize(QSize(30, 60), QSize(40, 40)), QSize(20, 40));
+        const QPixmap before = label.pixmap();
+        QVERIFY(!LoadImageFromBase64(QStringLiteral("bad"), &label));
+        QCOMPARE(label.pixmap().cacheKey(), before.cacheKey());
+    }
+
+    void tilingCopiesTheBitmapUnscaled() {
+        // A 100 x 100 picture over 250 x 120 is drawn 3 x 2 times, the last copies clipped.
+        QImage tile = Solid(100, 100, Qt::white);
+        tile.setPixel(0, 0, qRgb(255, 0, 0));
+        QImage canvas = Solid(250, 120, Qt::black);
+        QPainter p(&canvas);
+        TileDrawBitmap(QPixmap::fromImage(tile), p, canvas.rect());
+        p.end();
+        int corners = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 250; ++x)
+                corners += canvas.pixel(x, y) == qRgb(255, 0, 0);
+        QCOMPARE(corners, 6);
+        QCOMPARE(canvas.pixel(249, 119), qRgb(255, 255, 255));
+        QImage empty = Solid(10, 10, Qt::black);
+        QPainter q(&empty);
+        TileDrawBitmap(QPixmap(), q, empty.rect());
+        q.end();
+        QCOMPARE(empty.pixel(5, 5), clSkyBlue | 0xFF000000);
+    }
+
+    void badgeTexts_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("7") << 7 << QStringLiteral("7");
+        QTest::newRow("99") << 99 << QStringLiteral("99");
+        QTest::newRow("100") << 100 << QStringLiteral(">99");
+        QTest::newRow("1000") << 1000 << QStringLiteral(">99");
+    }
+    void badgeTexts() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(TLumoBadgeImage::BadgeText(count), text);
+    }
+
+    void badgeIsPaintedAndRestored() {
+        TLumoImageList list(QSize(64, 32));
+        list.Add(QPixmap::fromImage(Solid(64, 32, Qt::white)));
+        list.Add(QPixmap::fromImage(Solid(64, 32, Qt::green)));
+        const QImage plain = list.Image(1).toImage();
+        QSignalSpy changed(&list, &TLumoImageList::Changed);
+        {
+            TLumoBadgeImage badge(&list);
+            badge.ReplaceBadge(1, 7);
+            QCOMPARE(list.Count(), 2);
+            const QImage badged = list.Image(1).toImage();
+            QCOMPARE(QColor(badged.pixel(34, 9)).red(), 255);
+            QCOMPARE(badged.pixel(5, 20), plain.pixel(5, 20));
+            badge.ReplaceBadge(1, 8); // a second badge starts from the plain icon again
+            badge.RestoreBadge();
+            QCOMPARE(list.Image(1).toImage().convertToFormat(plain.format()), plain);
+            QCOMPARE(badge.SaveIndex(), -1);
+            badge.ReplaceBadge(1, 100);
+        } // destroying the painter restores the icon
+        QCOMPARE(list.Image(1).toImage().convertToFormat(plain.format()), plain);
+        QCOMPARE(list.Count(), 2);
+        QVERIFY(changed.count() >= 4);
+    }
+
+    void gradientRendersOncePerSize() {
+        TGradient gradient;
+        QImage canvas = Solid(200, 100, Qt::black);
+        QPainter p(&canvas);
+        gradient.DrawGradient(&p, QRect(0, 0, 50, 40));
+        gradient.DrawGradient(&p, QRect(100, 50, 50, 40));
+        QCOMPARE(gradient.RenderCount(), 1);
+        gradient.SetEndColor(QColor(183, 200, 223)); // the same value still counts as a change
+        gradient.DrawGradient(&p, QRect(100, 50, 50, 40));
+        QCOMPARE(gradient.RenderCount(), 2);
+        p.end();
+        // Bands overlap by up to one row, so the first row shows one of the first few colours.
+        QVERIFY(QColor(canvas.pixel(100, 50)).blue() >= 250);
+        QVERIFY(qAbs(QColor(canvas.pixel(120, 89)).red() - 183) <= 1);
+        QCOMPARE(canvas.pixel(120, 49), qRgb(0, 0, 0));
+    }
+
+    void gradientEdgeCases() {
+        TGradient gradient;
+        gradient.SetBeginColor(QColor(97, 134, 194));
+        gradient.SetEndColor(QColor(97, 134, 194));
+        gradient.DrawGradient(nullptr, QRect(0, 0, 30, 3));
+        QCOMPARE(gradient.GradientBitmap().pixel(29, 2), qRgb(97, 134, 194));
+        QCOMPARE(gradient.GradientBitmap().pixel(0, 0), qRgb(97, 134, 194));
+        gradient.DrawGradient(nullptr, QRect(QPoint(10, 10), QPoint(5, 20)));
+        QCOMPARE(gradient.GradientBitmap().size(), QSize(0, 0));
+        gradient.SetBeginColor(Qt::black);
+        gradient.SetEndColor(Qt::white);
+        gradient.SetDrawStyle(gtVerticalToCenter);
+        QCOMPARE(gradient.ColorTableEntry(0), qRgb(0, 0, 0));
+        QCOMPARE(gradient.ColorTableEntry(127), qRgb(255, 255, 255));
+        QCOMPARE(gradient.ColorTableEntry(255), qRgb(0, 0, 0));
+        gradient.SetDirection(gdInverse);
+        QCOMPARE(gradient.ColorTableEntry(0), qRgb(255, 255, 255));
+    }
+
+    void emptyCaptionKeepsOneLineForCentring() {
+        QImage canvas = Solid(100, 100, Qt::white);
+        QPainter p(&canvas);
+        const QRect rect(0, 0, 100, 100);
+        const QRect empty = TGraphics::LayoutRect(p, rect, QString(), taCenter, false, tlCenter, true);
+        const QRect text = TGraphics::LayoutRect(p, rect, QStringLiteral("Demo"), taCenter, false, tlCenter, true);
+        QCOMPARE(empty.top(), text.top());
+        QVERIFY(empty.top() > 30);
+        const QRect bottom = TGraphics::LayoutRect(p, rect, QStringLiteral("Demo"), taCenter, false, tlBottom, true);
+        QCOMPARE(bottom.top() - rect.top(), 2 * (text.top() - rect.top()) + ((100 - p.fontMetrics().height()) % 2));
+    }
+
+    void blurNeedsA24BitPicture() {
+        QImage wrong(10, 10, QImage::Format_ARGB32);
+        QVERIFY_THROWS_EXCEPTION(platform::Exception, GBlur(wrong, 3.0));
+        QImage picture(20, 20, QImage::Format_RGB888);
+        picture.fill(Qt::white);
+        picture.setPixelColor(10, 10, Qt::black);
+        GBlur(picture, 3.0);
+        QVERIFY(QColor(picture.pixel(10, 10)).red() > 200);
+        QVERIFY(QColor(picture.pixel(11, 10)).red() < 255);
+        QCOMPARE(QColor(picture.pixel(0, 0)).red(), 255);
+    }
+};
+
+QTEST_MAIN(TestLumoDrawing)
+#include "tst_LumoDrawing.moc"
