@@ -1,0 +1,164 @@
+#include "modules/pickers/UserSelectFram.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/frames/ModalFram.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <functional>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+const QByteArray kUserPath = "/Server/LumoWebServer.dll/user/dataset";
+
+QByteArray UserRows(int first, int count) {
+    ordered_json rows = ordered_json::array();
+    for (int i = first; i < first + count; ++i)
+        rows.push_back({{"user_id", i},
+                        {"domain_name", "user" + std::to_string(i)},
+                        {"user_name", "用户" + std::to_string(i)},
+                        {"department", "研发部"},
+                        {"phone_num", "1390000000" + std::to_string(i % 10)}});
+    return EncodeTransportText(rows);
+}
+
+// Runs the picker; `answer` acts on the frame inside the overlay's loop (it must leave it).
+bool RunPicker(TLumoUserRoleTypeSet roles, QList<TLumoUserInfo>& users,
+               const std::function<void(TUserSelectFrame*)>& answer) {
+    auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) {
+        auto* frame = qobject_cast<TUserSelectFrame*>(overlay->Frame());
+        QVERIFY(frame);
+        answer(frame);
+    });
+    const bool chosen = TUserSelectFrame::Execute(roles, users);
+    TModalFrame::SetShownHook(previous);
+    return chosen;
+}
+
+} // namespace
+
+class TestUserSelectFram : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TLoopbackHttpServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+
+    QString LastCondition() const { return FServer->LastRequest().Field("Condition"); }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TLoopbackHttpServer>();
+        FServer->SetHandler([](const TRecordedRequest& request) {
+            const int page = QString::fromStdString(request.Json().value("PageIndex", ordered_json(1)).dump()).toInt();
+            return TScriptedReply::Transport(
+                {{"UserDataSet", UserRows(page * 100, 3).toStdString()}, {"RecordCount", 45}});
+        });
+        // The older API address must be in place before the user manager's first use.
+        TLumoSessionManager::Instance()->SetLastServer(FServer->Url(QStringLiteral("/Server/LumoWebServer.dll/")));
+        FHost = std::make_unique<QWidget>();
+        FHost->resize(900, 700);
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        FServer.reset();
+    }
+
+    void condition_data() {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("quote and backslash in the name")
+            << "" << "" << "O'Brien\\x" << ""
+            << "domain_name like '%%' and  user_name like  '%O''Brien\\\\x%' and phone_num like '%%' and  "
+               "UPPER(department) LIKE BINARY CONCAT('%',UPPER(''),'%') ";
+        QTest::newRow("every field, trimmed")
+            << " zhang-san" << " 研发'部 " << " 张三 " << " 139 "
+            << "domain_name like '%notFound%' and  user_name like  '%张三%' and phone_num like '%139%' and  "
+               "UPPER(department) LIKE BINARY CONCAT('%',UPPER('研发''部'),'%') ";
+        QTest::newRow("a placeholder typed is taken literally")
+            << "Zhang-San" << "[user_name]" << "[phone_num]" << "1'"
+            << "domain_name like '%Zhang-San%' and  user_name like  '%[phone_num]%' and phone_num like '%1''%' and  "
+               "UPPER(department) LIKE BINARY CONCAT('%',UPPER('[user_name]'),'%') ";
+    }
+    void condition() {
+        QFETCH(QString, domain);
+        QFETCH(QString, department);
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, condition);
+        QCOMPARE(TUserSelectFrame::BuildCondition(domain, department, name, phone), condition);
+    }
+
+    void domainAccountCheck_data() {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("letters and dash") << "li-si" << true;
+        QTest::newRow("digit") << "lisi2" << false;
+        QTest::newRow("dot") << "li.si" << false;
+        QTest::newRow("inner blank") << "li si" << false;
+        QTest::newRow("outer blank") << "lisi " << false;
+        QTest::newRow("quote") << "li'si" << false;
+        QTest::newRow("full-width letter") << QStringLiteral("ｌｉ") << false;
+    }
+    void domainAccountCheck() {
+        QFETCH(QString, domain);
+        QFETCH(bool, kept);
+        const QString condition = TUserSelectFrame::BuildCondition(domain, {}, {}, {});
+        QCOMPARE(condition.startsWith(QStringLiteral("domain_name like '%notFound%'")), !kept);
+    }
+
+    // The typed name reaches the server escaped; a changed filter goes back to page 1.
+    void searchSendsEscapedConditionAndChoosesRow() {
+        QList<TLumoUserInfo> users;
+        const bool chosen = RunPicker({urDepartmentManager}, users, [this](TUserSelectFrame* frame) {
+            QCOMPARE(FServer->LastRequest().Field("PageIndex"), QStringLiteral("1"));
+            QCOMPARE(frame->mtUser()->RecordCount(), 3);
+            frame->PageFrame()->acNextPage()->trigger();
+            QCOMPARE(FServer->LastRequest().Field("PageIndex"), QStringLiteral("2"));
+            frame->edtUser()->setText(QStringLiteral("O'Brien\\"));
+            frame->PageFrame()->acNextPage()->trigger(); // another filter: page 1 of the new result
+            QCOMPARE(FServer->LastRequest().Field("PageIndex"), QStringLiteral("1"));
+            QVERIFY(LastCondition().contains(QStringLiteral("user_name like  '%O''Brien\\\\%'")));
+            QCOMPARE(FServer->LastRequest().Field("RoleTypes"), QString::number(1u << urDepartmentManager));
+            frame->dgUser()->setCurrentIndex(frame->dgUser()->model()->index(1, 2));
+            frame->acOk()->trigger();
+        });
+        QVERIFY(chosen);
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users[0].UserId, 101);
+        QCOMPARE(users[0].UserName, QStringLiteral("用户101"));
+        QCOMPARE(users[0].DomainName, QStringLiteral("user101"));
+        QCOMPARE(users[0].UserPhone, QStringLiteral("13900000001"));
+    }
+
+    void cancelAndEmptyListReturnNothing() {
+        QList<TLumoUserInfo> users{TLumoUserInfo{}};
+        QVERIFY(!RunPicker({}, users, [](TUserSelectFrame* frame) { frame->acCancel()->trigger(); }));
+        QVERIFY(users.isEmpty());
+
+        FServer->SetHandler([](const TRecordedRequest&) {
+            return TScriptedReply::Transport({{"UserDataSet", UserRows(0, 0).toStdString()}, {"RecordCount", 0}});
+        });
+        QVERIFY(!RunPicker({}, users, [](TUserSelectFrame* frame) {
+            QVERIFY(!frame->acOk()->isEnabled());
+            GetFormService()->LeaveModalFrame(frame, mrOk); // the overlay ends with 1, nothing chosen
+        }));
+        QVERIFY(users.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestUserSelectFram)
+#include "tst_UserSelectFram.moc"
