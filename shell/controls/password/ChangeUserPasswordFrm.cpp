@@ -1,0 +1,155 @@
+#include "shell/controls/password/ChangeUserPasswordFrm.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/useradmin/LumoUserManager.h"
+#include "shell/controls/LumoPromptUtils.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMinimumLength = 8;
+
+const QString kRuleHint = QStringLiteral(" 注：长度大于8位,必须包含字母数字和特殊字符");
+const QString kWarningFormat = QStringLiteral(" 注意! 密码%1!");
+const QColor kRuleColor(51, 122, 183);
+
+bool IsSpecial(char32_t c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+}
+
+} // namespace
+
+TLumoPasswordVerdict CheckUserPassword(const QString& APassword) {
+    const QList<uint> chars = APassword.toUcs4(); // characters, not UTF-16 units
+    if (chars.size() < kMinimumLength)
+        return pvTooShort;
+    bool digit = false;
+    bool letter = false;
+    bool special = false;
+    for (const uint c : chars) {
+        digit = digit || (c >= '0' && c <= '9');
+        letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        special = special || IsSpecial(c);
+    }
+    return digit && letter && special ? pvValid : pvMissing;
+}
+
+TChangeUserPasswordForm::TChangeUserPasswordForm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ChangeUserPasswordForm"));
+    setWindowTitle(QStringLiteral("修改密码"));
+    auto* panelMain = new QWidget(this);
+    panelMain->setObjectName(QStringLiteral("PanelMain"));
+    auto* labelPassword = new QLabel(QStringLiteral("新密码："), panelMain);
+    labelPassword->setObjectName(QStringLiteral("LabelPassword"));
+    FPassword = new QLineEdit(panelMain);
+    FPassword->setObjectName(QStringLiteral("edtPassword"));
+    FPassword->setEchoMode(QLineEdit::Password);
+    auto* labelConfirm = new QLabel(QStringLiteral("确认密码："), panelMain);
+    labelConfirm->setObjectName(QStringLiteral("LabelConfirmPass"));
+    FConfirm = new QLineEdit(panelMain);
+    FConfirm->setObjectName(QStringLiteral("edtConfirmPassword"));
+    FConfirm->setEchoMode(QLineEdit::Password);
+    FConfirm->setReadOnly(true);
+    FHint = new QLabel(panelMain);
+    FHint->setObjectName(QStringLiteral("LabelPasswordHint"));
+    FHint->setTextFormat(Qt::PlainText);
+    ShowHint(kRuleHint, kRuleColor);
+    auto* fields = new QFormLayout(panelMain);
+    fields->addRow(labelPassword, FPassword);
+    fields->addRow(labelConfirm, FConfirm);
+    fields->addRow(FHint);
+
+    auto* panelBottom = new QWidget(this);
+    panelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    FConfirmButton = new QPushButton(QStringLiteral("确定"), panelBottom);
+    FConfirmButton->setObjectName(QStringLiteral("btnConfim"));
+    FConfirmButton->setEnabled(false);
+    FConfirmButton->setAutoDefault(false);
+    FCancelButton = new QPushButton(QStringLiteral("取消"), panelBottom);
+    FCancelButton->setObjectName(QStringLiteral("btnCancel"));
+    FCancelButton->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout(panelBottom);
+    buttons->addStretch(1);
+    buttons->addWidget(FConfirmButton);
+    buttons->addWidget(FCancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panelMain);
+    layout->addWidget(panelBottom);
+
+    FActConfirm = new QAction(QStringLiteral("确定"), this);
+    FActConfirm->setObjectName(QStringLiteral("actConfirm"));
+    FActCancel = new QAction(QStringLiteral("取消"), this);
+    FActCancel->setObjectName(QStringLiteral("actCancel"));
+    connect(FConfirmButton, &QPushButton::clicked, FActConfirm, &QAction::trigger);
+    connect(FCancelButton, &QPushButton::clicked, FActCancel, &QAction::trigger);
+    connect(FActConfirm, &QAction::triggered, this, &TChangeUserPasswordForm::Confirm);
+    connect(FActCancel, &QAction::triggered, this, &QDialog::reject);
+    // Every change of the text, typed, pasted or set, goes through the rule.
+    connect(FPassword, &QLineEdit::textChanged, this, &TChangeUserPasswordForm::CheckPassword);
+    FConfirm->installEventFilter(this);
+
+    FChanger = [](int AUserId, const QString& APassword) {
+        return LumoUserManager::TLumoUserManager::Instance()->ChangeUserPassword(AUserId, APassword);
+    };
+}
+
+bool TChangeUserPasswordForm::Execute(QWidget* parent) {
+    TChangeUserPasswordForm form(parent);
+    return form.exec() == QDialog::Accepted;
+}
+
+void TChangeUserPasswordForm::ShowHint(const QString& AText, const QColor& AColor) {
+    FHint->setText(AText);
+    QPalette palette = FHint->palette();
+    palette.setColor(QPalette::WindowText, AColor);
+    FHint->setPalette(palette);
+}
+
+bool TChangeUserPasswordForm::CheckPassword() {
+    switch (CheckUserPassword(FPassword->text())) {
+    case pvTooShort:
+        FConfirmButton->setEnabled(false);
+        return false;
+    case pvMissing:
+        ShowHint(kWarningFormat.arg(QStringLiteral("需包含字母数字和特殊字符")), Qt::red);
+        FConfirm->setReadOnly(true);
+        FConfirmButton->setEnabled(false);
+        return false;
+    case pvValid:
+        break;
+    }
+    ShowHint(kRuleHint, kRuleColor);
+    FConfirm->setReadOnly(false);
+    FConfirmButton->setEnabled(true);
+    return true;
+}
+
+bool TChangeUserPasswordForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FConfirm && event->type() == QEvent::MouseButtonPress &&
+        CheckUserPassword(FPassword->text()) == pvTooShort) {
+        ShowHint(kWarningFormat.arg(QStringLiteral("长度需大于八位")), Qt::red);
+        FConfirm->setReadOnly(true);
+        FConfirmButton->setEnabled(false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TChangeUserPasswordForm::Confirm() {
+    if (FPassword->text() != FConfirm->text()) {
+        LumoPromptUtils::ShowInfo(QStringLiteral("两次密码不一致，请重新输入"));
+        return;
+    }
+    // The rule once more: the button is not the only way to get here.
+    if (!CheckPassword())
+        return;
+    if (FChanger(TLumoSessionManager::Instance()->UserId(), FPassword->text()))
+        accept();
+}
