@@ -2,6 +2,7 @@
 
 #include "core/vocabulary/LumoUtils.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -52,7 +53,17 @@ bool TLumoProgressNotifier::ProcessExists() const {
     if (FProcessID == 0)
         return false;
 #ifdef Q_OS_UNIX
-    return ::kill(pid_t(FProcessID), 0) == 0 || errno == EPERM;
+    if (::kill(pid_t(FProcessID), 0) != 0 && errno != EPERM)
+        return false;
+    // An ended program that nobody has reaped yet still answers; it does not count.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcessID));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && close + 2 < line.size() && (line.at(close + 2) == 'Z' || line.at(close + 2) == 'X'))
+            return false;
+    }
+    return true;
 #else
     return true;
 #endif
@@ -84,6 +95,8 @@ void TLumoProgressNotifier::StartNotifier() {
         qputenv("PnCaption", FCaption.toUtf8());
     if (!FMessage.isEmpty())
         qputenv("PnMessage", FMessage.toUtf8());
+    // Lets the notifier also close when this process ends without signalling (a crash).
+    qputenv("PnOwnerPid", QByteArray::number(QCoreApplication::applicationPid()));
     const QString readyFile = TLumoNamedEvent::ReadyFileNameOf(FEventName);
     QFile::remove(readyFile);
     QProcess process;

@@ -31,10 +31,11 @@ public:
     static void SetReadyTimeoutMs(int value);
     // The default program name: "LumoNotifier.exe" on Windows, "LumoNotifier" elsewhere.
     static QString DefaultProgramName();
+    // Whether the started notifier still runs.
+    bool ProcessExists() const;
 
 private:
     void StartNotifier();
-    bool ProcessExists() const;
 
     QString FNotifierFile;
     bool FActive = false;

@@ -6,6 +6,11 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
+
 TLumoNotifierWindow::TLumoNotifierWindow(const QString& eventName, const QString& caption, const QString& message)
     : FEvent(eventName, false) {
     setObjectName(QStringLiteral("LumoNotifier"));
@@ -22,6 +27,7 @@ TLumoNotifierWindow::TLumoNotifierWindow(const QString& eventName, const QString
     layout->addWidget(bar);
     resize(320, 90);
     FStartGeneration = FEvent.Read().Generation;
+    FOwnerPid = qEnvironmentVariableIntValue("PnOwnerPid");
     FTimer.setInterval(50);
     connect(&FTimer, &QTimer::timeout, this, &TLumoNotifierWindow::Poll);
     FTimer.start();
@@ -32,6 +38,10 @@ QString TLumoNotifierWindow::MessageText() const {
 }
 
 bool TLumoNotifierWindow::EventSaysClose() const {
+#ifdef Q_OS_UNIX
+    if (FOwnerPid > 0 && ::kill(pid_t(FOwnerPid), 0) != 0 && errno == ESRCH)
+        return true;
+#endif
     const TLumoNamedEvent::TState state = FEvent.Read();
     return !state.Exists || state.Signalled || state.Generation != FStartGeneration;
 }
@@ -44,6 +54,9 @@ void TLumoNotifierWindow::showEvent(QShowEvent* event) {
 }
 
 void TLumoNotifierWindow::Poll() {
-    if (EventSaysClose())
+    // A tool window does not end the program when it closes, so the program ends itself.
+    if (EventSaysClose()) {
         close();
+        QCoreApplication::quit();
+    }
 }

@@ -9,7 +9,7 @@ class QLabel;
 
 // The small progress window: the caption as title, the message, a running bar. It closes
 // itself when the named event is signalled, when it was signalled since the window started, or
-// when the event is gone (its creator has ended).
+// when the event is gone (its creator has ended), or when the program named by "PnOwnerPid" ends.
 class TLumoNotifierWindow : public QWidget {
     Q_OBJECT
 
@@ -28,6 +28,7 @@ private:
 
     TLumoNamedEvent FEvent;
     quint64 FStartGeneration;
+    qint64 FOwnerPid = 0; // the program that started this one, when it says so
     QLabel* FMessage;
     QTimer FTimer;
 };
