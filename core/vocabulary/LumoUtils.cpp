@@ -263,7 +263,7 @@ void SaveStringToFile(const QString& AFileName, const QByteArray& ABytes) {
     // failed write leaves the old file in place.
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit()) {
-        RaiseLumoError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
     }
 }
 

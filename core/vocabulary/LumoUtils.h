@@ -60,7 +60,15 @@ QString TraceLine(const std::exception& E, const QString& AMsg);
 // "GA.SD", ...) as the message. Never raises.
 void TraceEvent(const std::exception& E, const QString& AMsg);
 
-// Creates (or replaces) the file and writes the bytes. Raises ELumoException when the file
+// The file system's error for a file that cannot be created: a failure of the machine, not a
+// message of the system, so it is not an ELumoException.
+class EFCreateError : public platform::Exception {
+public:
+    using platform::Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EFCreateError"); }
+};
+
+// Creates (or replaces) the file and writes the bytes. Raises EFCreateError when the file
 // cannot be written.
 void SaveStringToFile(const QString& AFileName, const QByteArray& ABytes);
 // Makes the buffer hold exactly the bytes.

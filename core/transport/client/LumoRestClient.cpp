@@ -29,7 +29,8 @@ QString TLumoRestClient::BuildUrl(const QString& AHost, quint16 APort, const QSt
     const auto match = scheme.match(AHost);
     const QString name = match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("http");
     const QString host = match.hasMatch() ? AHost.mid(match.capturedLength()) : AHost;
-    return QStringLiteral("%1://%2:%3%4").arg(name, host).arg(APort).arg(AResource);
+    // Joined as they are: a "%" in the address must not be taken for a placeholder.
+    return name + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(APort) + AResource;
 }
 
 platform::THttpRequest TLumoRestClient::CreateRESTClient() const {

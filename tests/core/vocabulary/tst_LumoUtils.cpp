@@ -272,7 +272,15 @@ void TestLumoUtils::saveStringToFileReplaces() {
 void TestLumoUtils::saveStringToFileFailureRaises() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/folder/file.bin"));
-    QVERIFY_THROWS_EXCEPTION(ELumoException, SaveStringToFile(path, QByteArray("x")));
+    try {
+        SaveStringToFile(path, QByteArray("x"));
+        QFAIL("no exception");
+    } catch (const ELumoException&) {
+        QFAIL("a file failure is not the system's own exception");
+    } catch (const EFCreateError& e) {
+        QCOMPARE(e.ClassName(), QStringLiteral("EFCreateError"));
+        QVERIFY(e.Message().contains(path));
+    }
     QVERIFY(!QFile::exists(path));
 }
 

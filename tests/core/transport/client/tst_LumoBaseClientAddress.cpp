@@ -115,6 +115,7 @@ private slots:
         QTest::newRow("no scheme") << "10.0.0.5" << "http://10.0.0.5:8082/";
         QTest::newRow("http") << "http://10.0.0.5" << "http://10.0.0.5:8082/";
         QTest::newRow("HTTPS") << "HTTPS://api.example" << "https://api.example:8082/";
+        QTest::newRow("percent in host is no placeholder") << "fe80::1%3" << "http://fe80::1%3:8082/";
     }
     void urlOfTheCurrentClient() {
         QFETCH(QString, host);
