@@ -342,7 +342,248 @@ private slots:
         QVERIFY(customers.isEmpty());
     }
 
+    // Each reply member lands where it belongs: the outputs of one call summed up as text.
+    void replyMembers_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("summary");
+        auto row = [](const char* name, const char* call, const char* path, const char* reply, const char* summary) {
+            QTest::newRow(name) << QString(call) << QByteArray(path) << QString(reply) << QString::fromUtf8(summary);
+        };
+        row("GetCardProducts", "GetCardProducts", "data/7", R"({"Products":[{"ProductId":3},{"ProductId":4}]})", "1:3,4");
+        row("GetCardProducts, empty", "GetCardProducts", "data/7", R"({"Products":[]})", "1:");
+        row("QueryCardInventory", "QueryCardInventory", "data/cardinventory",
+            R"({"CardInventoryData":[{"CardDatas":[{"CardId":7},{"CardId":9}]},{"CardDatas":[]}]})", "2:7,9");
+        row("QueryCardStatistics", "QueryCardStatistics", "data/cardStatistics",
+            R"({"CardStatisticsData":[{"CardDatas":[{"CardId":5}]}]})", "1:5");
+        row("GetProductpackageDetails", "GetProductpackageDetails", "data/productpackagedetail",
+            R"({"ProductPackageInfo":[{"ProductId":5,"ParentCode":"PK"}],"Result":true})", "1:5/PK");
+        row("GetSequenceNum", "GetSequenceNum", "data/sequence",
+            R"({"SequenceNum":"F-1","ServerTime":"2024-01-02 03:04:05"})", "F-1 2024-01-02 03:04:05");
+        row("GetAccountProducts", "GetAccountProducts", "data/getaccountproducts",
+            R"({"AccountProductList":[{"ProductId":6},{"ProductId":2}]})", "6,2");
+        row("SearchAccountInfo", "SearchAccountInfo", "data/account",
+            R"({"Result":true,"AccountList":[{"AccountId":"a1","AccountName":"n","AdminAccount":"aa",)"
+            R"("AdminAccountId":"ai","AdminType":2,"ProductCount":3}]})", "1:a1/n/aa/ai/2/3");
+        row("SearchAccountInfo, refused", "SearchAccountInfo", "data/account",
+            R"({"Result":false,"AccountList":[{"AccountId":"a1"}]})", "0:");
+        row("GetSonList", "GetSonList", "data/department", R"({"SonInfomation":[{"Name":"部","Id":4},{"Id":5}]})",
+            "部=4,=5");
+        row("SearchProductInformation", "SearchProductInformation", "data/product/search",
+            R"({"ProductInformation":[{"ProductId":8,"ProductType":2,"ProductName":"n","ProductCode":"C"}]})",
+            "1:8/2/n/");
+        // The unmatched middle record gives its place to the last one.
+        row("FillProductInfos", "FillProductInfos", "data/fillproductinfos",
+            R"({"ProductInfos":[{"ProductId":6,"ProductType":2,"ProductName":"six","ProductCode":"C6",)"
+            R"("ParentCode":"P","ID":60},{"ProductId":4,"ProductType":2,"ProductName":"four","ID":40},)"
+            R"({"ProductId":5,"ProductType":2}]})", "4/four//40,6/six/P/60");
+        row("QueryCardApplyInfo", "QueryCardApplyInfo", "api/v1/apply/querycardapplyinfo",
+            R"({"CardApplyFormCode":"F","CardApplyRemark":"R"})", "F/R");
+        row("CreateCustomer", "CreateCustomer", "data/createcustomer",
+            R"({"Result":true,"Customer":{"CustomerID":"c9","Member":{"MemberID":"m9","MemberPhoneNo":"139"}}})",
+            "1:c9/m9/139");
+        row("CreateCustomer, refused", "CreateCustomer", "data/createcustomer",
+            R"({"Result":false,"Customer":{"CustomerID":"c9"}})", "0:cid//");
+        row("CreateAdmin", "CreateAdmin", "data/createmember",
+            R"({"Result":true,"Member":{"MemberID":"m1","MemberEmail":"e","IsCloudAccount":true}})", "1:m1/e/1");
+        row("BindCustomerEnterprise", "BindCustomerEnterprise", "data/bindcustomerenterprise",
+            R"({"Result":true,"Enterprise":{"EnterpriseName":"EN","EnterpriseEmail":"e@x"}})", "1:EN/e@x");
+        row("ChangeCardState", "ChangeCardState", "data/changecardstate", R"({"Result":true})", "1");
+        row("ChangeCardCountry", "ChangeCardCountry", "data/changecardcountry", R"({"Result":true})", "1");
+        row("OperateUserRole", "OperateUserRole", "data/operateuserRole", R"({"Result":true})", "1");
+        row("OperateUserCountry", "OperateUserCountry", "data/operateusercountry", R"({"Result":true})", "1");
+        row("IsABeSetAssistByB", "IsABeSetAssistByB", "data/isabesetassistbyb", R"({"Result":true})", "1");
+    }
+    void replyMembers() {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, reply);
+        QFETCH(QString, summary);
+        using TSummary = std::function<QString(TLumoDataQueryManager&)>;
+        auto ids = [](const QList<TLumoProductInfo>& AProducts) {
+            QStringList list;
+            for (const TLumoProductInfo& p : AProducts)
+                list << QString::number(p.ProductId);
+            return list.join(u',');
+        };
+        auto flag = [](bool b) { return QString::number(int(b)); };
+        auto firstGroup = [](const QList<TLumoCardDataFormInfo>& AData) {
+            return QString::number(AData.size()) + u':' +
+                   (AData.isEmpty() ? QString() : AData[0].CardUseFormInfos[0].CardTypeDataInfos[0].CardDeviceNums);
+        };
+        const std::map<QString, TSummary> calls = {
+            {"GetCardProducts", [&](TLumoDataQueryManager& m) {
+                 QList<TLumoProductInfo> p{{}};
+                 const bool ok = m.GetCardProducts(7, p);
+                 return flag(ok) + u':' + ids(p);
+             }},
+            {"QueryCardInventory", [&](TLumoDataQueryManager& m) {
+                 QList<TLumoCardDataFormInfo> d{{}};
+                 m.QueryCardInventory(1, d);
+                 return firstGroup(d);
+             }},
+            {"QueryCardStatistics", [&](TLumoDataQueryManager& m) {
+                 QList<TLumoCardDataFormInfo> d{{}};
+                 m.QueryCardStatistics(1, 0.0, d);
+                 return firstGroup(d);
+             }},
+            {"GetProductpackageDetails", [&](TLumoDataQueryManager& m) {
+                 QList<TLumoProductInfo> p;
+                 const bool ok = m.GetProductpackageDetails("PK", p);
+                 return flag(ok) + u':' + ids(p) + u'/' + p.value(0).ParentCode;
+             }},
+            {"GetSequenceNum", [](TLumoDataQueryManager& m) {
+                 QString number("stale");
+                 platform::TDateTime time;
+                 m.GetSequenceNum(number, time);
+                 return number + u' ' + time.ToWireText();
+             }},
+            {"GetAccountProducts", [&](TLumoDataQueryManager& m) {
+                 QList<TLumoProductInfo> p{{}};
+                 m.GetAccountProducts("C", ltNet, p);
+                 return ids(p);
+             }},
+            {"SearchAccountInfo", [&](TLumoDataQueryManager& m) {
+                 QList<TLumoAccountInfo> a{{}};
+                 const bool ok = m.SearchAccountInfo(1, 0, "", a);
+                 QStringList parts;
+                 for (const TLumoAccountInfo& i : a)
+                     parts << QStringList{i.AccountId, i.AccountName, i.AdminAccount, i.AdminAccountId,
+                                          QString::number(i.AdminType), QString::number(i.ProductCount)}
+                                  .join(u'/');
+                 return flag(ok) + u':' + parts.join(u',');
+             }},
+            {"GetSonList", [](TLumoDataQueryManager& m) {
+                 QList<TLumoNameIdInfo> sons{{"stale", 1}};
+                 m.GetSonList(1, 0, sons);
+                 QStringList parts;
+                 for (const TLumoNameIdInfo& i : sons)
+                     parts << i.Name + u'=' + QString::number(i.Id);
+                 return parts.join(u',');
+             }},
+            {"SearchProductInformation", [&](TLumoDataQueryManager& m) {
+                 QList<TLumoProductInfo> p{{}};
+                 const bool ok = m.SearchProductInformation(sptName, ptYun, "", p);
+                 return flag(ok) + u':' + QStringList{ids(p), QString::number(p[0].ProductType), p[0].ProductName,
+                                                      p[0].ProductCode}.join(u'/');
+             }},
+            {"FillProductInfos", [](TLumoDataQueryManager& m) {
+                 QList<TLumoProductInfo> p(3);
+                 for (int i = 0; i < 3; ++i) {
+                     p[i].ProductId = 4 + i;
+                     p[i].ProductType = i == 1 ? TLumoProductType(1) : TLumoProductType(2);
+                 }
+                 m.FillProductInfos("", p);
+                 QStringList parts;
+                 for (const TLumoProductInfo& i : p)
+                     parts << QStringList{QString::number(i.ProductId), i.ProductName, i.ParentCode,
+                                          QString::number(i.ID)}.join(u'/');
+                 return parts.join(u',');
+             }},
+            {"QueryCardApplyInfo", [](TLumoDataQueryManager& m) {
+                 QString code("stale"), remark("stale");
+                 m.QueryCardApplyInfo("A", code, remark);
+                 return code + u'/' + remark;
+             }},
+            {"CreateCustomer", [&](TLumoDataQueryManager& m) {
+                 TLumoCustomerInfo c = SampleCustomer();
+                 const bool ok = m.CreateCustomer(1, raDomestic, c);
+                 return flag(ok) + u':' + QStringList{c.CustomerID, c.Member.MemberID, c.Member.MemberPhoneNo}.join(u'/');
+             }},
+            {"CreateAdmin", [&](TLumoDataQueryManager& m) {
+                 TLumoMemberInfo member;
+                 const bool ok = m.CreateAdmin(1, ltNet, "C", raDomestic, member);
+                 return flag(ok) + u':' + member.MemberID + u'/' + member.MemberEmail + u'/' + flag(member.IsCloudAccount);
+             }},
+            {"BindCustomerEnterprise", [&](TLumoDataQueryManager& m) {
+                 TLumoCustomerInfo c = SampleCustomer();
+                 const bool ok = m.BindCustomerEnterprise(1, raDomestic, c);
+                 return flag(ok) + u':' + c.EnterpriseInfo.EnterpriseName + u'/' + c.EnterpriseInfo.EnterpriseEmail;
+             }},
+            {"ChangeCardState", [&](TLumoDataQueryManager& m) { return flag(m.ChangeCardState(1, dstUse, 2)); }},
+            {"ChangeCardCountry", [&](TLumoDataQueryManager& m) { return flag(m.ChangeCardCountry(1, 2, 3)); }},
+            {"OperateUserRole", [&](TLumoDataQueryManager& m) { return flag(m.OperateUserRole(operationAdd, {})); }},
+            {"OperateUserCountry", [&](TLumoDataQueryManager& m) {
+                 return flag(m.OperateUserCountry(operationDelete, {}));
+             }},
+            {"IsABeSetAssistByB", [&](TLumoDataQueryManager& m) {
+                 return flag(m.IsABeSetAssistByB(1, 2, fntApplyInform));
+             }},
+        };
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        server.AnswerTransport(server.OlderPath(path.constData()), ordered_json::parse(reply.toStdString()));
+        QCOMPARE(calls.at(call)(manager), summary);
+    }
+
+    // Every operation that appends a reply table, with the member of its table and of its total.
+    void tablesAppended_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("tableKey");
+        QTest::addColumn<QString>("totalKey");
+        auto row = [](const char* call, const char* path, const char* table, const char* total) {
+            QTest::newRow(call) << QString(call) << QByteArray(path) << QString(table) << QString(total);
+        };
+        row("QueryCardStocks", "data/card", "CardsDataSet", "RecordCount");
+        row("QueryCardsByOwnerUserId", "data/owner/card", "DataSetStream", "RecordCount");
+        row("GetProductDataSet", "data/product", "ProductDataSet", "RecordCount");
+        row("GetAuthAccounts", "data/authaccount", "AuthAccounts", "RecordCount");
+        row("GetUserCountryDataSet", "data/getuserCountryDataSet", "UserSearchDataSet", "RecordCount");
+        row("QueryCardApplyStatistics", "api/v1/apply/cardapplystatistics", "CardApplyDataSet", "RecordAmount");
+        row("SearchApplyData", "api/v1/apply/searchapplydata", "ApplyDataDataSet", "RecordAmount");
+        row("GetWorkFlowStatus", "data/workflow", "WorkFlowDataSet", "NextApprovalNum");
+    }
     void tablesAppended() {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, tableKey);
+        QFETCH(QString, totalKey);
+        using TTableCall = std::function<int(TLumoDataQueryManager&, platform::TMemTableEh&)>;
+        static const std::map<QString, TTableCall> calls = {
+            {"QueryCardStocks", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 int n = 0;
+                 m.QueryCardStocks("", "", "", 1, 20, t, n);
+                 return n;
+             }},
+            {"QueryCardsByOwnerUserId", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 int n = 0;
+                 m.QueryCardsByOwnerUserId(false, 1, "", "", "", "", true, 1, 20, t, n);
+                 return n;
+             }},
+            {"GetProductDataSet", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 int n = 0;
+                 m.GetProductDataSet("", "", pptAll, 1, 20, t, n);
+                 return n;
+             }},
+            {"GetAuthAccounts", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 int n = 0;
+                 m.GetAuthAccounts(1, {}, 1, 20, false, n, t);
+                 return n;
+             }},
+            {"GetUserCountryDataSet", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 int n = 0;
+                 const bool ok = m.GetUserCountryDataSet(false, n, t, "", "", 1, 20);
+                 return ok ? n : -1;
+             }},
+            {"QueryCardApplyStatistics", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 int n = 0;
+                 m.QueryCardApplyStatistics("", 1, 20, t, n);
+                 return n;
+             }},
+            {"SearchApplyData", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 int n = 0;
+                 m.SearchApplyData({}, 1, 20, t, n);
+                 return n;
+             }},
+            {"GetWorkFlowStatus", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+                 QString names;
+                 int n = 0;
+                 m.GetWorkFlowStatus(atCardApply, "A", wfBranchCardApply, t, names, n);
+                 return names == QStringLiteral("甲,乙") ? n : -1;
+             }},
+        };
         TManagerTestServer server;
         TLumoDataQueryManager manager(server.OlderAddress());
         platform::TMemTableEh table;
@@ -351,17 +592,18 @@ private slots:
         table.SetInteger(table.AppendRow(), id, 1);
         const QByteArray rows = EncodeTransportText(ordered_json::array(
             {{{"card_id", 2}, {"card_devicenum", "A-2"}}, {{"card_id", 3}, {"card_devicenum", "A-3"}}}));
-        server.AnswerTransport(server.OlderPath("data/card"), {{"CardsDataSet", rows.toStdString()}, {"RecordCount", 41}});
-        int total = 0;
-        manager.QueryCardStocks("", "", "", 1, 20, table, total);
-        QCOMPARE(total, 41);
+        const QByteArray fullPath = server.OlderPath(path.constData());
+        server.AnswerTransport(fullPath, {{tableKey.toStdString(), rows.toStdString()},
+                                          {totalKey.toStdString(), 41},
+                                          {"NextApprovalNames", "甲,乙"}});
+        QCOMPARE(calls.at(call)(manager, table), 41);
         QCOMPARE(table.RecordCount(), 3);
         QCOMPARE(table.AsInteger(0, id), 1);
         QCOMPARE(table.AsString(2, num), QStringLiteral("A-3"));
 
         // A failed call appends nothing.
-        server.Answer(server.OlderPath("data/card"), 500);
-        QVERIFY_THROWS_EXCEPTION(ELumoException, manager.QueryCardStocks("", "", "", 1, 20, table, total));
+        server.Answer(fullPath, 500);
+        QVERIFY_THROWS_EXCEPTION(ELumoException, calls.at(call)(manager, table));
         QCOMPARE(table.RecordCount(), 3);
     }
 

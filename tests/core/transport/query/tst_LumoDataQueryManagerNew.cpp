@@ -161,6 +161,70 @@ private slots:
         QCOMPARE(record.EnterpriseInfo.EnterpriseName, QStringLiteral("before"));
     }
 
+    // Each reply member lands where it belongs: the outputs of one call summed up as text.
+    void replyMembers_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("summary");
+        auto row = [](const char* call, const char* path, const char* reply, const char* summary) {
+            QTest::newRow(call) << QString(call) << QByteArray(path) << QString(reply) << QString::fromUtf8(summary);
+        };
+        row("GetCostAttributionList", "/api/v1/data/costAttribution",
+            R"({"CostAttributionList":[{"Code":"c1","Name":"研发"},{"Code":"c2"}]})", "c1=研发,c2=");
+        row("GetProductListWithFeature", "/api/v1/data/product/feature",
+            R"({"ProductList":[{"ProductId":3,"FeatureList":[{"FeatureName":"f"},{"FeatureName":"g"}]}]})", "3:f,g");
+        row("CreateAdmin", "/api/v1/data/customer/member/create",
+            R"({"Member":{"MemberID":"m","MemberEmail":"e","IsCloudAccount":true,"MemberPhoneNo":"not copied"}})",
+            "1:m/e/1/keep");
+        row("BindCustomerEnterprise", "/api/v1/data/customer/enterprise/bind",
+            R"({"Enterprise":{"EnterpriseName":"E","EnterpriseGlobalId":"G"}})", "1:E/G/cid");
+    }
+    void replyMembers() {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, reply);
+        QFETCH(QString, summary);
+        using TSummary = std::function<QString(TLumoDataQueryManagerNew&)>;
+        const std::map<QString, TSummary> calls = {
+            {"GetCostAttributionList", [](TLumoDataQueryManagerNew& m) {
+                 QList<TLumoCostAttributionInfo> items{{"stale", "stale"}};
+                 m.GetCostAttributionList(items);
+                 QStringList parts;
+                 for (const TLumoCostAttributionInfo& i : items)
+                     parts << i.Code + u'=' + i.Name;
+                 return parts.join(u',');
+             }},
+            {"GetProductListWithFeature", [](TLumoDataQueryManagerNew& m) {
+                 QList<TLumoProductInfo> products{{}};
+                 m.GetProductListWithFeature(products);
+                 QStringList features;
+                 for (const TLumoProductFeatureInfo& f : products.value(0).FeatureList)
+                     features << f.FeatureName;
+                 return QString::number(products.size() == 1 ? products[0].ProductId : -1) + u':' + features.join(u',');
+             }},
+            {"CreateAdmin", [](TLumoDataQueryManagerNew& m) {
+                 TLumoMemberInfo member;
+                 member.MemberPhoneNo = "keep";
+                 const bool ok = m.CreateAdmin(1, ltNet, "C", raDomestic, member);
+                 return QString::number(int(ok)) + u':' +
+                        QStringList{member.MemberID, member.MemberEmail, QString::number(int(member.IsCloudAccount)),
+                                    member.MemberPhoneNo}.join(u'/');
+             }},
+            {"BindCustomerEnterprise", [](TLumoDataQueryManagerNew& m) {
+                 TLumoCustomerInfo c = SampleCustomer();
+                 const bool ok = m.BindCustomerEnterprise(1, raForeign, c);
+                 return QString::number(int(ok)) + u':' +
+                        QStringList{c.EnterpriseInfo.EnterpriseName, c.EnterpriseInfo.EnterpriseGlobalId, c.CustomerID}
+                            .join(u'/');
+             }},
+        };
+        TManagerTestServer server;
+        TLumoDataQueryManagerNew manager(server.CurrentHost(), server.Port());
+        server.AnswerTransport(path, ordered_json::parse(reply.toStdString()));
+        QCOMPARE(calls.at(call)(manager), summary);
+    }
+
     void queryProductReplacesRecords() {
         TManagerTestServer server;
         TLumoDataQueryManagerNew manager(server.CurrentHost(), server.Port());

@@ -102,6 +102,39 @@ private slots:
         QCOMPARE(BodyText(got), body);
     }
 
+    // The reply members that the small operations hand back.
+    void replyMembers_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("ChangeUserPassword") << "ChangeUserPassword" << QByteArray("user/changeuserpassword")
+                                            << R"({"Result":true})" << "1";
+        QTest::newRow("ChangeUserPassword, refused") << "ChangeUserPassword" << QByteArray("user/changeuserpassword")
+                                                     << R"({"Result":false})" << "0";
+        QTest::newRow("LoginByUserToken") << "LoginByUserToken" << QByteArray("user/loginbyusertoken")
+                                          << R"({"LoginResult":true,"UserDomainName":"dom\\u"})" << "1:dom\\u";
+        QTest::newRow("LoadUserConfig") << "LoadUserConfig" << QByteArray("user/loadconfig")
+                                        << R"({"NotApprovalCount":4})" << "4";
+    }
+    void replyMembers() {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, reply);
+        QFETCH(QString, summary);
+        const std::map<QString, std::function<QString(TLumoUserManager&)>> calls = {
+            {"ChangeUserPassword", [](TLumoUserManager& m) { return QString::number(int(m.ChangeUserPassword(1, "p"))); }},
+            {"LoginByUserToken", [](TLumoUserManager& m) {
+                 QString domain("stale");
+                 const bool ok = m.LoginByUserToken("T", domain);
+                 return QString::number(int(ok)) + u':' + domain;
+             }},
+            {"LoadUserConfig", [](TLumoUserManager& m) { return QString::number(m.LoadUserConfig().NotApprovalCount); }},
+        };
+        Server().AnswerTransport(Server().OlderPath(path.constData()), ordered_json::parse(reply.toStdString()));
+        QCOMPARE(calls.at(call)(Manager()), summary);
+    }
+
     void searchUsers() {
         const ordered_json users = {{{"UserId", 3}, {"UserName", "甲"}, {"IsUserBranch", false}, {"UserRoleTypes", 1},
                                      {"UserRights", 6}, {"UserAllDepartmentName", "总部/一部"}},
