@@ -91,6 +91,17 @@ private slots:
         const TRecordedRequest request = server.LastRequest();
         QCOMPARE(request.Field("CanRevokeRoleApproverNum"), QStringLiteral("2"));
         QCOMPARE(request.Field("UserId"), QStringLiteral("0"));
+
+        const QByteArray path = kBase + "api/v1/apply/revokeapplyform";
+        server.AnswerTransport(path, {{"Result", false}});
+        QVERIFY(
+            !manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
+        QCOMPARE(message, QStringLiteral("撤回失败"));
+        // Unlike the current manager's, this withdrawal lets a server failure through.
+        server.Answer(path, 299, EncodeTransportText(json{{"code", "1001"}, {"message", "不可撤回"}}));
+        QVERIFY_THROWS_EXCEPTION(
+            ELumoException,
+            manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
     }
 
     // The older request lists the forms under "TLumoApplyFormInfo"; the rows come as table text

@@ -420,6 +420,72 @@ private slots:
         QVERIFY2(diff.isEmpty(), diff.constData());
     }
 
+    void failedReplyKeepsTable_data() {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("form details") << 0;
+        QTest::newRow("workflow status") << 1;
+        QTest::newRow("card-apply statistics") << 2;
+    }
+
+    // A reply that fails leaves the caller's rows as they were; the call raises.
+    void failedReplyKeepsTable() {
+        QFETCH(int, operation);
+        QObject owner;
+        auto* table = new platform::TMemTableEh(&owner);
+        for (const char* f : {"code",
+                              "user_name",
+                              "department_name",
+                              "card_use",
+                              "card_devicenum",
+                              "card_type",
+                              "estimate_return_time",
+                              "apply_type",
+                              "apply_state",
+                              "customer_name",
+                              "license_type",
+                              "admin_name",
+                              "num",
+                              "role_name",
+                              "user_id",
+                              "process_time",
+                              "action_name",
+                              "remark",
+                              "node_flag",
+                              "action_result",
+                              "apply_submit_time",
+                              "applior_name",
+                              "domain_name",
+                              "department",
+                              "producer_approval_time",
+                              "card_apply_type",
+                              "card_count"}) {
+            table->AddField(QString::fromLatin1(f), platform::ftString);
+        }
+        table->SetText(table->AppendRow(), 0, QStringLiteral("kept"));
+        TLoopbackHttpServer server;
+        server.SetDefaultReply(TScriptedReply::Raw(299, R"({"code":"1001","message":"失败"})"));
+        auto manager = Manager(server);
+        QString names = QStringLiteral("stale");
+        int count = 0;
+        const auto call = [&] {
+            switch (operation) {
+            case 0:
+                manager->GetApplyFormDetails({{QStringLiteral("A-1"), atCardApply}}, *table);
+                break;
+            case 1:
+                manager->GetWorkFlowStatus(atCardApply, QStringLiteral("AP-1"), wfBranchCardApply, *table,
+                                           names, count);
+                break;
+            default:
+                manager->QueryCardApplyStatistics(QString(), QString(), 1, 20, *table, count);
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(ELumoException, call());
+        QCOMPARE(table->RecordCount(), 1);
+        QCOMPARE(table->AsString(0, 0), QStringLiteral("kept"));
+        QCOMPARE(names, operation == 1 ? QString() : QStringLiteral("stale"));
+    }
+
     void cardApplyStatisticsTable() {
         QObject owner;
         platform::TMemTableEh* table = Table(&owner, {{"code", platform::ftString},
