@@ -1,0 +1,67 @@
+// The host program's side against the real plug-in module, loaded as a host loads it.
+#include "tools/host/LumoModuleHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+class TestLumoHost : public QObject {
+    Q_OBJECT
+
+private:
+    TLumoModuleHost FHost;
+
+private slots:
+    void initTestCase() {
+        // The module reads its settings like the program: keep its usage hits on this machine.
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Lumo");
+        QDir().mkpath(folder);
+        QFile ini(folder + QStringLiteral("/lumo.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("AnalyticsEndpoint=http://127.0.0.1:9/collect\n");
+        ini.close();
+        QVERIFY2(FHost.Load(QStringLiteral(LUMO_MODULE_FILE)), qPrintable(FHost.ErrorString()));
+    }
+
+    void exportsAnswerLikeAnInProcessServer() {
+        QCOMPARE(FHost.CanUnloadNow(), S_OK);
+        QCOMPARE(FHost.RegisterServer(), S_OK);
+        QCOMPARE(FHost.UnregisterServer(), S_OK);
+        void* object = reinterpret_cast<void*>(1);
+        QCOMPARE(FHost.GetClassObject(IID_IHalyxHostStartService, &object), CLASS_E_CLASSNOTAVAILABLE);
+        QCOMPARE(object, nullptr);
+        QCOMPARE(FHost.GetClassObject(IID_IHalyxHostClient, &object), S_OK);
+        QVERIFY(object);
+        QCOMPARE(FHost.CanUnloadNow(), S_FALSE);
+        static_cast<IHalyxHostClient*>(object)->Release();
+        QCOMPARE(FHost.CanUnloadNow(), S_OK);
+    }
+
+    void theMainFormOpensInsideTheHostWidget() {
+        QWidget window;
+        window.resize(1000, 700);
+        auto* container = new QWidget(&window);
+        container->resize(1000, 700);
+        THostForm hostForm(&window);
+        hostForm.SettingsText = QStringLiteral("WebServerUrl=http://127.0.0.1:8080/Server/LumoWebServer.dll");
+        QPointer<QWidget> form = FHost.CreateMainForm(hostForm, container);
+        QVERIFY(form);
+        QCOMPARE(QByteArray(form->metaObject()->className()), QByteArray("TMainForm"));
+        QCOMPARE(form->parentWidget(), container);
+        QVERIFY(!form->isWindow());
+        QCOMPARE(hostForm.StartService.QueryCalls, 1);
+        form->resize(container->size());
+        window.show();
+        // Shown without a token or a session id, it asks for a password.
+        QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("LoginFrame")));
+        QCOMPARE(form->findChild<QWidget*>(QStringLiteral("LoginFrame"))->window(), &window);
+        QCOMPARE(FHost.CanUnloadNow(), S_FALSE);
+        delete form.data();
+        FHost.Client()->SetHostForm(nullptr);
+        QCOMPARE(hostForm.RefCount(), 0u);
+    }
+};
+
+QTEST_MAIN(TestLumoHost)
+#include "tst_LumoHost.moc"
