@@ -65,6 +65,8 @@ private slots:
         QTest::newRow("injection attempt") << "1) or (1=1" << "";
         QTest::newRow("backslash") << "5\\,6" << "(id in (6))";
         QTest::newRow("double dash") << "1--5" << "(id in (1))";
+        QTest::newRow("number and broken range") << "3,abc-5" << "(id in (3) or id in (5))";
+        QTest::newRow("broken range after a range") << "1-2,x-9" << "(id in (9) or  id between 1 and 2 )";
     }
     void numberList() {
         QFETCH(QString, text);
