@@ -1,6 +1,7 @@
 #include "core/vocabulary/LumoUtils.h"
 
 #include "core/vocabulary/LumoConsts.h"
+#include "core/vocabulary/LumoTransportBase64.h"
 #include "platform/eventlog/EventLog.h"
 
 #include <QBuffer>
@@ -111,91 +112,16 @@ QString GetPlainModuleFileName(const void* AAddressInModule) {
 }
 
 // ---- Base64 -------------------------------------------------------------------------------
-
-namespace {
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
-
-} // namespace
+// One strict codec serves both these helpers and the transport text.
 
 QString Base64Encode(QByteArrayView ABytes) {
-    QByteArray out;
-    out.reserve((ABytes.size() + 2) / 3 * 4);
-    const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data());
-    const qsizetype n = ABytes.size();
-    qsizetype i = 0;
-    for (; i + 3 <= n; i += 3) {
-        const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8) | p[i + 2];
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += kBase64Alphabet[(v >> 6) & 63];
-        out += kBase64Alphabet[v & 63];
-    }
-    if (n - i == 1) {
-        const quint32 v = quint32(p[i]) << 16;
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (n - i == 2) {
-        const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8);
-        out += kBase64Alphabet[(v >> 18) & 63];
-        out += kBase64Alphabet[(v >> 12) & 63];
-        out += kBase64Alphabet[(v >> 6) & 63];
-        out += '=';
-    }
-    return QString::fromLatin1(out);
+    return QString::fromLatin1(LumoTransportBase64::Encode(ABytes));
 }
 
 std::optional<QByteArray> TryBase64Decode(QByteArrayView AText) {
-    const qsizetype n = AText.size();
-    if (n % 4 != 0) {
-        return std::nullopt;
-    }
-    qsizetype padding = 0;
-    if (n > 0 && AText[n - 1] == '=') {
-        padding = (n > 1 && AText[n - 2] == '=') ? 2 : 1;
-    }
     QByteArray out;
-    out.reserve(n / 4 * 3);
-    for (qsizetype i = 0; i < n; i += 4) {
-        const bool last = i + 4 == n;
-        quint32 v = 0;
-        for (qsizetype k = 0; k < 4; ++k) {
-            const char c = AText[i + k];
-            int d;
-            if (last && k >= 4 - padding) {
-                d = 0; // the padding itself
-            } else if ((d = Base64Value(c)) < 0) {
-                return std::nullopt;
-            }
-            v = (v << 6) | quint32(d);
-        }
-        out += char((v >> 16) & 0xFF);
-        if (!last || padding < 2) {
-            out += char((v >> 8) & 0xFF);
-        }
-        if (!last || padding < 1) {
-            out += char(v & 0xFF);
-        }
+    if (!LumoTransportBase64::Decode(AText, out)) {
+        return std::nullopt;
     }
     return out;
 }

@@ -4,7 +4,7 @@
 #include "core/transport/text/LumoJsonWriter.h"
 #include "core/transport/text/LumoMapperErrors.h"
 #include "core/transport/text/LumoObjectMapper.h"
-#include "core/transport/text/LumoTransportBase64.h"
+#include "core/vocabulary/LumoTransportBase64.h"
 #include "core/transport/text/LumoWireDateTime.h"
 
 #include <vector>

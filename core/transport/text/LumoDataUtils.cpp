@@ -3,7 +3,7 @@
 #include "core/transport/text/LumoDataSetMapper.h"
 #include "core/transport/text/LumoJsonReader.h"
 #include "core/transport/text/LumoObjectMapper.h"
-#include "core/transport/text/LumoTransportBase64.h"
+#include "core/vocabulary/LumoTransportBase64.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/transport/text/LumoTransportBase64.h"
+#include "core/vocabulary/LumoTransportBase64.h"
 
 #include <array>
 #include <cstdint>
