@@ -132,6 +132,14 @@ class TestHandCardFram : public QObject {
     std::unique_ptr<QWidget> FHost;
     std::unique_ptr<TLumoLocalFormService> FService;
 
+    // Picks the cards, the department manager and the receiver through their pickers.
+    static void FillForm(THandCardFrame* frame, QList<int> cardIds) {
+        TModalScript script({PickCards(cardIds), PickUser(kManager), PickUser(kReceiver)});
+        frame->AddCards();
+        frame->PickDepartmentManager();
+        frame->PickHandler();
+        QVERIFY(script.Done());
+    }
     THandCardFrame* NewFrame(THandCardFrameContext* context = nullptr) {
         auto* frame = CreateFrame<THandCardFrame>(FHost.get(), context);
         frame->UpdateUI();
@@ -147,12 +155,7 @@ class TestHandCardFram : public QObject {
     QString FileCompleteForm(bool submit) {
         SignIn(kApplicant, {urApplior});
         std::unique_ptr<THandCardFrame> frame(NewFrame());
-        {
-            TModalScript script({PickCards({11, 12}), PickUser(kManager), PickUser(kReceiver)});
-            frame->AddCards();
-            frame->PickDepartmentManager();
-            frame->PickHandler();
-        }
+        FillForm(frame.get(), {11, 12});
         TLumoPromptScript prompts;
         (submit ? frame->acSubmit() : frame->acStore())->trigger();
         return frame->edtFormNum()->text();
@@ -269,12 +272,7 @@ private slots:
     void storeAndSubmit() {
         SignIn(kApplicant, {urApplior});
         std::unique_ptr<THandCardFrame> frame(NewFrame());
-        {
-            TModalScript script({PickCards({11, 12}), PickUser(kManager), PickUser(kReceiver)});
-            frame->AddCards();
-            frame->PickDepartmentManager();
-            frame->PickHandler();
-        }
+        FillForm(frame.get(), {11, 12});
         frame->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整'\\"));
         const QString formNumber = frame->edtFormNum()->text();
 
@@ -351,12 +349,7 @@ private slots:
     void submitFailureKeepsFormEditable() {
         SignIn(kApplicant, {urApplior});
         std::unique_ptr<THandCardFrame> frame(NewFrame());
-        {
-            TModalScript script({PickCards({11}), PickUser(kManager), PickUser(kReceiver)});
-            frame->AddCards();
-            frame->PickDepartmentManager();
-            frame->PickHandler();
-        }
+        FillForm(frame.get(), {11});
         FServer->SetFileResult(false);
         TLumoPromptScript prompts({IDNO});
         frame->acSubmit()->trigger();
