@@ -340,6 +340,13 @@ private slots:
         QList<TLumoCustomerInfo> customers;
         QVERIFY(!manager.QueryCustomerInfoByName("c", ltNet, customers));
         QVERIFY(customers.isEmpty());
+
+        // The activity products are not asked for at all.
+        const int sent = server.RequestCount();
+        QList<TLumoProductInfo> activity{{}};
+        manager.GetActivityProducts("C", ltNet, activity);
+        QVERIFY(activity.isEmpty());
+        QCOMPARE(server.RequestCount(), sent);
     }
 
     // Each reply member lands where it belongs: the outputs of one call summed up as text.
