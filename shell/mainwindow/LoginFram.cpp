@@ -10,6 +10,7 @@
 #include "shell/mainwindow/LumoShellServers.h"
 #include "shell/mainwindow/LumoSystemTicks.h"
 #include "shell/mainwindow/LumoWebPage.h"
+#include "shell/mainwindow/LumoWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,18 +28,22 @@
 namespace {
 int GRetryDelayUnitMs = 1000;
 
-QAction* NewAction(QObject* owner, const char* name, const QString& text) {
-    auto* action = new QAction(text, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
+// The small padlock beside the password links.
+QPixmap LockPicture() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(61, 109, 177), 2));
+    p.drawArc(QRectF(4, 1, 8, 9), 0, 180 * 16);
+    p.drawLine(QPointF(4, 5.5), QPointF(4, 8));
+    p.drawLine(QPointF(12, 5.5), QPointF(12, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(61, 109, 177));
+    p.drawRoundedRect(QRectF(2, 7, 12, 8), 2, 2);
+    return picture;
 }
 
-QLabel* NewLabel(QWidget* owner, const char* name, const QString& text) {
-    auto* label = new QLabel(text, owner);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 } // namespace
 
 int TLoginFrame::RetryDelayUnitMs() {
@@ -56,30 +61,15 @@ void SetEditVertCenter(QLineEdit* edit) {
 
 TLoginFrame::TLoginFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     setObjectName(QStringLiteral("LoginFrame"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(214, 228, 245));
-    setPalette(palette);
-
-    FClient = new QFrame(this);
-    FClient->setObjectName(QStringLiteral("pnlClient"));
+    FillPanel(this, QColor(214, 228, 245));
+    FClient = NewPanel<QFrame>(this, "pnlClient", QBoxLayout::TopToBottom, QMargins(0, 0, 0, 16));
     FClient->setFixedSize(440, 300);
-    FClient->setAutoFillBackground(true);
-    QPalette clientPalette = FClient->palette();
-    clientPalette.setColor(QPalette::Window, Qt::white);
-    FClient->setPalette(clientPalette);
-
-    auto* outer = new QVBoxLayout(FClient);
-    outer->setContentsMargins(0, 0, 0, 16);
-    auto* welcomePanel = new QFrame(FClient);
-    welcomePanel->setObjectName(QStringLiteral("pnlWelcome"));
-    welcomePanel->setAutoFillBackground(true);
-    QPalette welcomePalette = welcomePanel->palette();
-    welcomePalette.setColor(QPalette::Window, QColor(61, 109, 177));
-    welcomePalette.setColor(QPalette::WindowText, Qt::white);
-    welcomePanel->setPalette(welcomePalette);
-    auto* welcomeLayout = new QVBoxLayout(welcomePanel);
-    FWelcome = NewLabel(welcomePanel, "lblWelcome", QStringLiteral("欢迎使用 Lumo 系统"));
+    FillPanel(FClient, Qt::white);
+    QBoxLayout* outer = BoxLayoutOf(FClient);
+    auto* welcomePanel = NewPanel<QFrame>(FClient, "pnlWelcome", QBoxLayout::TopToBottom, QMargins(9, 9, 9, 9));
+    FillPanel(welcomePanel, QColor(61, 109, 177), Qt::white);
+    QBoxLayout* welcomeLayout = BoxLayoutOf(welcomePanel);
+    FWelcome = NewPlainLabel(welcomePanel, "lblWelcome", QStringLiteral("欢迎使用 Lumo 系统"));
     QFont welcomeFont = FWelcome->font();
     welcomeFont.setPointSize(welcomeFont.pointSize() + 5);
     welcomeFont.setBold(true);
@@ -90,17 +80,17 @@ TLoginFrame::TLoginFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFram
     auto* form = new QGridLayout();
     form->setContentsMargins(40, 12, 40, 0);
     form->setVerticalSpacing(10);
-    auto* login = NewLabel(FClient, "lblLogin", QStringLiteral("用户登录"));
+    auto* login = NewPlainLabel(FClient, "lblLogin", QStringLiteral("用户登录"));
     QFont loginFont = login->font();
     loginFont.setBold(true);
     login->setFont(loginFont);
     form->addWidget(login, 0, 0, 1, 2);
-    form->addWidget(NewLabel(FClient, "imgUserName", QStringLiteral("用户名")), 1, 0);
+    form->addWidget(NewPlainLabel(FClient, "imgUserName", QStringLiteral("用户名")), 1, 0);
     FUserName = new QLineEdit(FClient);
     FUserName->setObjectName(QStringLiteral("edtUserName"));
     FUserName->setMinimumHeight(28);
     form->addWidget(FUserName, 1, 1);
-    form->addWidget(NewLabel(FClient, "imgPassWord", QStringLiteral("密　码")), 2, 0);
+    form->addWidget(NewPlainLabel(FClient, "imgPassWord", QStringLiteral("密　码")), 2, 0);
     FPassWord = new QLineEdit(FClient);
     FPassWord->setObjectName(QStringLiteral("edtPassWord"));
     FPassWord->setMinimumHeight(28);
@@ -123,11 +113,10 @@ TLoginFrame::TLoginFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFram
     connect(FReset, &QAction::triggered, this, [this] { acResetExecute(); });
     connect(FChangePwd, &QAction::triggered, this, [this] { acResetExecute(); });
 
-    auto* actionPanel = new QWidget(FClient);
-    actionPanel->setObjectName(QStringLiteral("pnlAction"));
-    auto* actions = new QHBoxLayout(actionPanel);
-    actions->setContentsMargins(40, 0, 40, 0);
-    auto* lock = NewLabel(actionPanel, "lmgLock", QStringLiteral("🔒"));
+    auto* actionPanel = NewPanel(FClient, "pnlAction", QBoxLayout::LeftToRight, QMargins(40, 0, 40, 0));
+    QBoxLayout* actions = BoxLayoutOf(actionPanel);
+    auto* lock = NewPlainLabel(actionPanel, "lmgLock", QString());
+    lock->setPixmap(LockPicture());
     actions->addWidget(lock);
     for (QAction* link : {FReset, FChangePwd}) {
         auto* button = new QPushButton(actionPanel);

@@ -9,6 +9,7 @@
 #include "shell/mainwindow/LumoApplyFrameLinks.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
 #include "shell/mainwindow/LumoShellServers.h"
+#include "shell/mainwindow/LumoWidgetUtils.h"
 #include "shell/mainwindow/ModuleFram.h"
 #include "shell/mainwindow/UIControls.h"
 
@@ -34,11 +35,6 @@ QIcon PageIcon(int index) {
     return TIconForm::Instance()->PageImageList()->Icon(index);
 }
 
-QAction* NewAction(QObject* owner, const char* name, const QString& text) {
-    auto* action = new QAction(text, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
 } // namespace
 
 TMainFrame::TMainFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
@@ -62,18 +58,15 @@ TMainFrame::TMainFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setSizes({200, 800});
 
-    FMainPage = new QWidget(FPageList);
-    FMainPage->setObjectName(QStringLiteral("advMainPage"));
-    auto* pageLayout = new QVBoxLayout(FMainPage);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* mainViewPanel = new QWidget(FMainPage);
-    mainViewPanel->setObjectName(QStringLiteral("pnlMainView"));
-    auto* viewLayout = new QVBoxLayout(mainViewPanel);
-    viewLayout->setContentsMargins(0, 0, 0, 0);
+    FMainPage = NewPanel(FPageList, "advMainPage", QBoxLayout::TopToBottom);
+    auto* mainViewPanel = NewPanel(FMainPage, "pnlMainView", QBoxLayout::TopToBottom);
     FMainView = new TUIDesigner(mainViewPanel);
     FMainView->setObjectName(QStringLiteral("advMainView"));
-    viewLayout->addWidget(FMainView);
-    pageLayout->addWidget(mainViewPanel);
+    // Room for two lines of a module's caption under its icon.
+    FMainView->ButtonSetting().SetButtonWidth(76);
+    FMainView->ButtonSetting().SetButtonHeight(80);
+    BoxLayoutOf(mainViewPanel)->addWidget(FMainView);
+    BoxLayoutOf(FMainPage)->addWidget(mainViewPanel);
     FPageList->addTab(FMainPage, QStringLiteral("首页"));
     FPageList->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
     FPageList->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
@@ -323,11 +316,8 @@ void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* c
             return;
         }
     }
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("advPage"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
+    auto* page = NewPanel(nullptr, "advPage", QBoxLayout::TopToBottom);
+    BoxLayoutOf(page)->addWidget(frame);
     auto info = std::make_unique<TLumoFrameObjectInfo>();
     info->Frame = frame;
     info->ImageIndex = imageIndex;

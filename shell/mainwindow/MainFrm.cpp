@@ -16,6 +16,7 @@
 #include "shell/mainwindow/LumoShellServers.h"
 #include "shell/mainwindow/LumoSystemTicks.h"
 #include "shell/mainwindow/LumoWebPage.h"
+#include "shell/mainwindow/LumoWidgetUtils.h"
 #include "shell/mainwindow/MainFram.h"
 
 #include <QAction>
@@ -69,11 +70,6 @@ QPixmap DefaultUserPicture() {
     return picture;
 }
 
-QAction* NewAction(QObject* owner, const char* name, const QString& text) {
-    auto* action = new QAction(text, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
 } // namespace
 
 QEvent::Type TLumoWindowMessage::EventType() {
@@ -104,52 +100,31 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FTop = new QWidget(this);
-    FTop->setObjectName(QStringLiteral("pnlTop"));
+    FTop = NewPanel(this, "pnlTop", QBoxLayout::LeftToRight, QMargins(16, 4, 16, 4));
     FTop->setFixedHeight(56);
-    FTop->setAutoFillBackground(true);
-    QPalette topPalette = FTop->palette();
-    topPalette.setColor(QPalette::Window, QColor(43, 87, 154));
-    topPalette.setColor(QPalette::WindowText, Qt::white);
-    FTop->setPalette(topPalette);
-    auto* top = new QHBoxLayout(FTop);
-    top->setContentsMargins(16, 4, 16, 4);
-    auto* titlePanel = new QWidget(FTop);
-    titlePanel->setObjectName(QStringLiteral("pnlAppTitle"));
-    auto* titleLayout = new QHBoxLayout(titlePanel);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    FAppTitle = new QLabel(ApplicationTitle(), titlePanel);
-    FAppTitle->setObjectName(QStringLiteral("lblAppTitle"));
-    FAppTitle->setTextFormat(Qt::PlainText);
+    FillPanel(FTop, QColor(43, 87, 154), Qt::white);
+    auto* titlePanel = NewPanel(FTop, "pnlAppTitle", QBoxLayout::LeftToRight);
+    FAppTitle = NewPlainLabel(titlePanel, "lblAppTitle", ApplicationTitle());
     QFont titleFont = FAppTitle->font();
     titleFont.setPointSize(titleFont.pointSize() + 6);
     titleFont.setBold(true);
     FAppTitle->setFont(titleFont);
-    titleLayout->addWidget(FAppTitle);
-    top->addWidget(titlePanel);
-    top->addStretch();
-    FUserInfoPanel = new QWidget(FTop);
-    FUserInfoPanel->setObjectName(QStringLiteral("pnlUserInfo"));
-    auto* userLayout = new QHBoxLayout(FUserInfoPanel);
-    userLayout->setContentsMargins(0, 0, 0, 0);
-    FUserInfo = new QLabel(FUserInfoPanel);
-    FUserInfo->setObjectName(QStringLiteral("lblUserInfo"));
-    FUserInfo->setTextFormat(Qt::PlainText);
-    userLayout->addWidget(FUserInfo);
-    FUserPic = new QLabel(FUserInfoPanel);
-    FUserPic->setObjectName(QStringLiteral("imgUserPic"));
+    BoxLayoutOf(titlePanel)->addWidget(FAppTitle);
+    BoxLayoutOf(FTop)->addWidget(titlePanel);
+    BoxLayoutOf(FTop)->addStretch();
+    FUserInfoPanel = NewPanel(FTop, "pnlUserInfo", QBoxLayout::LeftToRight);
+    FUserInfo = NewPlainLabel(FUserInfoPanel, "lblUserInfo", QString());
+    BoxLayoutOf(FUserInfoPanel)->addWidget(FUserInfo);
+    FUserPic = NewPlainLabel(FUserInfoPanel, "imgUserPic", QString());
     FUserPic->setFixedSize(40, 40);
     FUserPic->setCursor(Qt::PointingHandCursor);
     FUserPic->installEventFilter(this);
-    userLayout->addWidget(FUserPic);
+    BoxLayoutOf(FUserInfoPanel)->addWidget(FUserPic);
     FDefaultPic = DefaultUserPicture();
-    top->addWidget(FUserInfoPanel);
+    BoxLayoutOf(FTop)->addWidget(FUserInfoPanel);
     layout->addWidget(FTop);
 
-    FClient = new QWidget(this);
-    FClient->setObjectName(QStringLiteral("pnlClient"));
-    auto* clientLayout = new QVBoxLayout(FClient);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
+    FClient = NewPanel(this, "pnlClient", QBoxLayout::TopToBottom);
     layout->addWidget(FClient, 1);
     FStatusBar = new QStatusBar(this);
     FStatusBar->setObjectName(QStringLiteral("advOfficeStatusBar"));
@@ -169,15 +144,10 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
         });
     }
 
-    FUserMenuPopup = new QFrame(this, Qt::Popup);
-    FUserMenuPopup->setObjectName(QStringLiteral("advUserMenuPopup"));
+    FUserMenuPopup = NewPanel<QFrame>(this, "advUserMenuPopup", QBoxLayout::TopToBottom, QMargins(4, 4, 4, 4));
+    FUserMenuPopup->setWindowFlags(Qt::Popup);
     FUserMenuPopup->setFrameShape(QFrame::StyledPanel);
-    auto* popupLayout = new QVBoxLayout(FUserMenuPopup);
-    popupLayout->setContentsMargins(4, 4, 4, 4);
-    auto* menuPanel = new QWidget(FUserMenuPopup);
-    menuPanel->setObjectName(QStringLiteral("pnlUserMenu"));
-    auto* menuLayout = new QVBoxLayout(menuPanel);
-    menuLayout->setContentsMargins(0, 0, 0, 0);
+    auto* menuPanel = NewPanel(FUserMenuPopup, "pnlUserMenu", QBoxLayout::TopToBottom);
     const QList<QPair<const char*, QAction*>> buttons = {
         {"btnReLogin", FReLogin}, {"btnChangePassWord", FChangePassWord}, {"btnAbout", FAbout}, {"btnExit", FExit}};
     for (const auto& [name, action] : buttons) {
@@ -185,9 +155,9 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
         button->setObjectName(QString::fromLatin1(name));
         button->setFlat(true);
         LinkButtonToAction(button, action);
-        menuLayout->addWidget(button);
+        BoxLayoutOf(menuPanel)->addWidget(button);
     }
-    popupLayout->addWidget(menuPanel);
+    BoxLayoutOf(FUserMenuPopup)->addWidget(menuPanel);
     FTimer.setInterval(300);
     connect(&FTimer, &QTimer::timeout, this, &TMainForm::tmrTimer);
 

@@ -20,6 +20,17 @@ bool WaitUntilGone(const TLumoProgressNotifier& notifier, int ms = 3000) {
         QTest::qWait(20);
     return !notifier.ProcessExists();
 }
+// A stand-in notifier program: a shell script with the given body.
+QString WriteScript(const QTemporaryDir& dir, const QByteArray& body) {
+    const QString file = dir.filePath(QStringLiteral("LumoNotifier"));
+    QFile script(file);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write("#!/bin/sh\n" + body + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return file;
+}
 } // namespace
 
 class TestLumoNotifier : public QObject {
@@ -61,15 +72,8 @@ private slots:
     }
 
     void textsStayInTheEnvironment() {
-        TLumoProgressNotifier notifier(QStringLiteral("/nonexistent/LumoNotifier"));
         QTemporaryDir dir;
-        const QString fake = dir.filePath(QStringLiteral("LumoNotifier"));
-        QFile script(fake);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 0\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        TLumoProgressNotifier real(fake);
+        TLumoProgressNotifier real(WriteScript(dir, "exit 0"));
         real.Active(QStringLiteral("标题"), QStringLiteral("消息"));
         real.Abort();
         real.Active(QStringLiteral("标题2"), QString());
@@ -80,12 +84,7 @@ private slots:
 
     void theWaitForAHangingNotifierIsBounded() {
         QTemporaryDir dir;
-        const QString fake = dir.filePath(QStringLiteral("LumoNotifier"));
-        QFile script(fake);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nsleep 2\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString fake = WriteScript(dir, "sleep 2");
         const int saved = TLumoProgressNotifier::ReadyTimeoutMs();
         TLumoProgressNotifier::SetReadyTimeoutMs(200);
         TLumoProgressNotifier notifier(fake);
