@@ -1,5 +1,7 @@
 #include "shell/app/LumoModuleList.h"
 
+#include "modules/apply/ApplyFramesRegistration.h"
+
 QList<std::function<void()>> LumoModuleRegistrations() {
-    return {};
+    return {RegisterApplyFrames};
 }
