@@ -4,6 +4,8 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/settings/Config.h"
+#include "shell/about/AboutFrm.h"
+#include "shell/controls/password/ChangeUserPasswordFrm.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/mainwindow/MainFrm.h"
@@ -152,6 +154,8 @@ void InitializeLumoModule(const QList<std::function<void()>>& moduleRegistration
         for (const auto& registration : moduleRegistrations)
             if (registration)
                 registration();
+        TMainForm::SetAboutBox([](QWidget* owner) { TAboutForm::Execute(QString(), QString(), owner); });
+        TMainForm::SetChangePasswordDialog([](QWidget* owner) { return TChangeUserPasswordForm::Execute(owner); });
         RegisterHostClientClass(&TLumoHostClient::Create);
     });
 }

@@ -51,5 +51,6 @@ private:
 };
 
 // What every start runs before the first window, in this order: the module registrations of the
-// business frames (one ordered function each) and the host-client class. Runs once.
+// business frames (one ordered function each), the About box and change-password dialog of the
+// main form, and the host-client class. Runs once.
 void InitializeLumoModule(const QList<std::function<void()>>& moduleRegistrations = {});

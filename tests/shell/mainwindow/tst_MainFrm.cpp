@@ -437,6 +437,32 @@ private slots:
         QTRY_COMPARE(FOpenedPages.size(), 1);
         QVERIFY(FOpenedPages.front().endsWith(QStringLiteral(":%1/bpm/horizon/login/applyChangePwd.jsp").arg(FSignOn->Port())));
     }
+
+    void changePasswordOfANormalUserSignsInAgain_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("changed") << true;
+        QTest::newRow("not changed") << false;
+    }
+    void changePasswordOfANormalUserSignsInAgain() {
+        QFETCH(bool, changed);
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        int dialogs = 0;
+        TMainForm::SetChangePasswordDialog([&](QWidget*) {
+            ++dialogs;
+            return changed;
+        });
+        TLumoPromptScript prompts;
+        FForm->actChangePassWord()->trigger();
+        QTRY_COMPARE(dialogs, 1);
+        TMainForm::SetChangePasswordDialog({});
+        QCOMPARE(bool(Login()), changed);
+        QCOMPARE(!FForm->MainFrame(), changed);
+        QCOMPARE(prompts.Messages(), changed ? QStringList{QStringLiteral("成功修改密码！请重新登录系统！")} : QStringList());
+        QVERIFY(FOpenedPages.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestMainForm)
