@@ -172,11 +172,12 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
 TMainForm::~TMainForm() {
     // FormDestroy
     FTimer.stop();
+    // The frames may still reach the service while they go.
+    delete FMainFrame.data();
+    delete FLoginFrame.data();
     FProgressNotifier.reset();
     if (FindFormService() == this)
         RegisterFormService(nullptr);
-    delete FMainFrame.data();
-    delete FLoginFrame.data();
     --GInstanceCount;
 }
 

@@ -16,7 +16,9 @@
 #include "tests/shell/mainwindow/ShellTestFrames.h"
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +131,22 @@ private slots:
         QVERIFY(TLumoSessionManager::Instance()->LoadLastUserInfo(user, password, remember));
         QCOMPARE(password, QStringLiteral("secret "));
         QVERIFY(remember);
+    }
+
+    void theLoginFrameStartsFromTheRememberedUser_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("not remembered") << false;
+    }
+    void theLoginFrameStartsFromTheRememberedUser() {
+        QFETCH(bool, remember);
+        TLumoSessionManager::Instance()->SaveLastUserInfo(QStringLiteral("lisi"), QStringLiteral("pw"), remember);
+        ShowForm();
+        const QString account = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+        QCOMPARE(Login()->edtUserName()->text(), remember ? QStringLiteral("lisi") : account);
+        QCOMPARE(Login()->edtPassWord()->text(), remember ? QStringLiteral("pw") : QString());
+        QCOMPARE(Login()->cbAutoLogin()->isChecked(), remember);
+        QVERIFY(!Login()->acOk()->isEnabled() || remember);
     }
 
     void blankUserNameIsRefusedWithoutServerCall() {
@@ -302,6 +320,18 @@ private slots:
         QCOMPARE(frame->advPageList()->count(), 2);
         QCOMPARE(frame->advPageList()->currentIndex(), 1);
         QCOMPARE(frame->Frames().front()->Frame->lblTitle()->text(), QStringLiteral("当前位置：稿件箱->收件箱"));
+        // Each activation refreshes the tab's frame.
+        const int updates = TProbeFrame::UpdateCount;
+        frame->advPageList()->setCurrentIndex(0);
+        frame->advPageList()->setCurrentIndex(1);
+        QCOMPARE(TProbeFrame::UpdateCount, updates + 1);
+        frame->BuildPageMenu();
+        QStringList entries;
+        for (QAction* action : frame->advPagePopupMenu()->actions())
+            if (action->objectName() == QLatin1String("TLumoPageMenuItem"))
+                entries << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
+        QCOMPARE(entries, QStringList{QStringLiteral("收件箱*")});
+        QVERIFY(frame->acCloseOtherPages()->isEnabled());
         // The same form in another step is another tab; in the same step it is the same tab.
         auto open = [&](int step) {
             auto* context = new TBaseApplyFrameContext(QStringLiteral("F-1"), amApproval, step, aemRemain);
