@@ -4,6 +4,7 @@
 #include "shell/mainwindow/GraphicsEx.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
 #include "shell/mainwindow/LumoImageUtils.h"
+#include "shell/mainwindow/LumoShadowBox.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -186,6 +187,27 @@ private slots:
         QVERIFY(empty.top() > 30);
         const QRect bottom = TGraphics::LayoutRect(p, rect, QStringLiteral("Demo"), taCenter, false, tlBottom, true);
         QCOMPARE(bottom.top() - rect.top(), 2 * (text.top() - rect.top()) + ((100 - p.fontMetrics().height()) % 2));
+    }
+
+    void shadowFollowsItsControl() {
+        QWidget parent;
+        parent.resize(400, 300);
+        auto* control = new QWidget(&parent);
+        control->setGeometry(50, 40, 100, 60);
+        TLumoShadowBox shadow(&parent);
+        shadow.SetDrawAlpha(100);
+        shadow.SetControl(control);
+        parent.show();
+        QCOMPARE(shadow.geometry(), QRect(42, 32, 116, 76));
+        control->move(120, 90);
+        QCOMPARE(shadow.geometry(), QRect(112, 82, 116, 76));
+        control->hide();
+        QVERIFY(!shadow.isVisible());
+        control->show();
+        QVERIFY(shadow.isVisible());
+        const QImage picture = TLumoShadowBox::RenderShadow(QSize(116, 76));
+        QCOMPARE(qAlpha(picture.pixel(58, 38)), 255); // inside the rounded box: full shadow
+        QVERIFY(qAlpha(picture.pixel(0, 0)) < 8);     // the corner stays nearly clear
     }
 
     void blurNeedsA24BitPicture() {
