@@ -62,6 +62,8 @@ void TWaterEffect::CalcWater() {
 }
 
 void TWaterEffect::Render(const QImage& ASource, QImage& ATarget) const {
+    if (ASource.format() != QImage::Format_RGB888 || ATarget.format() != QImage::Format_RGB888)
+        return; // the rows are read as 3 bytes a pixel
     const auto& cur = Current();
     const int w = std::min({FWidth, ASource.width(), ATarget.width()});
     const int h = std::min({FHeight, ASource.height(), ATarget.height()});

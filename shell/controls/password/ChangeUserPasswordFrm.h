@@ -45,6 +45,8 @@ public:
     QPushButton* btnCancel() const { return FCancelButton; }
     QAction* actConfirm() const { return FActConfirm; }
     QAction* actCancel() const { return FActCancel; }
+    // What actConfirm runs; server failures raise out of it and the form stays open.
+    void Confirm();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,7 +54,6 @@ protected:
 private:
     // Applies the rule to the current text; true when it holds.
     bool CheckPassword();
-    void Confirm();
     void ShowHint(const QString& AText, const QColor& AColor);
 
     QLineEdit* FPassword = nullptr;

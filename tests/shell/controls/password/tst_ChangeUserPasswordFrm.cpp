@@ -148,7 +148,7 @@ private slots:
         TChangeUserPasswordForm failing;
         failing.edtPassword()->setText("abcdef!1");
         failing.edtConfirmPassword()->setText("abcdef!1");
-        QVERIFY_THROWS_EXCEPTION(platform::Exception, failing.actConfirm()->trigger());
+        QVERIFY_THROWS_EXCEPTION(platform::Exception, failing.Confirm());
         QCOMPARE(failing.result(), 0);
     }
 };
