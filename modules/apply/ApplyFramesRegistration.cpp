@@ -6,5 +6,5 @@
 
 void RegisterApplyFrames() {
     RegisterFrameClass<THandCardFrame>({QStringLiteral("工作流—锁授权"), QStringLiteral("交接锁申请"), 8, 18, 8});
-    TLumoApplyFrameRegistry::Instance()->RegisterApplyFrame<THandCardFrame, THandCardFrameContext>(atHandleApply);
+    RegisterApplyFrame<THandCardFrame, THandCardFrameContext>(atHandleApply);
 }

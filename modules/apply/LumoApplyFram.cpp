@@ -11,6 +11,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,11 +27,6 @@ using platform::TDateTime;
 
 namespace {
 
-TLumoApplyFrame::TManagerFactory& ManagerFactory() {
-    static TLumoApplyFrame::TManagerFactory factory;
-    return factory;
-}
-
 TLumoApplyFrame::TClock& Clock() {
     static TLumoApplyFrame::TClock clock;
     return clock;
@@ -40,14 +36,8 @@ const QString CloseQuestion = QStringLiteral("在您关闭窗体之前，请确�
 
 } // namespace
 
-TLumoApplyFrame::TManagerFactory TLumoApplyFrame::SetManagerFactory(TManagerFactory AFactory) {
-    return std::exchange(ManagerFactory(), std::move(AFactory));
-}
-
 std::unique_ptr<TLumoApplyFrame::TLumoFormApplyNewManager> TLumoApplyFrame::NewFormApplyManager() {
-    if (ManagerFactory())
-        return ManagerFactory()();
-    return std::make_unique<TLumoFormApplyNewManager>();
+    return LumoShellServers::NewFormApplyManager();
 }
 
 TLumoApplyFrame::TClock TLumoApplyFrame::SetClock(TClock AClock) { return std::exchange(Clock(), std::move(AClock)); }

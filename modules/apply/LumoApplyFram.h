@@ -46,10 +46,8 @@ public:
     using TLumoFormApplyNewManager = LumoFormApplyManagerNew::TLumoFormApplyNewManager;
     using TLumoApplyStateContext = LumoFormApplyManagerNew::TLumoApplyStateContext;
 
-    // Where the frames' application managers come from; the default connects to the server
-    // setting. Returns the previous factory (tools and tests point the frames elsewhere).
-    using TManagerFactory = std::function<std::unique_ptr<TLumoFormApplyNewManager>()>;
-    static TManagerFactory SetManagerFactory(TManagerFactory AFactory);
+    // A new application manager on the current API server (the main window's servers, which
+    // tests point at a loopback server with LumoShellServers::SetTestPorts).
     static std::unique_ptr<TLumoFormApplyNewManager> NewFormApplyManager();
     // The clock of the copy window; returns the previous one (empty: the system clock).
     using TClock = std::function<platform::TDateTime()>;

@@ -2,30 +2,32 @@
 
 #include "core/vocabulary/LumoUtils.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/LumoApplyFrameLinks.h"
 
-TLumoApplyFrameRegistry* TLumoApplyFrameRegistry::Instance() {
-    static TLumoApplyFrameRegistry registry;
-    return &registry;
+#include <memory>
+
+void RegisterApplyFrame(TLumoApplyType AApplyType, const TBaseFrameClass& AFrameClass,
+                        TApplyContextFactory ANewContext) {
+    RegisterApplyFrameLink(AApplyType, AFrameClass, [factory = std::move(ANewContext)](const TLumoSessionInfo& info) {
+        return factory(info.ApplyChildType);
+    });
 }
 
-void TLumoApplyFrameRegistry::RegisterApplyFrame(TLumoApplyType AApplyType, const TBaseFrameClass& AFrameClass,
-                                                 TContextFactory ANewContext) {
-    FEntries[AApplyType] = TEntry{AFrameClass, std::move(ANewContext)};
+TBaseFrameClass ApplyFrameClass(TLumoApplyType AApplyType) {
+    const TLumoApplyFrameLink* link = FindApplyFrameLink(AApplyType);
+    return link ? link->FrameClass : TBaseFrameClass();
 }
 
-TBaseFrameClass TLumoApplyFrameRegistry::FrameClass(TLumoApplyType AApplyType) const {
-    auto found = FEntries.find(AApplyType);
-    return found == FEntries.end() ? TBaseFrameClass() : found->second.FrameClass;
-}
-
-TBaseApplyFrameContext* TLumoApplyFrameRegistry::NewContext(TLumoApplyType AApplyType, int AChildType,
-                                                            const QString& AApplyId, TLumoApplyMode AApplyMode,
-                                                            int AApprovalNum,
-                                                            TLumoApplyEidtMode AApplyEditMode) const {
-    auto found = FEntries.find(AApplyType);
-    if (found == FEntries.end() || !found->second.NewContext)
+TBaseApplyFrameContext* NewApplyFrameContext(TLumoApplyType AApplyType, int AChildType, const QString& AApplyId,
+                                             TLumoApplyMode AApplyMode, int AApprovalNum,
+                                             TLumoApplyEidtMode AApplyEditMode) {
+    const TLumoApplyFrameLink* link = FindApplyFrameLink(AApplyType);
+    if (!link || !link->NewContext)
         return nullptr;
-    TBaseApplyFrameContext* context = found->second.NewContext(AChildType);
+    TLumoSessionInfo info;
+    info.ApplyType = AApplyType;
+    info.ApplyChildType = AChildType;
+    TBaseApplyFrameContext* context = link->NewContext(info);
     context->SetApplyId(AApplyId);
     context->SetApplyMode(AApplyMode);
     context->SetApprovalNum(AApprovalNum);
@@ -37,14 +39,14 @@ TBaseApplyFrameContext* TLumoApplyFrameRegistry::NewContext(TLumoApplyType AAppl
 bool OpenApplyForm(TLumoApplyType AApplyType, int AChildType, const QString& AApplyId, TLumoApplyMode AApplyMode,
                    int AApprovalNum, TLumoApplyEidtMode AApplyEditMode,
                    const std::function<void(TBaseApplyFrameContext&)>& AContextSetup) {
-    const TLumoApplyFrameRegistry* registry = TLumoApplyFrameRegistry::Instance();
-    TBaseApplyFrameContext* context =
-        registry->NewContext(AApplyType, AChildType, AApplyId, AApplyMode, AApprovalNum, AApplyEditMode);
+    std::unique_ptr<TBaseApplyFrameContext> context(
+        NewApplyFrameContext(AApplyType, AChildType, AApplyId, AApplyMode, AApprovalNum, AApplyEditMode));
     if (!context)
         return false;
     if (AContextSetup)
         AContextSetup(*context);
-    GetFormService()->EnterDetailFrame(registry->FrameClass(AApplyType), GetApplyTypeName(AApplyType, AChildType),
-                                       context);
+    const QString title = GetApplyTypeName(AApplyType, AChildType);
+    // The service owns the context from here (FreeOnRelease).
+    GetFormService()->EnterDetailFrame(ApplyFrameClass(AApplyType), title, context.release());
     return true;
 }

@@ -7,40 +7,28 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 
-// Which frame class and context open a stored form of each application kind, so the mailbox, the
-// form query, the deep link and the copy action open any kind without knowing them all. Each kind
-// registers itself from its module's registration function.
-class TLumoApplyFrameRegistry {
-public:
-    // A new context of the kind for a form of that child type (the card application's sub-kind).
-    using TContextFactory = std::function<TBaseApplyFrameContext*(int AChildType)>;
+// Which frame class and context open a stored form of each application kind, so that the
+// mailbox, the form query, the deep link of the main frame and the copy action open any kind
+// without knowing them all. The kinds are kept in the main window's link table
+// (shell/mainwindow/LumoApplyFrameLinks.h), which the deep link reads; each kind registers from
+// its module's registration function.
 
-    static TLumoApplyFrameRegistry* Instance();
+// A new context of the kind for a form of that child type (the card application's sub-kind).
+using TApplyContextFactory = std::function<TBaseApplyFrameContext*(int AChildType)>;
 
-    void RegisterApplyFrame(TLumoApplyType AApplyType, const TBaseFrameClass& AFrameClass,
-                            TContextFactory ANewContext);
-    template <class TFrame, class TContext = TBaseApplyFrameContext>
-    void RegisterApplyFrame(TLumoApplyType AApplyType) {
-        RegisterApplyFrame(AApplyType, TBaseFrameClass::Of<TFrame>(), [](int) { return new TContext(); });
-    }
+void RegisterApplyFrame(TLumoApplyType AApplyType, const TBaseFrameClass& AFrameClass,
+                        TApplyContextFactory ANewContext);
+template <class TFrame, class TContext = TBaseApplyFrameContext> void RegisterApplyFrame(TLumoApplyType AApplyType) {
+    RegisterApplyFrame(AApplyType, TBaseFrameClass::Of<TFrame>(), [](int) { return new TContext(); });
+}
 
-    bool Contains(TLumoApplyType AApplyType) const { return FEntries.count(AApplyType) != 0; }
-    // A null class for a kind nobody registered.
-    TBaseFrameClass FrameClass(TLumoApplyType AApplyType) const;
-    // The context (FreeOnRelease set) for the form; nullptr for a kind nobody registered.
-    TBaseApplyFrameContext* NewContext(TLumoApplyType AApplyType, int AChildType, const QString& AApplyId,
-                                       TLumoApplyMode AApplyMode, int AApprovalNum,
-                                       TLumoApplyEidtMode AApplyEditMode) const;
-
-private:
-    struct TEntry {
-        TBaseFrameClass FrameClass;
-        TContextFactory NewContext;
-    };
-    std::map<TLumoApplyType, TEntry> FEntries;
-};
+// A null class for a kind nobody registered.
+TBaseFrameClass ApplyFrameClass(TLumoApplyType AApplyType);
+// The context (FreeOnRelease set) for the form; nullptr for a kind nobody registered.
+TBaseApplyFrameContext* NewApplyFrameContext(TLumoApplyType AApplyType, int AChildType, const QString& AApplyId,
+                                             TLumoApplyMode AApplyMode, int AApprovalNum,
+                                             TLumoApplyEidtMode AApplyEditMode);
 
 // Opens a stored form of a registered kind as a detail tab titled with the kind's display name;
 // false when the kind is not registered. AContextSetup, when given, fills the kind's own

@@ -33,6 +33,7 @@ TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports) {
     FData = json::parse(file.readAll().toStdString(), nullptr, false);
     if (!FData.is_object())
         throw platform::Exception(QStringLiteral("%1 is not a JSON object").arg(dataFile));
+    FApplyDesk = std::make_unique<TLumoDevApplyDesk>(FData);
     auto listen = [](quint16 port) {
         TLoopbackHttpServer::TOptions options;
         options.Port = port;
@@ -128,6 +129,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path == "/api/v1/user/verify")
         return SignedIn(*user);
+    if (auto reply = FApplyDesk->CurrentApi(path, body, *user))
+        return *reply;
     if (path == "/api/v1/apply/loadunapproval") {
         const json counts = FData.value("unapproved", json::object());
         const std::string name = Text(*user, "UserName").toStdString();
@@ -147,6 +150,7 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 }
 
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
-    Q_UNUSED(request)
+    if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
+        return *reply;
     return TScriptedReply::Raw(404);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/LoopbackHttpServer.h"
+#include "tools/devserver/LumoDevApplyDesk.h"
 
 #include <QHash>
 #include <QMutex>
@@ -46,6 +47,7 @@ private:
     nlohmann::ordered_json FData;
     QMutex FLock;
     QHash<QByteArray, QString> FTokens; // access token -> user name
+    std::unique_ptr<TLumoDevApplyDesk> FApplyDesk; // the application road
     std::unique_ptr<TLoopbackHttpServer> FCurrentApi;
     std::unique_ptr<TLoopbackHttpServer> FSignOn;
     std::unique_ptr<TLoopbackHttpServer> FOlderApi;

@@ -1,7 +1,7 @@
 #include "ApplyFormServer.h"
 
 #include "core/session/LumoSessionManager.h"
-#include "modules/apply/LumoApplyFram.h"
+#include "shell/mainwindow/LumoShellServers.h"
 #include "tests/support/TransportText.h"
 
 #include <QMutexLocker>
@@ -16,14 +16,10 @@ TApplyFormServer::TApplyFormServer() {
 
 void TApplyFormServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(OlderAddress());
-    const quint16 port = Port();
-    TLumoApplyFrame::SetManagerFactory([port] {
-        return std::make_unique<TLumoApplyFrame::TLumoFormApplyNewManager>(QStringLiteral("http://127.0.0.1"), port,
-                                                                          QString());
-    });
+    LumoShellServers::SetTestPorts(Port(), 0);
 }
 
-void TApplyFormServer::Disconnect() { TLumoApplyFrame::SetManagerFactory({}); }
+void TApplyFormServer::Disconnect() { LumoShellServers::SetTestPorts(0, 0); }
 
 QString TApplyFormServer::OlderAddress() const { return Url(QString::fromLatin1(OlderBase)); }
 QByteArray TApplyFormServer::OlderPath(const char* APath) { return QByteArray(OlderBase) + APath; }

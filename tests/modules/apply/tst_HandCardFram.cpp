@@ -17,6 +17,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "shell/mainwindow/LumoApplyFrameLinks.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -639,7 +640,12 @@ private slots:
     }
 
     void registration() {
-        QVERIFY(TLumoApplyFrameRegistry::Instance()->Contains(atHandleApply));
+        QVERIFY(ApplyFrameClass(atHandleApply) == TBaseFrameClass::Of<THandCardFrame>());
+        // The main frame's deep link finds the kind with its own context.
+        const TLumoApplyFrameLink* link = FindApplyFrameLink(atHandleApply);
+        QVERIFY(link);
+        std::unique_ptr<TBaseApplyFrameContext> context(link->NewContext(TLumoSessionInfo{}));
+        QVERIFY(dynamic_cast<THandCardFrameContext*>(context.get()));
         const TLumoFrameClassGroup* group =
             TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("工作流—锁授权"));
         QVERIFY(group);
