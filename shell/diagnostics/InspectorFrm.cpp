@@ -36,7 +36,10 @@ TInspectorForm::TInspectorForm() : QWidget(nullptr) {
     FList->setColumnCount(5);
     FList->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Class"), QStringLiteral("Name"),
                             QStringLiteral("Unit"), QStringLiteral("Text")});
-    FList->setAlternatingRowColors(true);
+    FList->setAlternatingRowColors(true); // every second row in the information-tip colour
+    QPalette rows = FList->palette();
+    rows.setColor(QPalette::AlternateBase, rows.color(QPalette::ToolTipBase));
+    FList->setPalette(rows);
     FList->setUniformRowHeights(true);
     FList->setContextMenuPolicy(Qt::CustomContextMenu);
     FAutoRefresh = new QCheckBox(QStringLiteral("Auto refresh"), this);
