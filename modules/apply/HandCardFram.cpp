@@ -128,6 +128,7 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
         return (value.Value() > 0.1 ? value : TDateTime(UnsetReturnTime)).Format(QStringLiteral("yyyy-mm-dd"));
     });
     display->SetColumnColor(colProductCount, [](const QModelIndex&) { return QColor(Qt::blue); });
+    display->SetEditableColumns({colRemark});
     FdgCards = new TLumoDBGrid(this);
     FdgCards->setObjectName(QStringLiteral("dgCards"));
     FdgCards->setModel(display);

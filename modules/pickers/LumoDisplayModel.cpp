@@ -26,3 +26,10 @@ QVariant TLumoDisplayModel::data(const QModelIndex& index, int role) const {
     }
     return QIdentityProxyModel::data(index, role);
 }
+
+Qt::ItemFlags TLumoDisplayModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QIdentityProxyModel::flags(index);
+    if (FEditableSet && !FEditableColumns.contains(index.column()))
+        flags &= ~Qt::ItemIsEditable;
+    return flags;
+}

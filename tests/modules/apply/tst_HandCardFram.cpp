@@ -222,6 +222,11 @@ private slots:
         QVERIFY(script.Done());
         QCOMPARE(RowIds(frame.get()), (QList<int>{11, 12, 13}));
         QCOMPARE(frame->CachedDeviceId(), (QStringList{"11", "12", "13"}));
+        // Only the remark takes typed text; the check column stays checkable.
+        const QAbstractItemModel* grid = frame->dgCards()->model();
+        QVERIFY(grid->flags(grid->index(0, 9)) & Qt::ItemIsEditable);
+        QVERIFY(!(grid->flags(grid->index(0, 4)) & Qt::ItemIsEditable));
+        QVERIFY(grid->flags(grid->index(0, 0)) & Qt::ItemIsUserCheckable);
         // A card without a return date shows 2019-12-31.
         QCOMPARE(frame->dgCards()->model()->index(1, 7).data().toString(), QStringLiteral("2019-12-31"));
 
