@@ -38,7 +38,26 @@ struct TLumoApplyKind {
 // The common life cycle of the application frames: the four modes, temp-store and submit through
 // the kind's filing operation, approval steps, withdrawal, copy, the workflow diagram and the
 // close question. A kind derives from it, declares its TLumoApplyKind and implements the steps
-// it alone knows (load, gather, validate, file, owner, workflow type); see THandCardFrame.
+// it alone knows; everything else (which actions show in which mode and for whom, the messages,
+// the copy window, the identity) comes from here:
+//
+//   class TLostCardApplyFrame : public TLumoApplyFrame {
+//       TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* context)
+//           : TLumoApplyFrame(owner, context, LostCardKind()) { /* controls, AddHeaderField */ }
+//       bool LoadApply() override;              // GetLostCardApply into FApplyContext, FApplyStateContext
+//       bool ReloadApplyState(TLumoApplyStateContext& s) override; // the same into temporary records
+//       void GatherApply() override;
+//       bool ValidateApply(QString& AMessage) override;
+//       bool FileApply(TLumoFormActionType a, QString& id) override; // sets action and workflow type
+//       TLumoWorkFlowType ApplyWorkFlowType() const override;        // the loaded / computed type
+//       int OwnerId() const override;           // CreatorId or ApplicantId
+//       QString ApprovalRemark() const override;
+//       // optional: InitKindUI, Init*UI (call the base), LockApprovalActions, LockSubmittedForm,
+//       // NewExtendData, CopyKindParams, ApplyChildType
+//   };
+//   RegisterApplyFrame<TLostCardApplyFrame, TLostCardApplyFrameContext>(atLostApply);
+//
+// See THandCardFrame for a complete kind.
 class TLumoApplyFrame : public TBaseFrame {
     Q_OBJECT
 
