@@ -147,13 +147,15 @@ protected:
     void Store();
     void Submit();
     void PostApproval(TLumoActionType AAction);
-    void Revoke();
+    // A kind that departs from the common withdrawal or decisions (the card application) replaces
+    // these.
+    virtual void Revoke();
     void Copy();
     void ShowWorkFlow();
     void FillSequence();
     void FetchApplyId();
-    void ApplyApprovalDecision();
-    void ApplyViewDecision();
+    virtual void ApplyApprovalDecision();
+    virtual void ApplyViewDecision();
 
     static void SetActionsVisible(std::initializer_list<QAction*> AActions, bool AVisible);
     static void SetActionsEnabled(std::initializer_list<QAction*> AActions, bool AEnabled);
