@@ -1,0 +1,197 @@
+#include "modules/query/statistics/CardApplyStatisticsFram.h"
+
+#include "core/office/LumoExcelOperation.h"
+#include "core/transport/query/LumoQueryUtils.h"
+#include "core/vocabulary/LumoConsts.h"
+#include "modules/pickers/LumoDisplayModel.h"
+#include "modules/pickers/LumoModuleWidgets.h"
+#include "modules/query/statistics/LumoStatisticsUtils.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/DateTimeSelectFram.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoFileDialogUtils.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPromptUtils.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoFormService.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace LumoModuleWidgets;
+using platform::TDateTime;
+
+namespace {
+
+TCardApplyStatisticsFrame::TManagerFactory& ManagerFactory() {
+    static TCardApplyStatisticsFrame::TManagerFactory factory;
+    return factory;
+}
+
+// The server's column names, the grid's titles.
+const TFieldList ApplyDataFields = {{QStringLiteral("code"), platform::ftString},
+                                    {QStringLiteral("applior_name"), platform::ftString},
+                                    {QStringLiteral("domain_name"), platform::ftString},
+                                    {QStringLiteral("department"), platform::ftString},
+                                    {QStringLiteral("apply_submit_time"), platform::ftString},
+                                    {QStringLiteral("producer_approval_time"), platform::ftString},
+                                    {QStringLiteral("card_apply_type"), platform::ftInteger},
+                                    {QStringLiteral("card_use"), platform::ftInteger},
+                                    {QStringLiteral("card_type"), platform::ftInteger},
+                                    {QStringLiteral("card_count"), platform::ftInteger}};
+const QStringList ApplyDataLabels = {QStringLiteral("表单编号"), QStringLiteral("申请人"),
+                                     QStringLiteral("申请人域账户"), QStringLiteral("所在部门"),
+                                     QStringLiteral("申请时间"), QStringLiteral("管理员审批同意时间"),
+                                     QStringLiteral("表单类型"), QStringLiteral("锁用途"),
+                                     QStringLiteral("锁类型"), QStringLiteral("申请数量")};
+
+platform::TMemTableEh* NewApplyTable(QObject* owner, const char* name) {
+    auto* table = new platform::TMemTableEh(owner);
+    table->setObjectName(QString::fromLatin1(name));
+    AddFields(*table, ApplyDataFields);
+    for (int i = 0; i < ApplyDataLabels.size(); ++i)
+        table->SetDisplayLabel(i, ApplyDataLabels.at(i));
+    table->SetReadOnly(true);
+    return table;
+}
+
+// A column showing the display name of the ordinal it holds; a null value shows nothing.
+template <class TNames> TLumoDisplayModel::TTextOf NameOf(const TNames& ANames) {
+    return [&ANames](const QModelIndex& source) {
+        const QVariant value = source.data(Qt::EditRole);
+        return value.isNull() ? QString() : ANames[value.toInt()];
+    };
+}
+
+} // namespace
+
+TCardApplyStatisticsFrame::TManagerFactory TCardApplyStatisticsFrame::SetManagerFactory(TManagerFactory AFactory) {
+    TManagerFactory previous = std::move(ManagerFactory());
+    ManagerFactory() = std::move(AFactory);
+    return previous;
+}
+
+TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
+    FacMain = NewActionList(this);
+    FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("搜索"));
+    FacExport = NewAction(FacMain, "acExport", QStringLiteral("导出"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* filter = new QHBoxLayout;
+    FedtProducerApprovalTime = NewButtonedEdit(this, "edtProducerApprovalTime");
+    FedtProducerApprovalTime->setMinimumWidth(220);
+    FactedtProducerApprovalTime = FedtProducerApprovalTime->RightButton();
+    FactedtProducerApprovalTime->setObjectName(QStringLiteral("actedtProducerApprovalTime"));
+    filter->addWidget(NewLabel(this, QStringLiteral("管理员审批同意时间：")));
+    filter->addWidget(FedtProducerApprovalTime);
+    filter->addStretch(1);
+    filter->addWidget(NewToolButton(this, "btnSearch", FacSearch));
+    filter->addWidget(NewToolButton(this, "btnExport", FacExport));
+    layout->addLayout(filter);
+
+    FmtApplyData = NewApplyTable(this, "mtApplyData");
+    FmtExportCard = NewApplyTable(this, "mtExportCard");
+    FApplyDataView = new TLumoDisplayModel(FmtApplyData, this);
+    FApplyDataView->SetColumnText(FmtApplyData->FieldByName(QStringLiteral("card_apply_type")),
+                                  NameOf(CardApplyTypeNames()));
+    FApplyDataView->SetColumnText(FmtApplyData->FieldByName(QStringLiteral("card_use")), NameOf(DeviceUseNames()));
+    FApplyDataView->SetColumnText(FmtApplyData->FieldByName(QStringLiteral("card_type")), NameOf(DeviceTypeNames()));
+    FdbgrdhApplyData = new TLumoDBGrid(this);
+    FdbgrdhApplyData->setObjectName(QStringLiteral("dbgrdhApplyData"));
+    FdbgrdhApplyData->setModel(FApplyDataView);
+    FdbgrdhApplyData->SetReadOnly(true);
+    FdbgrdhApplyData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(FdbgrdhApplyData, 1);
+    FpnlPageControl = AddPagerPanel(this, layout);
+
+    connect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
+    connect(FacExport, &QAction::triggered, this, &TCardApplyStatisticsFrame::Export);
+    connect(FactedtProducerApprovalTime, &QAction::triggered, this, [this] {
+        DateRangeFrame()->Popup(FedtProducerApprovalTime,
+                                [this](QObject*, TDateTime begin, TDateTime end) { SetProducerApprovalRange(begin, end); });
+    });
+}
+
+TCardApplyStatisticsFrame::~TCardApplyStatisticsFrame() = default;
+
+void TCardApplyStatisticsFrame::DoCreate() {
+    FFormApplyManager = ManagerFactory() ? ManagerFactory()() : std::make_unique<TLumoFormApplyNewManager>();
+}
+
+void TCardApplyStatisticsFrame::DoDestroy() {
+    FFormApplyManager.reset();
+    delete FPageFrame;
+    FPageFrame = nullptr;
+}
+
+void TCardApplyStatisticsFrame::InitUI() {
+    FPageFrame = CreateFrame<TPageControlFrame>(FpnlPageControl);
+    FpnlPageControl->layout()->addWidget(FPageFrame);
+    FPageFrame->SetOnPageEvent([this](QObject*, int page, TPageActionType) { QueryPage(page); });
+    QueryPage(1);
+}
+
+void TCardApplyStatisticsFrame::SetProducerApprovalRange(TDateTime ABegin, TDateTime AEnd) {
+    FProducerApprovalStartTime = ABegin;
+    FProducerApprovalEndTime = AEnd;
+    const QString text = QStringLiteral("[%1]~[%2]").arg(LumoQueryUtils::FormatQueryDate(ABegin),
+                                                          LumoQueryUtils::FormatQueryDate(AEnd));
+    FedtProducerApprovalTime->setText(text);
+    FedtProducerApprovalTime->setToolTip(text);
+    SetTag(FedtProducerApprovalTime, 1);
+}
+
+void TCardApplyStatisticsFrame::DateTexts(QString& ABegin, QString& AEnd) const {
+    ABegin.clear();
+    AEnd.clear();
+    if (Tag(FedtProducerApprovalTime) == 1) {
+        ABegin = LumoQueryUtils::FormatQueryDate(FProducerApprovalStartTime);
+        AEnd = LumoQueryUtils::FormatQueryDate(FProducerApprovalEndTime);
+    }
+}
+
+void TCardApplyStatisticsFrame::QueryPage(int APageIndex) {
+    LumoQueryUtils::ClearMemTable(*FmtApplyData);
+    QString begin, end;
+    DateTexts(begin, end);
+    int total = 0;
+    FFormApplyManager->QueryCardApplyStatistics(begin, end, APageIndex, FPageFrame->RecordCountPerPage(),
+                                                *FmtApplyData, total);
+    FPageFrame->SetCurrentPage(APageIndex);
+    FPageFrame->SetRecordCount(total);
+    FPageFrame->UpdateUI();
+    if (FmtApplyData->RecordCount() > 0)
+        FdbgrdhApplyData->setCurrentIndex(FApplyDataView->index(0, 0));
+}
+
+void TCardApplyStatisticsFrame::Export() {
+    if (LumoPromptUtils::ShowConfirm(QStringLiteral("表单涉及的信息过多，处理速度可能较慢，是否继续？"),
+                                     MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    QString fileName;
+    if (!ExecuteSaveDialog(this, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"), fileName) ||
+        fileName.isEmpty())
+        return;
+    ILumoFormService* service = GetFormService();
+    service->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
+    LumoStatisticsUtils::RunThen(
+        [&] {
+            LumoQueryUtils::ClearMemTable(*FmtExportCard);
+            QString begin, end;
+            DateTexts(begin, end);
+            int total = 0;
+            // Page -1 with the last search's total as the page size: every row in one reply.
+            FFormApplyManager->QueryCardApplyStatistics(begin, end, -1, FPageFrame->RecordCount(), *FmtExportCard,
+                                                        total);
+            TLumoExcelOperation::Execute(*FmtExportCard, fileName, etCardApplyStatisticsExport);
+        },
+        [&] {
+            service->EndProgress();
+            LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(FmtExportCard->RecordCount()));
+        });
+}
