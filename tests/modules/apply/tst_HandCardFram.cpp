@@ -230,6 +230,13 @@ private slots:
         // A card without a return date shows 2019-12-31.
         QCOMPARE(frame->dgCards()->model()->index(1, 7).data().toString(), QStringLiteral("2019-12-31"));
 
+        {
+            TLumoPromptScript prompts;
+            QAbstractItemModel* model = frame->dgCards()->model();
+            model->setData(model->index(0, 9), QString(26, QLatin1Char('r')));
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("备注内容长度不能超过25个字")});
+            QCOMPARE(frame->mtCards()->AsString(0, QStringLiteral("remark")).size(), 25);
+        }
         TLumoPromptScript prompts({IDYES});
         frame->mtCards()->SetBoolean(1, 0, true);
         frame->acDel()->trigger();

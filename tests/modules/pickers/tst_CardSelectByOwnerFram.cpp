@@ -79,13 +79,13 @@ class TestCardSelectByOwnerFram : public QObject {
     }
 
     bool Run(QList<TLumoCardInfo>& cards, const std::function<void(TCardSelectByOwnerFrame*)>& answer,
-             bool disableUse = false) {
+             bool disableUse = false, bool onlyOne = false) {
         auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) {
             auto* frame = qobject_cast<TCardSelectByOwnerFrame*>(overlay->Frame());
             QVERIFY(frame);
             answer(frame);
         });
-        const bool confirmed = TCardSelectByOwnerFrame::Execute(false, 77, kCaller, cards, false, disableUse, gduPresent);
+        const bool confirmed = TCardSelectByOwnerFrame::Execute(false, 77, kCaller, cards, onlyOne, disableUse, gduPresent);
         TModalFrame::SetShownHook(previous);
         return confirmed;
     }
@@ -207,6 +207,22 @@ private slots:
         QCOMPARE(cards[0].ReturnTime.Value(), 43830.99999); // unset return time
         QVERIFY(cards[0].UseRecoverTable);
         QCOMPARE(cards[0].DeviceUse, gduPresent);
+    }
+
+    void singleSelection() {
+        QList<TLumoCardInfo> cards;
+        QVERIFY(Run(
+            cards,
+            [](TCardSelectByOwnerFrame* frame) {
+                QCOMPARE(frame->mtCards()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("选中"));
+                Check(frame, 11, true);
+                Check(frame, 12, true); // the earlier choice is unchecked on the page
+                QCOMPARE(CheckedIds(frame), QList<int>{12});
+                frame->acConfirm()->trigger();
+            },
+            false, true));
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards[0].CardId, 12);
     }
 
     void cancelLeavesTheCallersList() {
