@@ -1,0 +1,179 @@
+#include "modules/query/LumoQueryFrameUtils.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/apply/LumoFormApplyManagerNew.h"
+#include "core/transport/query/LumoDataQueryManagerNew.h"
+#include "core/transport/query/LumoQueryUtils.h"
+#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/DateTimeSelectFram.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoFileDialogUtils.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/LumoPromptUtils.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoFormService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPalette>
+
+TLumoRangeEdit::TLumoRangeEdit(QWidget* parent) : QLineEdit(parent) {
+    setReadOnly(true);
+    LumoModuleWidgets::SetTag(this, 0);
+}
+
+bool TLumoRangeEdit::HasRange() const { return LumoModuleWidgets::Tag(this) == 1; }
+
+void TLumoRangeEdit::SetRange(platform::TDateTime ABegin, platform::TDateTime AEnd) {
+    FBeginDate = ABegin;
+    FEndDate = AEnd;
+    const QString text = LumoQueryFrameUtils::RangeText(ABegin, AEnd);
+    setText(text);
+    setToolTip(text);
+    LumoModuleWidgets::SetTag(this, 1);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
+    emit rangeChosen();
+}
+
+void TLumoRangeEdit::ResetRange(const QString& AText) {
+    LumoModuleWidgets::SetTag(this, 0);
+    setToolTip(QString());
+    setText(AText);
+}
+
+void TLumoRangeEdit::PopupRange() {
+    DateRangeFrame()->Popup(this, [this](QObject*, platform::TDateTime begin, platform::TDateTime end) {
+        SetRange(begin, end);
+    });
+}
+
+void TLumoRangeEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+namespace LumoQueryFrameUtils {
+
+namespace {
+
+QString GNewApiAddress;
+int GNewApiPort = 0;
+TBatchAccountHandOver GBatchAccountHandOver;
+TProductDataView GProductDataView;
+
+} // namespace
+
+QString RangeText(platform::TDateTime ABegin, platform::TDateTime AEnd) {
+    return QStringLiteral("[%1]~[%2]").arg(ABegin.Format(QStringLiteral("yyyy-mm-dd")),
+                                          AEnd.Format(QStringLiteral("yyyy-mm-dd")));
+}
+
+QString DateRangeCondition(const QString& AColumn, platform::TDateTime ABegin, platform::TDateTime AEnd) {
+    return QStringLiteral("%1 between '%2' and '%3'")
+        .arg(AColumn, LumoQueryUtils::FormatQueryDate(ABegin),
+             LumoQueryUtils::FormatQueryDate(AEnd) + QStringLiteral(" 23:59:59"));
+}
+
+TPageControlFrame* CreatePager(QWidget* APanel, std::function<void(int APageIndex)> AQueryPage) {
+    auto* pager = CreateFrame<TPageControlFrame>(APanel);
+    APanel->layout()->addWidget(pager);
+    pager->SetOnPageEvent([query = std::move(AQueryPage)](QObject*, int page, TPageActionType) { query(page); });
+    return pager;
+}
+
+void ShowPage(TPageControlFrame* APager, int APageIndex, int ATotal, TLumoDBGrid* AGrid, int AFirstColumn) {
+    APager->SetCurrentPage(APageIndex);
+    APager->SetRecordCount(ATotal);
+    APager->UpdateUI();
+    if (AGrid->model()->rowCount() > 0)
+        AGrid->setCurrentIndex(AGrid->model()->index(0, AFirstColumn));
+}
+
+void RunDisabled(QAction* AAction, const std::function<void()>& AWork) {
+    AAction->setEnabled(false);
+    try {
+        AWork();
+    } catch (...) {
+        AAction->setEnabled(true);
+        throw;
+    }
+    AAction->setEnabled(true);
+}
+
+bool HoldsBatchHandRoles() {
+    const TLumoUserRoleTypeSet roles{urTrunkUser,   urAdmin, urBranchCardManager, urBranchUser,
+                                     urManufacturingManager, urProductManager};
+    return !(TLumoSessionManager::Instance()->UserRoleTypes() * roles).IsEmpty();
+}
+
+bool HoldsCardEditRoles() {
+    const TLumoUserRoleTypeSet roles{urAdmin, urManufacturingManager, urProductManager, urCRMOperater};
+    return !(TLumoSessionManager::Instance()->UserRoleTypes() * roles).IsEmpty();
+}
+
+bool AskExportFile(QWidget* AOwner, QString& AFileName) {
+    return ExecuteSaveDialog(AOwner, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"),
+                             AFileName) &&
+           !AFileName.isEmpty();
+}
+
+void RunExport(QAction* AAction, const QString& AProgressMessage, const std::function<void()>& AWork,
+               const std::function<int()>& ARowCount) {
+    auto finish = [&] {
+        GetFormService()->EndProgress();
+        if (AAction)
+            AAction->setEnabled(true);
+        LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(ARowCount()));
+    };
+    if (AAction)
+        AAction->setEnabled(false);
+    GetFormService()->BeginProgress(AProgressMessage);
+    try {
+        AWork();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void ShowMessage(const QString& AMessage) {
+    RunMessageBox(AMessage, QApplication::applicationDisplayName(), {IDOK}, QMessageBox::NoIcon);
+}
+
+void SetNewApiServer(const QString& AServerAddress, int AServerPort) {
+    GNewApiAddress = AServerAddress;
+    GNewApiPort = AServerPort;
+}
+
+std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager() {
+    return std::make_unique<TLumoDataQueryManagerNew>(GNewApiAddress, GNewApiPort);
+}
+
+std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyManager() {
+    return std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>(GNewApiAddress, GNewApiPort);
+}
+
+void SetBatchAccountHandOver(TBatchAccountHandOver AOpen) { GBatchAccountHandOver = std::move(AOpen); }
+void SetProductDataView(TProductDataView AShow) { GProductDataView = std::move(AShow); }
+
+bool OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts) {
+    if (!GBatchAccountHandOver)
+        return false;
+    GBatchAccountHandOver(AAccounts);
+    return true;
+}
+
+bool ShowProductDataView(const QList<TLumoProductInfo>& AProducts) {
+    if (!GProductDataView)
+        return false;
+    GProductDataView(AProducts);
+    return true;
+}
+
+} // namespace LumoQueryFrameUtils

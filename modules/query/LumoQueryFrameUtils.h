@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/model/LumoDataEntityInfo.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QLineEdit>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QWidget;
+class TLumoDBGrid;
+class TPageControlFrame;
+class TLumoDataQueryManagerNew;
+namespace LumoFormApplyManagerNew {
+class TLumoFormApplyNewManager;
+}
+
+// A read-only edit that shows a chosen date range and reports clicks (the range edits of the
+// query frames).
+class TLumoRangeEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TLumoRangeEdit(QWidget* parent = nullptr);
+
+    // Tag 1 while a range is chosen.
+    bool HasRange() const;
+    platform::TDateTime BeginDate() const { return FBeginDate; }
+    platform::TDateTime EndDate() const { return FEndDate; }
+    // Shows "[begin]~[end]" as text and hint, tag 1, black text.
+    void SetRange(platform::TDateTime ABegin, platform::TDateTime AEnd);
+    // Tag 0, hint empty, the given text.
+    void ResetRange(const QString& AText = {});
+    // Pops the shared date-range popup below the edit; its confirmation sets the range.
+    void PopupRange();
+
+signals:
+    void clicked();
+    void rangeChosen();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    platform::TDateTime FBeginDate;
+    platform::TDateTime FEndDate;
+};
+
+// Shared steps of the query frames.
+namespace LumoQueryFrameUtils {
+
+// "[yyyy-mm-dd]~[yyyy-mm-dd]".
+QString RangeText(platform::TDateTime ABegin, platform::TDateTime AEnd);
+// "col between 'yyyy-mm-dd' and 'yyyy-mm-dd 23:59:59'": the end day is included.
+QString DateRangeCondition(const QString& AColumn, platform::TDateTime ABegin, platform::TDateTime AEnd);
+
+// The pager inside its panel, aligned to fill it, asking AQueryPage for the page it names.
+TPageControlFrame* CreatePager(QWidget* APanel, std::function<void(int APageIndex)> AQueryPage);
+// After a page query: the pager shows the page and total, the grid goes to its first row.
+void ShowPage(TPageControlFrame* APager, int APageIndex, int ATotal, TLumoDBGrid* AGrid, int AFirstColumn);
+// Runs AWork with AAction disabled, enabling it again also when AWork raises.
+void RunDisabled(QAction* AAction, const std::function<void()>& AWork);
+// Whether the signed-in user holds a role that may hand cards or accounts over in batches.
+bool HoldsBatchHandRoles();
+// Whether the signed-in user holds a role that may change cards (state, region, batch change).
+bool HoldsCardEditRoles();
+
+// The save dialog for an .xlsx file; false when no file was chosen.
+bool AskExportFile(QWidget* AOwner, QString& AFileName);
+// Runs the export work inside the busy indicator. Whether the work succeeds or raises, the
+// indicator is ended, AAction (when given) enabled again and "导出完成，共 %d 条记录！" shown with
+// ARowCount(); a failure then goes on to the caller.
+void RunExport(QAction* AAction, const QString& AProgressMessage, const std::function<void()>& AWork,
+               const std::function<int()>& ARowCount);
+
+// The component library's plain message dialog (OK), captioned with the application's name.
+void ShowMessage(const QString& AMessage);
+
+// Managers of the current API for the query frames: the default server settings, or the server a
+// test or tool points them at.
+void SetNewApiServer(const QString& AServerAddress, int AServerPort);
+std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager();
+std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyManager();
+
+// Frames owned by other modules that the query frames open. Until those modules wire themselves in,
+// the calls go through these replaceable functions; without one set nothing opens.
+using TBatchAccountHandOver = std::function<void(const QList<TLumoAuthAccount>& AAccounts)>;
+using TProductDataView = std::function<void(const QList<TLumoProductInfo>& AProducts)>;
+void SetBatchAccountHandOver(TBatchAccountHandOver AOpen);
+void SetProductDataView(TProductDataView AShow);
+// False when no opener is set.
+bool OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts);
+bool ShowProductDataView(const QList<TLumoProductInfo>& AProducts);
+
+} // namespace LumoQueryFrameUtils
