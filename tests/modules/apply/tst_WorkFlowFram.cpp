@@ -93,6 +93,24 @@ private slots:
         QCOMPARE(image.pixelColor(195, 75), TWorkFlowFrame::ResultOneColor);    // the figure's arms
     }
 
+    // The node name: in the node's colour, from y = 50 + 1.2 * 50, centred under the node.
+    void nodeNameCentredUnderTheNode() {
+        platform::TMemTableEh table;
+        Fill(table, kChain);
+        const QImage image = Render(TWorkFlowFrame::BuildStepData(table));
+        int left = 1000, right = -1, top = 1000;
+        for (int y = 100; y < 140; ++y)
+            for (int x = 30; x < 130; ++x)
+                if (image.pixelColor(x, y) == TWorkFlowFrame::ResultOneColor) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                }
+        QVERIFY2(right > left, "no name drawn");
+        QVERIFY(top >= 110);
+        QVERIFY(qAbs((left + right) / 2 - 75) <= 3);
+    }
+
     void emptyChainDrawsNothing() {
         const QImage image = Render({});
         QImage white(image.size(), image.format());
