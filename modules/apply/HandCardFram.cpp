@@ -3,6 +3,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/LumoApplyLines.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
 #include "modules/pickers/LumoModuleWidgets.h"
@@ -158,12 +159,6 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
     connect(acDel(), &QAction::triggered, this, &THandCardFrame::DeleteCheckedCards);
     connect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this, &THandCardFrame::PickDepartmentManager);
     connect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
-    connect(FdgCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
-        if (column != colSelected)
-            return;
-        for (int row = 0; row < FmtCards->RecordCount(); ++row)
-            FmtCards->SetBoolean(row, colSelected, FdgCards->Checked());
-    });
     connect(FmtCards, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         if (from.column() > colRemark || to.column() < colRemark)
             return;
@@ -193,9 +188,7 @@ void THandCardFrame::DoCreate() {
 void THandCardFrame::InitKindUI() {
     FmemReasonRemark->SetTextHint(MemoHint);
     FmmoReasonContent->SetTextHint(MemoHint);
-    FdgCards->SetShowChecked(true);
-    FdgCards->SetChecked(false);
-    FmtCards->SetDisplayLabel(colSelected, QString());
+    LumoApplyLines::BindCheckColumn(FdgCards, FmtCards);
 }
 
 void THandCardFrame::SetDepartmentManagerForUser() {
@@ -308,11 +301,10 @@ void THandCardFrame::AppendCardRow(const TLumoCardInfo& ACard) {
 }
 
 void THandCardFrame::RenumberRows() {
+    LumoApplyLines::Renumber(*FmtCards);
     FCachedDeviceId.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row) {
-        FmtCards->SetInteger(row, colNum, row + 1);
+    for (int row = 0; row < FmtCards->RecordCount(); ++row)
         FCachedDeviceId << QString::number(FmtCards->AsInteger(row, colCardId));
-    }
 }
 
 void THandCardFrame::AddCards() {
@@ -333,14 +325,8 @@ void THandCardFrame::AddCards() {
 }
 
 void THandCardFrame::DeleteCheckedCards() {
-    if (LumoPromptUtils::ShowConfirm(QStringLiteral("确认删除？")) != IDYES)
-        return;
-    FmtCards->BeginUpdate();
-    for (int row = FmtCards->RecordCount() - 1; row >= 0; --row)
-        if (FmtCards->AsBoolean(row, colSelected))
-            FmtCards->DeleteRow(row);
-    FmtCards->EndUpdate();
-    RenumberRows();
+    if (LumoApplyLines::DeleteCheckedRows(*FmtCards))
+        RenumberRows();
 }
 
 void THandCardFrame::PickDepartmentManager() {

@@ -242,6 +242,13 @@ private slots:
         frame->acDel()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("确认删除？")});
         QCOMPARE(RowIds(frame.get()), (QList<int>{11, 13}));
+        // The title's select-all box ticks every row; deleting then empties the grid.
+        frame->dgCards()->SetChecked(true);
+        emit frame->dgCards()->TitleBtnClick(0);
+        QCOMPARE(frame->mtCards()->AsBoolean(1, 0), true);
+        frame->acDel()->trigger();
+        QCOMPARE(frame->mtCards()->RecordCount(), 0);
+        QVERIFY(frame->CachedDeviceId().isEmpty());
     }
 
     void validationTexts() {
