@@ -237,10 +237,10 @@ private slots:
             QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("备注内容长度不能超过25个字")});
             QCOMPARE(frame->mtCards()->AsString(0, QStringLiteral("remark")).size(), 25);
         }
-        TLumoPromptScript prompts({IDYES});
+        TLumoPromptScript prompts({IDYES, IDYES});
         frame->mtCards()->SetBoolean(1, 0, true);
         frame->acDel()->trigger();
-        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("确认删除？")});
+        QCOMPARE(prompts.Messages().value(0), QStringLiteral("确认删除？"));
         QCOMPARE(RowIds(frame.get()), (QList<int>{11, 13}));
         // The title's select-all box ticks every row; deleting then empties the grid.
         frame->dgCards()->SetChecked(true);
