@@ -41,12 +41,17 @@ void ApplyToCodeAndMembers(QList<TLumoProductInfo>& AProducts, const QString& AC
                            const std::function<void(TLumoProductInfo&)>& AChange) {
     QStringList codes{ACode};
     QSet<QString> listed{ACode};
+    QList<bool> changed(AProducts.size(), false);
     for (int c = 0; c < codes.size(); ++c) {
         const QString code = codes.at(c);
-        for (TLumoProductInfo& entry : AProducts) {
+        for (int i = 0; i < AProducts.size(); ++i) {
+            TLumoProductInfo& entry = AProducts[i];
             if (entry.ProductCode != code && entry.ParentCode != code)
                 continue;
-            AChange(entry);
+            if (!changed[i]) {
+                changed[i] = true;
+                AChange(entry);
+            }
             if (entry.ParentCode == code && !listed.contains(entry.ProductCode)) {
                 listed.insert(entry.ProductCode);
                 codes.append(entry.ProductCode);
