@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevServer.h"
 
 #include "platform/rtl/Exception.h"
+#include "tools/devserver/LumoDevStatisticsDesk.h"
 
 #include <QFile>
 #include <QUuid>
@@ -131,6 +132,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return SignedIn(*user);
     if (auto reply = FApplyDesk->CurrentApi(path, body, *user))
         return *reply;
+    if (auto reply = LumoDevStatisticsDesk::CurrentApi(path, body))
+        return *reply;
     if (path == "/api/v1/apply/loadunapproval") {
         const json counts = FData.value("unapproved", json::object());
         const std::string name = Text(*user, "UserName").toStdString();
@@ -151,6 +154,8 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
+        return *reply;
+    if (auto reply = LumoDevStatisticsDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     return TScriptedReply::Raw(404);
 }

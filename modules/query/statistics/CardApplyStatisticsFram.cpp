@@ -14,6 +14,7 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -120,7 +121,7 @@ TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameC
 TCardApplyStatisticsFrame::~TCardApplyStatisticsFrame() = default;
 
 void TCardApplyStatisticsFrame::DoCreate() {
-    FFormApplyManager = ManagerFactory() ? ManagerFactory()() : std::make_unique<TLumoFormApplyNewManager>();
+    FFormApplyManager = ManagerFactory() ? ManagerFactory()() : LumoShellServers::NewFormApplyManager();
 }
 
 void TCardApplyStatisticsFrame::DoDestroy() {

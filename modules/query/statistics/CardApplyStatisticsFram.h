@@ -25,8 +25,8 @@ class TCardApplyStatisticsFrame : public TBaseFrame {
 public:
     using TLumoFormApplyNewManager = LumoFormApplyManagerNew::TLumoFormApplyNewManager;
     using TManagerFactory = std::function<std::unique_ptr<TLumoFormApplyNewManager>()>;
-    // How the frame builds its manager (default: the current API's server setting); returns the
-    // factory it replaces. Tools and tests point frames at another server with it.
+    // How the frame builds its manager (default: the main window's current API server); returns
+    // the factory it replaces. Tools and tests point frames at another server with it.
     static TManagerFactory SetManagerFactory(TManagerFactory AFactory);
 
     ~TCardApplyStatisticsFrame() override;

@@ -1,0 +1,81 @@
+// The statistics frames by hand against the development server, as scripts/run serves it: the
+// sample user's regions, a month's statistics, the inventory and the card-apply list with its
+// export.
+#include "modules/query/statistics/CardApplyStatisticsFram.h"
+#include "modules/query/statistics/CardInventoryFram.h"
+#include "modules/query/statistics/CardStatisticsFram.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/user/LumoUserManagerNew.h"
+#include "platform/memtable/MemTableEh.h"
+#include "platform/xlsx/XlsxReader.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStatisticsDevServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TLumoDevServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+    QTemporaryDir FDir;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(FDir.isValid());
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        FHost = std::make_unique<QWidget>();
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
+        TLumoSessionManager::Instance()->SetLastServer(
+            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        LumoShellServers::SetTestPorts(0, 0);
+        FServer.reset();
+    }
+
+    void sheetsOfTheSampleRegions() {
+        std::unique_ptr<TCardStatisticsFrame> statistics(CreateFrame<TCardStatisticsFrame>(FHost.get()));
+        std::unique_ptr<TCardInventoryFrame> inventory(CreateFrame<TCardInventoryFrame>(FHost.get()));
+        for (TCardSheetFrame* frame : {static_cast<TCardSheetFrame*>(statistics.get()),
+                                       static_cast<TCardSheetFrame*>(inventory.get())}) {
+            QVERIFY(frame->cbCountry()->count() > 0);
+            frame->cbCountry()->setCurrentIndex(0);
+            TLumoPromptScript prompts;
+            frame->acSearch()->trigger();
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("搜索完成!")});
+            // Every type of every group holds a row; some types need more.
+            const int groups = frame == statistics.get() ? 8 : 6;
+            QVERIFY(frame->Grid()->rowCount() > 1 + groups * 8);
+        }
+    }
+
+    void cardApplyListAndExport() {
+        std::unique_ptr<TCardApplyStatisticsFrame> frame(CreateFrame<TCardApplyStatisticsFrame>(FHost.get()));
+        frame->UpdateUI();
+        QCOMPARE(frame->PageFrame()->RecordCount(), 57);
+        QCOMPARE(frame->mtApplyData()->RecordCount(), frame->PageFrame()->RecordCountPerPage());
+        const QString fileName = FDir.filePath(QStringLiteral("apply.xlsx"));
+        TLumoPromptScript prompts({IDYES});
+        prompts.AddFileName(fileName);
+        frame->acExport()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 57 条记录！"));
+        QCOMPARE(platform::XlsxReader::ReadFirstSheet(fileName).LastRow(), 57);
+    }
+};
+
+QTEST_MAIN(TestStatisticsDevServer)
+#include "tst_StatisticsDevServer.moc"
