@@ -1,7 +1,11 @@
 #include "shell/app/LumoModuleList.h"
 
 #include "modules/apply/ApplyFramesRegistration.h"
+#include "modules/mailbox/MailBoxFramesRegistration.h"
+#include "modules/query/LumoQueryFrames.h"
+#include "modules/query/statistics/StatisticsFramesRegistration.h"
 
 QList<std::function<void()>> LumoModuleRegistrations() {
-    return {RegisterApplyFrames};
+    // Applications, queries, statistics, mailbox, administration: the order the units register in.
+    return {RegisterApplyFrames, RegisterQueryFrames, RegisterStatisticsFrames, RegisterMailBoxFrames};
 }
