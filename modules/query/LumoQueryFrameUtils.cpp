@@ -12,6 +12,7 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,6 +157,8 @@ std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager() {
 }
 
 std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyManager() {
+    if (GNewApiAddress.isEmpty())
+        return LumoShellServers::NewFormApplyManager();
     return std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>(GNewApiAddress, GNewApiPort);
 }
 

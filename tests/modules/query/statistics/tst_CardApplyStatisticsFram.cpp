@@ -3,6 +3,7 @@
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/xlsx/XlsxReader.h"
+#include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
@@ -11,7 +12,9 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,6 +133,20 @@ private slots:
         QCOMPARE(frame->PageFrame()->CurrentPage(), 2);
         frame->acSearch()->trigger();
         QCOMPARE(LastJson().value("PageIndex", 0), 1);
+    }
+
+    // The edit's button pops the shared range popup; its confirmation stores the range.
+    void rangeFromPopup() {
+        auto frame = NewFrame();
+        frame->actedtProducerApprovalTime()->trigger();
+        TDateRangeFrame* popup = DateRangeFrame();
+        QCOMPARE(popup->CurrentControl(), frame->edtProducerApprovalTime());
+        popup->MonthCalendarBegin()->setSelectedDate(QDate(2025, 11, 3));
+        popup->MonthCalendarEnd()->setSelectedDate(QDate(2025, 12, 1));
+        popup->ButtonByTag(1)->click();
+        QCOMPARE(frame->edtProducerApprovalTime()->text(), QStringLiteral("[2025-11-03]~[2025-12-01]"));
+        frame->acSearch()->trigger();
+        QCOMPARE(JsonValueText(LastJson()["ProducerApprovalEndTime"]), QStringLiteral("2025-12-01"));
     }
 
     void exportDeclined_data() {
