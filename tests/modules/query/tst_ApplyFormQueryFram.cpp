@@ -83,7 +83,8 @@ private slots:
         const QAbstractItemModel* view = FFrame->dgApplyData()->model();
         QCOMPARE(view->index(0, 5).data().toString(), QString()); // 0 is not one of the states
         QCOMPARE(view->index(1, 5).data().toString(), QStringLiteral("审批中"));
-        QCOMPARE(view->index(1, 3).data().toString(), QStringLiteral("个人销售类加密锁申请"));
+        QCOMPARE(view->index(0, 3).data().toString(), QStringLiteral("分支加密锁申请"));
+        QCOMPARE(view->index(1, 3).data().toString(), QStringLiteral("增删产品申请"));
     }
 
     void filterSent_data() {
