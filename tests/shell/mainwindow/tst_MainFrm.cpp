@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -111,6 +112,17 @@ private slots:
         QCOMPARE(Login()->edtPassWord()->echoMode(), QLineEdit::Password);
         QVERIFY(!FForm->acReLogin()->isEnabled());
         QCOMPARE(FApi->RequestCount(), 0);
+        QVERIFY(!FForm->BackImage().isNull()); // the built-in picture: no file lies beside the program
+    }
+
+    void aBackgroundFileBesideTheProgramWins() {
+        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/Back.png");
+        QImage picture(23, 17, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file));
+        ShowForm();
+        QFile::remove(file);
+        QCOMPARE(FForm->BackImage().size(), QSize(23, 17));
     }
 
     void passwordSignInShowsTheMainFrameAndRemembersTheUser() {
@@ -374,6 +386,25 @@ private slots:
         QCOMPARE(frame->advPageList()->currentIndex(), expected);
         QCOMPARE(frame->Frames().size(), size_t(2));
         QVERIFY(!frame->ClosePage(0));
+    }
+
+    void closingTheOtherTabsKeepsTheActiveOne() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TMainFrame* frame = FForm->MainFrame();
+        for (const auto& group : frame->Groups())
+            for (const auto& item : group->Items())
+                frame->OpenModule(item.get());
+        frame->advPageList()->setCurrentIndex(2);
+        QWidget* kept = frame->advPageList()->currentWidget();
+        frame->CloseOtherPages();
+        QCOMPARE(frame->advPageList()->count(), 2);
+        QCOMPARE(frame->advPageList()->currentWidget(), kept);
+        QVERIFY(frame->CloseAllPages());
+        QCOMPARE(frame->advPageList()->count(), 1);
+        QVERIFY(frame->Frames().empty());
     }
 
     void aRefusingFrameKeepsItsTabAndTheProgram() {
