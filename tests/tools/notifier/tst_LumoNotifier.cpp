@@ -84,7 +84,7 @@ private slots:
 
     void theWaitForAHangingNotifierIsBounded() {
         QTemporaryDir dir;
-        const QString fake = WriteScript(dir, "sleep 2");
+        const QString fake = WriteScript(dir, "exec sleep 2");
         const int saved = TLumoProgressNotifier::ReadyTimeoutMs();
         TLumoProgressNotifier::SetReadyTimeoutMs(200);
         TLumoProgressNotifier notifier(fake);
