@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TLumoDBGrid;
+namespace platform {
+class TMemTableEh;
+}
+
+// What the administration frames share: their server conditions, the ticking of grid rows and
+// the standard message dialog.
+namespace LumoAdminUtils {
+
+// The member condition: the trimmed text searched in the domain account, the department and the
+// name (an empty text matches everyone). The text enters the literals escaped.
+QString MemberCondition(const QString& ASearchText);
+// The region condition on the region's name, escaped; empty for an empty name.
+QString CountryCondition(const QString& ACountryName);
+// "%s-%s" of code and name, or the name alone when the code is empty.
+QString CountryText(const QString& ACode, const QString& AName);
+
+// Sets the Boolean field of every row.
+void TickAll(platform::TMemTableEh& ATable, int AField, bool AChecked);
+void ToggleTick(platform::TMemTableEh& ATable, int ARow, int AField);
+// Rows whose Boolean field is set, first to last.
+QList<int> TickedRows(const platform::TMemTableEh& ATable, int AField);
+// Drops the rows (positions as TickedRows gives them).
+void DeleteRows(platform::TMemTableEh& ATable, const QList<int>& ARows);
+// The grid's "selected" column: titled empty, title check box on or off and clear; a click on
+// the title box ticks or unticks every row.
+void SetUpTickColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable, int AField, bool ATitleBox);
+// The check boxes are offered only while the table holds rows.
+void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable);
+
+// The component library's standard message dialog with OK.
+void ShowMessage(const QString& AMessage);
+
+} // namespace LumoAdminUtils
