@@ -1,0 +1,277 @@
+#include "modules/query/CardQueryFram.h"
+
+#include "QueryFrameServer.h"
+#include "core/session/LumoSessionManager.h"
+#include "modules/query/CardQueryGrid.h"
+#include "modules/query/LumoQueryFrameUtils.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoLocalFormService.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+using namespace CardQueryGrid;
+
+namespace {
+
+const QByteArray CardPath = TQueryFrameServer::OlderPath("data/owner/card");
+const QByteArray StatePath = TQueryFrameServer::OlderPath("data/changecardstate");
+const QByteArray CountryPath = TQueryFrameServer::OlderPath("data/changecardcountry");
+const QByteArray RemarkPath = TQueryFrameServer::ApiPath("querycardapplyinfo");
+constexpr int kUser = 77;
+
+json Cards() {
+    return json::array({{{"id", 12}, {"card_devicenum", "HX12"}, {"card_state_id", int(dstUse)},
+                         {"card_use", int(gduTrial)}, {"card_type", int(gdtNet)}, {"country_name", "华东"},
+                         {"user_name", "张三"}, {"estimate_return_time", nullptr}, {"sell_date", nullptr},
+                         {"card_statuses", 1}, {"return_card_flag", 1}},
+                        {{"id", 13}, {"card_devicenum", "HX13"}, {"card_state_id", int(dstInit)},
+                         {"card_use", int(gduGeneric)}, {"card_type", int(gdtLocal)}, {"country_name", "海外"},
+                         {"user_name", ""}, {"estimate_return_time", nullptr},
+                         {"sell_date", "2026-05-01 08:00:00"}, {"card_statuses", 2}, {"return_card_flag", 0}}});
+}
+
+TCardQueryFilter::TRange Range(int m1, int d1, int m2, int d2) {
+    return {platform::TDateTime::FromDate(2026, m1, d1), platform::TDateTime::FromDate(2026, m2, d2)};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TCardQueryFilter)
+
+class TestCardQueryFram : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TQueryFrameServer> FServer;
+    TCardQueryFrame* FFrame = nullptr;
+
+    json LastQuery() const { return FServer->LastBody(CardPath); }
+    void Open(TLumoUserRoleTypeSet ARoles) {
+        TLumoSessionManager::Instance()->SetUserRoleTypes(ARoles);
+        FFrame = CreateFrame<TCardQueryFrame>(FServer->Host());
+        FFrame->UpdateUI();
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TQueryFrameServer>();
+        TLumoSessionManager::Instance()->SetUserId(kUser);
+        FServer->AnswerTransport(TQueryFrameServer::OlderPath("data/countyinfo"),
+                                 {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}},
+                                                               {{"CountryID", 9}, {"CountryName", "海外"}, {"CountryCode", ""}}})}});
+        FServer->AnswerTransport(CardPath, {{"DataSetStream", TableText(Cards())}, {"RecordCount", 45}});
+        FServer->AnswerTransport(RemarkPath, {{"CardApplyFormCode", "SQ-1"}, {"CardApplyRemark", "急用"}});
+    }
+    void init() {
+        FServer->ClearRequests();
+        FServer->AnswerTransport(StatePath, {{"Result", true}});
+        FServer->AnswerTransport(CountryPath, {{"Result", true}});
+        Open({urAdmin});
+    }
+    void cleanup() { delete FFrame; }
+    void cleanupTestCase() { FServer.reset(); }
+
+    void conditions_data() {
+        QTest::addColumn<TCardQueryFilter>("filter");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("range");
+        TCardQueryFilter f;
+        QTest::newRow("empty") << f << QString() << QString() << QString() << QString() << QString();
+        f.UserName = QStringLiteral(" O'Br\\ien ");
+        f.Department = QStringLiteral("研'发");
+        QTest::newRow("holder and department are literals")
+            << f << "user_name like '%O''Br\\\\ien%' and department like '%研''发%'" << QString()
+            << "user_name like '%O''Br\\\\ien%' and department like '%研''发%'" << QString() << QString();
+        f = {};
+        f.CardUse = 3;
+        f.CardType = 1;
+        f.SellTime = Range(1, 1, 1, 31);
+        f.Atonable = false;
+        f.CardState = 4;
+        const QString card = "card_use = 3 and card_type = 1 and sell_date between '2026-01-01' and '2026-01-31 "
+                             "23:59:59' and ((card_statuses & 000001) = 0 OR card_statuses is NULL)";
+        QTest::newRow("use, type, range, not re-issuable, state last")
+            << f << card + " and card_state_id = 4" << card + " and card_state_id = 4" << QString() << QString()
+            << QString();
+        f = {};
+        f.DeviceNums = QStringLiteral(" 5-7,3 ");
+        f.CountryName = QStringLiteral("华东");
+        f.InitTime = Range(2, 1, 2, 2);
+        f.Atonable = true;
+        const QString initCard = "init_time between '2026-02-01' and '2026-02-02 23:59:59' and (card_statuses & 000001) = 1";
+        const QString range = "(id in (3) or  id between 5 and 7 )";
+        QTest::newRow("numbers, region and init time")
+            << f << initCard + " and country_name like '%华东%' and " + range << initCard << QString()
+            << "country_name like '%华东%'" << range;
+    }
+    void conditions() {
+        QFETCH(TCardQueryFilter, filter);
+        const TCardQueryConditions c = TCardQueryFrame::BuildConditions(filter);
+        QTEST(c.Search, "search");
+        QTEST(c.Card, "card");
+        QTEST(c.User, "user");
+        QTEST(c.Country, "country");
+        QTEST(c.CardRange, "range");
+    }
+
+    void firstPageForTheSignedInUser() {
+        const json body = LastQuery();
+        QCOMPARE(body["UserId"].get<int>(), kUser);
+        QCOMPARE(body["ListAll"].get<bool>(), true);
+        QCOMPARE(body["UseRecoverTable"].get<bool>(), false);
+        QCOMPARE(body["CurrentPage"].get<int>(), 1);
+        QCOMPARE(FFrame->mtCards()->RecordCount(), 2);
+        QCOMPARE(FFrame->cbCountry()->itemText(0), QStringLiteral("HD-华东"));
+        QCOMPARE(FFrame->cbCountry()->itemText(1), QStringLiteral("海外"));
+        QCOMPARE(FFrame->cbCardState()->count(), 21);
+        QCOMPARE(FFrame->mtCardState()->RecordCount(), 21);
+        QCOMPARE(FFrame->mtCardCountry()->AsInteger(1, 0), 9);
+    }
+
+    void displayTexts_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("counter of the number") << 0 << int(colDeviceNum) << "12";
+        QTest::newRow("return time of a held card") << 0 << int(colEstimateReturnTime) << "2019-12-31 23:59:59";
+        QTest::newRow("no return time without holder") << 1 << int(colEstimateReturnTime) << "";
+        QTest::newRow("re-issuable") << 0 << int(colCardStatuses) << "可补锁";
+        QTest::newRow("bit 0 clear") << 1 << int(colCardStatuses) << "不可补锁";
+        QTest::newRow("returned") << 0 << int(colReturnCardFlag) << "已退锁";
+        QTest::newRow("not returned") << 1 << int(colReturnCardFlag) << "";
+        QTest::newRow("unset sell date") << 0 << int(colSellDate) << "";
+        QTest::newRow("sell date") << 1 << int(colSellDate) << "2026-05-01 08:00:00";
+        QTest::newRow("remark") << 1 << int(colApplyRemark) << "备注";
+    }
+    void displayTexts() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QTEST(FFrame->dgCards()->model()->index(row, column).data().toString(), "text");
+    }
+
+    void invalidNumbersAreRefused() {
+        TLumoPromptScript prompts;
+        FFrame->edtDeviceNum()->setText(QStringLiteral("abc"));
+        FFrame->acSearch()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("无效的输入！")});
+        QCOMPARE(FServer->Count(CardPath), 1);
+        FFrame->edtDeviceNum()->setText(QStringLiteral("12"));
+        FFrame->acSearch()->trigger();
+        QCOMPARE(JsonValueText(LastQuery()["CardRangeCondition"]), QStringLiteral("(id in (12))"));
+        QVERIFY(FFrame->acSearch()->isEnabled());
+    }
+
+    void changedFilterReturnsToFirstPage() {
+        FFrame->PageFrame()->acNextPage()->trigger();
+        QCOMPARE(LastQuery()["CurrentPage"].get<int>(), 2);
+        FFrame->edtUser()->setText(QStringLiteral("张"));
+        FFrame->PageFrame()->acNextPage()->trigger();
+        QCOMPARE(LastQuery()["CurrentPage"].get<int>(), 1);
+        QCOMPARE(JsonValueText(LastQuery()["UserCondition"]), QStringLiteral("user_name like '%张%'"));
+        FFrame->cbCardState()->setCurrentIndex(int(dstUse));
+        FFrame->acSearch()->trigger();
+        QVERIFY(JsonValueText(LastQuery()["CardCondition"]).endsWith(QStringLiteral("card_state_id = %1").arg(int(dstUse))));
+    }
+
+    void rangeEditAndClear() {
+        FFrame->edtSellTime()->SetRange(platform::TDateTime::FromDate(2026, 3, 1), platform::TDateTime::FromDate(2026, 3, 2));
+        FFrame->acSearch()->trigger();
+        QCOMPARE(JsonValueText(LastQuery()["CardCondition"]),
+                 QStringLiteral("sell_date between '2026-03-01' and '2026-03-02 23:59:59'"));
+        const int before = FServer->Count(CardPath);
+        FFrame->acClear()->trigger();
+        QCOMPARE(FServer->Count(CardPath), before);
+        QCOMPARE(FFrame->edtSellTime()->text(), QStringLiteral("销售时间"));
+        QVERIFY(!FFrame->edtSellTime()->HasRange());
+    }
+
+    void stateChange_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("serverResult");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("stateAfter");
+        QTest::newRow("agreed") << IDYES << true << 1 << "修改成功" << int(dstStopUse);
+        QTest::newRow("refused by the server") << IDYES << false << 1 << "修改失败" << int(dstUse);
+        QTest::newRow("answered No") << IDNO << true << 0 << "" << int(dstUse);
+    }
+    void stateChange() {
+        QFETCH(int, answer);
+        QFETCH(bool, serverResult);
+        QFETCH(QString, message);
+        FServer->AnswerTransport(StatePath, {{"Result", serverResult}});
+        TLumoPromptScript prompts({answer});
+        FFrame->ChangeRowCardState(0, dstStopUse);
+        QCOMPARE(prompts.Messages().first(), QStringLiteral("请确认是否要修改锁状态"));
+        QTEST(FServer->Count(StatePath), "requests");
+        if (!message.isEmpty()) {
+            QCOMPARE(prompts.Messages().last(), message);
+            const json body = FServer->LastBody(StatePath);
+            QCOMPARE(body["CardId"].get<int>(), 12);
+            QCOMPARE(body["CardState"].get<int>(), int(dstStopUse));
+            QCOMPARE(body["UserId"].get<int>(), kUser);
+        }
+        QTEST(int(FFrame->mtCards()->AsInteger(0, colCardStateId)), "stateAfter");
+    }
+
+    void regionChangeSendsRegionId() {
+        TLumoPromptScript prompts({IDYES});
+        FFrame->ChangeRowCardCountry(0, 1);
+        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("请确认是否要修改锁归属地区"), QStringLiteral("修改成功")}));
+        QCOMPARE(FServer->LastBody(CountryPath)["CountryId"].get<int>(), 9);
+        QCOMPARE(FFrame->mtCards()->AsString(0, colCountryName), QStringLiteral("海外"));
+    }
+
+    void rightsOfOtherUsers() {
+        QVERIFY(FFrame->CanEditCards());
+        QVERIFY(FFrame->dgCards()->model()->flags(FFrame->dgCards()->model()->index(0, colCardStateId)) & Qt::ItemIsEditable);
+        QVERIFY(!FFrame->btnBatchChangeCardInfo()->isHidden());
+        delete FFrame;
+        Open({urApplior});
+        QVERIFY(!FFrame->CanEditCards());
+        for (int column : {int(colCardStateId), int(colCountryName)})
+            QVERIFY(!(FFrame->dgCards()->model()->flags(FFrame->dgCards()->model()->index(0, column)) & Qt::ItemIsEditable));
+        QVERIFY(FFrame->btnBatchChangeCardInfo()->isHidden());
+        QVERIFY(FFrame->cbBatchChangeCardState()->isHidden());
+        QVERIFY(FFrame->btnHand()->isHidden());
+    }
+
+    void remarkOfACard() {
+        TLumoPromptScript prompts;
+        FFrame->ShowApplyRemark(1);
+        QCOMPARE(JsonValueText(FServer->LastBody(RemarkPath)["CardDeviceNum"]), QStringLiteral("HX13"));
+        QCOMPARE(prompts.Prompts().last().Caption, QStringLiteral("备注信息"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("表单编号：SQ-1\n备注信息：急用"));
+    }
+
+    void exportAllCards() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cards.xlsx"));
+        TLumoPromptScript prompts({IDYES});
+        prompts.AddFileName(file);
+        FFrame->acExport()->trigger();
+        const json body = LastQuery();
+        QCOMPARE(body["CurrentPage"].get<int>(), -1);
+        QCOMPARE(body["RecordCountPerPage"].get<int>(), 2147483647);
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(prompts.Messages().first(), QStringLiteral("当前记录略多，处理速度可能较慢，是否继续?"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 2 条记录！"));
+        QCOMPARE(FServer->Service()->ProgressDepth(), 0);
+        QVERIFY(FFrame->acExport()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestCardQueryFram)
+#include "tst_CardQueryFram.moc"
