@@ -1,0 +1,109 @@
+#include "tests/modules/admin/AdminServer.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "shell/frames/ModalFram.h"
+
+TAdminServer::TAdminServer() {
+    SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
+    TLumoSessionManager::Instance()->SetLastServer(Url(QString::fromLatin1(Base)));
+}
+
+void TAdminServer::SetRoles(const json& ARoles) {
+    QMutexLocker lock(&FLock);
+    FRoles = ARoles;
+}
+void TAdminServer::SetSons(int ADepartId, const json& AEntries) {
+    QMutexLocker lock(&FLock);
+    FSons[ADepartId] = AEntries;
+}
+void TAdminServer::SetUsers(const json& ARows, int ATotal) {
+    QMutexLocker lock(&FLock);
+    FUsers = ARows;
+    FUserTotal = ATotal;
+}
+void TAdminServer::SetGrants(const json& ARows, int ATotal) {
+    QMutexLocker lock(&FLock);
+    FGrants = ARows;
+    FGrantTotal = ATotal;
+}
+void TAdminServer::SetCountries(const json& ACountries) {
+    QMutexLocker lock(&FLock);
+    FCountries = ACountries;
+}
+void TAdminServer::SetAssists(const json& AAssists) {
+    QMutexLocker lock(&FLock);
+    FAssists = AAssists;
+}
+
+QList<TRecordedRequest> TAdminServer::To(const char* APath) const {
+    QList<TRecordedRequest> found;
+    for (const TRecordedRequest& request : Requests())
+        if (request.Path == QByteArray(Base) + APath)
+            found << request;
+    return found;
+}
+
+TAdminServer::json TAdminServer::LastBody(const char* APath) const {
+    const QList<TRecordedRequest> found = To(APath);
+    return found.isEmpty() ? json() : found.last().Json();
+}
+
+TScriptedReply TAdminServer::Handle(const TRecordedRequest& ARequest) {
+    QMutexLocker lock(&FLock);
+    const QByteArray path = ARequest.Path.mid(int(qstrlen(Base)));
+    if (path == "data/role")
+        return TScriptedReply::Transport({{"RoleInfomation", FRoles}});
+    if (path == "data/department") {
+        const int id = ARequest.Json().value("DepartID", 0);
+        return TScriptedReply::Transport({{"SonInfomation", FSons.value(id, json::array())}});
+    }
+    if (path == "user/dataset")
+        return TScriptedReply::Transport(
+            {{"UserDataSet", EncodeTransportText(FUsers).toStdString()}, {"RecordCount", FUserTotal}});
+    if (path == "data/getuserCountryDataSet") {
+        const bool regions = ARequest.Json().value("IsCountry", false);
+        json rows = json::array();
+        if (regions)
+            for (const json& country : FCountries)
+                rows.push_back({{"country_id", country["CountryID"]},
+                                {"country_name", country["CountryName"]},
+                                {"country_code", country["CountryCode"]}});
+        return TScriptedReply::Transport({{"UserSearchDataSet", EncodeTransportText(regions ? rows : FGrants).toStdString()},
+                                          {"RecordCount", regions ? int(rows.size()) : FGrantTotal}});
+    }
+    if (path == "data/countyinfo")
+        return TScriptedReply::Transport({{"CountryList", FCountries}});
+    if (path == "data/operateuserRole" || path == "data/operateusercountry")
+        return TScriptedReply::Transport({{"Result", true}});
+    if (path == "data/userassists")
+        return HandleAssists(ARequest.Json());
+    return TScriptedReply::Raw(404);
+}
+
+TScriptedReply TAdminServer::HandleAssists(const json& ABody) {
+    const int action = ABody.value("ActionType", 0);
+    const json given = ABody.value("UserAssists", json::array());
+    if (action == 1) {
+        for (json assist : given) {
+            assist["Id"] = FNextAssistId++;
+            FAssists.push_back(assist);
+        }
+    } else if (action == 2) {
+        json kept = json::array();
+        for (const json& assist : FAssists) {
+            bool removed = false;
+            for (const json& gone : given)
+                removed = removed || gone.value("Id", -1) == assist.value("Id", -2);
+            if (!removed)
+                kept.push_back(assist);
+        }
+        FAssists = kept;
+    }
+    return TScriptedReply::Transport({{"UserAssists", FAssists}});
+}
+
+void AnswerModal(const std::function<void(TBaseFrame*)>& AAnswer, const std::function<void()>& AExecute) {
+    auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) { AAnswer(overlay->Frame()); });
+    AExecute();
+    TModalFrame::SetShownHook(previous);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+class TBaseFrame;
+
+// The older API as the administration frames use it: roles, the department tree, users by role,
+// region grants and the region list, and the user's assistants (kept and changed like the
+// server does). Points the session's older API address at itself.
+class TAdminServer : public TLoopbackHttpServer {
+public:
+    using json = nlohmann::ordered_json;
+    static constexpr const char* Base = "/Server/LumoWebServer.dll/";
+
+    TAdminServer();
+
+    void SetRoles(const json& ARoles);                       // [{"Name","Id"}]
+    void SetSons(int ADepartId, const json& AEntries);       // [{"Name","Id"}] under a department
+    void SetUsers(const json& ARows, int ATotal);            // rows of "user/dataset"
+    void SetGrants(const json& ARows, int ATotal);           // rows of the region-grant list
+    void SetCountries(const json& ACountries);               // "data/countyinfo" and the region list
+    void SetAssists(const json& AAssists);                   // the stored assistants
+
+    QList<TRecordedRequest> To(const char* APath) const;     // "data/role", "user/dataset", ...
+    json LastBody(const char* APath) const;
+
+private:
+    TScriptedReply Handle(const TRecordedRequest& ARequest);
+    TScriptedReply HandleAssists(const json& ABody);
+
+    mutable QMutex FLock;
+    json FRoles = json::array();
+    QMap<int, json> FSons;
+    json FUsers = json::array();
+    int FUserTotal = 0;
+    json FGrants = json::array();
+    int FGrantTotal = 0;
+    json FCountries = json::array();
+    json FAssists = json::array();
+    int FNextAssistId = 100;
+};
+
+// Runs AExecute with AAnswer called on each modal frame when it is shown (it must leave it).
+void AnswerModal(const std::function<void(TBaseFrame*)>& AAnswer, const std::function<void()>& AExecute);

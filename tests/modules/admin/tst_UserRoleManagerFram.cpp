@@ -1,0 +1,238 @@
+#include "modules/admin/UserRoleManagerFram.h"
+
+#include "modules/admin/AdminFramesRegistration.h"
+#include "modules/admin/LumoAdminUtils.h"
+#include "modules/admin/UserRoleSelectFram.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoFormService.h"
+#include "shell/frames/LumoFrameRegisterCenter.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "modules/pickers/LumoModuleWidgets.h"
+#include "tests/modules/admin/AdminServer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json Users(std::initializer_list<int> ids) {
+    json rows = json::array();
+    for (int id : ids)
+        rows.push_back({{"user_id", id},
+                        {"user_name", "用户" + std::to_string(id)},
+                        {"domain_name", "user" + std::to_string(id)},
+                        {"department", "研发部"},
+                        {"department_id", 9}});
+    return rows;
+}
+
+QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
+    for (int i = 0; i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == text)
+            return node->child(i);
+    return nullptr;
+}
+
+} // namespace
+
+class TestUserRoleManagerFram : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TAdminServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+
+    std::unique_ptr<TUserRoleManagerFrame> Open() {
+        std::unique_ptr<TUserRoleManagerFrame> frame(CreateFrame<TUserRoleManagerFrame>(FHost.get()));
+        frame->UpdateUI();
+        return frame;
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TAdminServer>();
+        FHost = std::make_unique<QWidget>();
+        FHost->resize(1000, 700);
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        FServer.reset();
+    }
+    void init() {
+        FServer->SetRoles(json::array({{{"Name", "部门经理"}, {"Id", 3}}, {{"Name", "管理员"}, {"Id", 5}}}));
+        FServer->SetUsers(Users({11, 12}), 2);
+        FServer->SetSons(1, json::array({{{"Name", "研发部"}, {"Id", 20}}, {{"Name", "空部门"}, {"Id", 21}}}));
+        FServer->SetSons(20, json::array({{{"Name", "张三,zhangsan"}, {"Id", 11}}, {{"Name", "李四"}, {"Id", 13}}}));
+        FServer->ClearRequests();
+    }
+
+    void registration() {
+        RegisterAdminFrames();
+        const TLumoFrameClassGroup* group = TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("管理"));
+        QVERIFY(group);
+        struct {
+            const char* name;
+            int order, bit, image;
+        } expected[] = {{"设置人员角色", 19, 11, 19}, {"选择加密锁权限", 20, 10, 20}, {"设置辅助功能", 20, 0, 17}};
+        for (const auto& e : expected) {
+            const TLumoFrameClassItem* item = group->FindItem(QString::fromUtf8(e.name));
+            QVERIFY2(item, e.name);
+            QCOMPARE(item->FrameClassInfo().Order, e.order);
+            QCOMPARE(item->FrameClassInfo().RightBit, e.bit);
+            QCOMPARE(item->ImageIndex(), e.image);
+        }
+    }
+
+    void emptyRoleListQueriesNothing() {
+        FServer->SetRoles(json::array());
+        auto frame = Open();
+        QCOMPARE(frame->cbbRole()->count(), 0);
+        QVERIFY(FServer->To("user/dataset").isEmpty());
+        TLumoPromptScript prompts;
+        frame->acSearch()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请先选中角色")});
+        QVERIFY(FServer->To("user/dataset").isEmpty());
+    }
+
+    void membersOfTheChosenRole() {
+        auto frame = Open();
+        QCOMPARE(frame->cbbRole()->currentText(), QStringLiteral("部门经理"));
+        QCOMPARE(FServer->To("user/dataset").size(), 1);
+        const TRecordedRequest first = FServer->To("user/dataset").first();
+        QCOMPARE(first.Field("RoleTypes"), QString::number(1 << 3));
+        QCOMPARE(first.Field("Condition"), LumoAdminUtils::MemberCondition(QString()));
+        QCOMPARE(frame->mtUserRole()->RecordCount(), 2);
+        QVERIFY(frame->btnDel()->isEnabled());
+
+        frame->cbbRole()->setCurrentIndex(1);
+        frame->edtSearch()->setText(QStringLiteral(" O'Brien\\ "));
+        frame->acSearch()->trigger();
+        const TRecordedRequest second = FServer->To("user/dataset").last();
+        QCOMPARE(second.Field("RoleTypes"), QString::number(1 << 5));
+        QCOMPARE(second.Field("PageIndex"), QStringLiteral("1"));
+        QCOMPARE(second.Field("Condition"),
+                 QStringLiteral("(domain_name like '%O''Brien\\\\%'  or UPPER(department) LIKE BINARY "
+                                "CONCAT('%',UPPER('O''Brien\\\\'),'%') or user_name like  '%O''Brien\\\\%')"));
+    }
+
+    // A role id the client cannot express as a role would become "every user"; it lists nobody.
+    void unknownRoleIdListsNobody() {
+        FServer->SetRoles(json::array({{{"Name", "新角色"}, {"Id", 40}}}));
+        auto frame = Open();
+        QVERIFY(FServer->To("user/dataset").isEmpty());
+        QCOMPARE(frame->mtUserRole()->RecordCount(), 0);
+        QVERIFY(!frame->btnDel()->isEnabled());
+    }
+
+    void addAfterCancelledPickerSendsEmptyList() {
+        auto frame = Open();
+        AnswerModal([](TBaseFrame* modal) { qobject_cast<TUserRoleSelectFrame*>(modal)->acCancel()->trigger(); },
+                    [&] { frame->acAdd()->trigger(); });
+        const json body = FServer->LastBody("data/operateuserRole");
+        QCOMPARE(int(body["UserRoleList"].size()), 0);
+        QCOMPARE(body["OperationType"].get<int>(), int(operationAdd));
+        QCOMPARE(FServer->To("user/dataset").size(), 2);
+        QCOMPARE(FServer->To("user/dataset").last().Field("PageIndex"), QStringLiteral("1"));
+    }
+
+    // Users come from the tree and the search, each once, and reach the role.
+    void pickFromTreeAndSearch() {
+        auto frame = Open();
+        AnswerModal(
+            [this](TBaseFrame* modal) {
+                auto* picker = qobject_cast<TUserRoleSelectFrame*>(modal);
+                QVERIFY(picker);
+                QTreeWidgetItem* root = picker->tvDepartment()->topLevelItem(0);
+                QCOMPARE(root->childCount(), 2);
+                QCOMPARE(FServer->To("data/department").first().Json()["DepartID"].get<int>(), 1);
+                QTreeWidgetItem* dept = Child(root, QStringLiteral("研发部"));
+                picker->ClickNode(dept);
+                QCOMPARE(FServer->LastBody("data/department")["DepartID"].get<int>(), 20);
+                QCOMPARE(FServer->LastBody("data/department")["PDepartID"].get<int>(), 1);
+                QCOMPARE(dept->childCount(), 2);
+                picker->ClickNode(dept); // asked again, but the children stay as they are
+                QCOMPARE(dept->childCount(), 2);
+
+                // An empty department and a leaf that is no user are not picked.
+                picker->tvDepartment()->setCurrentItem(Child(root, QStringLiteral("空部门")));
+                picker->acAdd()->trigger();
+                picker->tvDepartment()->setCurrentItem(Child(dept, QStringLiteral("李四")));
+                picker->acAdd()->trigger();
+                QCOMPARE(picker->mtRight()->RecordCount(), 0);
+
+                picker->tvDepartment()->setCurrentItem(Child(dept, QStringLiteral("张三,zhangsan")));
+                picker->acAdd()->trigger();
+                QCOMPARE(picker->mtRight()->RecordCount(), 1);
+                QCOMPARE(picker->mtRight()->AsString(0, QStringLiteral("department")), QStringLiteral("研发部"));
+
+                picker->btndtSearch()->setText(QStringLiteral("用户"));
+                picker->EnterSearch();
+                QVERIFY(picker->SearchMode());
+                QCOMPARE(FServer->LastBody("user/dataset")["RoleTypes"].get<int>(), 0);
+                QCOMPARE(picker->mtLeft()->RecordCount(), 2);
+                const int selected = picker->mtLeft()->FieldByName(QStringLiteral("selected"));
+                picker->mtLeft()->SetBoolean(0, selected, true); // user 11, already picked from the tree
+                picker->mtLeft()->SetBoolean(1, selected, true);
+                picker->acAdd()->trigger();
+                QCOMPARE(picker->mtRight()->RecordCount(), 2);
+                QCOMPARE(picker->mtRight()->AsInteger(1, QStringLiteral("user_id")), 12);
+
+                picker->mtRight()->SetBoolean(0, selected, true);
+                picker->acRemove()->trigger();
+                QCOMPARE(picker->mtRight()->RecordCount(), 1);
+                picker->LeaveSearch();
+                QVERIFY(!picker->SearchMode());
+                QVERIFY(picker->btndtSearch()->text().isEmpty());
+                picker->acConfim()->trigger();
+            },
+            [&] { frame->acAdd()->trigger(); });
+        const json body = FServer->LastBody("data/operateuserRole");
+        QCOMPARE(int(body["UserRoleList"].size()), 1);
+        QCOMPARE(body["UserRoleList"][0]["UserId"].get<int>(), 12);
+        QCOMPARE(body["UserRoleList"][0]["RoleId"].get<int>(), 3);
+    }
+
+    void deleteTickedMembers() {
+        auto frame = Open();
+        platform::TMemTableEh* members = frame->mtUserRole();
+        const int selected = members->FieldByName(QStringLiteral("selected"));
+        {
+            TLumoPromptScript prompts({IDNO});
+            members->SetBoolean(1, selected, true);
+            frame->acDelete()->trigger();
+            QCOMPARE(members->RecordCount(), 2);
+        }
+        // Nothing ticked: nothing sent.
+        members->SetBoolean(1, selected, false);
+        {
+            TLumoPromptScript prompts({IDYES});
+            frame->acDelete()->trigger();
+            QVERIFY(FServer->To("data/operateuserRole").isEmpty());
+        }
+        frame->dgUserRole()->SetChecked(true);
+        emit frame->dgUserRole()->TitleBtnClick(selected);
+        FServer->SetUsers(Users({11}), 1);
+        TLumoPromptScript prompts({IDYES});
+        frame->acDelete()->trigger();
+        const json body = FServer->LastBody("data/operateuserRole");
+        QCOMPARE(body["OperationType"].get<int>(), int(operationDelete));
+        QCOMPARE(int(body["UserRoleList"].size()), 2);
+        QCOMPARE(body["UserRoleList"][1]["UserId"].get<int>(), 12);
+        QCOMPARE(body["UserRoleList"][1]["RoleId"].get<int>(), 3);
+        QCOMPARE(members->RecordCount(), 1); // page 1 again
+    }
+};
+
+QTEST_MAIN(TestUserRoleManagerFram)
+#include "tst_UserRoleManagerFram.moc"
