@@ -68,6 +68,24 @@ template <class TNames> TLumoDisplayModel::TTextOf NameOf(const TNames& ANames) 
     };
 }
 
+// The page's view: display names where the table holds ordinals, written like texts.
+class TApplyDataView : public TLumoDisplayModel {
+public:
+    using TLumoDisplayModel::TLumoDisplayModel;
+    void SetNameColumn(int column, TTextOf textOf) {
+        SetColumnText(column, std::move(textOf));
+        FNameColumns << column;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::TextAlignmentRole && FNameColumns.contains(index.column()))
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return TLumoDisplayModel::data(index, role);
+    }
+
+private:
+    QList<int> FNameColumns;
+};
+
 } // namespace
 
 TCardApplyStatisticsFrame::TManagerFactory TCardApplyStatisticsFrame::SetManagerFactory(TManagerFactory AFactory) {
@@ -97,11 +115,11 @@ TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameC
 
     FmtApplyData = NewApplyTable(this, "mtApplyData");
     FmtExportCard = NewApplyTable(this, "mtExportCard");
-    FApplyDataView = new TLumoDisplayModel(FmtApplyData, this);
-    FApplyDataView->SetColumnText(FmtApplyData->FieldByName(QStringLiteral("card_apply_type")),
-                                  NameOf(CardApplyTypeNames()));
-    FApplyDataView->SetColumnText(FmtApplyData->FieldByName(QStringLiteral("card_use")), NameOf(DeviceUseNames()));
-    FApplyDataView->SetColumnText(FmtApplyData->FieldByName(QStringLiteral("card_type")), NameOf(DeviceTypeNames()));
+    auto* view = new TApplyDataView(FmtApplyData, this);
+    view->SetNameColumn(FmtApplyData->FieldByName(QStringLiteral("card_apply_type")), NameOf(CardApplyTypeNames()));
+    view->SetNameColumn(FmtApplyData->FieldByName(QStringLiteral("card_use")), NameOf(DeviceUseNames()));
+    view->SetNameColumn(FmtApplyData->FieldByName(QStringLiteral("card_type")), NameOf(DeviceTypeNames()));
+    FApplyDataView = view;
     FdbgrdhApplyData = new TLumoDBGrid(this);
     FdbgrdhApplyData->setObjectName(QStringLiteral("dbgrdhApplyData"));
     FdbgrdhApplyData->setModel(FApplyDataView);
@@ -135,6 +153,7 @@ void TCardApplyStatisticsFrame::InitUI() {
     FpnlPageControl->layout()->addWidget(FPageFrame);
     FPageFrame->SetOnPageEvent([this](QObject*, int page, TPageActionType) { QueryPage(page); });
     QueryPage(1);
+    FdbgrdhApplyData->resizeColumnsToContents();
 }
 
 void TCardApplyStatisticsFrame::SetProducerApprovalRange(TDateTime ABegin, TDateTime AEnd) {

@@ -78,9 +78,8 @@ void TCardSheetFrame::DoDestroy() { FDataQueryManager.reset(); }
 
 void TCardSheetFrame::RebuildGrid() {
     LumoStatisticsGrid::Build(FGrid, GroupNames(), CardDatas());
-    FGrid->setColumnWidth(0, 90);
-    FGrid->setColumnWidth(1, 90);
-    FGrid->setColumnWidth(2, 90);
+    for (int col = 0; col < LumoStatisticsGrid::ColCount; ++col)
+        FGrid->setColumnWidth(col, col < LumoStatisticsGrid::FirstNumberCol ? 100 : 72);
 }
 
 void TCardSheetFrame::Search() {

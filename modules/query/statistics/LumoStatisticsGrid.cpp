@@ -2,6 +2,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 
+#include <QFont>
 #include <QTableWidget>
 
 namespace LumoStatisticsGrid {
@@ -58,6 +59,15 @@ void Build(QTableWidget* AGrid, const QStringList& AGroupNames, const QList<TLum
     SetText(AGrid, 0, 2, QStringLiteral("锁类型"));
     SetText(AGrid, 0, FirstNumberCol, QStringLiteral("锁号"));
     AGrid->setSpan(0, FirstNumberCol, 1, ColCount - FirstNumberCol);
+    // The title row looks like the fixed row of a grid.
+    for (int col = 0; col <= FirstNumberCol; ++col) {
+        QTableWidgetItem* title = AGrid->item(0, col);
+        title->setBackground(AGrid->palette().button());
+        title->setTextAlignment(Qt::AlignCenter);
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+    }
 
     int row = 1;
     for (int g = 0; g < AData.size(); ++g) {
