@@ -1,0 +1,454 @@
+#include "ProductFrameTest.h"
+#include "ProductTestServer.h"
+
+#include "core/office/LumoXlsxSheetWriter.h"
+#include "modules/pickers/product/LumoProductTable.h"
+#include "modules/pickers/product/ProductSelectFram.h"
+#include "modules/pickers/product/ProductSessionManager.h"
+#include "platform/memtable/MemTableEh.h"
+#include "platform/xlsx/XlsxReader.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoLocalFormService.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace LumoProductTable;
+using nlohmann::ordered_json;
+using platform::TDateTime;
+
+namespace {
+
+ordered_json Row(int AId, int AProductId, int AType, const char* ACode, int APackageType) {
+    return {{"id", AId}, {"product_id", AProductId}, {"product_type", AType},
+            {"product_name", "产品" + std::to_string(AProductId)}, {"product_code", ACode},
+            {"product_package_type", APackageType}};
+}
+
+// Functions, not constants: the day numbers are computed after static initialisation.
+TDateTime Start() { return TDateTime::FromDate(2025, 1, 1); }
+TDateTime End() { return TDateTime::FromDateTime(2025, 6, 30, 23, 59, 59); }
+
+TLumoProductInfo Chosen(int AId, int AProductId, TLumoProductType AType, const QString& ACode,
+                        const QString& AParent = {}, bool AGroup = false, int AUserCount = 1) {
+    TLumoProductInfo product = MakeProduct(AId, AProductId, AType, ACode, AParent, AGroup);
+    product.UserCount = AUserCount;
+    product.TrialType = pttDate;
+    product.TrialStartDate = Start();
+    product.TrialEndDate = End();
+    return product;
+}
+
+// The package G1 (C101, C102), the package G2 (C102, C103) and three single products.
+QList<TLumoProductInfo> PackageOne() {
+    return {Chosen(10, 900, ptGroup, "G1", {}, true), Chosen(1, 101, ptApp, "C101", "G1"),
+            Chosen(2, 102, ptDek, "C102", "G1")};
+}
+
+QStringList Codes(const QList<TLumoProductInfo>& AProducts) {
+    QStringList codes;
+    for (const TLumoProductInfo& p : AProducts)
+        codes << p.ProductCode + QLatin1Char('@') + p.ParentCode;
+    return codes;
+}
+
+int RowOf(const platform::TMemTableEh& ATable, const QString& ACode) {
+    for (int row = 0; row < ATable.RecordCount(); ++row)
+        if (ATable.AsString(row, fProductCode) == ACode)
+            return row;
+    return -1;
+}
+
+const QString Overlap = QStringLiteral("所选产品或产品包有重叠，已做重复处理！");
+
+} // namespace
+
+class TestProductSelectFram : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TProductTestServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+    QTemporaryDir FDir;
+
+    QString LastCondition() const {
+        return JsonValueText(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("Condition", ordered_json()));
+    }
+    int ProductRequests() const { return int(FServer->Bodies(TProductTestServer::OlderPath("data/product")).size()); }
+
+    // Runs the date-mode picker over the list; true when confirmed.
+    bool Pick(const QList<TLumoProductInfo>& AExist, QList<TLumoProductInfo>& AResult, TLumoLicenseType AType,
+              const std::function<void(TProductSelectFrame*)>& AAnswer, TDateTime AEnd = End()) {
+        bool confirmed = false;
+        OnShown<TProductSelectFrame>(AAnswer, [&] {
+            confirmed = TProductSelectFrame::Execute(AExist, AResult, Start(), AEnd, AType);
+        });
+        return confirmed;
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TProductTestServer>();
+        FServer->Connect();
+        FServer->SetCatalogue(ordered_json::array({Row(1, 101, 1, "C101", 1), Row(2, 102, 2, "C102", 1),
+                                                   Row(3, 103, 3, "C103", 1), Row(10, 900, 5, "G1", 2),
+                                                   Row(11, 901, 5, "G2", 2)}),
+                              2, 45);
+        FServer->SetMembers("G1", {MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1")});
+        FServer->SetMembers("G2", {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
+        FHost = std::make_unique<QWidget>();
+        FHost->resize(1200, 800);
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        FServer.reset();
+    }
+
+    // Typed text enters the condition escaped; a changed filter returns to page 1.
+    void searchConditionAndPaging() {
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        Pick({}, result, ltNet, [this](TProductSelectFrame* frame) {
+            const ordered_json first = FServer->LastBody(TProductTestServer::OlderPath("data/product"));
+            QCOMPARE(JsonValueText(first["Condition"]), QStringLiteral(" 1=1 "));
+            QCOMPARE(JsonValueText(first["DeviceType"]), QStringLiteral("单机版"));
+            QCOMPARE(first.value("PackageType", -1), int(pptAll));
+            QCOMPARE(frame->mtProduct()->RecordCount(), 2);
+            QCOMPARE(frame->dgProduct()->model()->index(0, 3).data().toString(), QStringLiteral("程序"));
+
+            frame->cbProductType()->setCurrentIndex(1); // 定额: single products
+            QCOMPARE(frame->cbPackageType()->currentIndex(), 0);
+            frame->edtProductName()->setText(QStringLiteral(" O'x\\ "));
+            frame->acSearch()->trigger();
+            QCOMPARE(LastCondition(), QStringLiteral(" 1=1  and  product_type = 2  and  product_name LIKE '%O''x\\\\%'"));
+            QCOMPARE(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("PackageType", -1),
+                     int(pptSingle));
+            frame->PageFrame()->acNextPage()->trigger();
+            QCOMPARE(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 2);
+
+            frame->edtProductId()->setText(QStringLiteral("7"));
+            frame->PageFrame()->acNextPage()->trigger(); // another filter: page 1 again
+            QCOMPARE(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 1);
+            QVERIFY(LastCondition().contains(QStringLiteral(" and  lumo_pid = 7 ")));
+
+            frame->cbProductType()->setCurrentIndex(4); // 组合: no type condition, packages
+            QCOMPARE(frame->cbPackageType()->currentIndex(), 1);
+            const int requests = ProductRequests();
+            frame->edtProductId()->setText(QStringLiteral("7 or 1=1"));
+            frame->acSearch()->trigger();
+            QCOMPARE(ProductRequests(), requests); // refused before any request
+            frame->acCancel()->trigger();
+        });
+        QCOMPARE(BoxMessages(prompts), QStringList{QStringLiteral("请输入合法的产品ID")});
+    }
+
+    // Ticks survive paging; a package whose member was chosen alone takes it in, with the message.
+    void addPackageOverCheckedProduct() {
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        const QList<TLumoProductInfo> exist = {Chosen(1, 101, ptApp, "C101", {}, false, 3)};
+        QVERIFY(Pick(exist, result, ltNet, [](TProductSelectFrame* frame) {
+            // A click outside the check column ticks the row.
+            emit frame->dgProduct()->clicked(frame->dgProduct()->model()->index(1, 4));
+            QCOMPARE(Codes(frame->LeftSelectProducts()), QStringList{"C102@"});
+            emit frame->dgProduct()->clicked(frame->dgProduct()->model()->index(1, 4));
+            QVERIFY(frame->LeftSelectProducts().isEmpty());
+            frame->PageFrame()->acNextPage()->trigger(); // C103, G1
+            frame->mtProduct()->SetBoolean(1, 0, true);
+            frame->PageFrame()->acPrevious()->trigger();
+            frame->PageFrame()->acNextPage()->trigger();
+            QVERIFY(frame->mtProduct()->AsBoolean(1, 0)); // still ticked after paging away and back
+            frame->acAdd()->trigger();
+            QVERIFY(frame->LeftSelectProducts().isEmpty());
+            QVERIFY(!frame->mtProduct()->AsBoolean(1, 0));
+            QCOMPARE(frame->lblProductSelectHint()->text(),
+                     QStringLiteral("已添加 1 个产品，其中1 个组合， 0 个程序， 0 个定额， 0 个规则， 0 个云服务"));
+            frame->acConfirm()->trigger();
+        }));
+        QCOMPARE(BoxMessages(prompts), QStringList{Overlap});
+        QCOMPARE(Codes(result), (QStringList{"C101@G1", "C102@G1", "G1@"}));
+        QCOMPARE(result[0].UserCount, 1);
+    }
+
+    void addFreshPackageAndSingle() {
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        QVERIFY(Pick({}, result, ltNet, [](TProductSelectFrame* frame) {
+            frame->mtProduct()->SetBoolean(0, 0, true); // C101
+            frame->PageFrame()->acNextPage()->trigger();
+            frame->PageFrame()->acNextPage()->trigger(); // G2
+            frame->dgProduct()->SetChecked(true);
+            emit frame->dgProduct()->TitleBtnClick(0);
+            frame->acAdd()->trigger();
+            frame->acConfirm()->trigger();
+        }));
+        QVERIFY(BoxMessages(prompts).isEmpty());
+        QCOMPARE(Codes(result), (QStringList{"C101@", "C102@G2", "C103@G2", "G2@"}));
+        QCOMPARE(result[1].TrialEndDate.Value(), End().Value());
+    }
+
+    // A member that another chosen package also holds comes back under that package.
+    void removePackageKeepsSharedMember() {
+        QList<TLumoProductInfo> exist = PackageOne();
+        exist << Chosen(11, 901, ptGroup, "G2", {}, true, 7) << Chosen(3, 103, ptJsgz, "C103", "G2", false, 7);
+        QList<TLumoProductInfo> result;
+        QVERIFY(Pick(exist, result, ltNet, [this](TProductSelectFrame* frame) {
+            FServer->ClearRequests();
+            frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
+            frame->acRemove()->trigger();
+            const QList<ordered_json> asked = FServer->Bodies(TProductTestServer::OlderPath("data/productpackagedetail"));
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(JsonValueText(asked[0]["ProductCode"]), QStringLiteral("G2"));
+            // The grid is sorted by product id.
+            QCOMPARE(frame->mtProductSelect()->AsString(0, fProductCode), QStringLiteral("C102"));
+            frame->acConfirm()->trigger();
+        }));
+        QCOMPARE(Codes(result), (QStringList{"C103@G2", "G2@", "C102@G2"}));
+        QCOMPARE(result[2].UserCount, 7);
+    }
+
+    void cellEdits_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        const QString dates = QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
+                                  .arg(QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat));
+        QTest::newRow("net 9999 users") << int(ltNet) << fUserCount << "9999" << "";
+        QTest::newRow("net 10000 users") << int(ltNet) << fUserCount << "10000" << QStringLiteral("节点数须为1~9999的正整数");
+        QTest::newRow("personal 2 users") << int(ltGlobalPersonal) << fUserCount << "2"
+                                          << QStringLiteral("国外个人云账号授权节点数只能为1");
+        QTest::newRow("float 0") << int(ltGlobalCustomer) << fFloatCount << "0" << "";
+        QTest::newRow("float 10000") << int(ltGlobalCustomer) << fFloatCount << "10000"
+                                     << QStringLiteral("浮动数须为0~9999的整数");
+        QTest::newRow("end on the limit") << int(ltNet) << fTrialEndDate << "2025/06/30" << "";
+        QTest::newRow("end a day after") << int(ltNet) << fTrialEndDate << "2025-07-01" << dates;
+        QTest::newRow("end before start") << int(ltNet) << fTrialEndDate << "2024-12-31" << dates;
+        QTest::newRow("start after end") << int(ltNet) << fTrialStartDate << "2025-07-01" << dates;
+        QTest::newRow("start ok") << int(ltNet) << fTrialStartDate << "2025-02-03 10:00:00" << "";
+        QTest::newRow("no date") << int(ltNet) << fTrialEndDate << "abc" << QStringLiteral("请输入合法的时间");
+    }
+    // An accepted value reaches the package and its members in the list; a refused one changes nothing.
+    void cellEdits() {
+        QFETCH(int, type);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        QVERIFY(Pick(PackageOne(), result, TLumoLicenseType(type), [&](TProductSelectFrame* frame) {
+            platform::TMemTableEh* table = frame->mtProductSelect();
+            QAbstractItemModel* model = frame->dgProductSelect()->model();
+            const int column = table->FieldByName(field);
+            const int member = RowOf(*table, "C101");
+            QVERIFY(!(model->flags(model->index(member, column)) & Qt::ItemIsEditable));
+            QVERIFY(!(model->flags(model->index(member, 0)) & Qt::ItemIsUserCheckable));
+            const QModelIndex cell = model->index(RowOf(*table, "G1"), column);
+            QVERIFY(model->flags(cell) & Qt::ItemIsEditable);
+            const bool taken = model->setData(cell, text, Qt::EditRole);
+            frame->acConfirm()->trigger();
+            QCOMPARE(taken, message.isEmpty());
+        }));
+        QCOMPARE(BoxMessages(prompts), message.isEmpty() ? QStringList() : QStringList{message});
+        // The package and both its members take an accepted value; a refused one changes nothing.
+        const QList<TLumoProductInfo> before = PackageOne();
+        QCOMPARE(result.size(), before.size());
+        for (int i = 0; i < result.size(); ++i) {
+            const TLumoProductInfo& p = result[i];
+            if (!message.isEmpty()) {
+                QCOMPARE(p.UserCount, before[i].UserCount);
+                QCOMPARE(p.TrialStartDate.Value(), before[i].TrialStartDate.Value());
+                QCOMPARE(p.TrialEndDate.Value(), before[i].TrialEndDate.Value());
+            } else if (field == fUserCount) {
+                QCOMPARE(p.UserCount, text.toInt());
+            } else if (field == fFloatCount) {
+                QCOMPARE(p.FloatCount, 0);
+            } else if (field == fTrialEndDate) {
+                QCOMPARE(p.TrialEndDate.Value(), TDateTime::FromDate(2025, 6, 30).Value());
+            } else {
+                QCOMPARE(p.TrialStartDate.Value(), TDateTime::FromDate(2025, 2, 3).Value());
+            }
+        }
+    }
+
+    // Day mode: the common settings name every broken rule, then set the ticked rows.
+    void dayModeCommonSettings() {
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        bool confirmed = false;
+        OnShown<TProductSelectFrame>(
+            [](TProductSelectFrame* frame) {
+                QCOMPARE(frame->edtTrialDay()->text(), QStringLiteral("30"));
+                QVERIFY(frame->pnlTrialDate()->isHidden());
+                QVERIFY(frame->dgProductSelect()->isColumnHidden(frame->mtProductSelect()->FieldByName(fTrialEndDate)));
+                frame->edtUserCount()->setText(QStringLiteral("2"));
+                frame->edtTrialDay()->setText(QStringLiteral("366"));
+                frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
+                frame->acSetUserCount()->trigger();
+                frame->edtUserCount()->setText(QStringLiteral("1"));
+                frame->edtTrialDay()->setText(QStringLiteral("365"));
+                frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
+                frame->acSetUserCount()->trigger();
+                frame->acConfirm()->trigger();
+            },
+            [&] { confirmed = TProductSelectFrame::Execute(PackageOne(), result, 30, ltNet); });
+        QVERIFY(confirmed);
+        QCOMPARE(BoxMessages(prompts),
+                 QStringList{QStringLiteral("设置有误，请重新输入！\n网络锁节点数只能为1\n授权时间须为1~365的正整数")});
+        for (const TLumoProductInfo& p : result) {
+            QCOMPARE(p.TrialDay, 365);
+            QCOMPARE(p.TrialType, pttDay);
+            QCOMPARE(p.TrialEndDate.Value(), 0.0);
+        }
+    }
+
+    void unsetEndDateAllowsUpTo2019() {
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        QVERIFY(!Pick(PackageOne(), result, ltNet,
+                      [](TProductSelectFrame* frame) {
+                          QCOMPARE(frame->edtEndTime()->date(), QDate(2019, 12, 31));
+                          QAbstractItemModel* model = frame->dgProductSelect()->model();
+                          const QModelIndex cell = model->index(RowOf(*frame->mtProductSelect(), "G1"),
+                                                                frame->mtProductSelect()->FieldByName(fTrialEndDate));
+                          QVERIFY(!model->setData(cell, QStringLiteral("2020-01-01"), Qt::EditRole));
+                          const QModelIndex start = model->index(cell.row(), frame->mtProductSelect()->FieldByName(fTrialStartDate));
+                          QVERIFY(model->setData(start, QStringLiteral("2019-01-01"), Qt::EditRole));
+                          QVERIFY(model->setData(cell, QStringLiteral("2019-12-31"), Qt::EditRole));
+                          frame->acCancel()->trigger();
+                      },
+                      TDateTime(0)));
+        QVERIFY(result.isEmpty()); // cancel leaves the caller's list
+        QCOMPARE(BoxMessages(prompts).size(), 1);
+    }
+
+    void importCompletesAndSkipsKnown() {
+        const QString file = FDir.filePath(QStringLiteral("import.xlsx"));
+        {
+            TLumoXlsxSheetWriter sheet(file, false);
+            const QStringList headings = {"产品助记符", "产品名称", "节点数（单机锁填写1）", "浮动配置人数",
+                                          "开始时间", "结束时间", "授权时间（天）"};
+            for (int col = 0; col < headings.size(); ++col)
+                sheet.WriteText(0, col, headings[col]);
+            sheet.WriteText(1, 0, QStringLiteral("1101"));
+            sheet.WriteText(2, 0, QStringLiteral("2555"));
+            for (int row : {1, 2}) {
+                sheet.WriteInteger(row, 2, 3);
+                sheet.WriteInteger(row, 3, 0);
+                sheet.WriteDate(row, 4, TDateTime::FromDate(2025, 2, 1));
+                sheet.WriteDate(row, 5, TDateTime::FromDate(2025, 3, 1));
+            }
+            sheet.Commit();
+        }
+        TLumoPromptScript prompts;
+        prompts.AddFileName(FDir.filePath(QStringLiteral("import.xls")));
+        prompts.AddFileName(file);
+        prompts.AddFileName(file);
+        QList<TLumoProductInfo> result;
+        QVERIFY(Pick(PackageOne(), result, ltNet, [this](TProductSelectFrame* frame) {
+            frame->actImport()->trigger(); // wrong extension
+            FServer->SetQueryError(QStringLiteral("boom"));
+            frame->actImport()->trigger();
+            FServer->SetQueryError({});
+            frame->actImport()->trigger();
+            QVERIFY(frame->actImport()->isEnabled());
+            const ordered_json body = FServer->LastBody("/api/v1/data/product/query");
+            QCOMPARE(body.value("DeviceType", -1), int(gdtLocal));
+            QCOMPARE(body["ProductList"].size(), size_t(2));
+            QCOMPARE(body["ProductList"][1].value("ProductId", 0), 555);
+            QCOMPARE(body["ProductList"][1].value("UserCount", 0), 3);
+            frame->acConfirm()->trigger();
+        }));
+        QCOMPARE(BoxMessages(prompts),
+                 (QStringList{QStringLiteral("文件格式无效，请导入后缀为.xlsx的文件！"),
+                              QStringLiteral("数据错误: boom, 请检查修改后重新导入!"), Overlap}));
+        QCOMPARE(Codes(result), (QStringList{"G1@", "C101@G1", "C102@G1", "I555@"}));
+    }
+
+    // Packages of other entries stay out of the sheet; the busy indicator ends.
+    void exportWritesMembers() {
+        const QString file = FDir.filePath(QStringLiteral("export.xlsx"));
+        TLumoPromptScript prompts;
+        prompts.AddFileName(file);
+        QList<TLumoProductInfo> exist = PackageOne();
+        exist << Chosen(3, 103, ptJsgz, "C103");
+        QList<TLumoProductInfo> result;
+        Pick(exist, result, ltNet, [](TProductSelectFrame* frame) {
+            frame->actExport()->trigger();
+            frame->acCancel()->trigger();
+        });
+        QCOMPARE(BoxMessages(prompts), QStringList{QStringLiteral("导出完成，共 3 条记录！")});
+        QCOMPARE(FService->ProgressDepth(), 0);
+        QVERIFY(FService->ProgressMessages().contains(QStringLiteral("导出过程可能需要一些时间，请稍等...")));
+        const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(file);
+        QCOMPARE(sheet.LastRow(), 3);
+        QCOMPARE(sheet.Text(1, 0), QStringLiteral("1101"));
+        QCOMPARE(sheet.Text(2, 0), QStringLiteral("2102"));
+        QCOMPARE(sheet.Text(3, 0), QStringLiteral("3103"));
+    }
+
+    void templateDownload_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("200") << 200 << QStringLiteral("下载模板文件成功！");
+        QTest::newRow("404") << 404 << QStringLiteral("下载模板文件失败！");
+    }
+    void templateDownload() {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const QString file = FDir.filePath(QStringLiteral("template-%1.xlsx").arg(status));
+        FServer->SetTemplate(status, "PK-template-bytes");
+        TLumoPromptScript prompts;
+        prompts.AddFileName(file);
+        QList<TLumoProductInfo> result;
+        Pick({}, result, ltNet, [](TProductSelectFrame* frame) {
+            frame->acImportTemplate()->trigger();
+            frame->acCancel()->trigger();
+        });
+        QCOMPARE(prompts.Prompts().first().FileName, file);
+        QCOMPARE(BoxMessages(prompts), QStringList{message});
+        QFile saved(file);
+        QCOMPARE(saved.exists(), status == 200);
+        if (status == 200) {
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), QByteArray("PK-template-bytes"));
+        }
+    }
+
+    // A ticked package is copied with its members; the paste skips what the list holds.
+    void copyAndPaste() {
+        QList<TLumoProductInfo> exist = PackageOne();
+        exist << Chosen(3, 103, ptJsgz, "C103");
+        QList<TLumoProductInfo> result;
+        Pick(exist, result, ltNet, [](TProductSelectFrame* frame) {
+            frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
+            frame->actCopyProducts()->trigger();
+            frame->acCancel()->trigger();
+        });
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("程序\t101\t产品101\r\n定额\t102\t产品102\r\n"));
+        TLumoPromptScript prompts;
+        QVERIFY(Pick({Chosen(1, 101, ptApp, "C101")}, result, ltNet, [](TProductSelectFrame* frame) {
+            frame->edtUserCount()->setText(QStringLiteral("4"));
+            frame->actParseProducts()->trigger();
+            QCOMPARE(frame->mtProductSelect()->RecordCount(), 3);
+            frame->acConfirm()->trigger();
+        }));
+        QCOMPARE(BoxMessages(prompts), QStringList{Overlap});
+        QCOMPARE(Codes(result), (QStringList{"C101@", "G1@", "C102@G1"}));
+        QCOMPARE(result[0].UserCount, 1);
+        QCOMPARE(result[2].UserCount, 4);
+        QCOMPARE(result[2].TrialEndDate.Value(), End().Value());
+    }
+};
+
+QTEST_MAIN(TestProductSelectFram)
+#include "tst_ProductSelectFram.moc"
