@@ -53,16 +53,6 @@ platform::TMemTableEh* NewAccountTable(QObject* owner, const char* name) {
     return table;
 }
 
-// Disables the table's views while the rows are fetched and enables them again whatever happens.
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(QWidget* AView) : FView(AView) { FView->setUpdatesEnabled(false); }
-    ~TControlsDisabled() { FView->setUpdatesEnabled(true); }
-
-private:
-    QWidget* FView;
-};
-
 } // namespace
 
 TAccountQueryFrame::TAccountQueryFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
@@ -200,7 +190,6 @@ void TAccountQueryFrame::Clear() {
 
 void TAccountQueryFrame::FetchAll(const TLumoAuthAccount& AFilter, bool ADetectOwner) {
     LumoQueryUtils::ClearMemTable(*FmtAllAccounts);
-    TControlsDisabled disabled(FdgAccounts);
     int total = 0;
     FDataQueryManager->GetAuthAccounts(TLumoSessionManager::Instance()->UserId(), AFilter, -1, -1, ADetectOwner,
                                        total, *FmtAllAccounts);

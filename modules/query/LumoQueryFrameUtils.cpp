@@ -5,6 +5,7 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
 #include "modules/pickers/LumoModuleWidgets.h"
+#include "modules/pickers/product/ProductDataViewFram.h"
 #include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoFileDialogUtils.h"
@@ -172,11 +173,11 @@ bool OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts) {
     return true;
 }
 
-bool ShowProductDataView(const QList<TLumoProductInfo>& AProducts) {
-    if (!GProductDataView)
-        return false;
-    GProductDataView(AProducts);
-    return true;
+void ShowProductDataView(const QList<TLumoProductInfo>& AProducts) {
+    if (GProductDataView)
+        GProductDataView(AProducts);
+    else
+        TProductDataViewFrame::Execute(AProducts, pttDate, false);
 }
 
 } // namespace LumoQueryFrameUtils

@@ -86,14 +86,15 @@ void SetNewApiServer(const QString& AServerAddress, int AServerPort);
 std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager();
 std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyManager();
 
-// Frames owned by other modules that the query frames open. Until those modules wire themselves in,
-// the calls go through these replaceable functions; without one set nothing opens.
+// Frames of other modules that the query frames open, behind replaceable functions. The account
+// hand-over opener is set by the module of the account applications (none until then: nothing
+// opens); the product view defaults to TProductDataViewFrame::Execute (dates, no float count).
 using TBatchAccountHandOver = std::function<void(const QList<TLumoAuthAccount>& AAccounts)>;
 using TProductDataView = std::function<void(const QList<TLumoProductInfo>& AProducts)>;
 void SetBatchAccountHandOver(TBatchAccountHandOver AOpen);
 void SetProductDataView(TProductDataView AShow);
 // False when no opener is set.
 bool OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts);
-bool ShowProductDataView(const QList<TLumoProductInfo>& AProducts);
+void ShowProductDataView(const QList<TLumoProductInfo>& AProducts);
 
 } // namespace LumoQueryFrameUtils
