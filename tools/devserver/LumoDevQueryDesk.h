@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+// The query road of the development server: a paged, filtered list of application forms of every
+// kind with their export details, the application remark behind a card, deleted-card records with
+// their products, and in-grid state and region changes of cards (refused for card 13, so the
+// failure text can be tried).
+namespace LumoDevQueryDesk {
+
+// A reply for the older API's query paths; none for others.
+std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const nlohmann::ordered_json& ABody);
+// A reply for the current API's form search, details and card remark; none for other paths.
+std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const nlohmann::ordered_json& ABody);
+
+} // namespace LumoDevQueryDesk
