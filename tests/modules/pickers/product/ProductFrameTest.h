@@ -1,14 +1,20 @@
 #pragma once
 
 #include "shell/controls/LumoPrompt.h"
+#include "ProductTestServer.h"
+
 #include "shell/frames/BaseFram.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 
 #include <QStringList>
 #include <QtTest>
 
+#include <QWidget>
+
 #include <functional>
+#include <memory>
 
 // Runs a modal product frame: `answer` acts on the frame inside the overlay's loop and must leave
 // it (confirm, cancel or LeaveModalFrame).
@@ -34,3 +40,24 @@ inline QStringList BoxMessages(const TLumoPromptScript& APrompts) {
             messages << prompt.Message;
     return messages;
 }
+
+// What every product frame test runs against: the loopback server with the managers pointed at
+// it, a host widget and the frame service over it.
+struct TProductFrameFixture {
+    std::unique_ptr<TProductTestServer> Server;
+    std::unique_ptr<QWidget> Host;
+    std::unique_ptr<TLumoLocalFormService> Service;
+
+    void Start() {
+        Server = std::make_unique<TProductTestServer>();
+        Server->Connect();
+        Host = std::make_unique<QWidget>();
+        Host->resize(1200, 800);
+        Service = std::make_unique<TLumoLocalFormService>(Host.get());
+    }
+    void Stop() {
+        Service.reset();
+        Host.reset();
+        Server.reset();
+    }
+};

@@ -36,22 +36,15 @@ void View(const QList<TLumoProductInfo>& AProducts, const std::function<void(TPr
 
 class TestProductDataViewFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TProductTestServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TProductFrameFixture F;
     QTemporaryDir FDir;
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TProductTestServer>();
-        FServer->Connect();
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        F.Start();
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer.reset();
+        F.Stop();
     }
 
     void showsRowsAndUnsetEndDate() {
@@ -87,7 +80,7 @@ private slots:
             frame->acCancel()->trigger();
         });
         QCOMPARE(BoxMessages(prompts), QStringList{QStringLiteral("导出完成，共 3 条记录！")});
-        QCOMPARE(FService->ProgressDepth(), 0);
+        QCOMPARE(F.Service->ProgressDepth(), 0);
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(file);
         QCOMPARE(sheet.LastRow(), 3);
         QCOMPARE(sheet.Text(1, 0), QStringLiteral("1101"));

@@ -26,9 +26,7 @@ TLumoProductInfo Consumption(int AId, const QString& AName, const QStringList& A
 
 class TestProductFeatureSelectFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TProductTestServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TProductFrameFixture F;
 
     // Runs the picker; `AFill` sets the editors, then confirm is pressed and the picker cancelled
     // if it stays open. Answers whether it was confirmed, with the boxes shown.
@@ -50,18 +48,13 @@ class TestProductFeatureSelectFram : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TProductTestServer>();
-        FServer->Connect();
-        FServer->SetFeatureProducts({Consumption(1, QStringLiteral("短信包"), {QStringLiteral("条数"), QStringLiteral("其他")}),
+        F.Start();
+        F.Server->SetFeatureProducts({Consumption(1, QStringLiteral("短信包"), {QStringLiteral("条数"), QStringLiteral("其他")}),
                                      Consumption(2, QStringLiteral("无功能"), {}),
                                      Consumption(3, QStringLiteral("存储包"), {QStringLiteral("容量")})});
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer.reset();
+        F.Stop();
     }
 
     void authValue_data() {
@@ -170,7 +163,7 @@ private slots:
         QCOMPARE(context.ProductInfo().ID, 3);
         QCOMPARE(context.ProductInfo().FeatureList[0].FeatureValue, QStringLiteral("10"));
 
-        FServer->SetFeatureProducts({});
+        F.Server->SetFeatureProducts({});
         QVERIFY(!Run(context, [](TTProductFeatureSelectFrame* frame) {
             QVERIFY(frame->lblProductFeatureCode()->text().isEmpty());
             frame->edtAuthValue()->setText(QStringLiteral("10"));

@@ -72,15 +72,13 @@ const QString Overlap = QStringLiteral("所选产品或产品包有重叠，已�
 
 class TestProductSelectFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TProductTestServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TProductFrameFixture F;
     QTemporaryDir FDir;
 
     QString LastCondition() const {
-        return JsonValueText(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("Condition", ordered_json()));
+        return JsonValueText(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("Condition", ordered_json()));
     }
-    int ProductRequests() const { return int(FServer->Bodies(TProductTestServer::OlderPath("data/product")).size()); }
+    int ProductRequests() const { return int(F.Server->Bodies(TProductTestServer::OlderPath("data/product")).size()); }
 
     // Runs the date-mode picker over the list; true when confirmed.
     bool Pick(const QList<TLumoProductInfo>& AExist, QList<TLumoProductInfo>& AResult, TLumoLicenseType AType,
@@ -94,22 +92,16 @@ class TestProductSelectFram : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TProductTestServer>();
-        FServer->Connect();
-        FServer->SetCatalogue(ordered_json::array({Row(1, 101, 1, "C101", 1), Row(2, 102, 2, "C102", 1),
+        F.Start();
+        F.Server->SetCatalogue(ordered_json::array({Row(1, 101, 1, "C101", 1), Row(2, 102, 2, "C102", 1),
                                                    Row(3, 103, 3, "C103", 1), Row(10, 900, 5, "G1", 2),
                                                    Row(11, 901, 5, "G2", 2)}),
                               2, 45);
-        FServer->SetMembers("G1", {MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1")});
-        FServer->SetMembers("G2", {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
-        FHost = std::make_unique<QWidget>();
-        FHost->resize(1200, 800);
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        F.Server->SetMembers("G1", {MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1")});
+        F.Server->SetMembers("G2", {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer.reset();
+        F.Stop();
     }
 
     // Typed text enters the condition escaped; a changed filter returns to page 1.
@@ -117,7 +109,7 @@ private slots:
         TLumoPromptScript prompts;
         QList<TLumoProductInfo> result;
         Pick({}, result, ltNet, [this](TProductSelectFrame* frame) {
-            const ordered_json first = FServer->LastBody(TProductTestServer::OlderPath("data/product"));
+            const ordered_json first = F.Server->LastBody(TProductTestServer::OlderPath("data/product"));
             QCOMPARE(JsonValueText(first["Condition"]), QStringLiteral(" 1=1 "));
             QCOMPARE(JsonValueText(first["DeviceType"]), QStringLiteral("单机版"));
             QCOMPARE(first.value("PackageType", -1), int(pptAll));
@@ -129,14 +121,14 @@ private slots:
             frame->edtProductName()->setText(QStringLiteral(" O'x\\ "));
             frame->acSearch()->trigger();
             QCOMPARE(LastCondition(), QStringLiteral(" 1=1  and  product_type = 2  and  product_name LIKE '%O''x\\\\%'"));
-            QCOMPARE(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("PackageType", -1),
+            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("PackageType", -1),
                      int(pptSingle));
             frame->PageFrame()->acNextPage()->trigger();
-            QCOMPARE(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 2);
+            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 2);
 
             frame->edtProductId()->setText(QStringLiteral("7"));
             frame->PageFrame()->acNextPage()->trigger(); // another filter: page 1 again
-            QCOMPARE(FServer->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 1);
+            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 1);
             QVERIFY(LastCondition().contains(QStringLiteral(" and  lumo_pid = 7 ")));
 
             frame->cbProductType()->setCurrentIndex(4); // 组合: no type condition, packages
@@ -201,10 +193,10 @@ private slots:
         exist << Chosen(11, 901, ptGroup, "G2", {}, true, 7) << Chosen(3, 103, ptJsgz, "C103", "G2", false, 7);
         QList<TLumoProductInfo> result;
         QVERIFY(Pick(exist, result, ltNet, [this](TProductSelectFrame* frame) {
-            FServer->ClearRequests();
+            F.Server->ClearRequests();
             frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
             frame->acRemove()->trigger();
-            const QList<ordered_json> asked = FServer->Bodies(TProductTestServer::OlderPath("data/productpackagedetail"));
+            const QList<ordered_json> asked = F.Server->Bodies(TProductTestServer::OlderPath("data/productpackagedetail"));
             QCOMPARE(asked.size(), 1);
             QCOMPARE(JsonValueText(asked[0]["ProductCode"]), QStringLiteral("G2"));
             // The grid is sorted by product id.
@@ -355,12 +347,12 @@ private slots:
         QList<TLumoProductInfo> result;
         QVERIFY(Pick(PackageOne(), result, ltNet, [this](TProductSelectFrame* frame) {
             frame->actImport()->trigger(); // wrong extension
-            FServer->SetQueryError(QStringLiteral("boom"));
+            F.Server->SetQueryError(QStringLiteral("boom"));
             frame->actImport()->trigger();
-            FServer->SetQueryError({});
+            F.Server->SetQueryError({});
             frame->actImport()->trigger();
             QVERIFY(frame->actImport()->isEnabled());
-            const ordered_json body = FServer->LastBody("/api/v1/data/product/query");
+            const ordered_json body = F.Server->LastBody("/api/v1/data/product/query");
             QCOMPARE(body.value("DeviceType", -1), int(gdtLocal));
             QCOMPARE(body["ProductList"].size(), size_t(2));
             QCOMPARE(body["ProductList"][1].value("ProductId", 0), 555);
@@ -386,8 +378,8 @@ private slots:
             frame->acCancel()->trigger();
         });
         QCOMPARE(BoxMessages(prompts), QStringList{QStringLiteral("导出完成，共 3 条记录！")});
-        QCOMPARE(FService->ProgressDepth(), 0);
-        QVERIFY(FService->ProgressMessages().contains(QStringLiteral("导出过程可能需要一些时间，请稍等...")));
+        QCOMPARE(F.Service->ProgressDepth(), 0);
+        QVERIFY(F.Service->ProgressMessages().contains(QStringLiteral("导出过程可能需要一些时间，请稍等...")));
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(file);
         QCOMPARE(sheet.LastRow(), 3);
         QCOMPARE(sheet.Text(1, 0), QStringLiteral("1101"));
@@ -405,7 +397,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         const QString file = FDir.filePath(QStringLiteral("template-%1.xlsx").arg(status));
-        FServer->SetTemplate(status, "PK-template-bytes");
+        F.Server->SetTemplate(status, "PK-template-bytes");
         TLumoPromptScript prompts;
         prompts.AddFileName(file);
         QList<TLumoProductInfo> result;
