@@ -6,6 +6,7 @@
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
+#include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
@@ -13,6 +14,8 @@
 #include "shell/frames/LumoLocalFormService.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -146,6 +149,20 @@ private slots:
         QCOMPARE(LumoModuleWidgets::Tag(FFrame->edtApplySubmitTime()), 0);
         FFrame->acSearch()->trigger();
         QCOMPARE(JsonValueText(LastSearch()["ApplySubmitBeginTime"]), QString());
+    }
+
+    void rangeChosenInThePopup() {
+        FFrame->actedtApplySubmitTime()->trigger();
+        TDateRangeFrame* popup = DateRangeFrame();
+        QCOMPARE(popup->CurrentControl(), static_cast<QWidget*>(FFrame->edtApplySubmitTime()));
+        popup->MonthCalendarBegin()->setSelectedDate(QDate(2026, 10, 3));
+        popup->MonthCalendarEnd()->setSelectedDate(QDate(2026, 10, 9));
+        popup->ButtonByTag(1)->click();
+        QCOMPARE(FFrame->edtApplySubmitTime()->text(), QStringLiteral("[2026-10-03]~[2026-10-09]"));
+        QCOMPARE(FFrame->edtApplySubmitTime()->toolTip(), QStringLiteral("[2026-10-03]~[2026-10-09]"));
+        FFrame->acSearch()->trigger();
+        QCOMPARE(JsonValueText(LastSearch()["ApplySubmitBeginTime"]), QStringLiteral("2026-10-03 00:00:00"));
+        QCOMPARE(JsonValueText(LastSearch()["ApplySubmitEndTime"]), QStringLiteral("2026-10-09 23:59:59"));
     }
 
     void pageChangeKeepsPageUnderNewFilter() {
