@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevServer.h"
 
 #include "platform/rtl/Exception.h"
+#include "tools/devserver/LumoDevCustomerDesk.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 
 #include <QFile>
@@ -134,6 +135,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::CurrentApi(path, body))
         return *reply;
+    if (auto reply = LumoDevCustomerDesk::CurrentApi(path, body))
+        return *reply;
     if (path == "/api/v1/apply/loadunapproval") {
         const json counts = FData.value("unapproved", json::object());
         const std::string name = Text(*user, "UserName").toStdString();
@@ -156,6 +159,8 @@ TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::OlderApi(request.Path, request.Json()))
+        return *reply;
+    if (auto reply = LumoDevCustomerDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     return TScriptedReply::Raw(404);
 }
