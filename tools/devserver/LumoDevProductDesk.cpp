@@ -33,7 +33,8 @@ const std::vector<TSample>& Catalogue() {
                             "P" + std::to_string(100 + i)});
         }
         for (int k = 0; k < 4; ++k)
-            list.push_back({100 + k, 900 + k, 5, "组合套餐" + std::to_string(k + 1), "G" + std::to_string(900 + k)});
+            list.push_back(
+                {100 + k, 900 + k, 5, "组合套餐" + std::to_string(k + 1), "G" + std::to_string(900 + k)});
         return list;
     }();
     return samples;
@@ -45,11 +46,20 @@ int Int(const json& ABody, const char* AKey, int ADefault = 0) {
 }
 
 json Product(const TSample& ASample, const std::string& AParentCode) {
-    return {{"ID", ASample.Id},           {"ProductId", ASample.ProductId}, {"ProductType", ASample.Type},
-            {"ProductName", ASample.Name}, {"UserCount", 1},                {"TrialStartDate", nullptr},
-            {"TrialEndDate", nullptr},     {"ParentCode", AParentCode},     {"ProductCode", ASample.Code},
-            {"IsGroup", ASample.Type == 5}, {"FloatCount", 0},              {"TrialType", 1},
-            {"TrialDay", 0},               {"FeatureList", json::array()}};
+    return {{"ID", ASample.Id},
+            {"ProductId", ASample.ProductId},
+            {"ProductType", ASample.Type},
+            {"ProductName", ASample.Name},
+            {"UserCount", 1},
+            {"TrialStartDate", nullptr},
+            {"TrialEndDate", nullptr},
+            {"ParentCode", AParentCode},
+            {"ProductCode", ASample.Code},
+            {"IsGroup", ASample.Type == 5},
+            {"FloatCount", 0},
+            {"TrialType", 1},
+            {"TrialDay", 0},
+            {"FeatureList", json::array()}};
 }
 
 // Whether a sample passes the picker's condition text (" 1=1  and  product_type = 2 ...").
@@ -67,7 +77,8 @@ bool Matches(const TSample& ASample, const QString& ACondition, int APackageType
         return false;
     if (const auto m = name.match(ACondition); m.hasMatch()) {
         QString typed = m.captured(1);
-        typed.replace(QStringLiteral("''"), QStringLiteral("'")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        typed.replace(QStringLiteral("''"), QStringLiteral("'"))
+            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         if (!QString::fromStdString(ASample.Name).contains(typed, Qt::CaseInsensitive))
             return false;
     }
@@ -94,8 +105,11 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
         json rows = json::array();
         for (const TSample& sample : Catalogue())
             if (Matches(sample, condition, Int(ABody, "PackageType")))
-                rows.push_back({{"id", sample.Id}, {"product_id", sample.ProductId}, {"product_type", sample.Type},
-                                {"product_name", sample.Name}, {"product_code", sample.Code},
+                rows.push_back({{"id", sample.Id},
+                                {"product_id", sample.ProductId},
+                                {"product_type", sample.Type},
+                                {"product_name", sample.Name},
+                                {"product_code", sample.Code},
                                 {"product_package_type", sample.Type == 5 ? 2 : 1}});
         const int total = int(rows.size());
         const int perPage = std::max(1, Int(ABody, "RecordCountPerPage", 20));
@@ -120,8 +134,8 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
             for (const TSample& sample : Catalogue())
                 if (sample.Type == Int(typed, "ProductType") && sample.ProductId == Int(typed, "ProductId")) {
                     json product = Product(sample, "");
-                    for (const char* key : {"UserCount", "FloatCount", "TrialStartDate", "TrialEndDate", "TrialDay",
-                                            "TrialType"})
+                    for (const char* key : {"UserCount", "FloatCount", "TrialStartDate", "TrialEndDate",
+                                            "TrialDay", "TrialType"})
                         if (typed.contains(key))
                             product[key] = typed[key];
                     products.push_back(product);
@@ -130,7 +144,8 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
     }
     if (APath == "/api/v1/data/product/feature") {
         json products = json::array();
-        const char* names[][2] = {{"短信服务包", "短信条数"}, {"云存储包", "存储容量(GB)"}, {"在线课程包", "课时数"}};
+        const char* names[][2] = {
+            {"短信服务包", "短信条数"}, {"云存储包", "存储容量(GB)"}, {"在线课程包", "课时数"}};
         for (int i = 0; i < 3; ++i) {
             json product = Product({200 + i, 700 + i, 4, names[i][0], "F" + std::to_string(700 + i)}, "");
             product["FeatureList"] = json::array({{{"FeatureName", names[i][1]},

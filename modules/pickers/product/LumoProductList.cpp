@@ -15,7 +15,9 @@ int IndexOfCode(const QList<TLumoProductInfo>& AProducts, const QString& ACode) 
     return -1;
 }
 
-bool HasCode(const QList<TLumoProductInfo>& AProducts, const QString& ACode) { return IndexOfCode(AProducts, ACode) >= 0; }
+bool HasCode(const QList<TLumoProductInfo>& AProducts, const QString& ACode) {
+    return IndexOfCode(AProducts, ACode) >= 0;
+}
 
 bool IsPackageOfAnother(const QList<TLumoProductInfo>& AProducts, const TLumoProductInfo& AProduct) {
     for (const TLumoProductInfo& other : AProducts)
@@ -70,11 +72,20 @@ TSelectionCounts CountSelection(const QList<TLumoProductInfo>& AProducts) {
             continue;
         }
         switch (entry.ProductType) {
-        case ptApp: ++counts.Apps; break;
-        case ptDek: ++counts.Deks; break;
-        case ptJsgz: ++counts.Jsgzs; break;
-        case ptYun: ++counts.Yuns; break;
-        default: break;
+        case ptApp:
+            ++counts.Apps;
+            break;
+        case ptDek:
+            ++counts.Deks;
+            break;
+        case ptJsgz:
+            ++counts.Jsgzs;
+            break;
+        case ptYun:
+            ++counts.Yuns;
+            break;
+        default:
+            break;
         }
     }
     return counts;

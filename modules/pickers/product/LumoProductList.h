@@ -25,8 +25,8 @@ bool IsPackageOfAnother(const QList<TLumoProductInfo>& AProducts, const TLumoPro
 void RemoveWithMembers(QList<TLumoProductInfo>& AProducts, const QString& ACode);
 
 // Applies the change to the entry with this code and to every entry below it: members of the
-// package, members of members and so on, each entry changed once. Each code is visited once, so an entry that names
-// itself as its package (or a cycle of packages) ends the walk.
+// package, members of members and so on, each entry changed once. Each code is visited once, so an entry that
+// names itself as its package (or a cycle of packages) ends the walk.
 void ApplyToCodeAndMembers(QList<TLumoProductInfo>& AProducts, const QString& ACode,
                            const std::function<void(TLumoProductInfo&)>& AChange);
 

@@ -93,7 +93,8 @@ void AddExportFields(TMemTableEh& ATable) {
                                           {fTrialType, platform::ftInteger}});
 }
 
-void FillExport(TMemTableEh& ATable, const QList<TLumoProductInfo>& AProducts, TLumoProductTrialType ATrialType) {
+void FillExport(TMemTableEh& ATable, const QList<TLumoProductInfo>& AProducts,
+                TLumoProductTrialType ATrialType) {
     ATable.BeginUpdate();
     ATable.EmptyTable();
     for (const TLumoProductInfo& product : AProducts) {

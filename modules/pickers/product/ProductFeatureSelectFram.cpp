@@ -34,8 +34,8 @@ QString FirstFeatureName(const TLumoProductInfo& AProduct) {
 } // namespace
 
 bool TTProductFeatureSelectFrame::Execute(TProductFeatureSelectContext* AContext) {
-    return GetFormService()->ShowModalFrame<TTProductFeatureSelectFrame>(QStringLiteral("添加消费型产品"), AContext) ==
-           mrOk;
+    return GetFormService()->ShowModalFrame<TTProductFeatureSelectFrame>(QStringLiteral("添加消费型产品"),
+                                                                         AContext) == mrOk;
 }
 
 TTProductFeatureSelectFrame::TTProductFeatureSelectFrame(QWidget* owner, TBaseFrameContext* context)
@@ -67,7 +67,8 @@ TTProductFeatureSelectFrame::TTProductFeatureSelectFrame(QWidget* owner, TBaseFr
         acMainUpdate();
     });
     connect(FacConfirm, &QAction::triggered, this, &TTProductFeatureSelectFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 TTProductFeatureSelectFrame::~TTProductFeatureSelectFrame() = default;
@@ -82,7 +83,9 @@ void TTProductFeatureSelectFrame::DoCreate() {
             FProductInfos.append(product);
 }
 
-void TTProductFeatureSelectFrame::DoDestroy() { FDataManager.reset(); }
+void TTProductFeatureSelectFrame::DoDestroy() {
+    FDataManager.reset();
+}
 
 void TTProductFeatureSelectFrame::InitUI() {
     const bool dates = FContext && FContext->CommonTrialType() == pttDate;
@@ -140,7 +143,8 @@ void TTProductFeatureSelectFrame::CheckInput() const {
                                .arg(TProductValueChecks::DateText(FContext->CommonTrialEndDate())));
     } else {
         int days = 0;
-        if (!TProductValueChecks::TryStrToInt(FedtAuthDay->text(), days) || days < 1 || days > FContext->MaxTrialDay())
+        if (!TProductValueChecks::TryStrToInt(FedtAuthDay->text(), days) || days < 1 ||
+            days > FContext->MaxTrialDay())
             RaiseLumoError(QStringLiteral("授权时间须为1~%1的正整数").arg(FContext->MaxTrialDay()));
     }
 }

@@ -1,7 +1,5 @@
 // The product picker's actions on the chosen list: add, remove, values, import, export, copy and
 // paste.
-#include "modules/pickers/product/ProductSelectFram.h"
-
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/util/OrvidHashUtils.h"
@@ -10,6 +8,7 @@
 #include "modules/pickers/product/LumoProductTable.h"
 #include "modules/pickers/product/ProductImportFile.h"
 #include "modules/pickers/product/ProductListExport.h"
+#include "modules/pickers/product/ProductSelectFram.h"
 #include "modules/pickers/product/ProductSessionManager.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -74,7 +73,9 @@ void TProductSelectFrame::AddProducts() {
     int additions = 0;
     QList<TLumoProductInfo> collected;
     // A code already chosen, or collected in this add, is not added twice.
-    auto listed = [&](const QString& code) { return HasCode(FAllRightProducts, code) || HasCode(collected, code); };
+    auto listed = [&](const QString& code) {
+        return HasCode(FAllRightProducts, code) || HasCode(collected, code);
+    };
     for (const TLumoProductInfo& product : FLeftSelectProducts) {
         ++tries;
         if (listed(product.ProductCode))
@@ -166,9 +167,10 @@ void TProductSelectFrame::ApplyProductValue(const QString& AProductCode,
 bool TProductSelectFrame::ValidateCommonSettings() {
     const TProductValueChecks checks = Checks();
     QString trialMessage, userMessage, floatMessage;
-    bool ok = DateMode() ? checks.CheckTrialDates(TDateTime::FromQDateTime(FedtStartTime->dateTime()),
-                                                  TDateTime::FromQDateTime(FedtEndTime->dateTime()), trialMessage)
-                         : checks.CheckTrialDays(FedtTrialDay->text(), trialMessage);
+    bool ok = DateMode()
+                  ? checks.CheckTrialDates(TDateTime::FromQDateTime(FedtStartTime->dateTime()),
+                                           TDateTime::FromQDateTime(FedtEndTime->dateTime()), trialMessage)
+                  : checks.CheckTrialDays(FedtTrialDay->text(), trialMessage);
     ok = checks.CheckUserCount(FedtUserCount->text(), userMessage) && ok;
     ok = checks.CheckFloatCount(FedtFloatCount->text(), floatMessage) && ok;
     if (ok)
@@ -226,8 +228,10 @@ bool TProductSelectFrame::EditChosenCell(int ARow, int AColumn, const QString& A
     } else {
         const bool isStart = field == fTrialStartDate;
         TDateTime date;
-        const TDateTime rowStart = FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialStartDate));
-        const TDateTime rowEnd = FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialEndDate));
+        const TDateTime rowStart =
+            FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialStartDate));
+        const TDateTime rowEnd =
+            FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialEndDate));
         if (!ParseCellDate(AText, date)) {
             message = InvalidDateMessage;
         } else if (isStart ? date > rowEnd : !checks.CheckTrialDates(rowStart, date, message)) {
@@ -247,15 +251,18 @@ bool TProductSelectFrame::EditChosenCell(int ARow, int AColumn, const QString& A
     ApplyProductValue(code, change);
     // The cells are refreshed in place: the edit is still being committed to this table.
     for (int row = 0; row < FmtProductSelect->RecordCount(); ++row) {
-        const int index = LumoProductList::IndexOfCode(FAllRightProducts, FmtProductSelect->AsString(row, fProductCode));
+        const int index =
+            LumoProductList::IndexOfCode(FAllRightProducts, FmtProductSelect->AsString(row, fProductCode));
         if (index < 0)
             continue;
         const TLumoProductInfo& product = FAllRightProducts.at(index);
         FmtProductSelect->SetInteger(row, FmtProductSelect->FieldByName(fUserCount), product.UserCount);
         FmtProductSelect->SetInteger(row, FmtProductSelect->FieldByName(fFloatCount), product.FloatCount);
         FmtProductSelect->SetInteger(row, FmtProductSelect->FieldByName(fTrialDay), product.TrialDay);
-        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialStartDate), product.TrialStartDate);
-        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialEndDate), product.TrialEndDate);
+        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialStartDate),
+                                      product.TrialStartDate);
+        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialEndDate),
+                                      product.TrialEndDate);
     }
     return true;
 }
@@ -318,7 +325,8 @@ void TProductSelectFrame::DownloadTemplate() {
     } catch (const std::exception&) {
         saved = false;
     }
-    LumoPromptUtils::ShowInfo(saved ? QStringLiteral("下载模板文件成功！") : QStringLiteral("下载模板文件失败！"));
+    LumoPromptUtils::ShowInfo(saved ? QStringLiteral("下载模板文件成功！")
+                                    : QStringLiteral("下载模板文件失败！"));
 }
 
 void TProductSelectFrame::ExportProducts() {

@@ -54,8 +54,8 @@ QString TypeName(bool AIsPackage, qint64 AProductType) {
 } // namespace
 
 bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
-                                  QList<TLumoProductInfo>& AProductInfos, TDateTime AStartDate, TDateTime AEndDate,
-                                  TLumoLicenseType ADeviceType) {
+                                  QList<TLumoProductInfo>& AProductInfos, TDateTime AStartDate,
+                                  TDateTime AEndDate, TLumoLicenseType ADeviceType) {
     TProductSelectContext context;
     context.SetCommonTrialType(pttDate);
     context.SetCommonTrialStartDate(AStartDate);
@@ -74,7 +74,8 @@ bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
 }
 
 bool TProductSelectFrame::Execute(TProductSelectContext* AContext) {
-    return GetFormService()->ShowModalFrame<TProductSelectFrame>(QStringLiteral("选择产品"), AContext) == mrOk;
+    return GetFormService()->ShowModalFrame<TProductSelectFrame>(QStringLiteral("选择产品"), AContext) ==
+           mrOk;
 }
 
 bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
@@ -94,7 +95,8 @@ bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
     return true;
 }
 
-TProductSelectFrame::TProductSelectFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+TProductSelectFrame::TProductSelectFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("查询"));
     FacClear = NewAction(FacMain, "acClear", QStringLiteral("清空"));
@@ -134,8 +136,10 @@ TProductSelectFrame::TProductSelectFrame(QWidget* owner, TBaseFrameContext* cont
     mid->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    for (auto [name, action] : {std::pair{"btnImport", FactImport}, {"btnImportTemplate", FacImportTemplate},
-                                {"btnExport", FactExport}, {"btnCopyProducts", FactCopyProducts},
+    for (auto [name, action] : {std::pair{"btnImport", FactImport},
+                                {"btnImportTemplate", FacImportTemplate},
+                                {"btnExport", FactExport},
+                                {"btnCopyProducts", FactCopyProducts},
                                 {"btnParseProducts", FactParseProducts}})
         buttons->addWidget(NewToolButton(this, name, action));
     buttons->addStretch(1);
@@ -234,17 +238,19 @@ void TProductSelectFrame::BuildGrids() {
     FmtProductSelect->setObjectName(QStringLiteral("mtProductSelect"));
     AddChosenFields(*FmtProductSelect);
     FProductSelectView = new TProductGridModel(FmtProductSelect, this);
-    FProductSelectView->SetColumnText(FmtProductSelect->FieldByName(fProductType), [this](const QModelIndex& i) {
-        const bool group = FmtProductSelect->AsBoolean(i.row(), FmtProductSelect->FieldByName(fIsGroup));
-        return TypeName(group, FmtProductSelect->AsInteger(i.row(), i.column()));
-    });
+    FProductSelectView->SetColumnText(
+        FmtProductSelect->FieldByName(fProductType), [this](const QModelIndex& i) {
+            const bool group = FmtProductSelect->AsBoolean(i.row(), FmtProductSelect->FieldByName(fIsGroup));
+            return TypeName(group, FmtProductSelect->AsInteger(i.row(), i.column()));
+        });
     FProductSelectView->SetMemberRow([this](int row) { return IsMemberRow(*FmtProductSelect, row); });
     QList<int> valueColumns;
     for (const QString& name : {fUserCount, fTrialStartDate, fTrialEndDate, fFloatCount, fTrialDay})
         valueColumns << FmtProductSelect->FieldByName(name);
     FProductSelectView->SetShadedColumns(valueColumns);
-    FProductSelectView->SetEditableColumns(
-        valueColumns, [this](int row, int column, const QString& text) { return EditChosenCell(row, column, text); });
+    FProductSelectView->SetEditableColumns(valueColumns, [this](int row, int column, const QString& text) {
+        return EditChosenCell(row, column, text);
+    });
     FdgProductSelect = new TLumoDBGrid(this);
     FdgProductSelect->setObjectName(QStringLiteral("dgProductSelect"));
     FdgProductSelect->setModel(FProductSelectView);
@@ -281,7 +287,8 @@ void TProductSelectFrame::ConnectActions() {
             FContext->SetProductInfos(FAllRightProducts);
         GetFormService()->LeaveModalFrame(this, mrOk);
     });
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 
     connect(FmtProduct, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -362,7 +369,9 @@ void TProductSelectFrame::InitUI() {
     RebuildRightGrid();
 }
 
-bool TProductSelectFrame::DateMode() const { return !FContext || FContext->CommonTrialType() == pttDate; }
+bool TProductSelectFrame::DateMode() const {
+    return !FContext || FContext->CommonTrialType() == pttDate;
+}
 
 TProductValueChecks TProductSelectFrame::Checks() const {
     TProductValueChecks checks;
@@ -436,7 +445,8 @@ void TProductSelectFrame::MarkPendingRows() {
     FMarkingRows = false;
 }
 
-TLumoProductInfo TProductSelectFrame::NewProductRecord(const TMemTableEh& ATable, int ARow, bool ALeft) const {
+TLumoProductInfo TProductSelectFrame::NewProductRecord(const TMemTableEh& ATable, int ARow,
+                                                       bool ALeft) const {
     TLumoProductInfo product;
     product.UserCount = 1;
     if (FContext) {
@@ -510,9 +520,13 @@ QString TProductSelectFrame::SelectionHintText(const QList<TLumoProductInfo>& AP
         .arg(counts.Yuns);
 }
 
-void TProductSelectFrame::UpdateSelectionHint() { FlblProductSelectHint->setText(SelectionHintText(FAllRightProducts)); }
+void TProductSelectFrame::UpdateSelectionHint() {
+    FlblProductSelectHint->setText(SelectionHintText(FAllRightProducts));
+}
 
-void TProductSelectFrame::RebuildRightGrid() { FillChosen(*FmtProductSelect, FAllRightProducts); }
+void TProductSelectFrame::RebuildRightGrid() {
+    FillChosen(*FmtProductSelect, FAllRightProducts);
+}
 
 void TProductSelectFrame::acMainUpdate() {
     FdgProduct->SetShowChecked(FmtProduct->RecordCount() > 0);

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "shell/controls/LumoPrompt.h"
 #include "ProductTestServer.h"
-
+#include "shell/controls/LumoPrompt.h"
 #include "shell/frames/BaseFram.h"
 #include "shell/frames/LumoFormService.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 
 #include <QStringList>
-#include <QtTest>
-
 #include <QWidget>
+#include <QtTest>
 
 #include <functional>
 #include <memory>

@@ -25,17 +25,22 @@ TProductTestServer::TProductTestServer() {
     SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
 }
 
-TProductTestServer::~TProductTestServer() { Disconnect(); }
+TProductTestServer::~TProductTestServer() {
+    Disconnect();
+}
 
 void TProductTestServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(Url(QString::fromLatin1(OlderBase)));
     const quint16 port = Port();
     ProductPickerManagers::SetDataManagerNewFactory([port] {
-        return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port, QString());
+        return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port,
+                                                          QString());
     });
 }
 
-void TProductTestServer::Disconnect() { ProductPickerManagers::SetDataManagerNewFactory({}); }
+void TProductTestServer::Disconnect() {
+    ProductPickerManagers::SetDataManagerNewFactory({});
+}
 
 void TProductTestServer::SetCatalogue(const json& ARows, int ARowsPerPage, int ATotal) {
     QMutexLocker lock(&FLock);
@@ -123,9 +128,9 @@ TScriptedReply TProductTestServer::Handle(const TRecordedRequest& ARequest) {
         return TScriptedReply::Raw(FTemplateStatus, FTemplate);
     if (ARequest.Path == "/api/v1/data/product/query") {
         if (!FQueryError.isEmpty())
-            return TScriptedReply::Raw(299, QByteArray(json{{"code", "500"}, {"message", FQueryError.toStdString()}}
-                                                           .dump()
-                                                           .c_str()));
+            return TScriptedReply::Raw(
+                299,
+                QByteArray(json{{"code", "500"}, {"message", FQueryError.toStdString()}}.dump().c_str()));
         // Completes each product with a name and a code, as the server does.
         json products = json::array();
         for (json product : body.value("ProductList", json::array())) {

@@ -1,6 +1,5 @@
 #include "ProductFrameTest.h"
 #include "ProductTestServer.h"
-
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 
@@ -30,8 +29,8 @@ class TestProductFeatureSelectFram : public QObject {
 
     // Runs the picker; `AFill` sets the editors, then confirm is pressed and the picker cancelled
     // if it stays open. Answers whether it was confirmed, with the boxes shown.
-    bool Run(TProductFeatureSelectContext& AContext, const std::function<void(TTProductFeatureSelectFrame*)>& AFill,
-             QStringList& AMessages) {
+    bool Run(TProductFeatureSelectContext& AContext,
+             const std::function<void(TTProductFeatureSelectFrame*)>& AFill, QStringList& AMessages) {
         TLumoPromptScript prompts;
         bool confirmed = false;
         OnShown<TTProductFeatureSelectFrame>(
@@ -49,13 +48,12 @@ class TestProductFeatureSelectFram : public QObject {
 private slots:
     void initTestCase() {
         F.Start();
-        F.Server->SetFeatureProducts({Consumption(1, QStringLiteral("短信包"), {QStringLiteral("条数"), QStringLiteral("其他")}),
-                                     Consumption(2, QStringLiteral("无功能"), {}),
-                                     Consumption(3, QStringLiteral("存储包"), {QStringLiteral("容量")})});
+        F.Server->SetFeatureProducts(
+            {Consumption(1, QStringLiteral("短信包"), {QStringLiteral("条数"), QStringLiteral("其他")}),
+             Consumption(2, QStringLiteral("无功能"), {}),
+             Consumption(3, QStringLiteral("存储包"), {QStringLiteral("容量")})});
     }
-    void cleanupTestCase() {
-        F.Stop();
-    }
+    void cleanupTestCase() { F.Stop(); }
 
     void authValue_data() {
         QTest::addColumn<QString>("value");
@@ -75,10 +73,13 @@ private slots:
         context.SetCommonTrialDay(30);
         context.SetMaxTrialDay(365);
         QStringList messages;
-        const bool confirmed = Run(context, [&](TTProductFeatureSelectFrame* frame) {
-            QCOMPARE(frame->edtAuthDay()->text(), QStringLiteral("30"));
-            frame->edtAuthValue()->setText(value);
-        }, messages);
+        const bool confirmed = Run(
+            context,
+            [&](TTProductFeatureSelectFrame* frame) {
+                QCOMPARE(frame->edtAuthDay()->text(), QStringLiteral("30"));
+                frame->edtAuthValue()->setText(value);
+            },
+            messages);
         QCOMPARE(confirmed, ok);
         QCOMPARE(messages, ok ? QStringList() : QStringList{QStringLiteral("授权值须为1~999999的正整数")});
         if (!ok)
@@ -107,10 +108,14 @@ private slots:
         context.SetCommonTrialType(pttDay);
         context.SetMaxTrialDay(365);
         QStringList messages;
-        QCOMPARE(Run(context, [&](TTProductFeatureSelectFrame* frame) {
-            frame->edtAuthValue()->setText(QStringLiteral("5"));
-            frame->edtAuthDay()->setText(days);
-        }, messages), ok);
+        QCOMPARE(Run(
+                     context,
+                     [&](TTProductFeatureSelectFrame* frame) {
+                         frame->edtAuthValue()->setText(QStringLiteral("5"));
+                         frame->edtAuthDay()->setText(days);
+                     },
+                     messages),
+                 ok);
         QCOMPARE(messages, ok ? QStringList() : QStringList{QStringLiteral("授权时间须为1~365的正整数")});
     }
 
@@ -132,16 +137,22 @@ private slots:
         context.SetCommonTrialStartDate(TDateTime::FromDate(2025, 1, 1));
         context.SetCommonTrialEndDate(TDateTime::FromDateTime(2025, 6, 30, 23, 59, 59));
         QStringList messages;
-        QCOMPARE(Run(context, [&](TTProductFeatureSelectFrame* frame) {
-            QVERIFY(frame->pnlAuthDay()->isHidden());
-            QCOMPARE(frame->edtEndTime()->date(), QDate(2025, 6, 30));
-            frame->edtAuthValue()->setText(QStringLiteral("5"));
-            frame->edtStartTime()->setDate(start);
-            frame->edtEndTime()->setDate(end);
-        }, messages), ok);
+        QCOMPARE(Run(
+                     context,
+                     [&](TTProductFeatureSelectFrame* frame) {
+                         QVERIFY(frame->pnlAuthDay()->isHidden());
+                         QCOMPARE(frame->edtEndTime()->date(), QDate(2025, 6, 30));
+                         frame->edtAuthValue()->setText(QStringLiteral("5"));
+                         frame->edtStartTime()->setDate(start);
+                         frame->edtEndTime()->setDate(end);
+                     },
+                     messages),
+                 ok);
         const QString limit = QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat);
-        QCOMPARE(messages, ok ? QStringList()
-                              : QStringList{QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(limit)});
+        QCOMPARE(
+            messages,
+            ok ? QStringList()
+               : QStringList{QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(limit)});
         if (ok)
             QCOMPARE(context.ProductInfo().TrialEndDate.Date(), end);
     }
@@ -152,22 +163,28 @@ private slots:
         context.SetCommonTrialType(pttDay);
         context.SetMaxTrialDay(10);
         QStringList messages;
-        QVERIFY(Run(context, [](TTProductFeatureSelectFrame* frame) {
-            QCOMPARE(frame->cbProductFeature()->count(), 2);
-            QCOMPARE(frame->lblProductFeatureCode()->text(), QStringLiteral("条数"));
-            frame->cbProductFeature()->setCurrentIndex(1);
-            QCOMPARE(frame->lblProductFeatureCode()->text(), QStringLiteral("容量"));
-            frame->edtAuthValue()->setText(QStringLiteral("10"));
-            frame->edtAuthDay()->setText(QStringLiteral("10"));
-        }, messages));
+        QVERIFY(Run(
+            context,
+            [](TTProductFeatureSelectFrame* frame) {
+                QCOMPARE(frame->cbProductFeature()->count(), 2);
+                QCOMPARE(frame->lblProductFeatureCode()->text(), QStringLiteral("条数"));
+                frame->cbProductFeature()->setCurrentIndex(1);
+                QCOMPARE(frame->lblProductFeatureCode()->text(), QStringLiteral("容量"));
+                frame->edtAuthValue()->setText(QStringLiteral("10"));
+                frame->edtAuthDay()->setText(QStringLiteral("10"));
+            },
+            messages));
         QCOMPARE(context.ProductInfo().ID, 3);
         QCOMPARE(context.ProductInfo().FeatureList[0].FeatureValue, QStringLiteral("10"));
 
         F.Server->SetFeatureProducts({});
-        QVERIFY(!Run(context, [](TTProductFeatureSelectFrame* frame) {
-            QVERIFY(frame->lblProductFeatureCode()->text().isEmpty());
-            frame->edtAuthValue()->setText(QStringLiteral("10"));
-        }, messages));
+        QVERIFY(!Run(
+            context,
+            [](TTProductFeatureSelectFrame* frame) {
+                QVERIFY(frame->lblProductFeatureCode()->text().isEmpty());
+                frame->edtAuthValue()->setText(QStringLiteral("10"));
+            },
+            messages));
         QCOMPARE(messages, QStringList{QStringLiteral("请先选择产品")});
     }
 };

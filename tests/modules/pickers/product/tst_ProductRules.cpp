@@ -1,5 +1,4 @@
 #include "ProductTestServer.h"
-
 #include "core/office/LumoXlsxSheetWriter.h"
 #include "modules/pickers/product/LumoProductList.h"
 #include "modules/pickers/product/ProductImportFile.h"
@@ -40,9 +39,10 @@ QString WriteSheet(const QTemporaryDir& ADir, const QString& AName, const QStrin
     return fileName;
 }
 
-const QStringList Headings = {QStringLiteral("产品助记符"), QStringLiteral("产品名称"),
-                              QStringLiteral("节点数（单机锁填写1）"), QStringLiteral("浮动配置人数"),
-                              QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("授权时间（天）")};
+const QStringList Headings = {
+    QStringLiteral("产品助记符"),    QStringLiteral("产品名称"), QStringLiteral("节点数（单机锁填写1）"),
+    QStringLiteral("浮动配置人数"),  QStringLiteral("开始时间"), QStringLiteral("结束时间"),
+    QStringLiteral("授权时间（天）")};
 
 QStringList Codes(const QList<TLumoProductInfo>& AProducts) {
     QStringList codes;
@@ -62,10 +62,13 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::newRow("personal 1") << int(ltGlobalPersonal) << "1" << "";
-        QTest::newRow("personal 2") << int(ltGlobalPersonal) << "2" << QStringLiteral("国外个人云账号授权节点数只能为1");
+        QTest::newRow("personal 1") << int(ltGlobalPersonal) << "1"
+                                    << "";
+        QTest::newRow("personal 2") << int(ltGlobalPersonal) << "2"
+                                    << QStringLiteral("国外个人云账号授权节点数只能为1");
         QTest::newRow("local 0") << int(ltLocal) << "0" << QStringLiteral("单机锁节点数只能为1");
-        QTest::newRow("net 9999") << int(ltNet) << "9999" << "";
+        QTest::newRow("net 9999") << int(ltNet) << "9999"
+                                  << "";
         QTest::newRow("net 10000") << int(ltNet) << "10000" << QStringLiteral("节点数须为1~9999的正整数");
         QTest::newRow("net 0") << int(ltNet) << "0" << QStringLiteral("节点数须为1~9999的正整数");
         QTest::newRow("net text") << int(ltNet) << "abc" << QStringLiteral("节点数须为1~9999的正整数");
@@ -88,10 +91,14 @@ private slots:
         QTest::addColumn<QString>("days");
         QTest::addColumn<bool>("floatOk");
         QTest::addColumn<bool>("daysOk");
-        QTest::newRow("float 0, 365 days") << true << "0" << "365" << true << true;
-        QTest::newRow("float 10000, 366 days") << true << "10000" << "366" << false << false;
-        QTest::newRow("float -1, 0 days") << true << "-1" << "0" << false << false;
-        QTest::newRow("no float column") << false << "abc" << "1" << true << true;
+        QTest::newRow("float 0, 365 days") << true << "0"
+                                           << "365" << true << true;
+        QTest::newRow("float 10000, 366 days") << true << "10000"
+                                               << "366" << false << false;
+        QTest::newRow("float -1, 0 days") << true << "-1"
+                                          << "0" << false << false;
+        QTest::newRow("no float column") << false << "abc"
+                                         << "1" << true << true;
     }
     void floatAndDays() {
         QFETCH(bool, withFloat);
@@ -117,10 +124,13 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::newRow("end on the last day, later hour")
             << TDateTime::FromDate(2025, 1, 1) << TDateTime::FromDateTime(2025, 6, 30, 23, 59, 59) << true;
-        QTest::newRow("one day after the limit") << TDateTime::FromDate(2025, 1, 1) << TDateTime::FromDate(2025, 7, 1) << false;
+        QTest::newRow("one day after the limit")
+            << TDateTime::FromDate(2025, 1, 1) << TDateTime::FromDate(2025, 7, 1) << false;
         QTest::newRow("same day, start later in the day")
-            << TDateTime::FromDateTime(2025, 3, 1, 18, 0, 0) << TDateTime::FromDateTime(2025, 3, 1, 8, 0, 0) << true;
-        QTest::newRow("end before start") << TDateTime::FromDate(2025, 3, 2) << TDateTime::FromDate(2025, 3, 1) << false;
+            << TDateTime::FromDateTime(2025, 3, 1, 18, 0, 0) << TDateTime::FromDateTime(2025, 3, 1, 8, 0, 0)
+            << true;
+        QTest::newRow("end before start")
+            << TDateTime::FromDate(2025, 3, 2) << TDateTime::FromDate(2025, 3, 1) << false;
     }
     void trialDates() {
         QFETCH(TDateTime, start);
@@ -141,27 +151,31 @@ private slots:
 
     // The last entry takes a removed entry's place; members go with their package.
     void removeWithMembers() {
-        QList<TLumoProductInfo> list = {MakeProduct(1, 1, ptApp, "G", {}, true), MakeProduct(2, 2, ptApp, "A", "G"),
-                                        MakeProduct(3, 3, ptApp, "B"), MakeProduct(4, 4, ptApp, "C", "G"),
-                                        MakeProduct(5, 5, ptApp, "D")};
+        QList<TLumoProductInfo> list = {MakeProduct(1, 1, ptApp, "G", {}, true),
+                                        MakeProduct(2, 2, ptApp, "A", "G"), MakeProduct(3, 3, ptApp, "B"),
+                                        MakeProduct(4, 4, ptApp, "C", "G"), MakeProduct(5, 5, ptApp, "D")};
         LumoProductList::RemoveWithMembers(list, QStringLiteral("G"));
         QCOMPARE(Codes(list), (QStringList{"D@", "B@"}));
     }
 
     // Members of members follow; a package naming itself or a cycle ends the walk.
     void applyToCodeAndMembers() {
-        QList<TLumoProductInfo> list = {MakeProduct(1, 1, ptGroup, "G", {}, true), MakeProduct(2, 2, ptGroup, "H", "G", true),
-                                        MakeProduct(3, 3, ptApp, "A", "H"), MakeProduct(4, 4, ptApp, "B"),
-                                        MakeProduct(5, 5, ptApp, "S", "S"), MakeProduct(6, 6, ptApp, "X", "Y"),
-                                        MakeProduct(7, 7, ptApp, "Y", "X")};
-        LumoProductList::ApplyToCodeAndMembers(list, QStringLiteral("G"), [](TLumoProductInfo& p) { p.UserCount += 10; });
+        QList<TLumoProductInfo> list = {
+            MakeProduct(1, 1, ptGroup, "G", {}, true), MakeProduct(2, 2, ptGroup, "H", "G", true),
+            MakeProduct(3, 3, ptApp, "A", "H"),        MakeProduct(4, 4, ptApp, "B"),
+            MakeProduct(5, 5, ptApp, "S", "S"),        MakeProduct(6, 6, ptApp, "X", "Y"),
+            MakeProduct(7, 7, ptApp, "Y", "X")};
+        LumoProductList::ApplyToCodeAndMembers(list, QStringLiteral("G"),
+                                               [](TLumoProductInfo& p) { p.UserCount += 10; });
         QList<int> counts;
         for (const TLumoProductInfo& p : list)
             counts << p.UserCount;
         QCOMPARE(counts, (QList<int>{11, 11, 11, 1, 1, 1, 1}));
-        LumoProductList::ApplyToCodeAndMembers(list, QStringLiteral("S"), [](TLumoProductInfo& p) { p.UserCount += 1; });
+        LumoProductList::ApplyToCodeAndMembers(list, QStringLiteral("S"),
+                                               [](TLumoProductInfo& p) { p.UserCount += 1; });
         QCOMPARE(list[4].UserCount, 2); // once, though it names itself
-        LumoProductList::ApplyToCodeAndMembers(list, QStringLiteral("X"), [](TLumoProductInfo& p) { p.UserCount += 1; });
+        LumoProductList::ApplyToCodeAndMembers(list, QStringLiteral("X"),
+                                               [](TLumoProductInfo& p) { p.UserCount += 1; });
         QCOMPARE(list[5].UserCount, 2);
         QCOMPARE(list[6].UserCount, 2);
     }
@@ -171,19 +185,25 @@ private slots:
         QTest::addColumn<QList<TRow>>("rows");
         QTest::addColumn<QString>("message"); // empty: read
         const QString fmt = QStringLiteral("格式错误，请按照导入模板格式填写内容，并重新导入!");
-        auto data = [](const QString& reason) { return QStringLiteral("数据错误: %1, 请检查修改后重新导入!").arg(reason); };
+        auto data = [](const QString& reason) {
+            return QStringLiteral("数据错误: %1, 请检查修改后重新导入!").arg(reason);
+        };
         QStringList otherHeading = Headings;
         otherHeading[0] = QStringLiteral("产品编号");
         QTest::newRow("good rows, blank mnemonic skipped")
             << Headings
-            << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", "30"}, {"", "ignored"},
+            << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", "30"},
+                           {"", "ignored"},
                            {"2007", "y", "1", "3", "2025/02/01", "2025/03/01", ""}}
             << QString();
-        QTest::newRow("other heading") << otherHeading << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""}} << fmt;
-        QTest::newRow("mnemonic 10") << Headings << QList<TRow>{{"10", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
+        QTest::newRow("other heading")
+            << otherHeading << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""}} << fmt;
+        QTest::newRow("mnemonic 10") << Headings
+                                     << QList<TRow>{{"10", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
                                      << data(QStringLiteral("产品10不存在"));
-        QTest::newRow("mnemonic text") << Headings << QList<TRow>{{"abc", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
-                                       << data(QStringLiteral("产品0不存在"));
+        QTest::newRow("mnemonic text")
+            << Headings << QList<TRow>{{"abc", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
+            << data(QStringLiteral("产品0不存在"));
         QTest::newRow("repeated mnemonic")
             << Headings
             << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""},
@@ -198,16 +218,19 @@ private slots:
                         .arg(QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat)));
         QTest::newRow("no date") << Headings << QList<TRow>{{"1234", "x", "1", "0", "", "2025-06-30", ""}}
                                  << data(QStringLiteral("请输入合法的时间"));
-        QTest::newRow("headings only") << Headings << QList<TRow>{} << QStringLiteral("无可用数据，请检查修改后重新导入!");
+        QTest::newRow("headings only")
+            << Headings << QList<TRow>{} << QStringLiteral("无可用数据，请检查修改后重新导入!");
     }
     void importFile() {
         QFETCH(QStringList, headings);
         QFETCH(QList<TRow>, rows);
         QFETCH(QString, message);
-        const QString file = WriteSheet(FDir, QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()), headings, rows);
+        const QString file =
+            WriteSheet(FDir, QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()), headings, rows);
         QList<TLumoProductInfo> products;
         QString got;
-        const bool read = ProductImportFile::ReadProductImportFile(file, Limits(ltLocal, 1, 1, false), products, got);
+        const bool read =
+            ProductImportFile::ReadProductImportFile(file, Limits(ltLocal, 1, 1, false), products, got);
         QCOMPARE(got, message);
         QCOMPARE(read, message.isEmpty());
         if (!read) {
@@ -234,22 +257,23 @@ private slots:
         file.close();
         QList<TLumoProductInfo> products;
         QString message;
-        QVERIFY(!ProductImportFile::ReadProductImportFile(bad, Limits(ltNet, 1, 9999, true), products, message));
+        QVERIFY(
+            !ProductImportFile::ReadProductImportFile(bad, Limits(ltNet, 1, 9999, true), products, message));
         QCOMPARE(message, QStringLiteral("格式错误，请按照导入模板格式填写内容，并重新导入!"));
 
-        const QString days = WriteSheet(FDir, QStringLiteral("days.xlsx"), Headings,
-                                        {{"3100", "x", "5", "7", "", "", "365"}});
-        QVERIFY(ProductImportFile::ReadProductImportFile(days, Limits(ltGlobalCustomer, 1, 9999, true, pttDay), products,
-                                                         message));
+        const QString days =
+            WriteSheet(FDir, QStringLiteral("days.xlsx"), Headings, {{"3100", "x", "5", "7", "", "", "365"}});
+        QVERIFY(ProductImportFile::ReadProductImportFile(
+            days, Limits(ltGlobalCustomer, 1, 9999, true, pttDay), products, message));
         QCOMPARE(products.size(), 1);
         QCOMPARE(products[0].TrialDay, 365);
         QCOMPARE(products[0].FloatCount, 7);
         QCOMPARE(products[0].UserCount, 5);
         QCOMPARE(products[0].TrialEndDate.Value(), 0.0);
-        const QString tooMany = WriteSheet(FDir, QStringLiteral("366.xlsx"), Headings,
-                                           {{"3100", "x", "5", "7", "", "", "366"}});
-        QVERIFY(!ProductImportFile::ReadProductImportFile(tooMany, Limits(ltNet, 1, 9999, true, pttDay), products,
-                                                          message));
+        const QString tooMany =
+            WriteSheet(FDir, QStringLiteral("366.xlsx"), Headings, {{"3100", "x", "5", "7", "", "", "366"}});
+        QVERIFY(!ProductImportFile::ReadProductImportFile(tooMany, Limits(ltNet, 1, 9999, true, pttDay),
+                                                          products, message));
         QCOMPARE(message, QStringLiteral("数据错误: 授权时间须为1~365的正整数, 请检查修改后重新导入!"));
     }
 };

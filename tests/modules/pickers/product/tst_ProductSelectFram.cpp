@@ -1,6 +1,5 @@
 #include "ProductFrameTest.h"
 #include "ProductTestServer.h"
-
 #include "core/office/LumoXlsxSheetWriter.h"
 #include "modules/pickers/product/LumoProductTable.h"
 #include "modules/pickers/product/ProductSelectFram.h"
@@ -27,14 +26,21 @@ using platform::TDateTime;
 namespace {
 
 ordered_json Row(int AId, int AProductId, int AType, const char* ACode, int APackageType) {
-    return {{"id", AId}, {"product_id", AProductId}, {"product_type", AType},
-            {"product_name", "产品" + std::to_string(AProductId)}, {"product_code", ACode},
+    return {{"id", AId},
+            {"product_id", AProductId},
+            {"product_type", AType},
+            {"product_name", "产品" + std::to_string(AProductId)},
+            {"product_code", ACode},
             {"product_package_type", APackageType}};
 }
 
 // Functions, not constants: the day numbers are computed after static initialisation.
-TDateTime Start() { return TDateTime::FromDate(2025, 1, 1); }
-TDateTime End() { return TDateTime::FromDateTime(2025, 6, 30, 23, 59, 59); }
+TDateTime Start() {
+    return TDateTime::FromDate(2025, 1, 1);
+}
+TDateTime End() {
+    return TDateTime::FromDateTime(2025, 6, 30, 23, 59, 59);
+}
 
 TLumoProductInfo Chosen(int AId, int AProductId, TLumoProductType AType, const QString& ACode,
                         const QString& AParent = {}, bool AGroup = false, int AUserCount = 1) {
@@ -76,9 +82,12 @@ class TestProductSelectFram : public QObject {
     QTemporaryDir FDir;
 
     QString LastCondition() const {
-        return JsonValueText(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("Condition", ordered_json()));
+        return JsonValueText(F.Server->LastBody(TProductTestServer::OlderPath("data/product"))
+                                 .value("Condition", ordered_json()));
     }
-    int ProductRequests() const { return int(F.Server->Bodies(TProductTestServer::OlderPath("data/product")).size()); }
+    int ProductRequests() const {
+        return int(F.Server->Bodies(TProductTestServer::OlderPath("data/product")).size());
+    }
 
     // Runs the date-mode picker over the list; true when confirmed.
     bool Pick(const QList<TLumoProductInfo>& AExist, QList<TLumoProductInfo>& AResult, TLumoLicenseType AType,
@@ -94,15 +103,15 @@ private slots:
     void initTestCase() {
         F.Start();
         F.Server->SetCatalogue(ordered_json::array({Row(1, 101, 1, "C101", 1), Row(2, 102, 2, "C102", 1),
-                                                   Row(3, 103, 3, "C103", 1), Row(10, 900, 5, "G1", 2),
-                                                   Row(11, 901, 5, "G2", 2)}),
-                              2, 45);
-        F.Server->SetMembers("G1", {MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1")});
-        F.Server->SetMembers("G2", {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
+                                                    Row(3, 103, 3, "C103", 1), Row(10, 900, 5, "G1", 2),
+                                                    Row(11, 901, 5, "G2", 2)}),
+                               2, 45);
+        F.Server->SetMembers(
+            "G1", {MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1")});
+        F.Server->SetMembers(
+            "G2", {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
     }
-    void cleanupTestCase() {
-        F.Stop();
-    }
+    void cleanupTestCase() { F.Stop(); }
 
     // Typed text enters the condition escaped; a changed filter returns to page 1.
     void searchConditionAndPaging() {
@@ -120,15 +129,19 @@ private slots:
             QCOMPARE(frame->cbPackageType()->currentIndex(), 0);
             frame->edtProductName()->setText(QStringLiteral(" O'x\\ "));
             frame->acSearch()->trigger();
-            QCOMPARE(LastCondition(), QStringLiteral(" 1=1  and  product_type = 2  and  product_name LIKE '%O''x\\\\%'"));
-            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("PackageType", -1),
-                     int(pptSingle));
+            QCOMPARE(LastCondition(),
+                     QStringLiteral(" 1=1  and  product_type = 2  and  product_name LIKE '%O''x\\\\%'"));
+            QCOMPARE(
+                F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("PackageType", -1),
+                int(pptSingle));
             frame->PageFrame()->acNextPage()->trigger();
-            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 2);
+            QCOMPARE(
+                F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 2);
 
             frame->edtProductId()->setText(QStringLiteral("7"));
             frame->PageFrame()->acNextPage()->trigger(); // another filter: page 1 again
-            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 1);
+            QCOMPARE(
+                F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 1);
             QVERIFY(LastCondition().contains(QStringLiteral(" and  lumo_pid = 7 ")));
 
             frame->cbProductType()->setCurrentIndex(4); // 组合: no type condition, packages
@@ -162,7 +175,8 @@ private slots:
             QVERIFY(frame->LeftSelectProducts().isEmpty());
             QVERIFY(!frame->mtProduct()->AsBoolean(1, 0));
             QCOMPARE(frame->lblProductSelectHint()->text(),
-                     QStringLiteral("已添加 1 个产品，其中1 个组合， 0 个程序， 0 个定额， 0 个规则， 0 个云服务"));
+                     QStringLiteral(
+                         "已添加 1 个产品，其中1 个组合， 0 个程序， 0 个定额， 0 个规则， 0 个云服务"));
             frame->acConfirm()->trigger();
         }));
         QCOMPARE(BoxMessages(prompts), QStringList{Overlap});
@@ -190,13 +204,15 @@ private slots:
     // A member that another chosen package also holds comes back under that package.
     void removePackageKeepsSharedMember() {
         QList<TLumoProductInfo> exist = PackageOne();
-        exist << Chosen(11, 901, ptGroup, "G2", {}, true, 7) << Chosen(3, 103, ptJsgz, "C103", "G2", false, 7);
+        exist << Chosen(11, 901, ptGroup, "G2", {}, true, 7)
+              << Chosen(3, 103, ptJsgz, "C103", "G2", false, 7);
         QList<TLumoProductInfo> result;
         QVERIFY(Pick(exist, result, ltNet, [this](TProductSelectFrame* frame) {
             F.Server->ClearRequests();
             frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
             frame->acRemove()->trigger();
-            const QList<ordered_json> asked = F.Server->Bodies(TProductTestServer::OlderPath("data/productpackagedetail"));
+            const QList<ordered_json> asked =
+                F.Server->Bodies(TProductTestServer::OlderPath("data/productpackagedetail"));
             QCOMPARE(asked.size(), 1);
             QCOMPARE(JsonValueText(asked[0]["ProductCode"]), QStringLiteral("G2"));
             // The grid is sorted by product id.
@@ -214,19 +230,25 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: accepted
         const QString dates = QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
                                   .arg(QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat));
-        QTest::newRow("net 9999 users") << int(ltNet) << fUserCount << "9999" << "";
-        QTest::newRow("net 10000 users") << int(ltNet) << fUserCount << "10000" << QStringLiteral("节点数须为1~9999的正整数");
+        QTest::newRow("net 9999 users") << int(ltNet) << fUserCount << "9999"
+                                        << "";
+        QTest::newRow("net 10000 users")
+            << int(ltNet) << fUserCount << "10000" << QStringLiteral("节点数须为1~9999的正整数");
         QTest::newRow("personal 2 users") << int(ltGlobalPersonal) << fUserCount << "2"
                                           << QStringLiteral("国外个人云账号授权节点数只能为1");
-        QTest::newRow("float 0") << int(ltGlobalCustomer) << fFloatCount << "0" << "";
+        QTest::newRow("float 0") << int(ltGlobalCustomer) << fFloatCount << "0"
+                                 << "";
         QTest::newRow("float 10000") << int(ltGlobalCustomer) << fFloatCount << "10000"
                                      << QStringLiteral("浮动数须为0~9999的整数");
-        QTest::newRow("end on the limit") << int(ltNet) << fTrialEndDate << "2025/06/30" << "";
+        QTest::newRow("end on the limit") << int(ltNet) << fTrialEndDate << "2025/06/30"
+                                          << "";
         QTest::newRow("end a day after") << int(ltNet) << fTrialEndDate << "2025-07-01" << dates;
         QTest::newRow("end before start") << int(ltNet) << fTrialEndDate << "2024-12-31" << dates;
         QTest::newRow("start after end") << int(ltNet) << fTrialStartDate << "2025-07-01" << dates;
-        QTest::newRow("start ok") << int(ltNet) << fTrialStartDate << "2025-02-03 10:00:00" << "";
-        QTest::newRow("no date") << int(ltNet) << fTrialEndDate << "abc" << QStringLiteral("请输入合法的时间");
+        QTest::newRow("start ok") << int(ltNet) << fTrialStartDate << "2025-02-03 10:00:00"
+                                  << "";
+        QTest::newRow("no date") << int(ltNet) << fTrialEndDate << "abc"
+                                 << QStringLiteral("请输入合法的时间");
     }
     // An accepted value reaches the package and its members in the list; a refused one changes nothing.
     void cellEdits() {
@@ -280,7 +302,8 @@ private slots:
             [](TProductSelectFrame* frame) {
                 QCOMPARE(frame->edtTrialDay()->text(), QStringLiteral("30"));
                 QVERIFY(frame->pnlTrialDate()->isHidden());
-                QVERIFY(frame->dgProductSelect()->isColumnHidden(frame->mtProductSelect()->FieldByName(fTrialEndDate)));
+                QVERIFY(frame->dgProductSelect()->isColumnHidden(
+                    frame->mtProductSelect()->FieldByName(fTrialEndDate)));
                 frame->edtUserCount()->setText(QStringLiteral("2"));
                 frame->edtTrialDay()->setText(QStringLiteral("366"));
                 frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
@@ -294,7 +317,8 @@ private slots:
             [&] { confirmed = TProductSelectFrame::Execute(PackageOne(), result, 30, ltNet); });
         QVERIFY(confirmed);
         QCOMPARE(BoxMessages(prompts),
-                 QStringList{QStringLiteral("设置有误，请重新输入！\n网络锁节点数只能为1\n授权时间须为1~365的正整数")});
+                 QStringList{QStringLiteral(
+                     "设置有误，请重新输入！\n网络锁节点数只能为1\n授权时间须为1~365的正整数")});
         for (const TLumoProductInfo& p : result) {
             QCOMPARE(p.TrialDay, 365);
             QCOMPARE(p.TrialType, pttDay);
@@ -305,19 +329,21 @@ private slots:
     void unsetEndDateAllowsUpTo2019() {
         TLumoPromptScript prompts;
         QList<TLumoProductInfo> result;
-        QVERIFY(!Pick(PackageOne(), result, ltNet,
-                      [](TProductSelectFrame* frame) {
-                          QCOMPARE(frame->edtEndTime()->date(), QDate(2019, 12, 31));
-                          QAbstractItemModel* model = frame->dgProductSelect()->model();
-                          const QModelIndex cell = model->index(RowOf(*frame->mtProductSelect(), "G1"),
-                                                                frame->mtProductSelect()->FieldByName(fTrialEndDate));
-                          QVERIFY(!model->setData(cell, QStringLiteral("2020-01-01"), Qt::EditRole));
-                          const QModelIndex start = model->index(cell.row(), frame->mtProductSelect()->FieldByName(fTrialStartDate));
-                          QVERIFY(model->setData(start, QStringLiteral("2019-01-01"), Qt::EditRole));
-                          QVERIFY(model->setData(cell, QStringLiteral("2019-12-31"), Qt::EditRole));
-                          frame->acCancel()->trigger();
-                      },
-                      TDateTime(0)));
+        QVERIFY(!Pick(
+            PackageOne(), result, ltNet,
+            [](TProductSelectFrame* frame) {
+                QCOMPARE(frame->edtEndTime()->date(), QDate(2019, 12, 31));
+                QAbstractItemModel* model = frame->dgProductSelect()->model();
+                const QModelIndex cell = model->index(RowOf(*frame->mtProductSelect(), "G1"),
+                                                      frame->mtProductSelect()->FieldByName(fTrialEndDate));
+                QVERIFY(!model->setData(cell, QStringLiteral("2020-01-01"), Qt::EditRole));
+                const QModelIndex start =
+                    model->index(cell.row(), frame->mtProductSelect()->FieldByName(fTrialStartDate));
+                QVERIFY(model->setData(start, QStringLiteral("2019-01-01"), Qt::EditRole));
+                QVERIFY(model->setData(cell, QStringLiteral("2019-12-31"), Qt::EditRole));
+                frame->acCancel()->trigger();
+            },
+            TDateTime(0)));
         QVERIFY(result.isEmpty()); // cancel leaves the caller's list
         QCOMPARE(BoxMessages(prompts).size(), 1);
     }
@@ -327,7 +353,7 @@ private slots:
         {
             TLumoXlsxSheetWriter sheet(file, false);
             const QStringList headings = {"产品助记符", "产品名称", "节点数（单机锁填写1）", "浮动配置人数",
-                                          "开始时间", "结束时间", "授权时间（天）"};
+                                          "开始时间",   "结束时间", "授权时间（天）"};
             for (int col = 0; col < headings.size(); ++col)
                 sheet.WriteText(0, col, headings[col]);
             sheet.WriteText(1, 0, QStringLiteral("1101"));
@@ -379,7 +405,8 @@ private slots:
         });
         QCOMPARE(BoxMessages(prompts), QStringList{QStringLiteral("导出完成，共 3 条记录！")});
         QCOMPARE(F.Service->ProgressDepth(), 0);
-        QVERIFY(F.Service->ProgressMessages().contains(QStringLiteral("导出过程可能需要一些时间，请稍等...")));
+        QVERIFY(
+            F.Service->ProgressMessages().contains(QStringLiteral("导出过程可能需要一些时间，请稍等...")));
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(file);
         QCOMPARE(sheet.LastRow(), 3);
         QCOMPARE(sheet.Text(1, 0), QStringLiteral("1101"));
