@@ -1,7 +1,10 @@
 #include "tests/modules/admin/AdminServer.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+
+#include <QWidget>
 
 TAdminServer::TAdminServer() {
     SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
@@ -106,4 +109,29 @@ void AnswerModal(const std::function<void(TBaseFrame*)>& AAnswer, const std::fun
     auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) { AAnswer(overlay->Frame()); });
     AExecute();
     TModalFrame::SetShownHook(previous);
+}
+
+nlohmann::ordered_json AdminUserRows(std::initializer_list<int> AIds) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (int id : AIds)
+        rows.push_back({{"user_id", id},
+                        {"user_name", "用户" + std::to_string(id)},
+                        {"domain_name", "user" + std::to_string(id)},
+                        {"department", "研发部"},
+                        {"department_id", 9},
+                        {"phone_num", "1"}});
+    return rows;
+}
+
+void TAdminFixture::Start() {
+    Server = std::make_unique<TAdminServer>();
+    Host = std::make_unique<QWidget>();
+    Host->resize(1000, 700);
+    Service = std::make_unique<TLumoLocalFormService>(Host.get());
+}
+
+void TAdminFixture::Stop() {
+    Service.reset();
+    Host.reset();
+    Server.reset();
 }

@@ -8,6 +8,8 @@
 #include <QMutex>
 
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +49,22 @@ private:
     json FCountries = json::array();
     json FAssists = json::array();
     int FNextAssistId = 100;
+};
+
+// Rows of "user/dataset" for the ids: "用户<id>", "user<id>", department "研发部" (id 9).
+nlohmann::ordered_json AdminUserRows(std::initializer_list<int> AIds);
+
+class QWidget;
+class TLumoLocalFormService;
+
+// The server, a host widget and a local frame service, as every administration test needs them.
+struct TAdminFixture {
+    std::unique_ptr<TAdminServer> Server;
+    std::unique_ptr<QWidget> Host;
+    std::unique_ptr<TLumoLocalFormService> Service;
+
+    void Start();
+    void Stop();
 };
 
 // Runs AExecute with AAnswer called on each modal frame when it is shown (it must leave it).

@@ -23,17 +23,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-json Users(std::initializer_list<int> ids) {
-    json rows = json::array();
-    for (int id : ids)
-        rows.push_back({{"user_id", id},
-                        {"user_name", "用户" + std::to_string(id)},
-                        {"domain_name", "user" + std::to_string(id)},
-                        {"department", "研发部"},
-                        {"department_id", 9}});
-    return rows;
-}
-
 json Grants() {
     return json::array({{{"user_id", 11}, {"country_id", 1}, {"user_name", "用户11"}, {"country_name", "北京"},
                          {"country_code", "BJ"}, {"department", "研发部"}},
@@ -45,12 +34,12 @@ json Grants() {
 
 class TestUserRightsManagerFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TAdminServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TAdminFixture FFixture;
+    TAdminServer* FServer = nullptr;
+    TLumoLocalFormService* FService = nullptr;
 
     std::unique_ptr<TUserRightsManagerFrame> Open() {
-        std::unique_ptr<TUserRightsManagerFrame> frame(CreateFrame<TUserRightsManagerFrame>(FHost.get()));
+        std::unique_ptr<TUserRightsManagerFrame> frame(CreateFrame<TUserRightsManagerFrame>(FFixture.Host.get()));
         frame->UpdateUI();
         return frame;
     }
@@ -67,22 +56,17 @@ class TestUserRightsManagerFram : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TAdminServer>();
-        FHost = std::make_unique<QWidget>();
-        FHost->resize(1000, 700);
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FFixture.Start();
+        FServer = FFixture.Server.get();
+        FService = FFixture.Service.get();
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer.reset();
-    }
+    void cleanupTestCase() { FFixture.Stop(); }
     void init() {
         FServer->SetCountries(json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
                                            {{"CountryID", 2}, {"CountryName", "O'海外"}, {"CountryCode", ""}},
                                            {{"CountryID", 3}, {"CountryName", "上海"}, {"CountryCode", "SH"}}}));
         FServer->SetGrants(Grants(), 2);
-        FServer->SetUsers(Users({11, 12}), 2);
+        FServer->SetUsers(AdminUserRows({11, 12}), 2);
         FServer->SetSons(1, json::array({{{"Name", "研发部"}, {"Id", 20}}}));
         FServer->SetSons(20, json::array({{{"Name", "张三,zhangsan"}, {"Id", 11}}}));
         FServer->ClearRequests();

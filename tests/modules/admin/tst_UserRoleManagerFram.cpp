@@ -25,17 +25,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-json Users(std::initializer_list<int> ids) {
-    json rows = json::array();
-    for (int id : ids)
-        rows.push_back({{"user_id", id},
-                        {"user_name", "用户" + std::to_string(id)},
-                        {"domain_name", "user" + std::to_string(id)},
-                        {"department", "研发部"},
-                        {"department_id", 9}});
-    return rows;
-}
-
 QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
     for (int i = 0; i < node->childCount(); ++i)
         if (node->child(i)->text(0) == text)
@@ -47,31 +36,26 @@ QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
 
 class TestUserRoleManagerFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TAdminServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TAdminFixture FFixture;
+    TAdminServer* FServer = nullptr;
+    TLumoLocalFormService* FService = nullptr;
 
     std::unique_ptr<TUserRoleManagerFrame> Open() {
-        std::unique_ptr<TUserRoleManagerFrame> frame(CreateFrame<TUserRoleManagerFrame>(FHost.get()));
+        std::unique_ptr<TUserRoleManagerFrame> frame(CreateFrame<TUserRoleManagerFrame>(FFixture.Host.get()));
         frame->UpdateUI();
         return frame;
     }
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TAdminServer>();
-        FHost = std::make_unique<QWidget>();
-        FHost->resize(1000, 700);
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FFixture.Start();
+        FServer = FFixture.Server.get();
+        FService = FFixture.Service.get();
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer.reset();
-    }
+    void cleanupTestCase() { FFixture.Stop(); }
     void init() {
         FServer->SetRoles(json::array({{{"Name", "部门经理"}, {"Id", 3}}, {{"Name", "管理员"}, {"Id", 5}}}));
-        FServer->SetUsers(Users({11, 12}), 2);
+        FServer->SetUsers(AdminUserRows({11, 12}), 2);
         FServer->SetSons(1, json::array({{{"Name", "研发部"}, {"Id", 20}}, {{"Name", "空部门"}, {"Id", 21}}}));
         FServer->SetSons(20, json::array({{{"Name", "张三,zhangsan"}, {"Id", 11}}, {{"Name", "李四"}, {"Id", 13}}}));
         FServer->ClearRequests();
@@ -222,7 +206,7 @@ private slots:
         }
         frame->dgUserRole()->SetChecked(true);
         emit frame->dgUserRole()->TitleBtnClick(selected);
-        FServer->SetUsers(Users({11}), 1);
+        FServer->SetUsers(AdminUserRows({11}), 1);
         TLumoPromptScript prompts({IDYES});
         frame->acDelete()->trigger();
         const json body = FServer->LastBody("data/operateuserRole");
