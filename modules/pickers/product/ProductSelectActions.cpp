@@ -69,6 +69,8 @@ QStringList TickedCodes(const platform::TMemTableEh& ATable) {
 } // namespace
 
 void TProductSelectFrame::AddProducts() {
+    if (!FContext)
+        return;
     int tries = 0;
     int additions = 0;
     QList<TLumoProductInfo> collected;
@@ -184,7 +186,7 @@ bool TProductSelectFrame::ValidateCommonSettings() {
 }
 
 void TProductSelectFrame::SetCommonValues() {
-    if (!ValidateCommonSettings())
+    if (!FContext || !ValidateCommonSettings())
         return;
     const int userCount = IntOrZero(FedtUserCount->text());
     const int floatCount = FContext->WithFloatCount() ? IntOrZero(FedtFloatCount->text()) : 0;
