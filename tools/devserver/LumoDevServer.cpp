@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "tools/devserver/LumoDevCustomerDesk.h"
+#include "tools/devserver/LumoDevQueryDesk.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 
 #include <QFile>
@@ -137,6 +138,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevCustomerDesk::CurrentApi(path, body))
         return *reply;
+    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
+        return *reply;
     if (path == "/api/v1/apply/loadunapproval") {
         const json counts = FData.value("unapproved", json::object());
         const std::string name = Text(*user, "UserName").toStdString();
@@ -161,6 +164,8 @@ TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = LumoDevStatisticsDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevCustomerDesk::OlderApi(request.Path, request.Json()))
+        return *reply;
+    if (auto reply = LumoDevQueryDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     return TScriptedReply::Raw(404);
 }
