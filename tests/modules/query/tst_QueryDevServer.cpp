@@ -1,5 +1,6 @@
 // The query frames by hand against the development server, as scripts/run serves it: forms of
-// every kind with their export, and the deleted records of a card.
+// every kind with their export, the deleted records of a card and the customers' accounts.
+#include "modules/query/AccountQueryFram.h"
 #include "modules/query/ApplyFormQueryFram.h"
 #include "modules/query/DeletedCardQueryFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
@@ -69,6 +70,16 @@ private slots:
         frame->acQuery()->trigger();
         QCOMPARE(frame->mtCards()->RecordCount(), 2);
         QCOMPARE(frame->DeletedCardsInfo().at(1).Products.size(), 2);
+    }
+
+    void accountsOfACustomer() {
+        std::unique_ptr<TAccountQueryFrame> frame(CreateFrame<TAccountQueryFrame>(FHost.get()));
+        frame->UpdateUI();
+        QCOMPARE(frame->PageFrame()->RecordCount(), 6);
+        frame->edtCustomerName()->setText(QStringLiteral("星河"));
+        frame->acSearch()->trigger();
+        QCOMPARE(frame->mtAccounts()->RecordCount(), 2);
+        QCOMPARE(frame->mtAccounts()->AsString(0, QStringLiteral("customer_id")), QStringLiteral("CU-001"));
     }
 };
 
