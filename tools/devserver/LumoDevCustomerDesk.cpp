@@ -14,13 +14,17 @@ namespace LumoDevCustomerDesk {
 namespace {
 using json = nlohmann::ordered_json;
 
-QString Str(const json& ABody, const char* AKey) { return JsonValueText(ABody.value(AKey, json())); }
+QString Str(const json& ABody, const char* AKey) {
+    return JsonValueText(ABody.value(AKey, json()));
+}
 int Int(const json& ABody, const char* AKey, int ADefault) {
     bool ok = false;
     const int value = Str(ABody, AKey).toInt(&ok);
     return ok ? value : ADefault;
 }
-std::string Std(const QString& AText) { return AText.toStdString(); }
+std::string Std(const QString& AText) {
+    return AText.toStdString();
+}
 
 // "column = n" of a condition text, or -1.
 int Equals(const QString& ACondition, const char* AColumn) {
@@ -95,7 +99,8 @@ json Page(const json& ARows, const json& ABody, const char* APageKey, const char
 }
 
 json Accounts(const QString& AName) {
-    static const char* const names[] = {"星河科技", "星河设计院", "远山建筑", "远山咨询", "蓝海软件", "蓝海教育"};
+    static const char* const names[] = {"星河科技", "星河设计院", "远山建筑",
+                                        "远山咨询", "蓝海软件",   "蓝海教育"};
     json rows = json::array();
     for (int i = 0; i < 6; ++i) {
         if (!AName.isEmpty() && !QString::fromUtf8(names[i]).contains(AName))
@@ -118,17 +123,35 @@ json Accounts(const QString& AName) {
 
 // 星河 has an administrator member, 远山 an enterprise, 蓝海 neither.
 json Customers() {
-    return json::array(
-        {{{"CustomerID", "CU-001"}, {"CustomerName", "星河科技"}, {"ChannelCustomerID", "CH-001"},
-          {"CustomerType", "company"}, {"ChannelCode", "HD01"}, {"BranchName", "华东分公司"}, {"CustomerRegionId", 1001},
-          {"Member", {{"MemberID", "MB-001"}, {"MemberName", "星河管理员"}, {"MemberEmail", "admin@xinghe.example.com"},
-                      {"MemberPhoneNo", "13900000001"}}}},
-         {{"CustomerID", "CU-003"}, {"CustomerName", "远山建筑"}, {"ChannelCustomerID", "CH-003"},
-          {"CustomerType", "company"}, {"ChannelCode", "HN01"}, {"BranchName", "华南分公司"}, {"CustomerRegionId", 1},
-          {"Enterprise", {{"EnterpriseGlobalId", "EG-003"}, {"EnterpriseName", "远山建筑集团"},
-                          {"EnterpriseEmail", "it@yuanshan.example.com"}, {"EnterprisePhoneNo", "02000000003"}}}},
-         {{"CustomerID", "CU-005"}, {"CustomerName", "蓝海软件"}, {"ChannelCustomerID", "CH-005"},
-          {"CustomerType", "personal"}, {"CustomerRegionId", 2001}}});
+    return json::array({{{"CustomerID", "CU-001"},
+                         {"CustomerName", "星河科技"},
+                         {"ChannelCustomerID", "CH-001"},
+                         {"CustomerType", "company"},
+                         {"ChannelCode", "HD01"},
+                         {"BranchName", "华东分公司"},
+                         {"CustomerRegionId", 1001},
+                         {"Member",
+                          {{"MemberID", "MB-001"},
+                           {"MemberName", "星河管理员"},
+                           {"MemberEmail", "admin@xinghe.example.com"},
+                           {"MemberPhoneNo", "13900000001"}}}},
+                        {{"CustomerID", "CU-003"},
+                         {"CustomerName", "远山建筑"},
+                         {"ChannelCustomerID", "CH-003"},
+                         {"CustomerType", "company"},
+                         {"ChannelCode", "HN01"},
+                         {"BranchName", "华南分公司"},
+                         {"CustomerRegionId", 1},
+                         {"Enterprise",
+                          {{"EnterpriseGlobalId", "EG-003"},
+                           {"EnterpriseName", "远山建筑集团"},
+                           {"EnterpriseEmail", "it@yuanshan.example.com"},
+                           {"EnterprisePhoneNo", "02000000003"}}}},
+                        {{"CustomerID", "CU-005"},
+                         {"CustomerName", "蓝海软件"},
+                         {"ChannelCustomerID", "CH-005"},
+                         {"CustomerType", "personal"},
+                         {"CustomerRegionId", 2001}}});
 }
 
 json MatchingCustomers(const json& ABody) {
@@ -138,7 +161,8 @@ json MatchingCustomers(const json& ABody) {
     for (const json& c : Customers()) {
         const json member = c.value("Member", json::object());
         const json enterprise = c.value("Enterprise", json::object());
-        const QString admin = Str(member, "MemberEmail") + QLatin1Char(' ') + Str(enterprise, "EnterpriseEmail");
+        const QString admin =
+            Str(member, "MemberEmail") + QLatin1Char(' ') + Str(enterprise, "EnterpriseEmail");
         if ((byAdmin ? admin : Str(c, "CustomerName")).contains(text, Qt::CaseInsensitive))
             found.push_back(c);
     }
@@ -155,13 +179,15 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
     if (APath.endsWith("/data/card")) {
         const json rows = StockCards(ABody);
         return TScriptedReply::Transport(
-            {{"CardsDataSet", Std(QString::fromLatin1(EncodeTransportText(Page(rows, ABody, "PageIndex", "RecordCountPerPage"))))},
+            {{"CardsDataSet", Std(QString::fromLatin1(EncodeTransportText(
+                                  Page(rows, ABody, "PageIndex", "RecordCountPerPage"))))},
              {"RecordCount", rows.size()}});
     }
     if (APath.endsWith("/data/authaccount")) {
         const json rows = Accounts(Str(ABody, "CustomerName"));
         return TScriptedReply::Transport(
-            {{"AuthAccounts", Std(QString::fromLatin1(EncodeTransportText(Page(rows, ABody, "CurrentPageIndex", "AccountCount"))))},
+            {{"AuthAccounts", Std(QString::fromLatin1(EncodeTransportText(
+                                  Page(rows, ABody, "CurrentPageIndex", "AccountCount"))))},
              {"RecordCount", rows.size()}});
     }
     return std::nullopt;
@@ -171,11 +197,12 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
     if (APath == "//api/v1/data/customer/customerinfo")
         return TScriptedReply::Transport({{"Result", true}, {"CustomerList", MatchingCustomers(ABody)}});
     if (APath == "/api/v1/data/customer/create")
-        return TScriptedReply::Transport({{"Customer",
-                                           {{"CustomerID", NewId("CU-")},
-                                            {"CustomerName", ABody.value("CustomerName", json(""))},
-                                            {"CustomerType", ABody.value("CustomerType", json(""))},
-                                            {"CustomerRegionId", Int(ABody, "RegionAttr", 0) == 1 ? 2001 : 1001}}}});
+        return TScriptedReply::Transport(
+            {{"Customer",
+              {{"CustomerID", NewId("CU-")},
+               {"CustomerName", ABody.value("CustomerName", json(""))},
+               {"CustomerType", ABody.value("CustomerType", json(""))},
+               {"CustomerRegionId", Int(ABody, "RegionAttr", 0) == 1 ? 2001 : 1001}}}});
     if (APath == "/api/v1/data/customer/member/create")
         return TScriptedReply::Transport({{"Member",
                                            {{"MemberID", NewId("MB-")},
@@ -183,10 +210,11 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
                                             {"MemberEmail", ABody.value("MemberEmail", json(""))},
                                             {"IsCloudAccount", false}}}});
     if (APath == "/api/v1/data/customer/enterprise/bind")
-        return TScriptedReply::Transport({{"Enterprise",
-                                           {{"EnterpriseGlobalId", NewId("EG-")},
-                                            {"EnterpriseName", ABody.value("CustomerName", json(""))},
-                                            {"EnterpriseSecretPhoneNum", ABody.value("EnterpriseSecretPhoneNum", json(""))}}}});
+        return TScriptedReply::Transport(
+            {{"Enterprise",
+              {{"EnterpriseGlobalId", NewId("EG-")},
+               {"EnterpriseName", ABody.value("CustomerName", json(""))},
+               {"EnterpriseSecretPhoneNum", ABody.value("EnterpriseSecretPhoneNum", json(""))}}}});
     return std::nullopt;
 }
 

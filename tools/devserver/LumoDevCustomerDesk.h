@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 
-#include <optional>
-
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 // The picker road of the development server: stock cards of every use and type in two regions
 // (the card condition's use and type, the region and device-number ranges are applied), the

@@ -22,10 +22,12 @@ enum { colDeviceNum, colType, colUse, colCountry };
 bool TCardDataViewFrame::Execute(const QList<TLumoCardInfo>& ACardInfos) {
     auto context = std::make_unique<TCardDataViewContext>();
     context->SetCardInfos(ACardInfos);
-    return GetFormService()->ShowModalFrame<TCardDataViewFrame>(QStringLiteral("查看加密锁"), context.get()) == mrOk;
+    return GetFormService()->ShowModalFrame<TCardDataViewFrame>(QStringLiteral("查看加密锁"),
+                                                                context.get()) == mrOk;
 }
 
-TCardDataViewFrame::TCardDataViewFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+TCardDataViewFrame::TCardDataViewFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
@@ -50,7 +52,8 @@ TCardDataViewFrame::TCardDataViewFrame(QWidget* owner, TBaseFrameContext* contex
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
     connect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 void TCardDataViewFrame::DoCreate() {

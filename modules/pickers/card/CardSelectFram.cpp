@@ -41,10 +41,13 @@ const QString fStateId = QStringLiteral("card_state_id");
 const QString fCountry = QStringLiteral("country_name");
 constexpr int MiddlePanelWidth = 90;
 
-int ChosenObject(const QComboBox* combo) { return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt(); }
+int ChosenObject(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
+}
 
 bool HasCard(const QList<TLumoCardInfo>& ACards, int ACardId) {
-    return std::any_of(ACards.cbegin(), ACards.cend(), [ACardId](const TLumoCardInfo& c) { return c.CardId == ACardId; });
+    return std::any_of(ACards.cbegin(), ACards.cend(),
+                       [ACardId](const TLumoCardInfo& c) { return c.CardId == ACardId; });
 }
 
 platform::TMemTableEh* NewCardTable(QObject* owner, const char* name) {
@@ -57,8 +60,12 @@ platform::TMemTableEh* NewCardTable(QObject* owner, const char* name) {
                        {fCardUse, platform::ftInteger},
                        {fStateId, platform::ftInteger},
                        {fCountry, platform::ftString}});
-    const QStringList labels = {QString(),           QStringLiteral("编号"), QStringLiteral("锁号"),
-                                QStringLiteral("类型"), QStringLiteral("用途"), QStringLiteral("状态"),
+    const QStringList labels = {QString(),
+                                QStringLiteral("编号"),
+                                QStringLiteral("锁号"),
+                                QStringLiteral("类型"),
+                                QStringLiteral("用途"),
+                                QStringLiteral("状态"),
                                 QStringLiteral("区域")};
     for (int i = 0; i < labels.size(); ++i)
         table->SetDisplayLabel(i, labels.at(i));
@@ -110,21 +117,23 @@ QString TCardSelectFrame::TSearchConditions::Whole() const {
     return AndCondition(AndCondition(Card, Country), CardRange);
 }
 
-bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse, TLumoDeviceType ACardType,
-                               const QList<TLumoCardInfo>& AExitsCardInfos, QList<TLumoCardInfo>& ACardInfos) {
+bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse,
+                               TLumoDeviceType ACardType, const QList<TLumoCardInfo>& AExitsCardInfos,
+                               QList<TLumoCardInfo>& ACardInfos) {
     auto context = std::make_unique<TCardSelectContext>();
     context->SetCardCondition(ACardConditon);
     context->SetCardUse(ACardUse);
     context->SetCardType(ACardType);
     context->SetExitsCardInfos(AExitsCardInfos);
-    if (GetFormService()->ShowModalFrame<TCardSelectFrame>(QStringLiteral("选择加密锁"), context.get()) != mrOk)
+    if (GetFormService()->ShowModalFrame<TCardSelectFrame>(QStringLiteral("选择加密锁"), context.get()) !=
+        mrOk)
         return false;
     ACardInfos = context->SelectCardInfos();
     return true;
 }
 
-bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse, TLumoDeviceType ACardType,
-                               QList<TLumoCardInfo>& ACardInfos) {
+bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse,
+                               TLumoDeviceType ACardType, QList<TLumoCardInfo>& ACardInfos) {
     return Execute(ACardConditon, ACardUse, ACardType, {}, ACardInfos);
 }
 
@@ -197,7 +206,8 @@ TCardSelectFrame::TCardSelectFrame(QWidget* owner, TBaseFrameContext* context) :
     connect(FacAdd, &QAction::triggered, this, &TCardSelectFrame::Add);
     connect(FacRemove, &QAction::triggered, this, &TCardSelectFrame::Remove);
     connect(FacConfirm, &QAction::triggered, this, &TCardSelectFrame::Confirm);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 
     // The check column toggles itself; a click on any other cell toggles the row's check.
     connect(FdgCards, &QAbstractItemView::clicked, this, &TCardSelectFrame::LeftCellClicked);
@@ -329,13 +339,15 @@ void TCardSelectFrame::SearchPage(int APageIndex) {
 void TCardSelectFrame::MarkLeftRows() {
     FMarkingRows = true;
     for (int row = 0; row < FmtCards->RecordCount(); ++row)
-        FmtCards->SetBoolean(row, colSelected, HasCard(FLeftSelectCardInfos, int(FmtCards->AsInteger(row, colCardId))));
+        FmtCards->SetBoolean(row, colSelected,
+                             HasCard(FLeftSelectCardInfos, int(FmtCards->AsInteger(row, colCardId))));
     FMarkingRows = false;
 }
 
 void TCardSelectFrame::Search() {
     const QString deviceNums = FedtDeviceNum->text().trimmed();
-    if (!deviceNums.isEmpty() && LumoQueryUtils::BuildNumberListCondition(deviceNums, QStringLiteral("id")).isEmpty()) {
+    if (!deviceNums.isEmpty() &&
+        LumoQueryUtils::BuildNumberListCondition(deviceNums, QStringLiteral("id")).isEmpty()) {
         LumoPromptUtils::ShowInfo(QStringLiteral("无效的输入！"));
         return;
     }
@@ -354,7 +366,8 @@ void TCardSelectFrame::LeftCellClicked(const QModelIndex& AIndex) {
 
 void TCardSelectFrame::RightCellClicked(const QModelIndex& AIndex) {
     if (AIndex.isValid() && AIndex.column() != colSelected)
-        FmtCardSelect->SetBoolean(AIndex.row(), colSelected, !FmtCardSelect->AsBoolean(AIndex.row(), colSelected));
+        FmtCardSelect->SetBoolean(AIndex.row(), colSelected,
+                                  !FmtCardSelect->AsBoolean(AIndex.row(), colSelected));
 }
 
 void TCardSelectFrame::LeftRowCheckChanged(int ARow, bool AChecked) {

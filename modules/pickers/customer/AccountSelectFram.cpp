@@ -22,8 +22,16 @@ using namespace LumoModuleWidgets;
 
 namespace {
 
-enum { colSelected, colChannelCustomerId, colCustomerId, colCustomerName, colAdminName, colAdminGlobalId, colAuthType,
-       colProductCount };
+enum {
+    colSelected,
+    colChannelCustomerId,
+    colCustomerId,
+    colCustomerName,
+    colAdminName,
+    colAdminGlobalId,
+    colAuthType,
+    colProductCount
+};
 
 // The filter of the search: any licence type, accounts in use.
 constexpr int AnyLicenseType = -1;
@@ -41,13 +49,15 @@ bool TAccountSelectFrame::Execute(int AUserId, const QString& AmemberStateCondit
     context->SetUserId(AUserId);
     context->SetMemberStateCondition(AmemberStateCondition);
     context->SetSelectedAccount(ASelectedAccount);
-    if (GetFormService()->ShowModalFrame<TAccountSelectFrame>(QStringLiteral("选择客户"), context.get()) != mrOk)
+    if (GetFormService()->ShowModalFrame<TAccountSelectFrame>(QStringLiteral("选择客户"), context.get()) !=
+        mrOk)
         return false;
     AAccountInfos = context->SelectedAccount();
     return true;
 }
 
-TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
     FacSelectAccount = NewActionList(this);
     FacSelectAccount->setObjectName(QStringLiteral("acSelectAccount"));
     FacSearch = NewAction(FacSelectAccount, "acSearch", QStringLiteral("搜索"));
@@ -100,7 +110,8 @@ TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* cont
     connect(FacSearch, &QAction::triggered, this, &TAccountSelectFrame::acSearchExecute);
     connect(FacClear, &QAction::triggered, this, &TAccountSelectFrame::acClearExecute);
     connect(FacConfirm, &QAction::triggered, this, &TAccountSelectFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     connect(FdgAccount, &TLumoDBGrid::TitleBtnClick, this, &TAccountSelectFrame::TickAll);
 }
 
@@ -124,8 +135,8 @@ void TAccountSelectFrame::acSearchExecute() {
     LumoQueryUtils::ClearMemTable(*FmtAccount);
     FSearchAccountConditionRecord.CustomerName = FedtSearch->text();
     int count = 0;
-    FDataManager->GetAuthAccounts(FContext ? FContext->UserId() : 0, FSearchAccountConditionRecord, AllAccounts,
-                                  AllAccounts, true, count, *FmtAccount);
+    FDataManager->GetAuthAccounts(FContext ? FContext->UserId() : 0, FSearchAccountConditionRecord,
+                                  AllAccounts, AllAccounts, true, count, *FmtAccount);
     if (!FContext)
         return;
     // An account already chosen is not offered again.

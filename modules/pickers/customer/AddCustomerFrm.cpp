@@ -68,14 +68,23 @@ void TAddCustomerForm::showEvent(QShowEvent* event) {
     FormShow();
     // Queued, so the hook runs inside the modal loop (the call is dropped if the form goes first).
     if (ShownHook())
-        QMetaObject::invokeMethod(this, [this] { if (ShownHook()) ShownHook()(this); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (ShownHook())
+                    ShownHook()(this);
+            },
+            Qt::QueuedConnection);
 }
 
-void TAddCustomerForm::FormShow() { FedtCustomerName->setText(FCustomerInfo.CustomerName); }
+void TAddCustomerForm::FormShow() {
+    FedtCustomerName->setText(FCustomerInfo.CustomerName);
+}
 
 void TAddCustomerForm::acConfirmExecute() {
     FCustomerInfo.CustomerName = FedtCustomerName->text();
     FCustomerInfo.CustomerType = QStringLiteral("company");
-    FConfirmed = FDataQueryManager->CreateCustomer(TLumoSessionManager::Instance()->UserId(), raDomestic, FCustomerInfo);
+    FConfirmed = FDataQueryManager->CreateCustomer(TLumoSessionManager::Instance()->UserId(), raDomestic,
+                                                   FCustomerInfo);
     accept();
 }

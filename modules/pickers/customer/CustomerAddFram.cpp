@@ -32,7 +32,9 @@ bool IsForeignLicense(TLumoLicenseType AType) {
     return AType == ltGlobalPersonal || AType == ltGlobalCustomer || AType == ltGlobalSoftkey;
 }
 
-bool IsPersonalLicense(TLumoLicenseType AType) { return AType == ltGlobalPersonal || AType == ltLocalPersonal; }
+bool IsPersonalLicense(TLumoLicenseType AType) {
+    return AType == ltGlobalPersonal || AType == ltLocalPersonal;
+}
 
 // Licence type 5 completes the customer by its enterprise, the other types by an administrator.
 bool HasCompletingKey(const TLumoCustomerInfo& ACustomer, TLumoLicenseType AType) {
@@ -47,14 +49,16 @@ bool TCustomerAddFrame::Execute(TLumoLicenseType ALicenseType, TLumoCustomerInfo
     auto context = std::make_unique<TCustomerAddFrameContext>();
     context->SetLicenseType(ALicenseType);
     context->SetCustomerInfo(ACustomerInfo);
-    const int result = GetFormService()->ShowModalFrame<TCustomerAddFrame>(QStringLiteral("新建客户"), context.get());
+    const int result =
+        GetFormService()->ShowModalFrame<TCustomerAddFrame>(QStringLiteral("新建客户"), context.get());
     if (result != mrOk || !HasCompletingKey(context->CustomerInfo(), ALicenseType))
         return false;
     ACustomerInfo = context->CustomerInfo();
     return true;
 }
 
-TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
@@ -79,7 +83,8 @@ TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context)
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
     connect(FacConfirm, &QAction::triggered, this, &TCustomerAddFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 TCustomerAddFrame::~TCustomerAddFrame() = default;
@@ -92,7 +97,9 @@ void TCustomerAddFrame::DoCreate() {
         FcbLicenseType->addItem(LicenseTypeNames()[type], type);
 }
 
-void TCustomerAddFrame::DoDestroy() { FDataQueryManagerNew.reset(); }
+void TCustomerAddFrame::DoDestroy() {
+    FDataQueryManagerNew.reset();
+}
 
 TLumoLicenseType TCustomerAddFrame::LicenseType() const {
     return FContext ? FContext->LicenseType() : ltGlobalPersonal;
@@ -118,7 +125,8 @@ QString TCustomerAddFrame::CheckInput() const {
     const bool mobile = LicenseType() == ltLocalCustomer;
     const bool nameNeeded = FedtCustomerName->isEnabled();
     if ((nameNeeded && FedtCustomerName->text().isEmpty()) || FedtInputEdit->text().isEmpty())
-        return QStringLiteral("客户名称或%1不能为空！").arg(mobile ? QStringLiteral("保密手机号") : QStringLiteral("管理员账号"));
+        return QStringLiteral("客户名称或%1不能为空！")
+            .arg(mobile ? QStringLiteral("保密手机号") : QStringLiteral("管理员账号"));
     if (mobile)
         return IsMobileNumber(FedtInputEdit->text()) ? QString() : QStringLiteral("请输入有效的手机号！");
     return IsEmailAddress(FedtInputEdit->text()) ? QString() : QStringLiteral("请输入有效的邮箱！");
@@ -139,7 +147,8 @@ void TCustomerAddFrame::acConfirmExecute() {
     if (customer.CustomerID.isEmpty()) {
         TLumoCustomerInfo created;
         created.CustomerName = FedtCustomerName->text();
-        created.CustomerType = IsPersonalLicense(type) ? QStringLiteral("personal") : QStringLiteral("company");
+        created.CustomerType =
+            IsPersonalLicense(type) ? QStringLiteral("personal") : QStringLiteral("company");
         created.AccountName = input;
         if (FDataQueryManagerNew->CreateCustomer(userId, region, created))
             customer = created;
@@ -153,7 +162,8 @@ void TCustomerAddFrame::acConfirmExecute() {
         if (FDataQueryManagerNew->CreateAdmin(userId, type, customer.CustomerID, region, member)) {
             customer.Member = member;
             if (!member.IsCloudAccount)
-                ShowMessage(QStringLiteral("已创建管理员账号，请查收邮箱%1中的激活邮件，并激活管理员权限").arg(input));
+                ShowMessage(QStringLiteral("已创建管理员账号，请查收邮箱%1中的激活邮件，并激活管理员权限")
+                                .arg(input));
         }
     }
     GetFormService()->LeaveModalFrame(this, mrOk);

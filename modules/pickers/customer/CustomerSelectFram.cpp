@@ -27,8 +27,19 @@ using LumoCustomerPickerUtils::ShowMessage;
 
 namespace {
 
-enum { colCustomerId, colCustomerName, colChannelCustomerId, colCustomerType, colChannelCode, colBranchName,
-       colRegionId, colAdminName, colAdminEmail, colAdminPhone, colAdminGlobalId };
+enum {
+    colCustomerId,
+    colCustomerName,
+    colChannelCustomerId,
+    colCustomerType,
+    colChannelCode,
+    colBranchName,
+    colRegionId,
+    colAdminName,
+    colAdminEmail,
+    colAdminPhone,
+    colAdminGlobalId
+};
 
 QString RegionName(qint64 ARegionId) {
     if (ARegionId == 1 || ARegionId == 1001)
@@ -57,7 +68,8 @@ bool TCustomerSelectFrame::ExecuteEx(TLumoLicenseType ALicenseType, TLumoCustome
     return true;
 }
 
-TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("搜索"));
     FacAdd = NewAction(FacMain, "acAdd", QStringLiteral("新增"));
@@ -88,10 +100,11 @@ TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* co
                              {QStringLiteral("admin_email"), platform::ftString},
                              {QStringLiteral("admin_phone"), platform::ftString},
                              {QStringLiteral("admin_global_id"), platform::ftString}});
-    const QStringList labels = {QStringLiteral("客户编号"), QStringLiteral("客户名称"),   QStringLiteral("渠道客户编号"),
-                                QStringLiteral("客户类型"), QStringLiteral("渠道编码"),   QStringLiteral("分公司"),
-                                QStringLiteral("区域"),     QStringLiteral("管理员"),     QStringLiteral("管理员邮箱"),
-                                QStringLiteral("管理员电话"), QStringLiteral("管理员编号")};
+    const QStringList labels = {
+        QStringLiteral("客户编号"),   QStringLiteral("客户名称"),  QStringLiteral("渠道客户编号"),
+        QStringLiteral("客户类型"),   QStringLiteral("渠道编码"),  QStringLiteral("分公司"),
+        QStringLiteral("区域"),       QStringLiteral("管理员"),    QStringLiteral("管理员邮箱"),
+        QStringLiteral("管理员电话"), QStringLiteral("管理员编号")};
     for (int i = 0; i < labels.size(); ++i)
         FmtCustomer->SetDisplayLabel(i, labels.at(i));
     FmtCustomer->SetReadOnly(true);
@@ -112,7 +125,8 @@ TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* co
     connect(FacAdd, &QAction::triggered, this, &TCustomerSelectFrame::acAddExecute);
     connect(FacClear, &QAction::triggered, this, &TCustomerSelectFrame::acClearExecute);
     connect(FacConfirm, &QAction::triggered, this, &TCustomerSelectFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     connect(FdgCustomer, &QAbstractItemView::clicked, this, &TCustomerSelectFrame::dgCustomerCellClick);
     connect(FdgCustomer, &QAbstractItemView::doubleClicked, this, &TCustomerSelectFrame::dgCustomerDblClick);
 }
@@ -124,14 +138,18 @@ void TCustomerSelectFrame::DoCreate() {
     FContext = ContextAs<TCustomerSelectFrameContext>();
 }
 
-void TCustomerSelectFrame::DoDestroy() { FDataQueryManager.reset(); }
+void TCustomerSelectFrame::DoDestroy() {
+    FDataQueryManager.reset();
+}
 
 void TCustomerSelectFrame::InitUI() {
     FedtCustomerName->setPlaceholderText(ActionType() == satAdmin ? QStringLiteral("请输入客户管理员账户")
                                                                   : QStringLiteral("请输入客户名称"));
 }
 
-TLumoLicenseType TCustomerSelectFrame::LicenseType() const { return FContext ? FContext->LicenseType() : ltLocal; }
+TLumoLicenseType TCustomerSelectFrame::LicenseType() const {
+    return FContext ? FContext->LicenseType() : ltLocal;
+}
 
 TVeskSelectActionType TCustomerSelectFrame::ActionType() const {
     return FContext ? FContext->ActionType() : satCustomer;
@@ -168,8 +186,9 @@ const TLumoCustomerInfo* TCustomerSelectFrame::FindCustomer(const QString& ACust
 void TCustomerSelectFrame::acSearchExecute() {
     const QString text = FedtCustomerName->text();
     if (text.trimmed().isEmpty()) {
-        ShowMessage(ActionType() == satAdmin ? QStringLiteral("请输入客户管理员账户，然后点击‘搜索’进行查询！")
-                                             : QStringLiteral("请先输入客户名称，然后点击‘搜索’进行查询！"));
+        ShowMessage(ActionType() == satAdmin
+                        ? QStringLiteral("请输入客户管理员账户，然后点击‘搜索’进行查询！")
+                        : QStringLiteral("请先输入客户名称，然后点击‘搜索’进行查询！"));
         return;
     }
     LumoQueryUtils::ClearMemTable(*FmtCustomer);
@@ -231,8 +250,9 @@ void TCustomerSelectFrame::acAddExecute() {
         if (const TLumoCustomerInfo* customer = FindCustomer(FSelectedCustomerId))
             record = *customer;
         if (HasLicenceKey(record, LicenseType())) {
-            ShowMessage(LumoCustomerPickerUtils::IsCardLicence(LicenseType()) ? QStringLiteral("锁授权不需要管理员账号！")
-                                                                              : QStringLiteral("已存在管理员账号！"));
+            ShowMessage(LumoCustomerPickerUtils::IsCardLicence(LicenseType())
+                            ? QStringLiteral("锁授权不需要管理员账号！")
+                            : QStringLiteral("已存在管理员账号！"));
             return;
         }
     }

@@ -15,7 +15,9 @@ TManagerFactory& Factory() {
 }
 } // namespace
 
-bool IsCardLicence(TLumoLicenseType ALicenseType) { return ALicenseType == ltLocal || ALicenseType == ltNet; }
+bool IsCardLicence(TLumoLicenseType ALicenseType) {
+    return ALicenseType == ltLocal || ALicenseType == ltNet;
+}
 
 bool HasLicenceKey(const TLumoCustomerInfo& ACustomer, TLumoLicenseType ALicenseType) {
     if (IsCardLicence(ALicenseType))
@@ -25,7 +27,9 @@ bool HasLicenceKey(const TLumoCustomerInfo& ACustomer, TLumoLicenseType ALicense
     return !ACustomer.Member.MemberID.isEmpty();
 }
 
-void ShowMessage(const QString& AText) { RunMessageBox(AText, QGuiApplication::applicationDisplayName(), MB_OK); }
+void ShowMessage(const QString& AText) {
+    RunMessageBox(AText, QGuiApplication::applicationDisplayName(), MB_OK);
+}
 
 TManagerFactory SetDataQueryManagerFactory(TManagerFactory AFactory) {
     TManagerFactory previous = std::move(Factory());

@@ -20,7 +20,8 @@ private slots:
     // The line's use and type, then a region and a device-number range narrow the stock.
     void stockCardsOfTheLine() {
         TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        TLumoSessionManager::Instance()->SetLastServer(QStringLiteral("http://127.0.0.1:%1").arg(server.OlderApiPort()));
+        TLumoSessionManager::Instance()->SetLastServer(
+            QStringLiteral("http://127.0.0.1:%1").arg(server.OlderApiPort()));
         QWidget host;
         host.resize(1000, 700);
         host.show();
@@ -34,7 +35,8 @@ private slots:
             frame->acSerch()->trigger();
             QCOMPARE(frame->RecordCount(), 4);
             frame->acClear()->trigger();
-            const QString first = frame->mtCards()->AsString(0, frame->mtCards()->FieldByName(QStringLiteral("card_id")));
+            const QString first =
+                frame->mtCards()->AsString(0, frame->mtCards()->FieldByName(QStringLiteral("card_id")));
             frame->edtDeviceNum()->setText(first + QLatin1Char('-') + QString::number(first.toInt() + 2));
             frame->acSerch()->trigger();
             QCOMPARE(frame->RecordCount(), 3);

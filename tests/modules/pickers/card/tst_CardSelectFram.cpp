@@ -1,9 +1,8 @@
-#include "modules/pickers/card/CardDataViewFram.h"
-#include "modules/pickers/card/CardSelectFram.h"
-
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "modules/pickers/card/CardDataViewFram.h"
+#include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoPrompt.h"
@@ -60,7 +59,8 @@ void ClickCell(TLumoDBGrid* grid, int row, int column) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-template <class TFrame> bool RunFrame(const std::function<bool()>& execute, const std::function<void(TFrame*)>& answer) {
+template <class TFrame>
+bool RunFrame(const std::function<bool()>& execute, const std::function<void(TFrame*)>& answer) {
     auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) {
         auto* frame = qobject_cast<TFrame*>(overlay->Frame());
         QVERIFY(frame);
@@ -102,11 +102,13 @@ private slots:
         FServer = std::make_unique<TLoopbackHttpServer>();
         FServer->SetHandler([](const TRecordedRequest& request) {
             if (request.Path == kCountyPath)
-                return TScriptedReply::Transport({{"CountryList",
-                                                   {{{"CountryID", 7}, {"CountryName", "O'Brien\\区"}, {"CountryCode", "OB"}},
-                                                    {{"CountryID", 8}, {"CountryName", "华北"}, {"CountryCode", ""}}}}});
+                return TScriptedReply::Transport(
+                    {{"CountryList",
+                      {{{"CountryID", 7}, {"CountryName", "O'Brien\\区"}, {"CountryCode", "OB"}},
+                       {{"CountryID", 8}, {"CountryName", "华北"}, {"CountryCode", ""}}}}});
             const int page = request.Field("PageIndex").toInt();
-            return TScriptedReply::Transport({{"CardsDataSet", CardRows(page).toStdString()}, {"RecordCount", kTotal}});
+            return TScriptedReply::Transport(
+                {{"CardsDataSet", CardRows(page).toStdString()}, {"RecordCount", kTotal}});
         });
         TLumoSessionManager::Instance()->SetLastServer(FServer->Url(QString::fromLatin1(kBase)));
         FHost = std::make_unique<QWidget>();
@@ -124,7 +126,8 @@ private slots:
     void firstSearch_data() {
         QTest::addColumn<QString>("callerCondition");
         QTest::addColumn<QString>("cardCondition");
-        QTest::newRow("no caller condition") << "" << "card_use = 3 and card_type = 1";
+        QTest::newRow("no caller condition") << ""
+                                             << "card_use = 3 and card_type = 1";
         QTest::newRow("caller condition") << "card_state_id = 2"
                                           << "(card_use = 3 and card_type = 1) and (card_state_id = 2)";
     }
@@ -304,20 +307,24 @@ private slots:
         TLumoCardInfo dashed = HeldCard(3);
         dashed.DeviceNum = QStringLiteral("123-0000042");
         dashed.DeviceUse = gduTrial;
-        const bool ok = RunFrame<TCardDataViewFrame>([&] { return TCardDataViewFrame::Execute({HeldCard(7), dashed}); },
-                                                     [](TCardDataViewFrame* frame) {
-                                                         const platform::TMemTableEh* t = frame->mtCards();
-                                                         QCOMPARE(t->RecordCount(), 2);
-                                                         QCOMPARE(t->AsString(0, 0), QStringLiteral("7"));
-                                                         QCOMPARE(t->AsString(1, 0), QStringLiteral("1330000042"));
-                                                         QCOMPARE(t->AsString(0, 1), DeviceTypeNames()[gdtNet]);
-                                                         QCOMPARE(t->AsString(1, 2), DeviceUseNames()[gduTrial]);
-                                                         QCOMPARE(t->AsString(0, 3), QStringLiteral("华东"));
-                                                         frame->acConfirm()->trigger();
-                                                     });
+        const bool ok = RunFrame<TCardDataViewFrame>(
+            [&] {
+                return TCardDataViewFrame::Execute({HeldCard(7), dashed});
+            },
+            [](TCardDataViewFrame* frame) {
+                const platform::TMemTableEh* t = frame->mtCards();
+                QCOMPARE(t->RecordCount(), 2);
+                QCOMPARE(t->AsString(0, 0), QStringLiteral("7"));
+                QCOMPARE(t->AsString(1, 0), QStringLiteral("1330000042"));
+                QCOMPARE(t->AsString(0, 1), DeviceTypeNames()[gdtNet]);
+                QCOMPARE(t->AsString(1, 2), DeviceUseNames()[gduTrial]);
+                QCOMPARE(t->AsString(0, 3), QStringLiteral("华东"));
+                frame->acConfirm()->trigger();
+            });
         QVERIFY(ok);
-        QVERIFY(!RunFrame<TCardDataViewFrame>([] { return TCardDataViewFrame::Execute({}); },
-                                              [](TCardDataViewFrame* frame) { frame->acCancel()->trigger(); }));
+        QVERIFY(
+            !RunFrame<TCardDataViewFrame>([] { return TCardDataViewFrame::Execute({}); },
+                                          [](TCardDataViewFrame* frame) { frame->acCancel()->trigger(); }));
     }
 };
 

@@ -27,13 +27,16 @@ class TestCustomerPickersDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
+                                                   TLumoDevServer::TPorts{0, 0, 0});
         LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        TLumoSessionManager::Instance()->SetLastServer(
+            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
         const quint16 port = FServer->CurrentApiPort();
         LumoCustomerPickerUtils::SetDataQueryManagerFactory([port] {
-            return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port, QString());
+            return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port,
+                                                              QString());
         });
         FHost = std::make_unique<QWidget>();
         FHost->resize(1000, 700);
@@ -63,7 +66,8 @@ private slots:
         TLumoAccountInfo chosen;
         chosen.AdminAccountId = QStringLiteral("AG-001");
         QList<TLumoAccountInfo> accounts;
-        QVERIFY(TAccountSelectFrame::Execute(TLumoSessionManager::Instance()->UserId(), {}, {chosen}, accounts));
+        QVERIFY(
+            TAccountSelectFrame::Execute(TLumoSessionManager::Instance()->UserId(), {}, {chosen}, accounts));
         QCOMPARE(accounts.size(), 2);
         QCOMPARE(accounts[1].AccountName, QStringLiteral("远山咨询"));
     }
@@ -83,8 +87,9 @@ private slots:
             frame->acSearch()->trigger();
             QCOMPARE(frame->mtCustomer()->RecordCount(), 1);
             frame->acConfirm()->trigger(); // no administrator yet: stays open
-            QTest::mouseClick(frame->dgCustomer()->viewport(), Qt::LeftButton, {},
-                              frame->dgCustomer()->visualRect(frame->dgCustomer()->model()->index(0, 1)).center());
+            QTest::mouseClick(
+                frame->dgCustomer()->viewport(), Qt::LeftButton, {},
+                frame->dgCustomer()->visualRect(frame->dgCustomer()->model()->index(0, 1)).center());
             frame->acAdd()->trigger();
         });
         TLumoCustomerInfo customer;

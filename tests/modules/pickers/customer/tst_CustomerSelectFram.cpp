@@ -1,10 +1,9 @@
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
-
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoPrompt.h"
@@ -36,13 +35,24 @@ constexpr int kUserId = 42;
 
 // 甲 has an administrator member, 乙 an enterprise, 丙 neither; every one has a customer id.
 ordered_json Customers() {
-    return ordered_json::array(
-        {{{"CustomerID", "C1"}, {"CustomerName", "甲公司"}, {"ChannelCustomerID", "CH1"}, {"CustomerRegionId", 1001},
-          {"Member", {{"MemberID", "M1"}, {"MemberName", "管理员甲"}, {"MemberEmail", "a@x.cn"}, {"MemberPhoneNo", "1"}}}},
-         {{"CustomerID", "C2"}, {"CustomerName", "乙公司"}, {"CustomerRegionId", 2},
-          {"Enterprise", {{"EnterpriseGlobalId", "E2"}, {"EnterpriseName", "乙企业"}, {"EnterpriseEmail", "e@y.cn"},
-                          {"EnterprisePhoneNo", "2"}}}},
-         {{"CustomerID", "C3"}, {"CustomerName", "丙公司"}, {"CustomerRegionId", 7}}});
+    return ordered_json::array({{{"CustomerID", "C1"},
+                                 {"CustomerName", "甲公司"},
+                                 {"ChannelCustomerID", "CH1"},
+                                 {"CustomerRegionId", 1001},
+                                 {"Member",
+                                  {{"MemberID", "M1"},
+                                   {"MemberName", "管理员甲"},
+                                   {"MemberEmail", "a@x.cn"},
+                                   {"MemberPhoneNo", "1"}}}},
+                                {{"CustomerID", "C2"},
+                                 {"CustomerName", "乙公司"},
+                                 {"CustomerRegionId", 2},
+                                 {"Enterprise",
+                                  {{"EnterpriseGlobalId", "E2"},
+                                   {"EnterpriseName", "乙企业"},
+                                   {"EnterpriseEmail", "e@y.cn"},
+                                   {"EnterprisePhoneNo", "2"}}}},
+                                {{"CustomerID", "C3"}, {"CustomerName", "丙公司"}, {"CustomerRegionId", 7}}});
 }
 
 void ClickCell(TLumoDBGrid* grid, int row, int column, bool twice = false) {
@@ -91,20 +101,23 @@ class TestCustomerSelectFram : public QObject {
         const ordered_json body = request.Json();
         if (request.Path == kSearchPath) {
             const bool none = body.value("CustomerName", std::string()) == "无";
-            return TScriptedReply::Transport({{"Result", true}, {"CustomerList", none ? ordered_json::array() : Customers()}});
+            return TScriptedReply::Transport(
+                {{"Result", true}, {"CustomerList", none ? ordered_json::array() : Customers()}});
         }
         if (request.Path == kCreatePath)
-            return TScriptedReply::Transport({{"Customer",
-                                               {{"CustomerID", "NEW1"},
-                                                {"CustomerName", body.value("CustomerName", std::string())},
-                                                {"CustomerType", body.value("CustomerType", std::string())}}}});
+            return TScriptedReply::Transport(
+                {{"Customer",
+                  {{"CustomerID", "NEW1"},
+                   {"CustomerName", body.value("CustomerName", std::string())},
+                   {"CustomerType", body.value("CustomerType", std::string())}}}});
         if (request.Path == kAdminPath)
             return TScriptedReply::Transport({{"Member",
                                                {{"MemberID", "NM1"},
                                                 {"MemberEmail", body.value("MemberEmail", std::string())},
                                                 {"IsCloudAccount", FCloudAccount.load()}}}});
         if (request.Path == kBindPath)
-            return TScriptedReply::Transport({{"Enterprise", {{"EnterpriseGlobalId", "NE1"}, {"EnterpriseName", "新企业"}}}});
+            return TScriptedReply::Transport(
+                {{"Enterprise", {{"EnterpriseGlobalId", "NE1"}, {"EnterpriseName", "新企业"}}}});
         return TScriptedReply::Raw(404);
     }
 
@@ -125,7 +138,8 @@ private slots:
         TLumoSessionManager::Instance()->SetUserId(kUserId);
         const quint16 port = FServer->Port();
         LumoCustomerPickerUtils::SetDataQueryManagerFactory([port] {
-            return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port, QString());
+            return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port,
+                                                              QString());
         });
         FHost = std::make_unique<QWidget>();
         FHost->resize(1000, 700);
@@ -183,16 +197,17 @@ private slots:
         QFETCH(QString, message);
         TLumoCustomerInfo customer;
         customer.CustomerName = QStringLiteral("原来的");
-        const bool chosen = Pick(ltLocal, TVeskSelectActionType(mode), customer, [&](TCustomerSelectFrame* frame) {
-            QCOMPARE(frame->edtCustomerName()->placeholderText(), hint);
-            TLumoPromptScript prompts;
-            Search(frame, QString());
-            QCOMPARE(prompts.Messages(), QStringList{message});
-            QCOMPARE(prompts.Prompts().first().Kind, pkMessageBox);
-            frame->acConfirm()->trigger();
-            QCOMPARE(prompts.Messages().last(), QStringLiteral("请先选择一个客户！"));
-            frame->acCancel()->trigger();
-        });
+        const bool chosen =
+            Pick(ltLocal, TVeskSelectActionType(mode), customer, [&](TCustomerSelectFrame* frame) {
+                QCOMPARE(frame->edtCustomerName()->placeholderText(), hint);
+                TLumoPromptScript prompts;
+                Search(frame, QString());
+                QCOMPARE(prompts.Messages(), QStringList{message});
+                QCOMPARE(prompts.Prompts().first().Kind, pkMessageBox);
+                frame->acConfirm()->trigger();
+                QCOMPARE(prompts.Messages().last(), QStringLiteral("请先选择一个客户！"));
+                frame->acCancel()->trigger();
+            });
         QVERIFY(!chosen);
         QCOMPARE(customer.CustomerName, QStringLiteral("原来的"));
         QCOMPARE(FServer->RequestCount(), 0);
@@ -202,8 +217,8 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("admin"); // 甲's name, e-mail, phone, id; then 乙's id
-        QTest::newRow("member, customer mode") << int(ltGlobalPersonal) << int(satCustomer)
-                                               << QStringList{"管理员甲", "a@x.cn", "1", "M1", ""};
+        QTest::newRow("member, customer mode")
+            << int(ltGlobalPersonal) << int(satCustomer) << QStringList{"管理员甲", "a@x.cn", "1", "M1", ""};
         QTest::newRow("enterprise, administrator mode")
             << int(ltLocalCustomer) << int(satAdmin) << QStringList{"", "", "", "", "E2"};
     }
@@ -217,7 +232,8 @@ private slots:
             const TRecordedRequest sent = FServer->LastRequest();
             QCOMPARE(sent.Field("CustomerName"), QStringLiteral("公司'"));
             QCOMPARE(sent.Field("LicenseType"), QString::number(type));
-            QCOMPARE(sent.Field("SearchAdmin"), mode == satAdmin ? QStringLiteral("true") : QStringLiteral("false"));
+            QCOMPARE(sent.Field("SearchAdmin"),
+                     mode == satAdmin ? QStringLiteral("true") : QStringLiteral("false"));
             const platform::TMemTableEh* t = frame->mtCustomer();
             QCOMPARE(t->RecordCount(), 3);
             auto cell = [t](int row, const char* field) { return t->AsString(row, t->FieldByName(field)); };
@@ -234,7 +250,8 @@ private slots:
 
             TLumoPromptScript prompts;
             Search(frame, QStringLiteral("无"));
-            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("搜索客户不存在，请点击‘新增’进行创建！")});
+            QCOMPARE(prompts.Messages(),
+                     QStringList{QStringLiteral("搜索客户不存在，请点击‘新增’进行创建！")});
             QCOMPARE(frame->mtCustomer()->RecordCount(), 0);
             frame->acCancel()->trigger();
         });
@@ -253,17 +270,19 @@ private slots:
         QFETCH(int, refusedRow);
         QFETCH(int, chosenRow);
         TLumoCustomerInfo customer;
-        const bool chosen = Pick(TLumoLicenseType(type), satCustomer, customer, [&](TCustomerSelectFrame* frame) {
-            Search(frame, QStringLiteral("公司"));
-            TLumoPromptScript prompts;
-            if (refusedRow >= 0) {
-                frame->dgCustomer()->setCurrentIndex(frame->dgCustomer()->model()->index(refusedRow, 1));
-                frame->acConfirm()->trigger();
-                QCOMPARE(prompts.Messages(),
-                         QStringList{QStringLiteral("所选客户下没有此类授权类型的管理员，请点击‘新增’进行创建！")});
-            }
-            ClickCell(frame->dgCustomer(), chosenRow, 1, true); // a double-click on a data cell confirms
-        });
+        const bool chosen =
+            Pick(TLumoLicenseType(type), satCustomer, customer, [&](TCustomerSelectFrame* frame) {
+                Search(frame, QStringLiteral("公司"));
+                TLumoPromptScript prompts;
+                if (refusedRow >= 0) {
+                    frame->dgCustomer()->setCurrentIndex(frame->dgCustomer()->model()->index(refusedRow, 1));
+                    frame->acConfirm()->trigger();
+                    QCOMPARE(prompts.Messages(),
+                             QStringList{QStringLiteral(
+                                 "所选客户下没有此类授权类型的管理员，请点击‘新增’进行创建！")});
+                }
+                ClickCell(frame->dgCustomer(), chosenRow, 1, true); // a double-click on a data cell confirms
+            });
         QVERIFY(chosen);
         QCOMPARE(customer.CustomerID, QStringLiteral("C%1").arg(chosenRow + 1));
         QCOMPARE(customer.Member.MemberID, chosenRow == 0 ? QStringLiteral("M1") : QString());
@@ -390,7 +409,8 @@ private slots:
         QCOMPARE(admin.Field("LicenseType"), QString::number(ltGlobalSoftkey));
         QCOMPARE(admin.Field("RegionAttr"), QString::number(raForeign));
         QCOMPARE(admin.Field("MemberEmail"), QStringLiteral("boss@x.cn"));
-        const QStringList notice{QStringLiteral("已创建管理员账号，请查收邮箱boss@x.cn中的激活邮件，并激活管理员权限")};
+        const QStringList notice{
+            QStringLiteral("已创建管理员账号，请查收邮箱boss@x.cn中的激活邮件，并激活管理员权限")};
         QCOMPARE(messages, cloudAccount ? QStringList{} : notice);
     }
 
@@ -399,11 +419,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no mobile") << int(ltLocalCustomer) << "甲" << "" << "客户名称或保密手机号不能为空！";
-        QTest::newRow("no name") << int(ltGlobalPersonal) << "" << "a@b.cn" << "客户名称或管理员账号不能为空！";
-        QTest::newRow("ten digits") << int(ltLocalCustomer) << "甲" << "1380013800" << "请输入有效的手机号！";
-        QTest::newRow("starts with 12") << int(ltLocalCustomer) << "甲" << "12800138000" << "请输入有效的手机号！";
-        QTest::newRow("not an address") << int(ltLocalPersonal) << "甲" << "boss" << "请输入有效的邮箱！";
+        QTest::newRow("no mobile") << int(ltLocalCustomer) << "甲"
+                                   << ""
+                                   << "客户名称或保密手机号不能为空！";
+        QTest::newRow("no name") << int(ltGlobalPersonal) << ""
+                                 << "a@b.cn"
+                                 << "客户名称或管理员账号不能为空！";
+        QTest::newRow("ten digits") << int(ltLocalCustomer) << "甲"
+                                    << "1380013800"
+                                    << "请输入有效的手机号！";
+        QTest::newRow("starts with 12") << int(ltLocalCustomer) << "甲"
+                                        << "12800138000"
+                                        << "请输入有效的手机号！";
+        QTest::newRow("not an address") << int(ltLocalPersonal) << "甲"
+                                        << "boss"
+                                        << "请输入有效的邮箱！";
     }
     void addFrameChecksInput() {
         QFETCH(int, type);
@@ -433,10 +463,14 @@ private slots:
         QTest::addColumn<int>("region");
         QTest::addColumn<QString>("customerType");
         QTest::addColumn<QString>("input");
-        QTest::newRow("type 2") << int(ltGlobalPersonal) << int(raForeign) << "personal" << "a@b.cn";
-        QTest::newRow("type 3") << int(ltGlobalCustomer) << int(raForeign) << "company" << "a@b.cn";
-        QTest::newRow("type 5") << int(ltLocalCustomer) << int(raDomestic) << "company" << "13800138000";
-        QTest::newRow("type 6") << int(ltLocalPersonal) << int(raDomestic) << "personal" << "a@b.cn";
+        QTest::newRow("type 2") << int(ltGlobalPersonal) << int(raForeign) << "personal"
+                                << "a@b.cn";
+        QTest::newRow("type 3") << int(ltGlobalCustomer) << int(raForeign) << "company"
+                                << "a@b.cn";
+        QTest::newRow("type 5") << int(ltLocalCustomer) << int(raDomestic) << "company"
+                                << "13800138000";
+        QTest::newRow("type 6") << int(ltLocalPersonal) << int(raDomestic) << "personal"
+                                << "a@b.cn";
     }
     void newCloudCustomer() {
         QFETCH(int, type);
@@ -447,7 +481,8 @@ private slots:
         FCloudAccount = true;
         TLumoCustomerInfo customer;
         FOnAddFrame = [&](TCustomerAddFrame* frame) {
-            QCOMPARE(frame->lbInputLable()->text(), enterprise ? QStringLiteral("保密手机号") : QStringLiteral("管理员账号"));
+            QCOMPARE(frame->lbInputLable()->text(),
+                     enterprise ? QStringLiteral("保密手机号") : QStringLiteral("管理员账号"));
             if (enterprise)
                 QCOMPARE(frame->lblInputHint()->text(), QStringLiteral("* 请输入11位手机号"));
             QCOMPARE(frame->cbLicenseType()->count(), 5);
