@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 
-#include <optional>
-
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 // The product road of the development server: a catalogue of single products and packages served
 // in pages and filtered by type, id, name and package kind; the members of each package; product
