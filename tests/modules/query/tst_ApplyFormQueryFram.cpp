@@ -4,6 +4,7 @@
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/LumoApplyFrameRegistry.h"
 #include "modules/pickers/LumoModuleWidgets.h"
+#include "modules/pickers/UserSelectFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/DateTimeSelectFram.h"
@@ -12,6 +13,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "shell/frames/ModalFram.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -117,6 +119,26 @@ private slots:
         QTEST(JsonValueText(body["Receiver"]), "receiver");
         QCOMPARE(JsonValueText(body["SearchContent"]), QStringLiteral("O'Brien"));
         QVERIFY(FFrame->acExport()->isEnabled());
+    }
+
+    void receiverChosenWithTheUserPicker() {
+        FServer->AnswerTransport(TQueryFrameServer::OlderPath("user/dataset"),
+                                 {{"UserDataSet", TableText(json::array({{{"user_id", 41}, {"user_name", "王五"}}}))},
+                                  {"RecordCount", 1}});
+        FFrame->cbApplyType()->setCurrentIndex(9); // 交接客户账号
+        auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
+            auto* picker = qobject_cast<TUserSelectFrame*>(overlay->Frame());
+            QVERIFY(picker);
+            picker->acOk()->trigger();
+        });
+        FFrame->acSelectReceiver()->trigger();
+        TModalFrame::SetShownHook(previous);
+        QCOMPARE(JsonValueText(FServer->LastBody(TQueryFrameServer::OlderPath("user/dataset"))["RoleTypes"]),
+                 QStringLiteral("0"));
+        QCOMPARE(FFrame->btnReceiver()->text(), QStringLiteral("王五"));
+        QCOMPARE(LumoModuleWidgets::Tag(FFrame->btnReceiver()), 41);
+        FFrame->acSearch()->trigger();
+        QCOMPARE(JsonValueText(LastSearch()["Receiver"]), QStringLiteral("王五"));
     }
 
     void receiverDroppedWithAnotherKind() {

@@ -2,6 +2,7 @@
 
 #include "QueryFrameServer.h"
 #include "core/session/LumoSessionManager.h"
+#include "core/vocabulary/LumoConsts.h"
 #include "modules/query/CardQueryGrid.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QAbstractItemDelegate>
 #include <QtTest>
 
 using json = nlohmann::ordered_json;
@@ -224,6 +226,22 @@ private slots:
             QCOMPARE(body["UserId"].get<int>(), kUser);
         }
         QTEST(int(FFrame->mtCards()->AsInteger(0, colCardStateId)), "stateAfter");
+    }
+
+    void stateChosenInTheGridEditor() {
+        QAbstractItemView* grid = FFrame->dgCards();
+        const QModelIndex cell = grid->model()->index(1, colCardStateId);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = grid->findChild<QComboBox*>(QStringLiteral("card_state"));
+        QVERIFY(editor);
+        QCOMPARE(editor->currentText(), DeviceStateTypeNames()[dstInit]);
+        editor->setCurrentIndex(int(dstPreSale));
+        TLumoPromptScript prompts({IDYES});
+        grid->itemDelegateForColumn(colCardStateId)->setModelData(editor, grid->model(), cell);
+        QCOMPARE(FServer->LastBody(StatePath)["CardId"].get<int>(), 13);
+        QCOMPARE(FServer->LastBody(StatePath)["CardState"].get<int>(), int(dstPreSale));
+        QCOMPARE(cell.data().toString(), DeviceStateTypeNames()[dstPreSale]);
     }
 
     void regionChangeSendsRegionId() {
