@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 #include "tools/devserver/LumoDevCustomerDesk.h"
 #include "tools/devserver/LumoDevProductDesk.h"
+#include "tools/devserver/LumoDevMailAdminDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 
@@ -141,6 +142,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
         return *reply;
+    if (auto reply = LumoDevMailAdminDesk::CurrentApi(path, body))
+        return *reply;
     if (auto reply = LumoDevProductDesk::CurrentApi(path, body))
         return *reply;
     if (path == "/api/v1/apply/loadunapproval") {
@@ -169,6 +172,8 @@ TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = LumoDevCustomerDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevQueryDesk::OlderApi(request.Path, request.Json()))
+        return *reply;
+    if (auto reply = LumoDevMailAdminDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevProductDesk::OlderApi(request.Path, request.Json()))
         return *reply;
