@@ -299,7 +299,10 @@ void TLumoApplyFrame::PostApproval(TLumoActionType AAction) {
                                                             FApprovalNum, ApprovalRemark(), AAction, extend.get(),
                                                             message);
     if (done) {
-        ShowInfo(FApplyKind.ApprovalSuccessText.isEmpty() ? message : FApplyKind.ApprovalSuccessText);
+        const QString& success = AAction == atReject && !FApplyKind.RejectSuccessText.isEmpty()
+                                     ? FApplyKind.RejectSuccessText
+                                     : FApplyKind.ApprovalSuccessText;
+        ShowInfo(success.isEmpty() ? message : success);
         LockApprovalActions();
     } else {
         ShowInfo(message);

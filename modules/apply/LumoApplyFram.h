@@ -33,6 +33,8 @@ struct TLumoApplyKind {
     bool FetchIdAfterSubmit = true;
     // The text shown after a successful approval step; empty: the text the call returns.
     QString ApprovalSuccessText;
+    // The text shown after a successful rejection; empty: as ApprovalSuccessText.
+    QString RejectSuccessText;
 };
 
 // The common life cycle of the application frames: the four modes, temp-store and submit through
