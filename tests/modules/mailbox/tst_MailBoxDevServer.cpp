@@ -1,0 +1,84 @@
+// The mailbox and administration frames by hand against the development server, as scripts/run
+// serves it: the inbox with its badge and read marks, the draft box's deletion, the roles, the
+// region grants and the assistants.
+#include "modules/admin/UserAssistsManagerFram.h"
+#include "modules/admin/UserRightsManagerFram.h"
+#include "modules/admin/UserRoleManagerFram.h"
+#include "modules/mailbox/MailBoxFram.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/user/LumoUserManagerNew.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QtTest>
+
+class TestMailBoxDevServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TLumoDevServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+
+    template <class T> std::unique_ptr<T> Open() {
+        std::unique_ptr<T> frame(CreateFrame<T>(FHost.get()));
+        frame->UpdateUI();
+        return frame;
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
+        FHost = std::make_unique<QWidget>();
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
+        TLumoSessionManager::Instance()->SetLastServer(
+            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        TMailBoxFrame::SetServer(QString(), 0);
+        LumoShellServers::SetTestPorts(0, 0);
+        FServer.reset();
+    }
+
+    void inboxBadgeAndReadMark() {
+        auto frame = Open<TMailInBoxFrame>();
+        QCOMPARE(frame->PageFrame()->RecordCount(), 30);
+        QCOMPARE(FService->Notifications().last().Message, 6);
+        frame->OpenMail(0);
+        frame->acSearch()->trigger();
+        QCOMPARE(frame->mtMail()->AsInteger(0, QStringLiteral("readed")), 1);
+    }
+
+    void draftDeletion() {
+        auto frame = Open<TMailDraftBoxFrame>();
+        frame->mtMail()->SetBoolean(0, 0, true);
+        TLumoPromptScript prompts({IDYES});
+        frame->acDelete()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("删除成功"));
+        QCOMPARE(frame->PageFrame()->RecordCount(), 29);
+    }
+
+    void administration() {
+        auto roles = Open<TUserRoleManagerFrame>();
+        QCOMPARE(roles->cbbRole()->count(), 3);
+        auto rights = Open<TUserRightsManagerFrame>();
+        QCOMPARE(rights->mtUserRights()->RecordCount(), 2);
+        QCOMPARE(rights->cbbCountry()->count() > 0, true);
+        auto assists = Open<TUserAssistsManagerFrame>();
+        QCOMPARE(assists->mtUserAssists()->RecordCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestMailBoxDevServer)
+#include "tst_MailBoxDevServer.moc"
