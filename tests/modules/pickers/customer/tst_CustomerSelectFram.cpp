@@ -76,6 +76,14 @@ void EnterEdit(QLineEdit* edit) {
     QApplication::sendEvent(edit, &focus);
 }
 
+// The result the overlay around the frame has been left with so far.
+int OverlayResult(QWidget* frame) {
+    for (QWidget* w = frame; w; w = w->parentWidget())
+        if (auto* overlay = qobject_cast<TModalFrame*>(w))
+            return overlay->ModalResult();
+    return -1;
+}
+
 QStringList Paths(const QList<TRecordedRequest>& requests) {
     QStringList paths;
     for (const TRecordedRequest& r : requests)
@@ -343,11 +351,15 @@ private slots:
         TLumoCustomerInfo customer;
         int picked = 0;
         const bool chosen = Pick(ltNet, satCustomer, customer, [&](TCustomerSelectFrame* frame) {
+            frame->edtCustomerName()->setText(QStringLiteral("丁公司"));
+            EnterEdit(frame->edtCustomerName());
             frame->acAdd()->trigger(); // the form is cancelled by the hook
+            QCOMPARE(OverlayResult(frame), mrNone);
             ++picked;
             frame->acCancel()->trigger();
         });
         QVERIFY(!chosen);
+        QVERIFY(customer.CustomerName.isEmpty());
         QCOMPARE(picked, 1);
         QCOMPARE(FAddWindowsShown, 1);
         QCOMPARE(FServer->RequestCount(), 0);
