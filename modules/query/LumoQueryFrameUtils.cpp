@@ -6,7 +6,6 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
-#include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoFileDialogUtils.h"
 #include "shell/controls/LumoPrompt.h"
@@ -18,46 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
-#include <QMouseEvent>
-#include <QPalette>
-
-TLumoRangeEdit::TLumoRangeEdit(QWidget* parent) : QLineEdit(parent) {
-    setReadOnly(true);
-    LumoModuleWidgets::SetTag(this, 0);
-}
-
-bool TLumoRangeEdit::HasRange() const { return LumoModuleWidgets::Tag(this) == 1; }
-
-void TLumoRangeEdit::SetRange(platform::TDateTime ABegin, platform::TDateTime AEnd) {
-    FBeginDate = ABegin;
-    FEndDate = AEnd;
-    const QString text = LumoQueryFrameUtils::RangeText(ABegin, AEnd);
-    setText(text);
-    setToolTip(text);
-    LumoModuleWidgets::SetTag(this, 1);
-    QPalette p = palette();
-    p.setColor(QPalette::Text, Qt::black);
-    setPalette(p);
-    emit rangeChosen();
-}
-
-void TLumoRangeEdit::ResetRange(const QString& AText) {
-    LumoModuleWidgets::SetTag(this, 0);
-    setToolTip(QString());
-    setText(AText);
-}
-
-void TLumoRangeEdit::PopupRange() {
-    DateRangeFrame()->Popup(this, [this](QObject*, platform::TDateTime begin, platform::TDateTime end) {
-        SetRange(begin, end);
-    });
-}
-
-void TLumoRangeEdit::mousePressEvent(QMouseEvent* event) {
-    QLineEdit::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emit clicked();
-}
 
 namespace LumoQueryFrameUtils {
 
