@@ -288,6 +288,7 @@ private slots:
                     QCOMPARE(prompts.Messages(),
                              QStringList{QStringLiteral(
                                  "所选客户下没有此类授权类型的管理员，请点击‘新增’进行创建！")});
+                    QCOMPARE(OverlayResult(frame), mrNone);
                 }
                 ClickCell(frame->dgCustomer(), chosenRow, 1, true); // a double-click on a data cell confirms
             });
