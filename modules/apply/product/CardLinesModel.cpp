@@ -1,0 +1,45 @@
+#include "modules/apply/product/CardLinesModel.h"
+
+#include "core/vocabulary/LumoConsts.h"
+#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoPromptUtils.h"
+
+bool TCardLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role == Qt::EditRole) {
+        const auto check = FChecks.constFind(index.column());
+        if (check != FChecks.constEnd() && !(*check)(mapToSource(index).row(), value))
+            return false;
+    }
+    return TLumoDisplayModel::setData(index, value, role);
+}
+
+namespace CardApplyTexts {
+
+QString Incomplete(const QString& AField) { return QStringLiteral("表单[%1]不完整").arg(AField); }
+
+QString ManagerFieldName(bool AIsUserBranch) {
+    return AIsUserBranch ? QStringLiteral("销服运作支持部经理") : QStringLiteral("分管领导");
+}
+
+QString ManagerCaption(int ARoleType) {
+    return UserRoleTypeNames()[TLumoUserRoleType(ARoleType)] + QStringLiteral("：");
+}
+
+bool CheckCardRemark(QString& ARemark) {
+    if (ARemark.length() <= CardRemarkMaxLength)
+        return true;
+    LumoPromptUtils::ShowInfo(QStringLiteral("备注内容长度不能超过%1个字").arg(CardRemarkMaxLength));
+    ARemark = ARemark.left(CardRemarkMaxLength);
+    return false;
+}
+
+TMemo* NewMemo(QWidget* AParent, const char* AName) {
+    auto* memo = new TMemo(AParent);
+    memo->setObjectName(QString::fromLatin1(AName));
+    memo->setMaximumHeight(80);
+    LumoModuleWidgets::SetEditorReadOnly(memo, false);
+    return memo;
+}
+
+} // namespace CardApplyTexts
