@@ -51,7 +51,8 @@ bool TAddUserAssistsFrame::Execute(QList<TLumoUserAssistsInfo>& AUserAssistsInfo
     return false;
 }
 
-TAddUserAssistsFrame::TAddUserAssistsFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+TAddUserAssistsFrame::TAddUserAssistsFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
@@ -72,7 +73,8 @@ TAddUserAssistsFrame::TAddUserAssistsFrame(QWidget* owner, TBaseFrameContext* co
 
     connect(FbtndtUser->RightButton(), &QAction::triggered, this, &TAddUserAssistsFrame::ChooseUser);
     connect(FacConfirm, &QAction::triggered, this, &TAddUserAssistsFrame::Confirm);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 void TAddUserAssistsFrame::DoCreate() {

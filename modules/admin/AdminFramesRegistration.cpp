@@ -6,7 +6,8 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 void RegisterAdminFrames() {
-    RegisterFrameClass<TUserRoleManagerFrame>({QStringLiteral("管理"), QStringLiteral("设置人员角色"), 19, 11, 19});
+    RegisterFrameClass<TUserRoleManagerFrame>(
+        {QStringLiteral("管理"), QStringLiteral("设置人员角色"), 19, 11, 19});
     TUserRightsManagerFrame::Register();
     TUserAssistsManagerFrame::Register();
 }

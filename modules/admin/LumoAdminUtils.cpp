@@ -15,9 +15,9 @@ namespace LumoAdminUtils {
 
 namespace {
 
-const QString MemberTemplate = QStringLiteral(
-    "(domain_name like '%[domain_name]%'  or UPPER(department) LIKE BINARY "
-    "CONCAT('%',UPPER('[department_name]'),'%') or user_name like  '%[user_name]%')");
+const QString MemberTemplate =
+    QStringLiteral("(domain_name like '%[domain_name]%'  or UPPER(department) LIKE BINARY "
+                   "CONCAT('%',UPPER('[department_name]'),'%') or user_name like  '%[user_name]%')");
 
 const QString CountryTemplate = QStringLiteral(" like '%[params]%'");
 
@@ -78,7 +78,9 @@ void SetUpTickColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable, int AFie
     });
 }
 
-void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable) { AGrid->SetReadOnly(ATable.IsEmpty()); }
+void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable) {
+    AGrid->SetReadOnly(ATable.IsEmpty());
+}
 
 void ShowMessage(const QString& AMessage) {
     RunMessageBox(AMessage, QGuiApplication::applicationDisplayName(), MB_OK);

@@ -54,8 +54,8 @@ TLumoDepartmentPickFrame::TLumoDepartmentPickFrame(QWidget* owner, TBaseFrameCon
     FtvDepartment = new QTreeWidget(FpnlLeftDown);
     FtvDepartment->setObjectName(QStringLiteral("tvDepartment"));
     FtvDepartment->setHeaderHidden(true);
-    FtvDepartment->setStyleSheet(
-        QStringLiteral("QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    FtvDepartment->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     down->addWidget(FtvDepartment, 1);
     FpnlLeftDBGrid = NewPanel(FpnlLeftDown, "pnlLeftDBGrid");
     QVBoxLayout* result = NewColumn(FpnlLeftDBGrid);
@@ -88,17 +88,21 @@ TLumoDepartmentPickFrame::TLumoDepartmentPickFrame(QWidget* owner, TBaseFrameCon
     FRightLayout = NewColumn(FpnlRight);
     FClientLayout->addWidget(FpnlRight, 1);
 
-    connect(FtvDepartment, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { ClickNode(node); });
+    connect(FtvDepartment, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* node) { ClickNode(node); });
     connect(FbtndtSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::EnterSearch);
     connect(FbtndtSearch, &QLineEdit::returnPressed, this, &TLumoDepartmentPickFrame::EnterSearch);
-    connect(FbtndtExitSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::LeaveSearch);
+    connect(FbtndtExitSearch->RightButton(), &QAction::triggered, this,
+            &TLumoDepartmentPickFrame::LeaveSearch);
     connect(FdgLeft, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { LeftRowClicked(index.row(), index.column()); });
 }
 
 TLumoDepartmentPickFrame::~TLumoDepartmentPickFrame() = default;
 
-QString TLumoDepartmentPickFrame::OrganisationName() { return QStringLiteral("组织架构"); }
+QString TLumoDepartmentPickFrame::OrganisationName() {
+    return QStringLiteral("组织架构");
+}
 
 void TLumoDepartmentPickFrame::DoCreate() {
     FDataManager = std::make_unique<TLumoDataQueryManager>();
@@ -198,7 +202,8 @@ void TLumoDepartmentPickFrame::QueryLeftPage(int APageIndex) {
     const QString text = FbtndtSearch->text();
     const QString condition = text.isEmpty() ? QString() : LumoAdminUtils::MemberCondition(text);
     LumoUserManager::TLumoUserManager::Instance()->GetUserDataSetByRole(
-        TLumoUserRoleTypeSet(), condition, *FmtLeft, APageIndex, FPageFrame->RecordCountPerPage(), FRecordCount);
+        TLumoUserRoleTypeSet(), condition, *FmtLeft, APageIndex, FPageFrame->RecordCountPerPage(),
+        FRecordCount);
     FPageFrame->SetCurrentPage(APageIndex);
     FPageFrame->SetRecordCount(FRecordCount);
     FPageFrame->UpdateUI();
@@ -213,7 +218,9 @@ void TLumoDepartmentPickFrame::LeftRowClicked(int ARow, int AColumn) {
         LumoAdminUtils::ToggleTick(*FmtLeft, ARow, selected);
 }
 
-int TLumoDepartmentPickFrame::LeftField(const char* AName) const { return FmtLeft->FieldByName(QString::fromLatin1(AName)); }
+int TLumoDepartmentPickFrame::LeftField(const char* AName) const {
+    return FmtLeft->FieldByName(QString::fromLatin1(AName));
+}
 
 void TLumoDepartmentPickFrame::AddUserFields(platform::TMemTableEh& ATable) {
     AddFields(ATable, {{QStringLiteral("selected"), platform::ftBoolean},
@@ -222,8 +229,12 @@ void TLumoDepartmentPickFrame::AddUserFields(platform::TMemTableEh& ATable) {
                        {QStringLiteral("domain_name"), platform::ftString},
                        {QStringLiteral("department"), platform::ftString},
                        {QStringLiteral("department_id"), platform::ftInteger}});
-    const QStringList labels = {QString(),           QStringLiteral("编号"), QStringLiteral("姓名"),
-                                QStringLiteral("域账号"), QStringLiteral("部门"), QStringLiteral("部门编号")};
+    const QStringList labels = {QString(),
+                                QStringLiteral("编号"),
+                                QStringLiteral("姓名"),
+                                QStringLiteral("域账号"),
+                                QStringLiteral("部门"),
+                                QStringLiteral("部门编号")};
     for (int i = 0; i < labels.size(); ++i)
         ATable.SetDisplayLabel(i, labels.at(i));
 }

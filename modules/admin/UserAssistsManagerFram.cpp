@@ -21,7 +21,8 @@
 using namespace LumoModuleWidgets;
 
 void TUserAssistsManagerFrame::Register() {
-    RegisterFrameClass<TUserAssistsManagerFrame>({QStringLiteral("管理"), QStringLiteral("设置辅助功能"), 20, 0, 17});
+    RegisterFrameClass<TUserAssistsManagerFrame>(
+        {QStringLiteral("管理"), QStringLiteral("设置辅助功能"), 20, 0, 17});
 }
 
 TUserAssistsManagerFrame::TUserAssistsManagerFrame(QWidget* owner, TBaseFrameContext* context)
@@ -47,9 +48,14 @@ TUserAssistsManagerFrame::TUserAssistsManagerFrame(QWidget* owner, TBaseFrameCon
                                 {QStringLiteral("department"), platform::ftString},
                                 {QStringLiteral("trial_start_date"), platform::ftDateTime},
                                 {QStringLiteral("trial_end_date"), platform::ftDateTime}});
-    const QStringList labels = {QString(),           QStringLiteral("编号"),   QStringLiteral("辅助人员编号"),
-                                QStringLiteral("辅助功能"), QStringLiteral("辅助人员"), QStringLiteral("部门"),
-                                QStringLiteral("开始时间"), QStringLiteral("结束时间")};
+    const QStringList labels = {QString(),
+                                QStringLiteral("编号"),
+                                QStringLiteral("辅助人员编号"),
+                                QStringLiteral("辅助功能"),
+                                QStringLiteral("辅助人员"),
+                                QStringLiteral("部门"),
+                                QStringLiteral("开始时间"),
+                                QStringLiteral("结束时间")};
     for (int i = 0; i < labels.size(); ++i)
         FmtUserAssists->SetDisplayLabel(i, labels.at(i));
     auto* display = new TLumoDisplayModel(FmtUserAssists, this);
@@ -93,7 +99,9 @@ void TUserAssistsManagerFrame::DoCreate() {
     LoadAssists();
 }
 
-void TUserAssistsManagerFrame::DoDestroy() { FDataManager.reset(); }
+void TUserAssistsManagerFrame::DoDestroy() {
+    FDataManager.reset();
+}
 
 void TUserAssistsManagerFrame::LoadAssists() {
     TLumoUserAssistsInfo mine;
@@ -124,8 +132,9 @@ void TUserAssistsManagerFrame::AddAssist() {
     for (int row = 0; row < FmtUserAssists->RecordCount(); ++row) {
         if (FmtUserAssists->AsInteger(row, Field("assist_id")) == assist.AssistUserId &&
             FmtUserAssists->AsInteger(row, Field("function_type")) == assist.FunctionType) {
-            LumoPromptUtils::ShowInfo(QStringLiteral("用户%1的%2辅助功能已被设置，请删除后再添加")
-                                          .arg(assist.AssistUserName, FunctionTypeNames()[assist.FunctionType]));
+            LumoPromptUtils::ShowInfo(
+                QStringLiteral("用户%1的%2辅助功能已被设置，请删除后再添加")
+                    .arg(assist.AssistUserName, FunctionTypeNames()[assist.FunctionType]));
             return;
         }
     }

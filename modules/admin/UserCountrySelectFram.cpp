@@ -20,7 +20,8 @@ using namespace LumoModuleWidgets;
 bool TUserCountrySelectFram::Execute(QList<TLumoUserCountryInfo>& AUserCountryInfos) {
     AUserCountryInfos.clear();
     auto context = std::make_unique<TUserCountrySelectContext>();
-    const int result = GetFormService()->ShowModalFrame<TUserCountrySelectFram>(QStringLiteral("添加权限"), context.get());
+    const int result =
+        GetFormService()->ShowModalFrame<TUserCountrySelectFram>(QStringLiteral("添加权限"), context.get());
     if (result == mrOk && !context->UserCountryInfo().isEmpty()) {
         AUserCountryInfos = context->UserCountryInfo();
         return true;
@@ -56,7 +57,8 @@ TUserCountrySelectFram::TUserCountrySelectFram(QWidget* owner, TBaseFrameContext
     AddConfirmButtons(this, MainLayout(), "btnConfim", FacConfim, FacCancel);
 
     connect(FacConfim, &QAction::triggered, this, &TUserCountrySelectFram::Confirm);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     connect(FdgCountry, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != CountryField("selected"))
             LumoAdminUtils::ToggleTick(*FmtCountry, index.row(), CountryField("selected"));
@@ -79,7 +81,9 @@ int TUserCountrySelectFram::CountryField(const char* AName) const {
     return FmtCountry->FieldByName(QString::fromLatin1(AName));
 }
 
-QList<TLumoUserInfo>& TUserCountrySelectFram::Chosen() { return FContext ? FContext->UserInfos() : FLocalUsers; }
+QList<TLumoUserInfo>& TUserCountrySelectFram::Chosen() {
+    return FContext ? FContext->UserInfos() : FLocalUsers;
+}
 
 void TUserCountrySelectFram::LeftPageQueried(int APageIndex) {
     if (APageIndex == 1)
@@ -103,7 +107,8 @@ void TUserCountrySelectFram::LeftRowClicked(int ARow, int AColumn) {
     if (!chosen.isEmpty()) {
         const int previous = chosen.first().UserId;
         for (int row = 0; row < left.RecordCount(); ++row)
-            if (row != ARow && left.AsBoolean(row, selected) && left.AsInteger(row, LeftField("user_id")) == previous)
+            if (row != ARow && left.AsBoolean(row, selected) &&
+                left.AsInteger(row, LeftField("user_id")) == previous)
                 left.SetBoolean(row, selected, false);
     }
     chosen = {UserOfRow(left, ARow)};

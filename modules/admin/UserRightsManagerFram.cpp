@@ -31,7 +31,8 @@ const QString fSelected = QStringLiteral("selected");
 } // namespace
 
 void TUserRightsManagerFrame::Register() {
-    RegisterFrameClass<TUserRightsManagerFrame>({QStringLiteral("管理"), QStringLiteral("选择加密锁权限"), 20, 10, 20});
+    RegisterFrameClass<TUserRightsManagerFrame>(
+        {QStringLiteral("管理"), QStringLiteral("选择加密锁权限"), 20, 10, 20});
 }
 
 TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameContext* context)
@@ -66,9 +67,14 @@ TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameConte
                                {QStringLiteral("country_name"), platform::ftString},
                                {QStringLiteral("country_code"), platform::ftString},
                                {QStringLiteral("department"), platform::ftString}});
-    const QStringList labels = {QString(),           QStringLiteral("用户编号"), QStringLiteral("地区编号"),
-                                QStringLiteral("姓名"), QStringLiteral("域账号"),  QStringLiteral("地区"),
-                                QStringLiteral("地区代码"), QStringLiteral("部门")};
+    const QStringList labels = {QString(),
+                                QStringLiteral("用户编号"),
+                                QStringLiteral("地区编号"),
+                                QStringLiteral("姓名"),
+                                QStringLiteral("域账号"),
+                                QStringLiteral("地区"),
+                                QStringLiteral("地区代码"),
+                                QStringLiteral("部门")};
     for (int i = 0; i < labels.size(); ++i)
         FmtUserRights->SetDisplayLabel(i, labels.at(i));
     const int countryName = FmtUserRights->FieldByName(QStringLiteral("country_name"));
@@ -104,7 +110,8 @@ TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameConte
 TUserRightsManagerFrame::~TUserRightsManagerFrame() = default;
 
 void TUserRightsManagerFrame::DoCreate() {
-    LumoAdminUtils::SetUpTickColumn(FdgUserRights, FmtUserRights, FmtUserRights->FieldByName(fSelected), true);
+    LumoAdminUtils::SetUpTickColumn(FdgUserRights, FmtUserRights, FmtUserRights->FieldByName(fSelected),
+                                    true);
     FDataManager = std::make_unique<TLumoDataQueryManager>();
     FPageFrame = CreateFrame<TPageControlFrame>(FpnlPageControl);
     FpnlPageControl->layout()->addWidget(FPageFrame);
@@ -112,8 +119,8 @@ void TUserRightsManagerFrame::DoCreate() {
     TComboBoxHelper::Bind(FcbbCountry, 0);
     FDataManager->GetCountyInfo(FCountyList);
     for (int i = 0; i < FCountyList.size(); ++i)
-        FcbbCountry->addItem(LumoAdminUtils::CountryText(FCountyList.at(i).CountryCode, FCountyList.at(i).CountryName),
-                             i);
+        FcbbCountry->addItem(
+            LumoAdminUtils::CountryText(FCountyList.at(i).CountryCode, FCountyList.at(i).CountryName), i);
     FcbbCountry->setCurrentIndex(-1);
     acIdleUpdate();
 }
@@ -124,7 +131,9 @@ void TUserRightsManagerFrame::DoDestroy() {
     FPageFrame = nullptr;
 }
 
-void TUserRightsManagerFrame::InitUI() { QueryPage(1); }
+void TUserRightsManagerFrame::InitUI() {
+    QueryPage(1);
+}
 
 void TUserRightsManagerFrame::QueryPage(int APageIndex) {
     LumoQueryUtils::ClearMemTable(*FmtUserRights);
@@ -144,14 +153,15 @@ void TUserRightsManagerFrame::QueryPage(int APageIndex) {
     FOldUserSearchCondition = userCondition;
     FOldCountrySearchCondition = countryCondition;
     FRecordCount = 0;
-    FDataManager->GetUserCountryDataSet(false, FRecordCount, *FmtUserRights, userCondition, countryCondition, page,
-                                        FPageFrame->RecordCountPerPage());
+    FDataManager->GetUserCountryDataSet(false, FRecordCount, *FmtUserRights, userCondition, countryCondition,
+                                        page, FPageFrame->RecordCountPerPage());
     if (page == 1)
         FPageFrame->SetCurrentPage(1);
     FPageFrame->SetRecordCount(FRecordCount);
     FPageFrame->UpdateUI();
     if (FmtUserRights->RecordCount() > 0)
-        FdgUserRights->setCurrentIndex(FdgUserRights->model()->index(0, FmtUserRights->FieldByName(QStringLiteral("user_name"))));
+        FdgUserRights->setCurrentIndex(
+            FdgUserRights->model()->index(0, FmtUserRights->FieldByName(QStringLiteral("user_name"))));
 }
 
 void TUserRightsManagerFrame::AddGrants() {

@@ -29,7 +29,8 @@ const QString fSelected = QStringLiteral("selected");
 
 } // namespace
 
-TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* context)
+    : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("查询"));
     FacClear = NewAction(FacMain, "acClear", QStringLiteral("清空"));
@@ -61,8 +62,8 @@ TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* 
                              {QStringLiteral("user_name"), platform::ftString},
                              {QStringLiteral("domain_name"), platform::ftString},
                              {QStringLiteral("department"), platform::ftString}});
-    const QStringList labels = {QString(), QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("域账号"),
-                                QStringLiteral("部门")};
+    const QStringList labels = {QString(), QStringLiteral("编号"), QStringLiteral("姓名"),
+                                QStringLiteral("域账号"), QStringLiteral("部门")};
     for (int i = 0; i < labels.size(); ++i)
         FmtUserRole->SetDisplayLabel(i, labels.at(i));
     FdgUserRole = new TLumoDBGrid(this);
@@ -146,7 +147,8 @@ void TUserRoleManagerFrame::QueryMembers(int ARoleId, int APageIndex) {
     FPageFrame->SetRecordCount(FRecordCount);
     FPageFrame->UpdateUI();
     if (FmtUserRole->RecordCount() > 0)
-        FdgUserRole->setCurrentIndex(FmtUserRole->index(0, FmtUserRole->FieldByName(QStringLiteral("user_name"))));
+        FdgUserRole->setCurrentIndex(
+            FmtUserRole->index(0, FmtUserRole->FieldByName(QStringLiteral("user_name"))));
 }
 
 void TUserRoleManagerFrame::acUpdateExecute() {

@@ -57,7 +57,8 @@ TUserRoleSelectFrame::TUserRoleSelectFrame(QWidget* owner, TBaseFrameContext* co
     connect(FacAdd, &QAction::triggered, this, &TUserRoleSelectFrame::AddPicked);
     connect(FacRemove, &QAction::triggered, this, &TUserRoleSelectFrame::RemoveTicked);
     connect(FacConfim, &QAction::triggered, this, &TUserRoleSelectFrame::Confirm);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    connect(FacCancel, &QAction::triggered, this,
+            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     connect(FdgRight, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != RightField("selected"))
             LumoAdminUtils::ToggleTick(*FmtRight, index.row(), RightField("selected"));
@@ -79,7 +80,9 @@ void TUserRoleSelectFrame::DoCreate() {
     LumoAdminUtils::SetUpTickColumn(FdgRight, FmtRight, RightField("selected"), true);
 }
 
-void TUserRoleSelectFrame::InitUI() { BuildTree(); }
+void TUserRoleSelectFrame::InitUI() {
+    BuildTree();
+}
 
 int TUserRoleSelectFrame::RightField(const char* AName) const {
     return FmtRight->FieldByName(QString::fromLatin1(AName));
@@ -91,7 +94,8 @@ QList<TLumoUserInfo>& TUserRoleSelectFrame::ExistInfo() const {
 
 bool TUserRoleSelectFrame::Exists(int AUserId) const {
     const QList<TLumoUserInfo>& exist = ExistInfo();
-    return std::any_of(exist.cbegin(), exist.cend(), [AUserId](const TLumoUserInfo& u) { return u.UserId == AUserId; });
+    return std::any_of(exist.cbegin(), exist.cend(),
+                       [AUserId](const TLumoUserInfo& u) { return u.UserId == AUserId; });
 }
 
 void TUserRoleSelectFrame::AddPicked() {

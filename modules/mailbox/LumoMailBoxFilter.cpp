@@ -15,7 +15,8 @@ QString KindPiece(const TMailFilterInput& AInput) {
     // Only the card application and the card return have sub-kinds.
     if (AInput.ApplyType == atCardApply || AInput.ApplyType == atReturnApply)
         piece = LumoQueryUtils::AndCondition(
-            piece, QStringLiteral("%1 = %2").arg(QStringLiteral("apply_child_type")).arg(AInput.ApplyChildType));
+            piece,
+            QStringLiteral("%1 = %2").arg(QStringLiteral("apply_child_type")).arg(AInput.ApplyChildType));
     return piece;
 }
 
@@ -27,11 +28,16 @@ QString StatePiece(int AState) {
 
 QString MyApprovalPiece(int AChoice, int AUserId) {
     switch (AChoice) {
-    case 0: return QStringLiteral(" wf_user_id = %1 ").arg(AUserId);
-    case 1: return QStringLiteral(" wf_user_id is null and apply_state_id <> 5 ");
-    case 2: return QStringLiteral(" wf_user_id <> %1 ").arg(AUserId);
-    case 3: return QStringLiteral(" apply_state_id  = 5 ");
-    default: return {};
+    case 0:
+        return QStringLiteral(" wf_user_id = %1 ").arg(AUserId);
+    case 1:
+        return QStringLiteral(" wf_user_id is null and apply_state_id <> 5 ");
+    case 2:
+        return QStringLiteral(" wf_user_id <> %1 ").arg(AUserId);
+    case 3:
+        return QStringLiteral(" apply_state_id  = 5 ");
+    default:
+        return {};
     }
 }
 
@@ -39,12 +45,18 @@ QString MyApprovalPiece(int AChoice, int AUserId) {
 
 QList<TMailApplyTypeItem> ApplyTypeItems() {
     return {
-        {QStringLiteral("分支加密锁申请"), 0, 0},       {QStringLiteral("个人销售类加密锁申请"), 0, 1},
-        {QStringLiteral("个人非销售类加密锁申请"), 0, 2}, {QStringLiteral("增删产品申请"), 1, 0},
-        {QStringLiteral("交接锁申请"), 3, 0},           {QStringLiteral("退锁申请"), 2, 0},
-        {QStringLiteral("大客户退锁"), 2, 1},           {QStringLiteral("丢锁申请"), 4, 0},
-        {QStringLiteral("申请国外云账号及产品"), 5, 0},   {QStringLiteral("申请国内云账号及产品"), 7, 0},
-        {QStringLiteral("交接客户账号"), 6, 0},         {QStringLiteral("申请试用授权活动"), 8, 0},
+        {QStringLiteral("分支加密锁申请"), 0, 0},
+        {QStringLiteral("个人销售类加密锁申请"), 0, 1},
+        {QStringLiteral("个人非销售类加密锁申请"), 0, 2},
+        {QStringLiteral("增删产品申请"), 1, 0},
+        {QStringLiteral("交接锁申请"), 3, 0},
+        {QStringLiteral("退锁申请"), 2, 0},
+        {QStringLiteral("大客户退锁"), 2, 1},
+        {QStringLiteral("丢锁申请"), 4, 0},
+        {QStringLiteral("申请国外云账号及产品"), 5, 0},
+        {QStringLiteral("申请国内云账号及产品"), 7, 0},
+        {QStringLiteral("交接客户账号"), 6, 0},
+        {QStringLiteral("申请试用授权活动"), 8, 0},
     };
 }
 
@@ -69,23 +81,32 @@ QStringList MyApprovalTexts() {
 
 TTLumoProcessStateTypeSet ProcessStates(TLumoMailType AMailType, int AMyApproval) {
     switch (AMyApproval) {
-    case 0: return {pstApprovalAgree, pstApprovalReject};
-    case 1: return {pstInApproval};
-    case 2: return {pstApprovedByOther};
-    case 3: return {pstApprovedByRevoked};
-    default: break;
+    case 0:
+        return {pstApprovalAgree, pstApprovalReject};
+    case 1:
+        return {pstInApproval};
+    case 2:
+        return {pstApprovedByOther};
+    case 3:
+        return {pstApprovedByRevoked};
+    default:
+        break;
     }
     switch (AMailType) {
     case mtInBox:
         return {pstInApproval, pstApprovalAgree, pstApprovalReject, pstApprovedByOther, pstApprovedByRevoked};
-    case mtOriginalBox: return {pstSubmit};
-    case mtDraftBox: return {pstTempStore};
-    case mtNotificationBox: break;
+    case mtOriginalBox:
+        return {pstSubmit};
+    case mtDraftBox:
+        return {pstTempStore};
+    case mtNotificationBox:
+        break;
     }
     return {};
 }
 
-TLumoMailInfoSearchConditionInfo SearchConditionInfo(TLumoMailType AMailType, const TMailFilterInput& AInput) {
+TLumoMailInfoSearchConditionInfo SearchConditionInfo(TLumoMailType AMailType,
+                                                     const TMailFilterInput& AInput) {
     TLumoMailInfoSearchConditionInfo info;
     info.MailTopic = AInput.Topic;
     info.ApplyCode = AInput.Code;
@@ -116,11 +137,10 @@ QString SearchFingerprint(const TMailFilterInput& AInput, int AUserId) {
     if (const QString applicant = AInput.Applicant.trimmed(); !applicant.isEmpty())
         result = AndCondition(result, LikePiece(QStringLiteral("applior_name"), applicant));
     if (AInput.HasRange)
-        result = AndCondition(result, QStringLiteral("%1 between '%2' and '%3'")
-                                          .arg(QStringLiteral("create_time"),
-                                               LumoQueryUtils::FormatQueryDate(AInput.BeginTime),
-                                               LumoQueryUtils::FormatQueryDate(AInput.EndTime) +
-                                                   QStringLiteral(" 23:59:59")));
+        result = AndCondition(
+            result, QStringLiteral("%1 between '%2' and '%3'")
+                        .arg(QStringLiteral("create_time"), LumoQueryUtils::FormatQueryDate(AInput.BeginTime),
+                             LumoQueryUtils::FormatQueryDate(AInput.EndTime) + QStringLiteral(" 23:59:59")));
     return result;
 }
 

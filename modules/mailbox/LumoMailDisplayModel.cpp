@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsClosedState(int AState) { return AState == 3 || AState == 4 || AState == 5; }
+bool IsClosedState(int AState) {
+    return AState == 3 || AState == 4 || AState == 5;
+}
 
 } // namespace
 
@@ -23,22 +25,32 @@ QString TLumoMailDisplayModel::ApplyStateText(const QVariant& AState) {
         return QStringLiteral("审批中");
     switch (AState.toInt()) {
     case 1:
-    case 2: return QStringLiteral("审批中");
-    case 3: return QStringLiteral("已结案_同意");
-    case 4: return QStringLiteral("已结案_拒绝");
-    case 5: return QStringLiteral("已结案_撤回");
-    default: return {};
+    case 2:
+        return QStringLiteral("审批中");
+    case 3:
+        return QStringLiteral("已结案_同意");
+    case 4:
+        return QStringLiteral("已结案_拒绝");
+    case 5:
+        return QStringLiteral("已结案_撤回");
+    default:
+        return {};
     }
 }
 
 QString TLumoMailDisplayModel::ProcessStateText(int AProcessState) {
     switch (AProcessState) {
-    case 3: return QStringLiteral("未审批");
+    case 3:
+        return QStringLiteral("未审批");
     case 4:
-    case 5: return QStringLiteral("已审批");
-    case 6: return QStringLiteral("他人已审批");
-    case 7: return QStringLiteral("申请人已撤回");
-    default: return {};
+    case 5:
+        return QStringLiteral("已审批");
+    case 6:
+        return QStringLiteral("他人已审批");
+    case 7:
+        return QStringLiteral("申请人已撤回");
+    default:
+        return {};
     }
 }
 
@@ -56,7 +68,9 @@ QVariant TLumoMailDisplayModel::data(const QModelIndex& index, int role) const {
         return {};
     const int row = index.row();
     const QString field = FMails->FieldName(index.column());
-    auto cell = [&](const char* name) { return FMails->Value(row, FMails->FieldByName(QLatin1String(name))); };
+    auto cell = [&](const char* name) {
+        return FMails->Value(row, FMails->FieldByName(QLatin1String(name)));
+    };
     if (role == Qt::FontRole && cell("readed").toInt() == 0) {
         QFont bold;
         bold.setBold(true);

@@ -67,11 +67,21 @@ const TFieldList& MailFields() {
 
 const QStringList& MailTitles() {
     static const QStringList titles = {
-        QString(),               QString(),                   QStringLiteral("主题"),
-        QStringLiteral("表单编号"), QStringLiteral("表单类型"),      QStringLiteral("审批状态"),
-        QStringLiteral("下一审批人"), QStringLiteral("处理状态"),      QStringLiteral("申请人"),
-        QString(),               QStringLiteral("apply_type_id"), QStringLiteral("apply_child_type"),
-        QStringLiteral("apply_id"), QStringLiteral("workflow_num"),  QStringLiteral("id"),
+        QString(),
+        QString(),
+        QStringLiteral("主题"),
+        QStringLiteral("表单编号"),
+        QStringLiteral("表单类型"),
+        QStringLiteral("审批状态"),
+        QStringLiteral("下一审批人"),
+        QStringLiteral("处理状态"),
+        QStringLiteral("申请人"),
+        QString(),
+        QStringLiteral("apply_type_id"),
+        QStringLiteral("apply_child_type"),
+        QStringLiteral("apply_id"),
+        QStringLiteral("workflow_num"),
+        QStringLiteral("id"),
     };
     return titles;
 }
@@ -80,9 +90,9 @@ const QStringList& MailTitles() {
 const TFieldList& ExportFields() {
     static const TFieldList fields = [] {
         TFieldList list;
-        for (const char* name : {"code", "user_name", "department_name", "card_use", "card_devicenum", "card_type",
-                                 "estimate_return_time", "apply_type", "apply_state", "customer_name", "license_type",
-                                 "admin_name"})
+        for (const char* name : {"code", "user_name", "department_name", "card_use", "card_devicenum",
+                                 "card_type", "estimate_return_time", "apply_type", "apply_state",
+                                 "customer_name", "license_type", "admin_name"})
             list.append({QString::fromLatin1(name), platform::ftString});
         return list;
     }();
@@ -105,7 +115,8 @@ QPixmap ImportanceImage(const QColor& AColor) {
 // The read-only range edit pops the date-range popup when clicked.
 class TRangeClickFilter : public QObject {
 public:
-    TRangeClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), FOnClick(std::move(onClick)) {}
+    TRangeClickFilter(QObject* parent, std::function<void()> onClick)
+        : QObject(parent), FOnClick(std::move(onClick)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -249,13 +260,15 @@ void TMailBoxFrame::InitBoxUI() {
     const int createTime = FmtMail->FieldByName(fCreateTime);
     switch (FMailType) {
     case mtDraftBox:
-        for (QWidget* w : {static_cast<QWidget*>(FcbApplyState), FlblApplyState, static_cast<QWidget*>(FcbMyApproval),
-                           FlblMyApproval, static_cast<QWidget*>(FedtCode), FlblCode,
-                           static_cast<QWidget*>(FedtAppliorName), FlblAppliorName})
+        for (QWidget* w :
+             {static_cast<QWidget*>(FcbApplyState), FlblApplyState, static_cast<QWidget*>(FcbMyApproval),
+              FlblMyApproval, static_cast<QWidget*>(FedtCode), FlblCode,
+              static_cast<QWidget*>(FedtAppliorName), FlblAppliorName})
             w->setVisible(false);
         FacExport->setVisible(false);
-        HideColumns({QStringLiteral("next_approval_names"), QStringLiteral("apply_state_id"), QStringLiteral("code"),
-                     QStringLiteral("process_state"), QStringLiteral("applior_name")});
+        HideColumns({QStringLiteral("next_approval_names"), QStringLiteral("apply_state_id"),
+                     QStringLiteral("code"), QStringLiteral("process_state"),
+                     QStringLiteral("applior_name")});
         break;
     case mtInBox:
         FacDelete->setVisible(false);
@@ -309,7 +322,9 @@ void TMailBoxFrame::InitUI() {
     QueryPage(1);
 }
 
-void TMailBoxFrame::DoUpdateUI() { QueryPage(1); }
+void TMailBoxFrame::DoUpdateUI() {
+    QueryPage(1);
+}
 
 LumoMailBoxFilter::TMailFilterInput TMailBoxFrame::FilterInput() const {
     LumoMailBoxFilter::TMailFilterInput input;
@@ -345,10 +360,9 @@ void TMailBoxFrame::QueryPage(int APageIndex) {
     }
     int total = 0;
     int notApproved = 0;
-    FMailBoxManager->GetMailInformation(TLumoSessionManager::Instance()->UserId(), FMailType, page,
-                                        FPageFrame->RecordCountPerPage(),
-                                        LumoMailBoxFilter::SearchConditionInfo(FMailType, FilterInput()), *FmtMail,
-                                        total, notApproved);
+    FMailBoxManager->GetMailInformation(
+        TLumoSessionManager::Instance()->UserId(), FMailType, page, FPageFrame->RecordCountPerPage(),
+        LumoMailBoxFilter::SearchConditionInfo(FMailType, FilterInput()), *FmtMail, total, notApproved);
     FPageFrame->SetRecordCount(total);
     FPageFrame->SetCurrentPage(page);
     if (FMailType == mtInBox)
@@ -371,13 +385,14 @@ void TMailBoxFrame::ClearFilter() {
 }
 
 void TMailBoxFrame::PopupRange() {
-    DateRangeFrame()->Popup(FedtStartTime,
-                            [this](QObject*, TDateTime begin, TDateTime end) { SetStartTimeRange(begin, end); });
+    DateRangeFrame()->Popup(
+        FedtStartTime, [this](QObject*, TDateTime begin, TDateTime end) { SetStartTimeRange(begin, end); });
 }
 
 void TMailBoxFrame::SetStartTimeRange(TDateTime ABegin, TDateTime AEnd) {
-    const QString text = QStringLiteral("[%1]~[%2]").arg(ABegin.Format(QStringLiteral("yyyy-mm-dd")),
-                                                         AEnd.Format(QStringLiteral("yyyy-mm-dd")));
+    const QString text =
+        QStringLiteral("[%1]~[%2]")
+            .arg(ABegin.Format(QStringLiteral("yyyy-mm-dd")), AEnd.Format(QStringLiteral("yyyy-mm-dd")));
     FedtStartTime->setText(text);
     FedtStartTime->setToolTip(text);
     SetTag(FedtStartTime, 1);
@@ -403,8 +418,9 @@ void TMailBoxFrame::OpenMail(int ARow) {
         mode = amEdit;
     else if (FMailType == mtInBox)
         mode = amApproval;
-    OpenApplyForm(static_cast<TLumoApplyType>(applyType), childType, FmtMail->AsString(ARow, QStringLiteral("apply_id")),
-                  mode, int(FmtMail->AsInteger(ARow, QStringLiteral("workflow_num"))), aemRemain);
+    OpenApplyForm(static_cast<TLumoApplyType>(applyType), childType,
+                  FmtMail->AsString(ARow, QStringLiteral("apply_id")), mode,
+                  int(FmtMail->AsInteger(ARow, QStringLiteral("workflow_num"))), aemRemain);
 }
 
 void TMailBoxFrame::TickAll(bool AChecked) {
@@ -438,12 +454,14 @@ void TMailBoxFrame::ExportForms() {
                                      MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
     QString fileName;
-    if (!ExecuteSaveDialog(this, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"), fileName))
+    if (!ExecuteSaveDialog(this, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"),
+                           fileName))
         return;
     GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
     auto finish = [this] {
         GetFormService()->EndProgress();
-        LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(FmtExportCard->RecordCount()));
+        LumoPromptUtils::ShowInfo(
+            QStringLiteral("导出完成，共 %1 条记录！").arg(FmtExportCard->RecordCount()));
     };
     try {
         WriteExport(fileName);
@@ -476,7 +494,8 @@ void TMailBoxFrame::WriteExport(const QString& AFileName) {
         const int type = int(FmtAllMail->AsInteger(row, QStringLiteral("apply_type_id")));
         // A mail of a kind this client does not know has no list to join.
         if (type >= 0 && type < forms.size())
-            forms[type].ApplyFormIds += FmtAllMail->AsString(row, QStringLiteral("apply_id")) + QLatin1Char(',');
+            forms[type].ApplyFormIds +=
+                FmtAllMail->AsString(row, QStringLiteral("apply_id")) + QLatin1Char(',');
     }
     for (TLumoApplyFormInfo& form : forms)
         if (!form.ApplyFormIds.isEmpty())

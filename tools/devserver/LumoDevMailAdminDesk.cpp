@@ -88,18 +88,26 @@ TScriptedReply SearchMails(const json& ABody) {
     json rows = json::array();
     for (int i = first; i < last; ++i)
         rows.push_back(matching[std::size_t(i)]);
-    return TScriptedReply::Transport({{"dataList", rows}, {"RecordCount", count}, {"NotApprovalCount", unapproved}});
+    return TScriptedReply::Transport(
+        {{"dataList", rows}, {"RecordCount", count}, {"NotApprovalCount", unapproved}});
 }
 
-json NameId(const char* AName, int AId) { return {{"Name", AName}, {"Id", AId}}; }
+json NameId(const char* AName, int AId) {
+    return {{"Name", AName}, {"Id", AId}};
+}
 
 json Sons(int ADepartId) {
     switch (ADepartId) {
-    case 1: return json::array({NameId("渠道管理部", 20), NameId("研发中心", 21), NameId("空部门", 22)});
-    case 20: return json::array({NameId("张三,zhangsan", 1), NameId("李四,lisi", 2)});
-    case 21: return json::array({NameId("前端组", 30), NameId("王五,wangwu", 3)});
-    case 30: return json::array({NameId("赵六,zhaoliu", 4)});
-    default: return json::array();
+    case 1:
+        return json::array({NameId("渠道管理部", 20), NameId("研发中心", 21), NameId("空部门", 22)});
+    case 20:
+        return json::array({NameId("张三,zhangsan", 1), NameId("李四,lisi", 2)});
+    case 21:
+        return json::array({NameId("前端组", 30), NameId("王五,wangwu", 3)});
+    case 30:
+        return json::array({NameId("赵六,zhaoliu", 4)});
+    default:
+        return json::array();
     }
 }
 
@@ -113,10 +121,20 @@ void Seed(TState& AState) {
     if (AState.Seeded)
         return;
     AState.Seeded = true;
-    AState.Grants = json::array({{{"user_id", 1}, {"country_id", 1}, {"user_name", "张三"}, {"domain_name", "zhangsan"},
-                                  {"country_name", "北京"}, {"country_code", "BJ"}, {"department", "渠道管理部"}},
-                                 {{"user_id", 2}, {"country_id", 3}, {"user_name", "李四"}, {"domain_name", "lisi"},
-                                  {"country_name", "海外"}, {"country_code", ""}, {"department", "渠道管理部"}}});
+    AState.Grants = json::array({{{"user_id", 1},
+                                  {"country_id", 1},
+                                  {"user_name", "张三"},
+                                  {"domain_name", "zhangsan"},
+                                  {"country_name", "北京"},
+                                  {"country_code", "BJ"},
+                                  {"department", "渠道管理部"}},
+                                 {{"user_id", 2},
+                                  {"country_id", 3},
+                                  {"user_name", "李四"},
+                                  {"domain_name", "lisi"},
+                                  {"country_name", "海外"},
+                                  {"country_code", ""},
+                                  {"department", "渠道管理部"}}});
 }
 
 TScriptedReply ChangeGrants(const json& ABody) {
@@ -135,7 +153,9 @@ TScriptedReply ChangeGrants(const json& ABody) {
             for (const json& r : Regions())
                 if (r["country_id"] == country)
                     region = r;
-            state.Grants.push_back({{"user_id", user}, {"country_id", country}, {"user_name", Text(item, "UserName")},
+            state.Grants.push_back({{"user_id", user},
+                                    {"country_id", country},
+                                    {"user_name", Text(item, "UserName")},
                                     {"domain_name", Text(item, "UserDomainName")},
                                     {"country_name", region.value("country_name", "")},
                                     {"country_code", region.value("country_code", "")},
@@ -181,7 +201,8 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
     Seed(state);
     if (APath.endsWith("/data/role"))
         return TScriptedReply::Transport(
-            {{"RoleInfomation", json::array({NameId("部门经理", 1), NameId("分支锁管理员", 2), NameId("财务", 5)})}});
+            {{"RoleInfomation",
+              json::array({NameId("部门经理", 1), NameId("分支锁管理员", 2), NameId("财务", 5)})}});
     if (APath.endsWith("/data/department"))
         return TScriptedReply::Transport({{"SonInfomation", Sons(Int(ABody, "DepartID"))}});
     if (APath.endsWith("/data/operateuserRole"))

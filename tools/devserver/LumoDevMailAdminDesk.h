@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 
-#include <optional>
-
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 // The mailbox and administration road of the development server: the four boxes of sample mails
 // (read marks and draft deletion are kept), and the roles, the department tree, region grants and

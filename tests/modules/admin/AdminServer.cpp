@@ -71,8 +71,9 @@ TScriptedReply TAdminServer::Handle(const TRecordedRequest& ARequest) {
                 rows.push_back({{"country_id", country["CountryID"]},
                                 {"country_name", country["CountryName"]},
                                 {"country_code", country["CountryCode"]}});
-        return TScriptedReply::Transport({{"UserSearchDataSet", EncodeTransportText(regions ? rows : FGrants).toStdString()},
-                                          {"RecordCount", regions ? int(rows.size()) : FGrantTotal}});
+        return TScriptedReply::Transport(
+            {{"UserSearchDataSet", EncodeTransportText(regions ? rows : FGrants).toStdString()},
+             {"RecordCount", regions ? int(rows.size()) : FGrantTotal}});
     }
     if (path == "data/countyinfo")
         return TScriptedReply::Transport({{"CountryList", FCountries}});

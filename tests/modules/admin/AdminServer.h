@@ -7,11 +7,11 @@
 #include <QMap>
 #include <QMutex>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
-
-#include <nlohmann/json.hpp>
 
 class TBaseFrame;
 
@@ -25,14 +25,14 @@ public:
 
     TAdminServer();
 
-    void SetRoles(const json& ARoles);                       // [{"Name","Id"}]
-    void SetSons(int ADepartId, const json& AEntries);       // [{"Name","Id"}] under a department
-    void SetUsers(const json& ARows, int ATotal);            // rows of "user/dataset"
-    void SetGrants(const json& ARows, int ATotal);           // rows of the region-grant list
-    void SetCountries(const json& ACountries);               // "data/countyinfo" and the region list
-    void SetAssists(const json& AAssists);                   // the stored assistants
+    void SetRoles(const json& ARoles);                 // [{"Name","Id"}]
+    void SetSons(int ADepartId, const json& AEntries); // [{"Name","Id"}] under a department
+    void SetUsers(const json& ARows, int ATotal);      // rows of "user/dataset"
+    void SetGrants(const json& ARows, int ATotal);     // rows of the region-grant list
+    void SetCountries(const json& ACountries);         // "data/countyinfo" and the region list
+    void SetAssists(const json& AAssists);             // the stored assistants
 
-    QList<TRecordedRequest> To(const char* APath) const;     // "data/role", "user/dataset", ...
+    QList<TRecordedRequest> To(const char* APath) const; // "data/role", "user/dataset", ...
     json LastBody(const char* APath) const;
 
 private:

@@ -1,7 +1,6 @@
-#include "modules/admin/UserAssistsManagerFram.h"
-
 #include "core/session/LumoSessionManager.h"
 #include "modules/admin/AddUserAssistsFram.h"
+#include "modules/admin/UserAssistsManagerFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -24,9 +23,14 @@ using platform::TDateTime;
 namespace {
 
 json Assist(int id, int function, int assistId, const char* name) {
-    return {{"Id", id},           {"FunctionType", function}, {"UserId", 42},
-            {"AssistUserId", assistId}, {"AssistUserName", name},    {"Department", "研发部"},
-            {"TrialStartDate", "2026-12-01 00:00:00"}, {"TrialEndDate", "2026-12-31 23:59:59"}};
+    return {{"Id", id},
+            {"FunctionType", function},
+            {"UserId", 42},
+            {"AssistUserId", assistId},
+            {"AssistUserName", name},
+            {"Department", "研发部"},
+            {"TrialStartDate", "2026-12-01 00:00:00"},
+            {"TrialEndDate", "2026-12-31 23:59:59"}};
 }
 
 struct TDialogInput {
@@ -46,7 +50,8 @@ class TestUserAssistsManagerFram : public QObject {
     TLumoLocalFormService* FService = nullptr;
 
     std::unique_ptr<TUserAssistsManagerFrame> Open() {
-        std::unique_ptr<TUserAssistsManagerFrame> frame(CreateFrame<TUserAssistsManagerFrame>(FFixture.Host.get()));
+        std::unique_ptr<TUserAssistsManagerFrame> frame(
+            CreateFrame<TUserAssistsManagerFrame>(FFixture.Host.get()));
         frame->UpdateUI();
         return frame;
     }
@@ -100,7 +105,8 @@ private slots:
         QCOMPARE(rows->RecordCount(), 2);
         QCOMPARE(rows->AsInteger(1, QStringLiteral("assist_id")), 12);
         const int function = rows->FieldByName(QStringLiteral("function_type"));
-        QCOMPARE(frame->dgUserAssists()->model()->index(1, function).data().toString(), QStringLiteral("表单审批代理人"));
+        QCOMPARE(frame->dgUserAssists()->model()->index(1, function).data().toString(),
+                 QStringLiteral("表单审批代理人"));
         QVERIFY(frame->btnDelete()->isEnabled());
     }
 
@@ -110,7 +116,8 @@ private slots:
         TLumoPromptScript prompts;
         const QDate day(2026, 12, 20);
         RunAdd(frame.get(), {true, 1, day, day});
-        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("用户用户12的表单审批代理人辅助功能已被设置，请删除后再添加")});
+        QCOMPARE(prompts.Messages(),
+                 QStringList{QStringLiteral("用户用户12的表单审批代理人辅助功能已被设置，请删除后再添加")});
         QCOMPARE(FServer->To("data/userassists").size(), 1);
 
         RunAdd(frame.get(), {true, 0, day, day});
@@ -135,8 +142,8 @@ private slots:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no colleague") << false << QDate(2026, 1, 1) << QDate(2026, 1, 2)
-                                      << QStringLiteral("信息不全，请检查");
+        QTest::newRow("no colleague")
+            << false << QDate(2026, 1, 1) << QDate(2026, 1, 2) << QStringLiteral("信息不全，请检查");
         QTest::newRow("end before start") << true << QDate(2026, 1, 2) << QDate(2026, 1, 1)
                                           << QStringLiteral("开始时间必须在结束时间之前，请重新设置");
     }

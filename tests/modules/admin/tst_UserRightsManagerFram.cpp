@@ -1,7 +1,7 @@
-#include "modules/admin/UserRightsManagerFram.h"
-
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/admin/UserCountrySelectFram.h"
+#include "modules/admin/UserRightsManagerFram.h"
+#include "modules/pickers/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
@@ -9,7 +9,6 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFormService.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "modules/pickers/LumoModuleWidgets.h"
 #include "tests/modules/admin/AdminServer.h"
 
 #include <QAction>
@@ -24,10 +23,18 @@ using json = nlohmann::ordered_json;
 namespace {
 
 json Grants() {
-    return json::array({{{"user_id", 11}, {"country_id", 1}, {"user_name", "用户11"}, {"country_name", "北京"},
-                         {"country_code", "BJ"}, {"department", "研发部"}},
-                        {{"user_id", 12}, {"country_id", 2}, {"user_name", "用户12"}, {"country_name", "海外"},
-                         {"country_code", ""}, {"department", "研发部"}}});
+    return json::array({{{"user_id", 11},
+                         {"country_id", 1},
+                         {"user_name", "用户11"},
+                         {"country_name", "北京"},
+                         {"country_code", "BJ"},
+                         {"department", "研发部"}},
+                        {{"user_id", 12},
+                         {"country_id", 2},
+                         {"user_name", "用户12"},
+                         {"country_name", "海外"},
+                         {"country_code", ""},
+                         {"department", "研发部"}}});
 }
 
 } // namespace
@@ -39,7 +46,8 @@ class TestUserRightsManagerFram : public QObject {
     TLumoLocalFormService* FService = nullptr;
 
     std::unique_ptr<TUserRightsManagerFrame> Open() {
-        std::unique_ptr<TUserRightsManagerFrame> frame(CreateFrame<TUserRightsManagerFrame>(FFixture.Host.get()));
+        std::unique_ptr<TUserRightsManagerFrame> frame(
+            CreateFrame<TUserRightsManagerFrame>(FFixture.Host.get()));
         frame->UpdateUI();
         return frame;
     }
@@ -62,9 +70,10 @@ private slots:
     }
     void cleanupTestCase() { FFixture.Stop(); }
     void init() {
-        FServer->SetCountries(json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
-                                           {{"CountryID", 2}, {"CountryName", "O'海外"}, {"CountryCode", ""}},
-                                           {{"CountryID", 3}, {"CountryName", "上海"}, {"CountryCode", "SH"}}}));
+        FServer->SetCountries(
+            json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
+                         {{"CountryID", 2}, {"CountryName", "O'海外"}, {"CountryCode", ""}},
+                         {{"CountryID", 3}, {"CountryName", "上海"}, {"CountryCode", "SH"}}}));
         FServer->SetGrants(Grants(), 2);
         FServer->SetUsers(AdminUserRows({11, 12}), 2);
         FServer->SetSons(1, json::array({{{"Name", "研发部"}, {"Id", 20}}}));
@@ -85,7 +94,8 @@ private slots:
         QCOMPARE(first.Field("IsCountry"), QStringLiteral("false"));
         QCOMPARE(frame->mtUserRights()->RecordCount(), 2);
         const int region = frame->mtUserRights()->FieldByName(QStringLiteral("country_name"));
-        QCOMPARE(frame->dgUserRights()->model()->index(0, region).data().toString(), QStringLiteral("BJ-北京"));
+        QCOMPARE(frame->dgUserRights()->model()->index(0, region).data().toString(),
+                 QStringLiteral("BJ-北京"));
         QCOMPARE(frame->dgUserRights()->model()->index(1, region).data().toString(), QStringLiteral("海外"));
 
         frame->cbbCountry()->setCurrentIndex(1);
@@ -147,7 +157,8 @@ private slots:
             picker->mtCountry()->SetBoolean(2, ticked, true);
             picker->acConfim()->trigger();
         });
-        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("请选择人员!"), QStringLiteral("请选择地区权限!")}));
+        QCOMPARE(prompts.Messages(),
+                 (QStringList{QStringLiteral("请选择人员!"), QStringLiteral("请选择地区权限!")}));
         const json body = FServer->LastBody("data/operateusercountry");
         QCOMPARE(body["OperationType"].get<int>(), int(operationAdd));
         QCOMPARE(int(body["userCountryList"].size()), 2);

@@ -1,13 +1,12 @@
 // The mailbox and administration frames by hand against the development server, as scripts/run
 // serves it: the inbox with its badge and read marks, the draft box's deletion, the roles, the
 // region grants and the assistants.
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/admin/UserAssistsManagerFram.h"
 #include "modules/admin/UserRightsManagerFram.h"
 #include "modules/admin/UserRoleManagerFram.h"
 #include "modules/mailbox/MailBoxFram.h"
-
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
@@ -34,7 +33,8 @@ class TestMailBoxDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
+                                                   TLumoDevServer::TPorts{0, 0, 0});
         LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
         FHost = std::make_unique<QWidget>();

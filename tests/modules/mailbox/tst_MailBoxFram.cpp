@@ -1,9 +1,8 @@
-#include "modules/mailbox/MailBoxFram.h"
-
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/LumoApplyFrameRegistry.h"
 #include "modules/mailbox/LumoMailBoxFilter.h"
 #include "modules/mailbox/LumoMailDisplayModel.h"
+#include "modules/mailbox/MailBoxFram.h"
 #include "modules/mailbox/MailBoxFramesRegistration.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -34,11 +33,20 @@ protected:
 namespace {
 
 ordered_json Mail(const std::string& id, int applyType, int childType, bool readed, int applyState = 2) {
-    return {{"Id", id},           {"Topic", "topic " + id}, {"Code", "C-" + id},
-            {"Readed", readed},   {"ApplyType", applyType}, {"ApplyId", "A-" + id},
-            {"WorkFlowNum", 7},   {"WorkFlowType", 1},      {"ApplyState", applyState},
-            {"UserProcessState", 3}, {"NextApprovalNames", "甲;乙;丙"}, {"CreateTime", "2026-12-01 10:00:00"},
-            {"AppliorName", "张三"}, {"ApplyChildType", childType}};
+    return {{"Id", id},
+            {"Topic", "topic " + id},
+            {"Code", "C-" + id},
+            {"Readed", readed},
+            {"ApplyType", applyType},
+            {"ApplyId", "A-" + id},
+            {"WorkFlowNum", 7},
+            {"WorkFlowType", 1},
+            {"ApplyState", applyState},
+            {"UserProcessState", 3},
+            {"NextApprovalNames", "甲;乙;丙"},
+            {"CreateTime", "2026-12-01 10:00:00"},
+            {"AppliorName", "张三"},
+            {"ApplyChildType", childType}};
 }
 
 // Plays "api/v1/mail/*" and the form details of the export.
@@ -71,7 +79,8 @@ private:
     TScriptedReply Handle(const TRecordedRequest& request) {
         QMutexLocker lock(&FLock);
         if (request.Path == "/api/v1/mail/search")
-            return TScriptedReply::Transport({{"dataList", FMails}, {"RecordCount", 95}, {"NotApprovalCount", 4}});
+            return TScriptedReply::Transport(
+                {{"dataList", FMails}, {"RecordCount", 95}, {"NotApprovalCount", 4}});
         if (request.Path == "/api/v1/mail/readed")
             return TScriptedReply::Transport({{"Result", FReadResult}});
         if (request.Path == "/api/v1/mail/delete")
@@ -80,8 +89,9 @@ private:
             if (FDetailsStatus != 200)
                 return TScriptedReply::Raw(FDetailsStatus);
             return TScriptedReply::Transport(
-                {{"dataList", ordered_json::array({{{"Code", "C-1"}, {"UserName", "张三"}, {"CardDeviceNum", "LK1"}},
-                                                   {{"Code", "C-2"}, {"UserName", "李四"}}})}});
+                {{"dataList",
+                  ordered_json::array({{{"Code", "C-1"}, {"UserName", "张三"}, {"CardDeviceNum", "LK1"}},
+                                       {{"Code", "C-2"}, {"UserName", "李四"}}})}});
         }
         return TScriptedReply::Raw(404);
     }
@@ -123,7 +133,8 @@ private slots:
         FServer.reset();
     }
     void init() {
-        FServer->SetMails(ordered_json::array({Mail("1", 3, 0, false), Mail("2", 0, 2, true), Mail("3", 11, 0, false)}));
+        FServer->SetMails(
+            ordered_json::array({Mail("1", 3, 0, false), Mail("2", 0, 2, true), Mail("3", 11, 0, false)}));
         FServer->SetReadResult(true);
         FServer->SetDetailsStatus(200);
         FServer->ClearRequests();
@@ -131,10 +142,11 @@ private slots:
 
     void registration() {
         RegisterMailBoxFrames();
-        const TLumoFrameClassGroup* group = TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("稿件箱"));
+        const TLumoFrameClassGroup* group =
+            TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("稿件箱"));
         QVERIFY(group);
-        const QStringList names = {QStringLiteral("收件箱"), QStringLiteral("通知箱"), QStringLiteral("原稿箱"),
-                                   QStringLiteral("草稿箱")};
+        const QStringList names = {QStringLiteral("收件箱"), QStringLiteral("通知箱"),
+                                   QStringLiteral("原稿箱"), QStringLiteral("草稿箱")};
         const int bits[] = {25, 24, 23, 22};
         for (int i = 0; i < names.size(); ++i) {
             const TLumoFrameClassItem* item = group->FindItem(names.at(i));
@@ -158,9 +170,10 @@ private slots:
         QTest::newRow("card kind has a child type")
             << "" << 0 << 2 << "" << -1 << false << "apply_type_id = 0 and apply_child_type = 2";
         QTest::newRow("hand-card kind has none") << "" << 3 << 0 << "" << -1 << false << "apply_type_id = 3";
-        QTest::newRow("in approval is two states") << "" << -1 << 0 << "审批中" << -1 << false
-                                                   << "apply_state_id in (2, 1)";
-        QTest::newRow("closed state") << "" << -1 << 0 << "已结案_拒绝" << -1 << false << "apply_state_id in (4)";
+        QTest::newRow("in approval is two states")
+            << "" << -1 << 0 << "审批中" << -1 << false << "apply_state_id in (2, 1)";
+        QTest::newRow("closed state")
+            << "" << -1 << 0 << "已结案_拒绝" << -1 << false << "apply_state_id in (4)";
         QTest::newRow("mine approved") << "" << -1 << 0 << "" << 0 << false << " wf_user_id = 42 ";
         QTest::newRow("others approved") << "" << -1 << 0 << "" << 2 << false << " wf_user_id <> 42 ";
         QTest::newRow("range with kind")
@@ -207,10 +220,18 @@ private slots:
         QFETCH(QString, states);
         std::unique_ptr<TMailBoxFrame> frame;
         switch (box) {
-        case mtInBox: frame = Open<TMailInBoxFrame>(); break;
-        case mtOriginalBox: frame = Open<TMailOriginalBoxFrame>(); break;
-        case mtDraftBox: frame = Open<TMailDraftBoxFrame>(); break;
-        default: frame = Open<TMailNotificationBoxFrame>(); break;
+        case mtInBox:
+            frame = Open<TMailInBoxFrame>();
+            break;
+        case mtOriginalBox:
+            frame = Open<TMailOriginalBoxFrame>();
+            break;
+        case mtDraftBox:
+            frame = Open<TMailDraftBoxFrame>();
+            break;
+        default:
+            frame = Open<TMailNotificationBoxFrame>();
+            break;
         }
         frame->cbMyApproval()->setCurrentIndex(choice);
         frame->acSearch()->trigger();
@@ -225,8 +246,10 @@ private slots:
         auto frame = Open<TMailInBoxFrame>();
         frame->edtTopic()->setText(QStringLiteral("主题"));
         frame->cbApplyType()->setCurrentIndex(6); // "大客户退锁"
-        frame->cbApplyState()->setCurrentIndex(frame->cbApplyState()->findText(QStringLiteral("已结案_撤回")));
-        frame->SetStartTimeRange(platform::TDateTime::FromDate(2026, 1, 2), platform::TDateTime::FromDate(2026, 1, 5));
+        frame->cbApplyState()->setCurrentIndex(
+            frame->cbApplyState()->findText(QStringLiteral("已结案_撤回")));
+        frame->SetStartTimeRange(platform::TDateTime::FromDate(2026, 1, 2),
+                                 platform::TDateTime::FromDate(2026, 1, 5));
         QCOMPARE(frame->edtStartTime()->text(), QStringLiteral("[2026-01-02]~[2026-01-05]"));
         frame->acSearch()->trigger();
         const TRecordedRequest search = LastSearch();
@@ -281,7 +304,8 @@ private slots:
         auto frame = Open<TMailDraftBoxFrame>();
         TLumoPromptScript prompts({IDYES});
         frame->acDelete()->trigger();
-        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("确认删除？"), QStringLiteral("没有选中记录！")}));
+        QCOMPARE(prompts.Messages(),
+                 (QStringList{QStringLiteral("确认删除？"), QStringLiteral("没有选中记录！")}));
         QVERIFY(FServer->To("mail/delete").isEmpty());
     }
 
@@ -320,7 +344,8 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::newRow("unread hand-card mail") << 0 << true << 1 << 1 << true;
         QTest::newRow("refused read mark still opens") << 0 << false << 1 << 0 << true;
-        QTest::newRow("read mail is not marked again") << 1 << true << 0 << 1 << false; // card kind: not registered here
+        QTest::newRow("read mail is not marked again")
+            << 1 << true << 0 << 1 << false; // card kind: not registered here
         QTest::newRow("unknown kind is marked and opens nothing") << 2 << true << 1 << 1 << false;
     }
     void openMail() {
@@ -353,10 +378,12 @@ private slots:
     void modeByBox() {
         auto draft = Open<TMailDraftBoxFrame>();
         draft->OpenMail(0);
-        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(), amEdit);
+        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(),
+                 amEdit);
         auto original = Open<TMailOriginalBoxFrame>();
         original->OpenMail(0);
-        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(), amView);
+        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(),
+                 amView);
     }
 
     void exportJoinsFormIdsByKind() {
@@ -366,8 +393,8 @@ private slots:
         QVERIFY(!frame->acExport()->isEnabled());
         frame->cbApplyType()->setCurrentIndex(0);
         QVERIFY(frame->acExport()->isEnabled());
-        FServer->SetMails(ordered_json::array({Mail("1", 3, 0, false), Mail("2", 0, 2, true), Mail("4", 3, 0, true),
-                                               Mail("3", 11, 0, false)}));
+        FServer->SetMails(ordered_json::array(
+            {Mail("1", 3, 0, false), Mail("2", 0, 2, true), Mail("4", 3, 0, true), Mail("3", 11, 0, false)}));
         TLumoPromptScript prompts({IDYES});
         prompts.AddFileName(file);
         frame->acExport()->trigger();
@@ -377,7 +404,8 @@ private slots:
         const ordered_json forms = FServer->To("apply/getapplyformdetails").first().Json()["FormApplyList"];
         QCOMPARE(int(forms.size()), 9);
         QCOMPARE(QString::fromStdString(forms[0]["ApplyFormIds"].get<std::string>()), QStringLiteral("A-2"));
-        QCOMPARE(QString::fromStdString(forms[3]["ApplyFormIds"].get<std::string>()), QStringLiteral("A-1,A-4"));
+        QCOMPARE(QString::fromStdString(forms[3]["ApplyFormIds"].get<std::string>()),
+                 QStringLiteral("A-1,A-4"));
         QCOMPARE(QString::fromStdString(forms[1]["ApplyFormIds"].get<std::string>()), QString());
         QCOMPARE(frame->mtExportCard()->RecordCount(), 2);
         QVERIFY(QFile::exists(file));
