@@ -2,6 +2,7 @@
 
 #include "modules/apply/LumoApplyFrameRegistry.h"
 #include "modules/apply/account/AccountApplyFram.h"
+#include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/AccountHandOverFram.h"
 #include "modules/apply/account/CustomerAssetApplyFram.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
@@ -15,4 +16,6 @@ void RegisterAccountApplyFrames() {
     RegisterApplyFrame<TCustomerAssetApplyFrame, TCustomerAssetApplyFrameContext>(atCustomerAssetApply);
     RegisterFrameClass<TAccountHandOverFrame>({group, QStringLiteral("交接客户账号"), 9, 2, 8});
     RegisterApplyFrame<TAccountHandOverFrame, TAccountHandOverFrameContext>(atAccountHandOver);
+    RegisterFrameClass<TActivityApplyFrame>({group, QStringLiteral("申请试用授权活动"), 8, 26, 7});
+    RegisterApplyFrame<TActivityApplyFrame, TActivityApplyFrameContext>(atActivityApply);
 }
