@@ -4,6 +4,8 @@
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
+#include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/account/AccountHandOverFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -125,11 +127,16 @@ std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyM
 void SetBatchAccountHandOver(TBatchAccountHandOver AOpen) { GBatchAccountHandOver = std::move(AOpen); }
 void SetProductDataView(TProductDataView AShow) { GProductDataView = std::move(AShow); }
 
-bool OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts) {
-    if (!GBatchAccountHandOver)
-        return false;
-    GBatchAccountHandOver(AAccounts);
-    return true;
+void OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts) {
+    if (GBatchAccountHandOver) {
+        GBatchAccountHandOver(AAccounts);
+        return;
+    }
+    auto* context = new TAccountHandOverFrameContext(QString(), amNew, 0, aemRemain);
+    context->SetFreeOnRelease(true);
+    context->SetBatchHandAccounts(AAccounts);
+    context->SetIsBatchHand(true);
+    GetFormService()->EnterDetailFrame<TAccountHandOverFrame>(GetApplyTypeName(atAccountHandOver, 0), context);
 }
 
 void ShowProductDataView(const QList<TLumoProductInfo>& AProducts) {

@@ -55,15 +55,15 @@ void SetNewApiServer(const QString& AServerAddress, int AServerPort);
 std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager();
 std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyManager();
 
-// Frames of other modules that the query frames open, behind replaceable functions. The account
-// hand-over opener is set by the module of the account applications (none until then: nothing
-// opens); the product view defaults to TProductDataViewFrame::Execute (dates, no float count).
+// Frames of other modules that the query frames open, behind replaceable functions (tests and
+// tools replace them). By default the batch hand-over opens a new account hand-over form as a
+// detail tab with the accounts, and the product view is TProductDataViewFrame::Execute (dates,
+// no float count).
 using TBatchAccountHandOver = std::function<void(const QList<TLumoAuthAccount>& AAccounts)>;
 using TProductDataView = std::function<void(const QList<TLumoProductInfo>& AProducts)>;
 void SetBatchAccountHandOver(TBatchAccountHandOver AOpen);
 void SetProductDataView(TProductDataView AShow);
-// False when no opener is set.
-bool OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts);
+void OpenBatchAccountHandOver(const QList<TLumoAuthAccount>& AAccounts);
 void ShowProductDataView(const QList<TLumoProductInfo>& AProducts);
 
 } // namespace LumoQueryFrameUtils

@@ -2,6 +2,8 @@
 
 #include "QueryFrameServer.h"
 #include "core/session/LumoSessionManager.h"
+#include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/account/AccountHandOverFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -167,6 +169,25 @@ private slots:
         QCOMPARE(FHandOvers[0][1].CustomerId, QStringLiteral("k1"));
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
         QVERIFY(FFrame->acHand()->isEnabled());
+    }
+
+    void handOverOpensABatchForm() {
+        LumoQueryFrameUtils::SetBatchAccountHandOver({});
+        const int before = int(FServer->Service()->DetailRequests().size());
+        TLumoPromptScript prompts({IDYES});
+        FFrame->acHand()->trigger();
+        LumoQueryFrameUtils::SetBatchAccountHandOver([this](const QList<TLumoAuthAccount>& a) { FHandOvers.append(a); });
+        QCOMPARE(int(FServer->Service()->DetailRequests().size()), before + 1);
+        const auto& request = FServer->Service()->DetailRequests().last();
+        QCOMPARE(request.Title, GetApplyTypeName(atAccountHandOver, 0));
+        auto* context = request.Frame->ContextAs<TAccountHandOverFrameContext>();
+        QVERIFY(context);
+        QVERIFY(context->IsBatchHand());
+        QVERIFY(context->FreeOnRelease());
+        QCOMPARE(context->ApplyMode(), amNew);
+        QCOMPARE(context->ApplyId(), QString());
+        QCOMPARE(context->BatchHandAccounts().size(), 2);
+        QCOMPARE(context->BatchHandAccounts().at(0).AdminName, QStringLiteral("admin0"));
     }
 
     void handOverDeclinedOrFailed() {
