@@ -6,8 +6,11 @@
 #include "platform/settings/Config.h"
 #include "shell/about/AboutFrm.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
+#include "shell/controls/patches/LumoShadowDrawPatch.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/diagnostics/ClassMonitor.h"
+#include "shell/diagnostics/LumoDiagnosticsHotKeys.h"
 #include "shell/mainwindow/MainFrm.h"
 
 #include <QApplication>
@@ -151,6 +154,11 @@ void TLumoHostClient::Navigate(const QString& text) {
 void InitializeLumoModule(const QList<std::function<void()>>& moduleRegistrations) {
     static std::once_flag once;
     std::call_once(once, [&] {
+        // The developer diagnostics and the component patch act process-wide, like the unit
+        // initialisations they stand in for; in a host they cover the host's widgets too.
+        ClassMonitorInstall();
+        InstallDiagnosticsHotKeys();
+        InstallShadowDrawPatch();
         for (const auto& registration : moduleRegistrations)
             if (registration)
                 registration();
