@@ -126,6 +126,7 @@ private:
     std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> FFormApplyManager;
     TPageControlFrame* FPageFrame = nullptr;
     QList<TLumoCountryInfo> FCountyList;
+    // Filled by the batch hand-over and batch change of cards, which build on this frame.
     QList<TLumoCardInfo> FHandCards;
     QString FOldSearchCondition;
     QString FOldCardCondition;
