@@ -80,6 +80,10 @@ void SetUpTickColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable, int AFie
 
 void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable) {
     AGrid->SetReadOnly(ATable.IsEmpty());
+    // Ticks only: no cell text is edited in these lists.
+    AGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (AGrid->FrozenView())
+        AGrid->FrozenView()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void ShowMessage(const QString& AMessage) {

@@ -75,6 +75,7 @@ void TUserCountrySelectFram::DoCreate() {
     BuildTree();
     int total = 0;
     FDataManager->GetUserCountryDataSet(true, total, *FmtCountry, QString(), QString(), 1, 1);
+    LumoAdminUtils::OfferTicks(FdgCountry, *FmtCountry);
 }
 
 int TUserCountrySelectFram::CountryField(const char* AName) const {

@@ -509,4 +509,8 @@ void TMailBoxFrame::UpdateActions() {
     const bool hasRows = FmtMail->RecordCount() > 0;
     // The check boxes are offered only while the page holds rows.
     FdgMail->SetReadOnly(!hasRows);
+    // Ticks only: a double-click opens the mail, it never edits a cell.
+    FdgMail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (FdgMail->FrozenView())
+        FdgMail->FrozenView()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }

@@ -101,6 +101,8 @@ private slots:
         QCOMPARE(first.Field("Condition"), LumoAdminUtils::MemberCondition(QString()));
         QCOMPARE(frame->mtUserRole()->RecordCount(), 2);
         QVERIFY(frame->btnDel()->isEnabled());
+        QVERIFY(!frame->dgUserRole()->ReadOnly()); // the check boxes are offered
+        QCOMPARE(frame->dgUserRole()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
         frame->cbbRole()->setCurrentIndex(1);
         frame->edtSearch()->setText(QStringLiteral(" O'Brien\\ "));

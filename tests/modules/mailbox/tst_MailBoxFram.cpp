@@ -463,6 +463,8 @@ private slots:
         QVERIFY(view->index(0, 2).data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!view->index(1, 2).data(Qt::FontRole).isValid());
         QVERIFY(frame->dgMail()->isColumnHidden(mails->FieldByName(QStringLiteral("selected"))));
+        // A double-click opens the mail; it never starts editing a cell.
+        QCOMPARE(frame->dgMail()->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 };
 
