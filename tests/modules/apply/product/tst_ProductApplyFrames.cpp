@@ -1,0 +1,361 @@
+#include "ProductApplyServer.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "modules/apply/product/LostCardApplyFram.h"
+#include "modules/apply/product/ProductApplyFram.h"
+#include "modules/apply/product/ProductApplyFramesRegistration.h"
+#include "modules/apply/product/ReturnCardApplyFram.h"
+#include "modules/pickers/CardSelectByOwnerFram.h"
+#include "modules/pickers/LumoModuleWidgets.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoFrameRegisterCenter.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/frames/ModalFram.h"
+#include "tests/support/TransportText.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+using platform::TDateTime;
+
+namespace {
+
+constexpr int kApplicant = 77;
+
+void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) {
+    TLumoSessionManager* session = TLumoSessionManager::Instance();
+    session->SetUserId(AUserId);
+    session->SetUserName(QStringLiteral("会话用户"));
+    session->SetDomainName(QStringLiteral("zhangsan"));
+    session->SetUserAllDepartmentName(QStringLiteral("总部"));
+    session->SetUserDepartmentNames(QStringLiteral("研发部"));
+    session->SetUserRoleTypes(ARoles);
+    session->SetAccessToken(QStringLiteral("tok"));
+}
+
+json Card(int id, int holder = kApplicant, json returnTime = "2027-03-31 00:00:00") {
+    return {{"selected", false},      {"id", id},          {"card_devicenum", "HX-" + std::to_string(id)},
+            {"card_state_id", 3},     {"card_type", 1},    {"card_use", int(gduInsideAuthorized)},
+            {"country_name", "华东"}, {"estimate_return_time", returnTime},
+            {"product_count", 2},     {"recover_data", 0}, {"user_id", holder},
+            {"user_name", holder ? "会话用户" : ""}};
+}
+
+// Answers each card picker by ticking the rows with these ids.
+class TPickerScript {
+public:
+    explicit TPickerScript(QList<QList<int>> picks) : FPicks(std::move(picks)) {
+        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
+            auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(overlay->Frame());
+            QVERIFY(picker && !FPicks.isEmpty());
+            const QList<int> ids = FPicks.takeFirst();
+            platform::TMemTableEh* table = picker->mtCards();
+            for (int row = 0; row < table->RecordCount(); ++row)
+                if (ids.contains(int(table->AsInteger(row, QStringLiteral("id")))))
+                    table->setData(table->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            picker->acConfirm()->trigger();
+        });
+    }
+    ~TPickerScript() { TModalFrame::SetShownHook(FPrevious); }
+
+private:
+    QList<QList<int>> FPicks;
+    TModalFrame::TShownHook FPrevious;
+};
+
+QString Text(const json& value) { return JsonValueText(value); }
+
+} // namespace
+
+class TestProductApplyFrames : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TProductApplyServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+
+    template <class T> std::unique_ptr<T> NewFrame(TBaseFrameContext* context = nullptr) {
+        std::unique_ptr<T> frame(CreateFrame<T>(FHost.get(), context));
+        frame->UpdateUI();
+        return frame;
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TProductApplyServer>();
+        FServer->Connect();
+        FServer->Set("cards", json::array({Card(11), Card(12), Card(13, 0)}));
+        FHost = std::make_unique<QWidget>();
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        RegisterProductApplyFrames();
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        FServer->Disconnect();
+    }
+    void init() {
+        FServer->ClearRequests();
+        FServer->Set("fileResult", true);
+        FServer->Set("lostSubmitted", false);
+    }
+
+    void registration_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("rightBit");
+        QTest::newRow("product") << QStringLiteral("增删产品申请") << 7 << 19;
+        QTest::newRow("big customer") << QStringLiteral("大客户退锁") << 9 << 9;
+        QTest::newRow("return") << QStringLiteral("退锁申请") << 10 << 17;
+        QTest::newRow("lost") << QStringLiteral("丢锁申请") << 11 << 16;
+    }
+    void registration() {
+        QFETCH(QString, item);
+        QFETCH(int, order);
+        QFETCH(int, rightBit);
+        const TLumoFrameClassGroup* group = TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("工作流—锁授权"));
+        QVERIFY(group);
+        const TLumoFrameClassItem* found = group->FindItem(item);
+        QVERIFY(found);
+        QCOMPARE(found->FrameClassInfo().Order, order);
+        QCOMPARE(found->FrameClassInfo().RightBit, rightBit);
+        QCOMPARE(found->FrameClassInfo().ImageIndex, order);
+    }
+
+    // Card use, manager edit and the submit's workflow type follow the use and the user's branch.
+    void productManagerFollowsCardUse() {
+        SignIn(kApplicant, {urApplior, urTrunkUser});
+        auto frame = NewFrame<TProductApplyFrame>();
+        QCOMPARE(frame->edtTopic()->text(), QStringLiteral("总部@会话用户（zhangsan）@增删产品申请"));
+        QCOMPARE(frame->cbCardUse()->count(), 2);
+        QCOMPARE(frame->cbCardUse()->currentText(), QStringLiteral("内部试用锁"));
+        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
+        QVERIFY(!frame->bedtManager()->isEnabled());
+        frame->cbCardUse()->setCurrentIndex(1);
+        QVERIFY(frame->bedtManager()->isEnabled());
+        QCOMPARE(TProductApplyFrame::SubmitWorkFlowType(gduPresent, false), wfOperateProduct2Apply);
+        QCOMPARE(TProductApplyFrame::SubmitWorkFlowType(gduPresent, true), wfOperateProduct4Apply);
+        QCOMPARE(TProductApplyFrame::SubmitWorkFlowType(gduInsideAuthorized, true), wfOperateProduct3Apply);
+        QCOMPARE(TProductApplyFrame::SubmitWorkFlowType(gduInsideAuthorized, false), wfOperateProduct1Apply);
+        frame->bedtDepartmentManager()->setText(QStringLiteral("李四"));
+        LumoModuleWidgets::SetTag(frame->bedtDepartmentManager(), 100);
+        TLumoPromptScript prompts;
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("表单[分管领导]不完整")});
+        frame->cbCardUse()->setCurrentIndex(0);
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("表单[锁数据]不完整"));
+    }
+
+    void productPickStoreSubmit() {
+        SignIn(kApplicant, {urApplior, urTrunkUser});
+        auto frame = NewFrame<TProductApplyFrame>();
+        {
+            TPickerScript picks({{11, 12}, {12}});
+            frame->PickCards();
+            frame->PickCards();
+        }
+        const json query = FServer->LastBody(TProductApplyServer::OlderPath("data/owner/card"));
+        QCOMPARE(Text(query["CardCondition"]), QStringLiteral("card_use in (7) and card_state_id in (3)"));
+        QCOMPARE(frame->mtCards()->RecordCount(), 2); // a card picked twice is listed once
+        QCOMPARE(frame->CardList().size(), 2);
+        QVERIFY(!frame->cbCardUse()->isEnabled()); // rows fix the card use
+        frame->bedtDepartmentManager()->setText(QStringLiteral("李四"));
+        LumoModuleWidgets::SetTag(frame->bedtDepartmentManager(), 100);
+        TLumoPromptScript prompts;
+        frame->acStore()->trigger();
+        json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+        QCOMPARE(Text(stored["FormActionType"]), QString::number(fatTempStore));
+        QCOMPARE(Text(stored["WorkFlowType"]), QString::number(wfOperateProduct1Apply));
+        QCOMPARE(Text(stored["CardUse"]), QString::number(gduInsideAuthorized));
+        QCOMPARE(stored["CardList"].size(), std::size_t(2));
+        QCOMPARE(frame->ApplyId(), TProductApplyServer::ApplyIdOf(frame->edtFormNum()->text()));
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("暂存成功"), QStringLiteral("提交成功")}));
+        QCOMPARE(Text(FServer->LastBody(TProductApplyServer::ApiPath("product"))["WorkFlowType"]),
+                 QString::number(wfOperateProduct1Apply));
+        QVERIFY(frame->Submited());
+        QVERIFY(!frame->acBatchProduct()->isEnabled());
+    }
+
+    void productReturnTimeWindow_data() {
+        QTest::addColumn<TDateTime>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("apply day") << TDateTime::FromDate(2026, 12, 16) << true;
+        QTest::newRow("one year later at 00:00") << TDateTime::FromDate(2027, 12, 16) << true;
+        QTest::newRow("later that day") << TDateTime::FromDateTime(2027, 12, 16, 0, 0, 1) << false;
+        QTest::newRow("day before") << TDateTime::FromDate(2026, 12, 15) << false;
+    }
+    void productReturnTimeWindow() {
+        QFETCH(TDateTime, value);
+        QFETCH(bool, accepted);
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TProductApplyFrame>();
+        bool raised = false;
+        try {
+            frame->CheckReturnTime(value);
+        } catch (const ELumoException& e) {
+            raised = true;
+            QCOMPARE(e.Message(), QStringLiteral("归还时间必须在2026-12-16--2027-12-16内，请更改"));
+        }
+        QCOMPARE(raised, !accepted);
+    }
+
+    void lostCardRowsAndAmounts() {
+        SignIn(kApplicant, {urApplior, urTrunkUser});
+        auto frame = NewFrame<TLostCardApplyFrame>();
+        QVERIFY(frame->cbBySystem()->isChecked());
+        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
+        {
+            TPickerScript picks({{11, 13}, {11}});
+            frame->AddCards();
+            frame->AddCards();
+        }
+        QCOMPARE(frame->CacheDeviceId(), (QStringList{"11", "13"}));
+        platform::TMemTableEh* cards = frame->mtCards();
+        QCOMPARE(cards->AsInteger(0, TLostCardApplyFrame::colProductAmount), 1);
+        QCOMPARE(cards->AsInteger(0, TLostCardApplyFrame::colFineAmount), 1);
+        QCOMPARE(cards->AsInteger(0, TLostCardApplyFrame::colLostUserId), kApplicant);
+        QAbstractItemModel* grid = frame->dgCards()->model();
+        TLumoPromptScript prompts;
+        QVERIFY(grid->setData(grid->index(0, TLostCardApplyFrame::colFineAmount), QStringLiteral("0")));
+        QVERIFY(!grid->setData(grid->index(0, TLostCardApplyFrame::colProductAmount), QStringLiteral("0")));
+        QVERIFY(!grid->setData(grid->index(1, TLostCardApplyFrame::colFineAmount), QStringLiteral("100000000")));
+        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("产品金额请填写 1-99999999 之间的整数"),
+                                                  QStringLiteral("罚款金额请填写 0-99999999 之间的整数")}));
+        QCOMPARE(cards->AsInteger(0, TLostCardApplyFrame::colProductAmount), 0);
+        QCOMPARE(cards->AsInteger(1, TLostCardApplyFrame::colFineAmount), 0);
+        // The second card has no holder: no lost user yet.
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("表单[丢锁人]不完整"));
+        frame->acBySystem()->setChecked(false);
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("表单[分管领导]不完整"));
+        frame->acBySystem()->setChecked(true);
+        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
+    }
+
+    void lostCardAlreadySubmitted() {
+        SignIn(kApplicant, {urApplior, urTrunkUser});
+        auto frame = NewFrame<TLostCardApplyFrame>();
+        {
+            TPickerScript picks(QList<QList<int>>{{11}});
+            frame->AddCards();
+        }
+        TLumoPromptScript prompts;
+        frame->acStore()->trigger();
+        const json stored = FServer->LastBody(TProductApplyServer::ApiPath("lostcard"));
+        QCOMPARE(Text(stored["WorkFlowType"]), QString::number(wfLostCard1Apply));
+        QCOMPARE(Text(stored["BySystem"]), QStringLiteral("true"));
+        QCOMPARE(Text(stored["LostCardApplyCardList"][0]["LostUserId"]), QString::number(kApplicant));
+        FServer->Set("lostSubmitted", true);
+        const int idQueries = FServer->Count(TProductApplyServer::ApiPath("getapplyidbyformnumber"));
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("暂存成功"),
+                                                  QStringLiteral("此锁号的丢锁申请已提交，请更换锁号或关闭当前表单")}));
+        QVERIFY(!frame->Submited());
+        QVERIFY(!frame->acSubmit()->isEnabled() && !frame->acAdd()->isEnabled());
+        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("getapplyidbyformnumber")), idQueries);
+    }
+
+    void returnImportResultTexts() {
+        QList<TLumoDataCheckResultInfo> refusals;
+        for (int i = 1; i <= 7; ++i)
+            refusals << TLumoDataCheckResultInfo{QStringLiteral("锁号问题"), 1, QStringLiteral("N%1").arg(i)};
+        refusals << TLumoDataCheckResultInfo{QStringLiteral("无权限问题"), 3, QStringLiteral("P1")};
+        refusals << TLumoDataCheckResultInfo{QStringLiteral("其他"), 4, QStringLiteral("X")};
+        QString shortText, fullText;
+        TReturnCardApplyFrame::ImportResultTexts(2, refusals, shortText, fullText);
+        const QString head = QStringLiteral("导入成功 2 个锁号，导入失败 9 个锁号。失败原因：");
+        QCOMPARE(shortText, head + QStringLiteral("\r\n锁号问题：N1;N2;N3;N4;N5 等\r\n无权限问题：P1"));
+        QCOMPARE(fullText, head + QStringLiteral("\r\n锁号问题：N1;N2;N3;N4;N5;N6;N7\r\n无权限问题：P1"));
+        TReturnCardApplyFrame::ImportResultTexts(0, {}, shortText, fullText);
+        QCOMPARE(shortText, QStringLiteral("导入成功 0 个锁号，导入失败 0 个锁号。"));
+        QCOMPARE(fullText, shortText);
+    }
+
+    void returnStoreSubmitAndTemplate() {
+        SignIn(kApplicant, {urApplior});
+        auto* context = new TReturnCardApplyFrameContext;
+        context->SetFreeOnRelease(true);
+        context->SetReturnCardType(BigCustomerReturnCard);
+        auto frame = NewFrame<TReturnCardApplyFrame>(context);
+        QCOMPARE(frame->edtTopic()->text(), QStringLiteral("总部@会话用户（zhangsan）@大客户退锁申请"));
+        {
+            TPickerScript picks(QList<QList<int>>{{12}});
+            frame->PickCards();
+        }
+        const json query = FServer->LastBody(TProductApplyServer::OlderPath("data/owner/card"));
+        QCOMPARE(Text(query["CardCondition"]), QStringLiteral("card_state_id in (19)"));
+        QCOMPARE(Text(query["UseRecoverTable"]), QStringLiteral("true"));
+        TLumoPromptScript prompts;
+        FServer->Set("fileResult", false);
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交失败")});
+        const json submitted = FServer->LastBody(TProductApplyServer::ApiPath("returncard"));
+        QCOMPARE(Text(submitted["WorkFlowType"]), QString::number(wfBigReturnCardApply));
+        QCOMPARE(Text(submitted["ReturnCardType"]), QString::number(BigCustomerReturnCard));
+        QCOMPARE(Text(submitted["CardList"][0]["CardID"]), QStringLiteral("12"));
+        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("getapplyidbyformnumber")), 1); // also after False
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("退锁导入模板.xlsx"));
+        prompts.AddFileName(target);
+        frame->acImportTemplate()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("下载模板文件成功！"));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArrayLiteral("PK-template"));
+        FServer->Set("templateStatus", 500);
+        prompts.AddFileName(dir.filePath(QStringLiteral("b.xlsx")));
+        frame->acImportTemplate()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("下载模板文件失败！"));
+        FServer->Set("templateStatus", 200);
+    }
+
+    void returnAgreeNeedsCardStates() {
+        SignIn(kApplicant, {urApplior});
+        QString formNumber;
+        {
+            auto frame = NewFrame<TReturnCardApplyFrame>();
+            TPickerScript picks({{11, 12}});
+            frame->PickCards();
+            TLumoPromptScript prompts;
+            frame->acSubmit()->trigger();
+            formNumber = frame->edtFormNum()->text();
+        }
+        FServer->Set("state", {{"ApplyState", int(asInApproval)}, {"NextApproverIds", ""},
+                               {"NextApproverRoleType", int(urProductManager)}, {"ApproverNum", 2}});
+        SignIn(200, {urProductManager});
+        auto* context = new TReturnCardApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amApproval, 2, aemRemain);
+        context->SetFreeOnRelease(true);
+        auto frame = NewFrame<TReturnCardApplyFrame>(context);
+        QVERIFY(frame->acAgree()->isVisible());
+        QCOMPARE(frame->CardStateKeyList(), (QStringList{"0", "6", "11", "12"}));
+        QCOMPARE(frame->mtCards()->AsInteger(0, TReturnCardApplyFrame::colCardState), dstReturnCard);
+        frame->mtCards()->SetNull(1, TReturnCardApplyFrame::colCardState);
+        TLumoPromptScript prompts;
+        frame->acAgree()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请首先设置锁状态")});
+        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("workflow")), 0);
+        frame->mtCards()->SetInteger(1, TReturnCardApplyFrame::colCardState, dstDamage);
+        frame->acAgree()->trigger();
+        const json step = FServer->LastBody(TProductApplyServer::ApiPath("workflow"));
+        QCOMPARE(Text(step["Action"]), QString::number(atAgree));
+        QVERIFY2(QString::fromStdString(step.dump()).contains(QStringLiteral("11")), step.dump().c_str());
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("审批成功"));
+        QVERIFY(!frame->acAgree()->isEnabled());
+        FServer->Set("state", {{"ApplyState", 1}, {"NextApproverIds", ""}, {"NextApproverRoleType", 0}, {"ApproverNum", 1}});
+    }
+};
+
+QTEST_MAIN(TestProductApplyFrames)
+#include "tst_ProductApplyFrames.moc"
