@@ -1,0 +1,121 @@
+#pragma once
+
+#include "AccountFormServer.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/customer/AccountSelectFram.h"
+#include "modules/pickers/customer/CustomerSelectFram.h"
+#include "modules/pickers/product/ProductFeatureSelectFram.h"
+#include "modules/pickers/product/ProductSelectFram.h"
+#include "shell/frames/LumoFormService.h"
+#include "shell/frames/ModalFram.h"
+#include "tests/support/TransportText.h"
+
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+
+// What the account-application tests share: the signed-in user, and the pickers answered in
+// order by writing their result into the picker's context and leaving it with OK or Cancel.
+namespace AccountFormTest {
+
+using json = nlohmann::ordered_json;
+
+constexpr int kApplicant = 77;
+constexpr int kManager = 100;
+constexpr int kReceiver = 101;
+
+inline void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles = {urApplior}) {
+    TLumoSessionManager* session = TLumoSessionManager::Instance();
+    session->SetUserId(AUserId);
+    session->SetUserName(QStringLiteral("会话用户"));
+    session->SetDomainName(QStringLiteral("zhangsan"));
+    session->SetUserAllDepartmentName(QStringLiteral("总部/研发中心"));
+    session->SetUserDepartmentNames(QStringLiteral("研发部"));
+    session->SetEmail(QStringLiteral("zhangsan@Example.com"));
+    session->SetUserRoleTypes(ARoles);
+    session->SetAccessToken(QStringLiteral("tok-account"));
+}
+
+inline QString Field(const json& AObject, const char* AKey) { return JsonValueText(AObject[AKey]); }
+
+class TModalScript {
+public:
+    using TStep = std::function<void(TBaseFrame*)>;
+    explicit TModalScript(std::initializer_list<TStep> steps) : FSteps(steps) {
+        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
+            QVERIFY2(!FSteps.empty(), "an overlay nobody expected");
+            TStep step = FSteps.front();
+            FSteps.pop_front();
+            step(overlay->Frame());
+        });
+    }
+    ~TModalScript() { TModalFrame::SetShownHook(FPrevious); }
+    bool Done() const { return FSteps.empty(); }
+
+private:
+    std::deque<TStep> FSteps;
+    TModalFrame::TShownHook FPrevious;
+};
+
+template <class TContext> TModalScript::TStep Answer(std::function<void(TContext&)> AFill, bool AOk = true) {
+    return [AFill, AOk](TBaseFrame* frame) {
+        auto* context = frame->ContextAs<TContext>();
+        QVERIFY(context);
+        if (AFill)
+            AFill(*context);
+        GetFormService()->LeaveModalFrame(frame, AOk ? mrOk : mrCancel);
+    };
+}
+
+inline TModalScript::TStep PickUser(int AUserId, const QString& AName) {
+    return Answer<TUserSelectFrameContext>([AUserId, AName](TUserSelectFrameContext& c) {
+        TLumoUserInfo user;
+        user.UserId = AUserId;
+        user.UserName = AName;
+        c.SetSelectUsers({user});
+    });
+}
+
+inline TModalScript::TStep PickCustomer(const TLumoCustomerInfo& ACustomer, TVeskSelectActionType* AAsked = nullptr,
+                                        TLumoLicenseType* ALicense = nullptr) {
+    return Answer<TCustomerSelectFrameContext>([=](TCustomerSelectFrameContext& c) {
+        if (AAsked)
+            *AAsked = c.ActionType();
+        if (ALicense)
+            *ALicense = c.LicenseType();
+        c.SetCustomerInfo(ACustomer);
+    });
+}
+
+inline TModalScript::TStep PickProducts(const QList<TLumoProductInfo>& AProducts,
+                                        std::function<void(const TProductSelectContext&)> ACheck = {}) {
+    return Answer<TProductSelectContext>([=](TProductSelectContext& c) {
+        if (ACheck)
+            ACheck(c);
+        c.SetProductInfos(AProducts);
+    });
+}
+
+inline TModalScript::TStep Cancel() {
+    return [](TBaseFrame* frame) { GetFormService()->LeaveModalFrame(frame, mrCancel); };
+}
+
+inline TLumoProductInfo Product(int AId, const QString& ACode, const QString& AParent = {}) {
+    TLumoProductInfo product;
+    product.ID = AId;
+    product.ProductId = 1000 + AId;
+    product.ProductType = ptApp;
+    product.ProductName = QStringLiteral("产品") + ACode;
+    product.ProductCode = ACode;
+    product.ParentCode = AParent;
+    product.UserCount = 1;
+    product.FloatCount = 2;
+    product.TrialStartDate = platform::TDateTime::FromDate(2026, 12, 16);
+    product.TrialEndDate = platform::TDateTime::FromDate(2027, 12, 16);
+    return product;
+}
+
+} // namespace AccountFormTest
