@@ -3,7 +3,11 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "shell/controls/LumoMemo.h"
+#include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoPromptUtils.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 bool TCardLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role == Qt::EditRole) {
@@ -12,6 +16,16 @@ bool TCardLinesModel::setData(const QModelIndex& index, const QVariant& value, i
             return false;
     }
     return TLumoDisplayModel::setData(index, value, role);
+}
+
+void TCardLinesModel::SetRemarkColumn(platform::TMemTableEh* ATable, int AColumn) {
+    SetCellCheck(AColumn, [ATable, AColumn](int row, const QVariant& value) {
+        QString remark = value.toString();
+        if (CardApplyTexts::CheckCardRemark(remark))
+            return true;
+        ATable->SetText(row, AColumn, remark);
+        return false;
+    });
 }
 
 namespace CardApplyTexts {
@@ -43,3 +57,18 @@ TMemo* NewMemo(QWidget* AParent, const char* AName) {
 }
 
 } // namespace CardApplyTexts
+
+QWidget* CardApplyTexts::NewRemarkPanel(QWidget* AParent, const char* APanelName, const char* AMemoName, TMemo*& AMemo,
+                                        QLabel** ACaption) {
+    auto* panel = new QWidget(AParent);
+    panel->setObjectName(QString::fromLatin1(APanelName));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QLabel* caption = LumoModuleWidgets::NewLabel(panel, QStringLiteral("审批意见："));
+    AMemo = NewMemo(panel, AMemoName);
+    layout->addWidget(caption);
+    layout->addWidget(AMemo);
+    if (ACaption)
+        *ACaption = caption;
+    return panel;
+}

@@ -7,8 +7,12 @@
 
 #include <functional>
 
-class TMemo;
+class QLabel;
 class QWidget;
+class TMemo;
+namespace platform {
+class TMemTableEh;
+}
 
 // The card grid of the product, lost-card and return-card applications: the display model of the
 // lines with a check on typed cells, so that a value the kind refuses never reaches the table.
@@ -20,6 +24,8 @@ public:
     using TLumoDisplayModel::TLumoDisplayModel;
 
     void SetCellCheck(int AColumn, TCellCheck ACheck) { FChecks.insert(AColumn, std::move(ACheck)); }
+    // The card remark column: more than 25 characters shows the message and keeps the first 25.
+    void SetRemarkColumn(platform::TMemTableEh* ATable, int AColumn);
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
@@ -42,6 +48,9 @@ QString ManagerFieldName(bool AIsUserBranch);
 QString ManagerCaption(int ARoleType);
 // A remark of a card line above 25 characters: the message, and the remark cut to 25.
 bool CheckCardRemark(QString& ARemark);
-// A memo with the text hint, editable or read-only.
+// An editable memo.
 TMemo* NewMemo(QWidget* AParent, const char* AName);
+// The approval remark's panel with its caption and memo, added to the parent's body layout by the caller.
+QWidget* NewRemarkPanel(QWidget* AParent, const char* APanelName, const char* AMemoName, TMemo*& AMemo,
+                        QLabel** ACaption = nullptr);
 } // namespace CardApplyTexts

@@ -70,6 +70,7 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     FcbBySystem = new QCheckBox(FacBySystem->text(), this);
     FcbBySystem->setObjectName(QStringLiteral("cbBySystem"));
     FbedtManager = NewButtonedEdit(this, "bedtManager");
+    acDel()->setObjectName(QStringLiteral("acDelete"));
     AddHeaderField(QStringLiteral("申请人："), FedtApplicant);
     AddHeaderField(QStringLiteral("部门："), edtDepartment());
     AddHeaderField(QString(), FbedtManager);
@@ -119,13 +120,7 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     FCardsView->SetCellCheck(colFineAmount, [this](int row, const QVariant& value) {
         return CheckAmountEdit(row, colFineAmount, value, 0, QStringLiteral("罚款金额请填写 0-99999999 之间的整数"));
     });
-    FCardsView->SetCellCheck(colRemark, [this](int row, const QVariant& value) {
-        QString remark = value.toString();
-        if (CheckCardRemark(remark))
-            return true;
-        FmtCards->SetText(row, colRemark, remark);
-        return false;
-    });
+    FCardsView->SetRemarkColumn(FmtCards, colRemark);
     FdgCards = new TLumoDBGrid(this);
     FdgCards->setObjectName(QStringLiteral("dgCards"));
     FdgCards->setModel(FCardsView);
@@ -136,13 +131,7 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     FmmoReasonContent = NewMemo(this, "mmoReasonContent");
     BodyLayout()->addWidget(NewLabel(this, QStringLiteral("申请理由：")));
     BodyLayout()->addWidget(FmmoReasonContent);
-    FpnlRemark = new QWidget(this);
-    FpnlRemark->setObjectName(QStringLiteral("pnlRemark"));
-    auto* remarkLayout = new QVBoxLayout(FpnlRemark);
-    remarkLayout->setContentsMargins(0, 0, 0, 0);
-    FmemReasonRemark = NewMemo(FpnlRemark, "memReasonRemark");
-    remarkLayout->addWidget(NewLabel(FpnlRemark, QStringLiteral("审批意见：")));
-    remarkLayout->addWidget(FmemReasonRemark);
+    FpnlRemark = NewRemarkPanel(this, "pnlRemark", "memReasonRemark", FmemReasonRemark);
     BodyLayout()->addWidget(FpnlRemark);
 
     // Store, submit and reject answer in this kind's own way (the already-submitted answer, the

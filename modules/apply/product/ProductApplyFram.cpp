@@ -142,13 +142,7 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     });
     FCardsView->SetEditableColumns({colReturnTime, colRemark});
     FCardsView->SetCellCheck(colReturnTime, [this](int row, const QVariant& value) { return CheckReturnTimeEdit(row, value); });
-    FCardsView->SetCellCheck(colRemark, [this](int row, const QVariant& value) {
-        QString remark = value.toString();
-        if (CheckCardRemark(remark))
-            return true;
-        FmtCards->SetText(row, colRemark, remark);
-        return false;
-    });
+    FCardsView->SetRemarkColumn(FmtCards, colRemark);
     FdgCards = new TLumoDBGrid(this);
     FdgCards->setObjectName(QStringLiteral("dgCards"));
     FdgCards->setModel(FCardsView);
@@ -158,13 +152,7 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     FmemApplyReason = NewMemo(this, "memApplyReason");
     BodyLayout()->addWidget(NewLabel(this, QStringLiteral("申请理由：")));
     BodyLayout()->addWidget(FmemApplyReason);
-    FpnlRemark = new QWidget(this);
-    FpnlRemark->setObjectName(QStringLiteral("pnlRemark"));
-    auto* remarkLayout = new QVBoxLayout(FpnlRemark);
-    remarkLayout->setContentsMargins(0, 0, 0, 0);
-    FmemApplyRemark = NewMemo(FpnlRemark, "memApplyRemark");
-    remarkLayout->addWidget(NewLabel(FpnlRemark, QStringLiteral("审批意见：")));
-    remarkLayout->addWidget(FmemApplyRemark);
+    FpnlRemark = NewRemarkPanel(this, "pnlRemark", "memApplyRemark", FmemApplyRemark);
     BodyLayout()->addWidget(FpnlRemark);
 
     connect(acAdd(), &QAction::triggered, this, &TProductApplyFrame::PickCards);

@@ -226,13 +226,7 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
             return FmtCards->RecordCount() > 0 ? QColor(Qt::blue) : QColor();
         });
     FCardsView->SetEditableColumns({colRemark});
-    FCardsView->SetCellCheck(colRemark, [this](int row, const QVariant& value) {
-        QString remark = value.toString();
-        if (CheckCardRemark(remark))
-            return true;
-        FmtCards->SetText(row, colRemark, remark);
-        return false;
-    });
+    FCardsView->SetRemarkColumn(FmtCards, colRemark);
     FdgCards = new TLumoDBGrid(this);
     FdgCards->setObjectName(QStringLiteral("dgCards"));
     FdgCards->setModel(FCardsView);
@@ -245,15 +239,8 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
     FmmoReasonContent = NewMemo(this, "mmoReasonContent");
     BodyLayout()->addWidget(NewLabel(this, QStringLiteral("申请理由：")));
     BodyLayout()->addWidget(FmmoReasonContent);
-    FpnlReasonRemark = new QWidget(this);
-    FpnlReasonRemark->setObjectName(QStringLiteral("pnlReasonRemark"));
-    auto* remarkLayout = new QVBoxLayout(FpnlReasonRemark);
-    remarkLayout->setContentsMargins(0, 0, 0, 0);
-    FlblRemark = NewLabel(FpnlReasonRemark, QStringLiteral("审批意见："));
+    FpnlReasonRemark = NewRemarkPanel(this, "pnlReasonRemark", "memReasonRemark", FmemReasonRemark, &FlblRemark);
     FlblRemark->setObjectName(QStringLiteral("lblRemark"));
-    FmemReasonRemark = NewMemo(FpnlReasonRemark, "memReasonRemark");
-    remarkLayout->addWidget(FlblRemark);
-    remarkLayout->addWidget(FmemReasonRemark);
     BodyLayout()->addWidget(FpnlReasonRemark);
 
     // The product manager's agree first checks the states the approver chose.

@@ -1,5 +1,6 @@
 #include "ProductApplyServer.h"
 
+#include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/product/LostCardApplyFram.h"
 #include "modules/apply/product/ProductApplyFram.h"
@@ -319,6 +320,73 @@ private slots:
         frame->acImportTemplate()->trigger();
         QCOMPARE(prompts.Messages().last(), QStringLiteral("下载模板文件失败！"));
         FServer->Set("templateStatus", 200);
+    }
+
+    void returnImportOfDeviceNumbers() {
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TReturnCardApplyFrame>();
+        QTemporaryDir dir;
+        const QString tooLong = dir.filePath(QStringLiteral("long.xlsx"));
+        const QString headerOnly = dir.filePath(QStringLiteral("header.xlsx"));
+        const QString numbers = dir.filePath(QStringLiteral("numbers.xlsx"));
+        TLumoExcelImport::WriteErrorDeviceNums(tooLong, {QStringLiteral("123"), QStringLiteral("HD1234567890")});
+        TLumoExcelImport::WriteErrorDeviceNums(headerOnly, {});
+        TLumoExcelImport::WriteErrorDeviceNums(numbers, {QStringLiteral("HD000123"), QStringLiteral("456")});
+        const QByteArray check = TProductApplyServer::OlderPath("data/devicecheck");
+        TLumoPromptScript prompts;
+        prompts.AddFileName(tooLong);
+        frame->acImport()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导入的锁号数字位数不能超过9位，请修改后重新导入"));
+        QCOMPARE(FServer->Count(check), 0);
+
+        prompts.AddFileName(headerOnly);
+        frame->acImport()->trigger();
+        QCOMPARE(FServer->Count(check), 1);
+        QCOMPARE(int(prompts.Prompts().last().Kind), int(pkResultForm));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导入成功 0 个锁号，导入失败 0 个锁号。"));
+
+        FServer->Set("checkCards", json::array({{{"CardID", 31}, {"DeviceNum", "HD000123"}, {"CardState", 3}},
+                                                {{"CardID", 31}, {"DeviceNum", "HD000123"}, {"CardState", 3}}}));
+        FServer->Set("refusals", json::array({{{"ErrorMessage", "锁状态问题"}, {"ErrorCode", 2}, {"Tag", "456"}}}));
+        prompts.AddFileName(numbers);
+        frame->acImport()->trigger();
+        const json body = FServer->LastBody(check);
+        QCOMPARE(Text(body["UserId"]), QString::number(kApplicant));
+        QCOMPARE(Text(body["UseRecoverTable"]), QStringLiteral("true"));
+        QVERIFY2(Text(body["DeviceNums"]).contains(QStringLiteral("123")), body.dump().c_str());
+        QVERIFY2(Text(body["DeviceNums"]).contains(QStringLiteral("456")), body.dump().c_str());
+        QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("31")}); // an accepted card is added once
+        QCOMPARE(prompts.Prompts().last().Detail,
+                 QStringLiteral("导入成功 2 个锁号，导入失败 1 个锁号。失败原因：\r\n锁状态问题：456"));
+        FServer->Set("checkCards", json::array());
+        FServer->Set("refusals", json::array());
+    }
+
+    void returnExportAsksAbove200Rows() {
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TReturnCardApplyFrame>();
+        QList<TLumoCardInfo> cards;
+        for (int id = 1; id <= 201; ++id) {
+            TLumoCardInfo card;
+            card.CardId = id;
+            card.DeviceNum = QStringLiteral("HX-%1").arg(id);
+            cards << card;
+        }
+        frame->AddCards(cards);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("cards.xlsx"));
+        {
+            TLumoPromptScript prompts({IDNO});
+            frame->acExport()->trigger();
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("当前记录高达 201 条，处理速度可能较慢，是否继续？")});
+        }
+        QVERIFY(!QFile::exists(target));
+        TLumoPromptScript prompts({IDYES});
+        prompts.AddFileName(target);
+        frame->acExport()->trigger();
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 201 条记录！"));
+        QVERIFY(frame->acExport()->isEnabled());
     }
 
     void returnAgreeNeedsCardStates() {
