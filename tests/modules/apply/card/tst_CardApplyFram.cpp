@@ -1,0 +1,537 @@
+#include "../ApplyFormServer.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/query/LumoDataQueryManagerNew.h"
+#include "core/transport/useradmin/LumoUserManager.h"
+#include "core/vocabulary/LumoConsts.h"
+#include "modules/apply/card/CardApplyFram.h"
+#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "modules/apply/card/CardApplyFramesRegistration.h"
+#include "modules/pickers/LumoModuleWidgets.h"
+#include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/card/CardSelectFram.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoFrameRegisterCenter.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/frames/ModalFram.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+
+using json = nlohmann::ordered_json;
+using LumoModuleWidgets::SetTag;
+using LumoModuleWidgets::Tag;
+
+namespace {
+
+constexpr int kCreator = 77;
+constexpr int kDepManager = 100;
+constexpr int kCeo = 101;
+const char* const kFormNumber = "JJ-CARD";
+const QByteArray kStockPath = TApplyFormServer::OlderPath("data/card");
+
+enum TColumn { colSelected, colNum, colItemId, colCardType, colCardUse, colCardCount, colReturnTime,
+               colProductCount, colDeviceNum, colDetailId, colRemark };
+
+void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) {
+    TLumoSessionManager* session = TLumoSessionManager::Instance();
+    session->SetUserId(AUserId);
+    session->SetUserName(QStringLiteral("会话用户"));
+    session->SetDomainName(QStringLiteral("zhangsan"));
+    session->SetUserAllDepartmentName(QStringLiteral("总部/研发中心"));
+    session->SetUserDepartmentNames(QStringLiteral("研发部"));
+    session->SetUserRoleTypes(ARoles);
+    session->SetAccessToken(QStringLiteral("tok-card"));
+}
+
+json Users() {
+    return json::array({{{"user_id", kDepManager}, {"domain_name", "lisi"}, {"user_name", "李四"}, {"department", "研发部"}},
+                        {{"user_id", kCeo}, {"domain_name", "ceo"}, {"user_name", "王总"}, {"department", "总裁办"}}});
+}
+
+// A stored form of two lines (2 and 1 cards) at a step of the given role.
+json StoredForm(int ACardApplyType, int AWorkFlowType, int AStepRole, int AState = asInApproval, int ACreator = kCreator) {
+    auto line = [](const char* id, int count, int use, int type) {
+        return json{{"CardApplyCardDetailId", id}, {"CardType", type}, {"CardUse", use}, {"CardCount", count},
+                    {"ReturnTime", "2027-06-30 00:00:00"}, {"ProductCount", 0}, {"Products", json::array()}};
+    };
+    return {{"Result", true},
+            {"ApplyState", AState},
+            {"NextApproverIds", "500"},
+            {"NextApproverRoleType", AStepRole},
+            {"ApproverNum", 3},
+            {"WorkFlowType", AWorkFlowType},
+            {"FormNumber", kFormNumber},
+            {"CardApplyType", ACardApplyType},
+            {"CreatorId", ACreator},
+            {"CreatorName", "创建人"},
+            {"ApplicantId", ACreator},
+            {"ApplicantName", "创建人"},
+            {"DepManagerId", kDepManager},
+            {"DepManagerName", "李四"},
+            {"Topic", "已存表单"},
+            {"ApplyTime", "2026-12-16 09:30:00"},
+            {"ReturnTime", "2027-06-30 00:00:00"},
+            {"Reason", "库存不足"},
+            {"DepartmentId", 5},
+            {"DepartmentName", "研发部"},
+            {"CardUse", int(gduTrial)},
+            {"CardUseValidFlag", false},
+            {"CostAttributionCode", "12"},
+            {"CostAttributionName", "销售"},
+            {"CardFlag", 0},
+            {"CardList", json::array({line("D1", 2, gduTrial, gdtNet), line("D2", 1, gduZTB, gdtLocal)})}};
+}
+
+json StockCards() {
+    json rows = json::array();
+    for (int id : {201, 202, 203})
+        rows.push_back({{"card_id", id}, {"card_devicenum", "HX" + std::to_string(id)}, {"card_type", 1},
+                        {"card_use", 1}, {"card_state_id", 0}, {"country_name", "华东"}});
+    return rows;
+}
+
+// Answers the overlays in order: each step acts on the frame shown and leaves it.
+class TModalScript {
+public:
+    using TStep = std::function<void(TBaseFrame*)>;
+    explicit TModalScript(std::initializer_list<TStep> steps) : FSteps(steps) {
+        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
+            QVERIFY2(!FSteps.empty(), "an overlay nobody expected");
+            TStep step = FSteps.front();
+            FSteps.pop_front();
+            step(overlay->Frame());
+            if (QTest::currentTestFailed())
+                GetFormService()->LeaveModalFrame(overlay->Frame(), mrCancel);
+        });
+    }
+    ~TModalScript() { TModalFrame::SetShownHook(FPrevious); }
+    bool Done() const { return FSteps.empty(); }
+
+private:
+    std::deque<TStep> FSteps;
+    TModalFrame::TShownHook FPrevious;
+};
+
+TModalScript::TStep PickUser(int userId) {
+    return [userId](TBaseFrame* frame) {
+        auto* picker = qobject_cast<TUserSelectFrame*>(frame);
+        QVERIFY(picker);
+        for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
+            if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == userId)
+                picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
+        picker->acOk()->trigger();
+    };
+}
+
+// Stock-card picker step: the cards with these ids moved to the right list, then OK (or Cancel
+// with no ids and confirm false).
+TModalScript::TStep PickStock(QList<int> ids, bool confirm = true) {
+    return [ids, confirm](TBaseFrame* frame) {
+        auto* picker = qobject_cast<TCardSelectFrame*>(frame);
+        QVERIFY(picker);
+        for (int row = 0; row < picker->mtCards()->RecordCount(); ++row)
+            if (ids.contains(int(picker->mtCards()->AsInteger(row, QStringLiteral("card_id"))))) {
+                const QRect cell = picker->dgCards()->visualRect(picker->dgCards()->model()->index(row, 3));
+                QTest::mouseClick(picker->dgCards()->viewport(), Qt::LeftButton, {}, cell.center());
+            }
+        picker->acAdd()->trigger();
+        (confirm ? picker->acConfirm() : picker->acCancel())->trigger();
+    };
+}
+
+} // namespace
+
+class TestCardApplyFram : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TApplyFormServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+    TCardApplyFrame::TManagerFactory FPreviousFactory;
+
+    template <class TFrame> TCardApplyFrame* NewFrame(TCardApplyFrameContext* context = nullptr) {
+        auto* frame = CreateFrame<TFrame>(FHost.get(), context);
+        frame->UpdateUI();
+        return frame;
+    }
+    TCardApplyFrame* OpenStored(const json& form, TLumoApplyMode mode, int approvalNum) {
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcard"), form);
+        auto* context = new TCardApplyFrameContext(QStringLiteral("CA-1"), mode, approvalNum, aemRemain);
+        context->SetCardApplyType(TLumoCardApplyType(form["CardApplyType"].get<int>()));
+        context->SetFreeOnRelease(true);
+        return NewFrame<TCardApplyFrame>(context);
+    }
+    static QStringList Prompts(const std::function<void()>& AAction, std::initializer_list<int> answers = {}) {
+        TLumoPromptScript prompts(answers);
+        AAction();
+        return prompts.Messages();
+    }
+    static void SetCell(TCardApplyFrame* frame, int row, int column, const QVariant& value) {
+        QAbstractItemModel* model = frame->dgCardApply()->model();
+        model->setData(model->index(row, column), value);
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TApplyFormServer>();
+        FServer->Connect();
+        LumoUserManager::TLumoUserManager::ReleaseInstance();
+        FServer->SetUsers(Users());
+        const int port = FServer->Port();
+        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
+            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
+        FServer->AnswerTransport("/api/v1/data/costAttribution",
+                                 {{"CostAttributionList", {{{"Code", "11"}, {"Name", "研发Abc"}},
+                                                           {{"Code", "12"}, {"Name", "销售"}}}}});
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getapplyidbyformnumber"),
+                                 {{"Result", true}, {"ApplyId", "CA-BYNUM"}});
+        FServer->AnswerTransport(kStockPath, {{"CardsDataSet", EncodeTransportText(StockCards()).toStdString()},
+                                              {"RecordCount", 3}});
+        FServer->AnswerTransport(TApplyFormServer::OlderPath("user/userinfo"),
+                                 {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
+        FHost = std::make_unique<QWidget>();
+        FHost->resize(1100, 800);
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
+        LumoUserManager::TLumoUserManager::ReleaseInstance();
+        FServer->Disconnect();
+        FServer.reset();
+    }
+    void init() {
+        FServer->ClearRequests();
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("card"), {{"Result", true}, {"CardApplyId", "CA-NEW"}});
+        FServer->SetWorkFlowReply(true);
+        FServer->SetRevokeReply(true);
+        SignIn(kCreator, {urApplior, urTrunkUser});
+    }
+
+    void registration() {
+        RegisterCardApplyFrames();
+        QStringList items;
+        for (const auto& group : TLumoFrameClassManager::Instance()->Groups())
+            for (const auto& item : group->Items())
+                if (item->Name().contains(QStringLiteral("加密锁申请")))
+                    items << QStringLiteral("%1/%2/%3/%4")
+                                 .arg(group->Name(), item->Name())
+                                 .arg(item->FrameClassInfo().Order)
+                                 .arg(item->FrameClassInfo().RightBit);
+        QCOMPARE(items, (QStringList{"工作流—锁授权/分支加密锁申请/4/21", "工作流—锁授权/个人销售类加密锁申请/5/20",
+                                     "工作流—锁授权/个人非销售类加密锁申请/6/20"}));
+        // Stored forms of every sub-kind open in the card application told their sub-kind.
+        QCOMPARE(ApplyFrameClass(atCardApply), TBaseFrameClass::Of<TCardApplyFrame>());
+        std::unique_ptr<TBaseApplyFrameContext> context(
+            NewApplyFrameContext(atCardApply, catPersonCardproductApply, QStringLiteral("CA-1"), amView, 2, aemRemain));
+        auto* card = dynamic_cast<TCardApplyFrameContext*>(context.get());
+        QVERIFY(card);
+        QCOMPARE(card->CardApplyType(), catPersonCardproductApply);
+    }
+
+    void newForm_data() {
+        QTest::addColumn<int>("subKind");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("returnDate");
+        QTest::addColumn<bool>("productsShown");
+        QTest::newRow("branch") << int(catOrgCardApply) << "总部/研发中心@会话用户（zhangsan）@分支加密锁申请"
+                                << "2185-06-06" << false;
+        QTest::newRow("personal sales") << int(catPersonCardApply)
+                                        << "总部/研发中心@会话用户（zhangsan）@个人销售类加密锁申请" << "2029-12-15" << false;
+        QTest::newRow("personal non-sales") << int(catPersonCardproductApply)
+                                            << "总部/研发中心@会话用户（zhangsan）@个人非销售类加密锁申请" << "2027-12-16"
+                                            << true;
+    }
+    void newForm() {
+        QFETCH(int, subKind);
+        QFETCH(QString, topic);
+        QFETCH(QString, returnDate);
+        QFETCH(bool, productsShown);
+        std::unique_ptr<TCardApplyFrame> frame(
+            subKind == catOrgCardApply      ? NewFrame<TOrgCardApplyFrame>()
+            : subKind == catPersonCardApply ? NewFrame<TPersonCardApplyFrame>()
+                                            : NewFrame<TPersonCardProductsApplyFrame>());
+        QCOMPARE(int(frame->CardApplyType()), subKind);
+        QCOMPARE(frame->edtTopic()->text(), topic);
+        QCOMPARE(frame->edtReturnTime()->date().toString(QStringLiteral("yyyy-MM-dd")), returnDate);
+        QCOMPARE(frame->edtCreator()->text(), QStringLiteral("会话用户"));
+        QCOMPARE(Tag(frame->btnApplicant()), kCreator);
+        QVERIFY(!frame->edtCreator()->isEnabled());
+        QCOMPARE(frame->cbCostAttribution()->count(), 2);
+        QCOMPARE(frame->edtCostAttribution()->text(), QStringLiteral("研发Abc"));
+        QCOMPARE(frame->cbCardFlag()->count(), 6);
+        QVERIFY(!frame->cbCardFlag()->isEnabled());
+        QCOMPARE(!frame->acBatchProduct()->isVisible(), !productsShown);
+        QCOMPARE(frame->dgCardApply()->isColumnHidden(colProductCount), !productsShown);
+        QCOMPARE(!frame->cbCardUse()->isHidden(), productsShown);
+        QCOMPARE(!frame->bedtDepManager()->isHidden(), subKind != catOrgCardApply);
+        for (QAction* hidden : {frame->acAgree(), frame->acReject(), frame->acUse(), frame->acWorkFlow(),
+                                frame->acRevoke(), frame->acCopy()})
+            QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+        QVERIFY(frame->pnlLblApplyRemark()->isHidden() && frame->pnlMemApplyReason()->isHidden());
+        if (subKind == catOrgCardApply)
+            QCOMPARE(frame->lblApplyReason()->text(), QStringLiteral("现有库存和期望到货时间："));
+        if (subKind == catPersonCardproductApply) {
+            QCOMPARE(frame->cbCardUse()->currentText(), DeviceUseNames()[gduInsideAuthorized]);
+            QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
+            QVERIFY(!frame->bedtManager()->isEnabled());
+            QCOMPARE(frame->lblManager()->text(), UserRoleTypeNames()[urCEO] + QStringLiteral("："));
+        }
+        // Typing part of a name lists the matches; the exact name selects it.
+        frame->CostAttributionTyped(QStringLiteral("abc"));
+        QCOMPARE(frame->cbCostAttribution()->count(), 1);
+        frame->CostAttributionTyped(QStringLiteral("销售"));
+        QCOMPARE(frame->cbCostAttribution()->currentText(), QStringLiteral("销售"));
+    }
+
+    void lineCells() {
+        std::unique_ptr<TCardApplyFrame> frame(NewFrame<TPersonCardApplyFrame>());
+        frame->AddLine();
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, colCardCount), 1);
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, colNum), 1);
+        QCOMPARE(Prompts([&] { SetCell(frame.get(), 0, colCardCount, QStringLiteral("100000000")); }),
+                 QStringList{QStringLiteral("加密锁申请数量不能超过99999999！")});
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, colCardCount), 0);
+        QVERIFY(Prompts([&] { SetCell(frame.get(), 0, colCardCount, QStringLiteral("99999999")); }).isEmpty());
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, colCardCount), 99999999);
+        QCOMPARE(Prompts([&] { SetCell(frame.get(), 0, colCardCount, QStringLiteral("3x")); }),
+                 QStringList{QStringLiteral("加密锁申请数量不能超过99999999！")});
+        const double before = frame->mtCardApply()->AsDateTime(0, colReturnTime).Value();
+        QCOMPARE(Prompts([&] { SetCell(frame.get(), 0, colReturnTime, QStringLiteral("2027-02-30")); }),
+                 QStringList{QStringLiteral("请输入合法的时间")});
+        QCOMPARE(frame->mtCardApply()->AsDateTime(0, colReturnTime).Value(), before);
+        SetCell(frame.get(), 0, colCardType, DeviceTypeNames()[gdtNet]);
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, colCardType), int(gdtNet));
+        QCOMPARE(Prompts([&] { SetCell(frame.get(), 0, colRemark, QString(26, QLatin1Char('r'))); }),
+                 QStringList{QStringLiteral("备注内容长度不能超过25个字")});
+        // A new header date moves every line.
+        frame->edtReturnTime()->setDate(QDate(2028, 1, 31));
+        QCOMPARE(frame->mtCardApply()->AsDateTime(0, colReturnTime).Format(QStringLiteral("yyyy-mm-dd")),
+                 QStringLiteral("2028-01-31"));
+        // Batch products need checked rows of one type and date.
+        std::unique_ptr<TCardApplyFrame> other(NewFrame<TPersonCardProductsApplyFrame>());
+        other->AddLine();
+        other->AddLine();
+        SetCell(other.get(), 1, colCardType, QStringLiteral("1"));
+        QCOMPARE(Prompts([&] { other->BatchProducts(); }), QStringList{QStringLiteral("请先选择要操作的加密锁!")});
+        other->mtCardApply()->SetBoolean(0, colSelected, true);
+        other->mtCardApply()->SetBoolean(1, colSelected, true);
+        QCOMPARE(other->CardSelectedCount(), 2);
+        QCOMPARE(Prompts([&] { other->BatchProducts(); }),
+                 QStringList{QStringLiteral("请选择类型相同、归还时间相同的加密锁！")});
+        QCOMPARE(Prompts([&] { other->DeleteCheckedLines(); }, {IDYES}), QStringList{QStringLiteral("确认删除？")});
+        QCOMPARE(other->mtCardApply()->RecordCount(), 0);
+        QVERIFY(other->SelectedProducts().isEmpty());
+        QCOMPARE(Prompts([&] { other->BatchProducts(); }), QStringList{QStringLiteral("请先选择要操作的加密锁!")});
+    }
+
+    // A non-sales form with "外部体验锁" filed by a trunk user: the CEO approves, workflow type 3.
+    void storeAndSubmit() {
+        std::unique_ptr<TCardApplyFrame> frame(NewFrame<TPersonCardProductsApplyFrame>());
+        frame->cbCardUse()->setCurrentIndex(1);
+        emit frame->cbCardUse()->activated(1);
+        QVERIFY(frame->bedtManager()->isEnabled());
+        frame->AddLine();
+        SetCell(frame.get(), 0, colCardCount, QStringLiteral("3"));
+        frame->btndtCustomer()->setText(QStringLiteral("某客户"));
+        QCOMPARE(Prompts([&] { frame->acSubmit()->trigger(); }), QStringList{QStringLiteral("部门经理不能为空")});
+        {
+            TModalScript script({PickUser(kDepManager), PickUser(kCeo)});
+            frame->PickDepManager();
+            frame->PickManager();
+            QVERIFY(script.Done());
+        }
+        frame->memApplyRemark()->setPlainText(QStringLiteral("试用'\\"));
+        const QString formNumber = frame->edtFormNum()->text();
+        QCOMPARE(Prompts([&] { frame->acStore()->trigger(); }), QStringList{QStringLiteral("暂存成功")});
+        QCOMPARE(frame->ApplyId(), QStringLiteral("CA-BYNUM")); // fetched again by the form number
+        json body = FServer->LastBody(TApplyFormServer::ApiPath("card"));
+        QCOMPARE(JsonValueText(body["FormActionType"]), QString::number(fatTempStore));
+        QCOMPARE(JsonValueText(body["ApplyStateId"]), QStringLiteral("0"));
+        QCOMPARE(JsonValueText(body["WorkFlowType"]), QString::number(wfPersonCardProduct2Apply));
+        QCOMPARE(JsonValueText(body["FormNumber"]), formNumber);
+        QCOMPARE(JsonValueText(body["CardApplyType"]), QString::number(catPersonCardproductApply));
+        QCOMPARE(JsonValueText(body["CardUse"]), QString::number(gduPresent));
+        QCOMPARE(JsonValueText(body["CardUseValidFlag"]), QStringLiteral("true"));
+        QCOMPARE(JsonValueText(body["CEOId"]), QString::number(kCeo));
+        QCOMPARE(JsonValueText(body["DepManagerId"]), QString::number(kDepManager));
+        QCOMPARE(JsonValueText(body["CostAttributionCode"]), QStringLiteral("11"));
+        QCOMPARE(JsonValueText(body["Reason"]), QStringLiteral("试用'\\"));
+        QCOMPARE(body["CardList"].size(), std::size_t(1));
+        QCOMPARE(JsonValueText(body["CardList"][0]["CardCount"]), QStringLiteral("3"));
+        QCOMPARE(JsonValueText(body["CardList"][0]["CardUse"]), QString::number(gduPresent));
+        QCOMPARE(JsonValueText(body["CardList"][0]["SequenceNum"]), QStringLiteral("1"));
+        // Storing twice sends the same number and fetches the id again.
+        Prompts([&] { frame->acStore()->trigger(); });
+        QCOMPARE(JsonValueText(FServer->LastBody(TApplyFormServer::ApiPath("card"))["FormNumber"]), formNumber);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getapplyidbyformnumber")), 2);
+
+        // A server failure of the submit is shown, the form stays editable.
+        FServer->Answer(TApplyFormServer::ApiPath("card"),
+                        TScriptedReply::Raw(299, R"({"code":"1001","message":"服务器忙"})"));
+        QCOMPARE(Prompts([&] { frame->acSubmit()->trigger(); }), QStringList{QStringLiteral("服务器忙")});
+        QVERIFY(frame->acSubmit()->isEnabled() && !frame->Submited());
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("card"), {{"Result", true}, {"CardApplyId", "CA-NEW"}});
+        QCOMPARE(Prompts([&] { frame->acSubmit()->trigger(); }), QStringList{QStringLiteral("提交成功")});
+        body = FServer->LastBody(TApplyFormServer::ApiPath("card"));
+        QCOMPARE(JsonValueText(body["FormActionType"]), QString::number(fatSubmit));
+        QCOMPARE(JsonValueText(body["ApplyStateId"]), QStringLiteral("1"));
+        QCOMPARE(frame->ApplyId(), QStringLiteral("CA-NEW")); // the id the filing returned
+        QVERIFY(frame->Submited());
+        QVERIFY(!frame->acStore()->isEnabled() && !frame->acAdd()->isEnabled());
+        QVERIFY(!frame->cbCardUse()->isEnabled());
+        bool canClose = false;
+        QVERIFY(Prompts([&] { canClose = frame->CloseQuery(); }).isEmpty());
+        QVERIFY(canClose);
+    }
+
+    // The manufacturing step distributes stock cards to each line and sends them with its consent.
+    void manufacturingStep() {
+        SignIn(500, {urManufacturingManager, urTrunkUser});
+        std::unique_ptr<TCardApplyFrame> frame(
+            OpenStored(StoredForm(catPersonCardApply, wfPersonCardApply, urManufacturingManager), amApproval, 3));
+        QVERIFY(frame->acAgree()->isVisible() && frame->acReject()->isVisible());
+        QVERIFY(!frame->acUse()->isVisible() && !frame->acStore()->isVisible() && !frame->acCopy()->isVisible());
+        QVERIFY(frame->cbCardFlag()->isEnabled());
+        QCOMPARE(frame->cbCostAttribution()->currentText(), QStringLiteral("销售"));
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getcardapproval")), 0);
+        QCOMPARE(frame->memApplyReason()->toPlainText(), QStringLiteral("库存不足"));
+        QCOMPARE(Prompts([&] { frame->acAgree()->trigger(); }),
+                 QStringList{QStringLiteral("已分配的锁数量和申请的数量不一致")});
+        {
+            TModalScript script({PickStock({201, 202}), PickStock({203}), PickStock({}, false)});
+            frame->OpenDistributedCards(0);
+            QCOMPARE(FServer->Requests().constLast().Path, kStockPath);
+            QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
+            frame->OpenDistributedCards(1);
+            QList<TRecordedRequest> stock;
+            for (const TRecordedRequest& r : FServer->Requests())
+                if (r.Path == kStockPath)
+                    stock << r;
+            // The picker wraps the line's condition in its own filter.
+            QVERIFY(stock.first().Field("CardCondition").contains(
+                QStringLiteral("( card_use = 1 AND card_type = 1 AND card_state_id = 0 )")));
+            QVERIFY(stock.last().Field("CardCondition").contains(QStringLiteral(
+                "( card_use = 3 AND card_type = 0 AND card_state_id = 0  AND t_card.id not in (201, 202))")));
+            QCOMPARE(frame->mtCardApply()->AsInteger(1, colDeviceNum), 1);
+            frame->OpenDistributedCards(1); // cancelled: the line keeps its card
+            QVERIFY(script.Done());
+        }
+        QCOMPARE(frame->mtCardApply()->AsInteger(1, colDeviceNum), 1);
+        frame->memApplyRemark()->setPlainText(QStringLiteral("已配货"));
+        QCOMPARE(Prompts([&] { frame->acAgree()->trigger(); }), QStringList{QStringLiteral("审批成功")});
+        const json body = FServer->LastBody(TApplyFormServer::ApiPath("workflow"));
+        QCOMPARE(JsonValueText(body["Action"]), QString::number(atAgree));
+        QCOMPARE(JsonValueText(body["ApproverNum"]), QStringLiteral("3"));
+        QCOMPARE(JsonValueText(body["WorkFlowType"]), QString::number(wfPersonCardApply));
+        QCOMPARE(JsonValueText(body["Remark"]), QStringLiteral("已配货"));
+        QCOMPARE(JsonValueText(body["UserId"]), QStringLiteral("500"));
+        const QString extend = QString::fromStdString(body["ExtendData"].dump());
+        for (const char* part : {"\"CostAttributionCode\":\"12\"", "\"CardApplyCardDetailId\":\"D1\"",
+                                 "\"CardApplyCardDetailId\":\"D2\"", "\"DeviceNum\":\"HX203\"", "\"CardID\":201"})
+            QVERIFY2(extend.contains(QLatin1String(part)), qPrintable(extend));
+        QVERIFY(!frame->acAgree()->isEnabled() && !frame->acReject()->isEnabled());
+        QVERIFY(!frame->cbCardFlag()->isEnabled());
+    }
+
+    void approvalSteps_data() {
+        QTest::addColumn<int>("subKind");
+        QTest::addColumn<int>("workFlow");
+        QTest::addColumn<int>("stepRole");
+        QTest::addColumn<int>("approvalNum");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("remarkShown");
+        QTest::addColumn<int>("distributionLoads");
+        QTest::newRow("applicant: Use only") << int(catOrgCardApply) << int(wfBranchCardApply) << int(urApplior) << 3
+                                             << "U" << false << 1;
+        QTest::newRow("type 3 at the CEO") << int(catPersonCardproductApply) << int(wfPersonCardProduct2Apply)
+                                           << int(urCEO) << 3 << "AR" << true << 0;
+        QTest::newRow("product manager") << int(catPersonCardproductApply) << int(wfPersonCardProduct1Apply)
+                                         << int(urProductManager) << 3 << "AR" << true << 1;
+        QTest::newRow("another step number") << int(catPersonCardApply) << int(wfPersonCardApply) << int(urCEO) << 2
+                                             << "" << true << 0;
+    }
+    void approvalSteps() {
+        QFETCH(int, subKind);
+        QFETCH(int, workFlow);
+        QFETCH(int, stepRole);
+        QFETCH(int, approvalNum);
+        QFETCH(QString, shown);
+        QFETCH(bool, remarkShown);
+        QFETCH(int, distributionLoads);
+        SignIn(500, {TLumoUserRoleType(stepRole)});
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcardapproval"),
+                                 {{"Result", true},
+                                  {"DistributedCardList",
+                                   {{{"CardApplyCardDetailId", "D1"},
+                                     {"DistributedCardsInfo", {{{"CardID", 201}, {"DeviceNum", "HX201"}},
+                                                               {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
+        std::unique_ptr<TCardApplyFrame> frame(OpenStored(StoredForm(subKind, workFlow, stepRole), amApproval, approvalNum));
+        QString got;
+        if (frame->acAgree()->isVisible())
+            got += QLatin1Char('A');
+        if (frame->acReject()->isVisible())
+            got += QLatin1Char('R');
+        if (frame->acUse()->isVisible())
+            got += QLatin1Char('U');
+        QCOMPARE(got, shown);
+        QCOMPARE(!frame->pnlMemApplyRemark()->isHidden(), remarkShown);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getcardapproval")), distributionLoads);
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), distributionLoads ? 2 : 0);
+        QVERIFY(!frame->acRevoke()->isVisible() && !frame->acCopy()->isVisible() && !frame->acAdd()->isVisible());
+        if (shown.contains(QLatin1Char('U'))) {
+            QCOMPARE(Prompts([&] { frame->acUse()->trigger(); }), QStringList{QStringLiteral("审批成功")});
+            QCOMPARE(JsonValueText(FServer->LastBody(TApplyFormServer::ApiPath("workflow"))["Action"]),
+                     QString::number(atUse));
+            QVERIFY(!frame->acUse()->isEnabled());
+        }
+    }
+
+    // The creator may copy whatever the state; a withdrawal shows its message and leaves Copy alone.
+    void viewCopyAndRevoke_data() {
+        QTest::addColumn<int>("creator");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("revokeShown");
+        QTest::addColumn<bool>("copyShown");
+        QTest::newRow("creator, in approval") << kCreator << int(asInApproval) << true << true;
+        QTest::newRow("creator, rejected") << kCreator << int(asApprovalReject) << true << true;
+        QTest::newRow("someone else") << 12 << int(asApprovalReject) << false << false;
+    }
+    void viewCopyAndRevoke() {
+        QFETCH(int, creator);
+        QFETCH(int, state);
+        QFETCH(bool, revokeShown);
+        QFETCH(bool, copyShown);
+        FServer->SetRevokeLimit(3);
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcardapproval"), {{"Result", true}});
+        std::unique_ptr<TCardApplyFrame> frame(
+            OpenStored(StoredForm(catPersonCardApply, wfPersonCardApply, urCEO, state, creator), amView, 3));
+        QCOMPARE(frame->acRevoke()->isVisible(), revokeShown);
+        QCOMPARE(frame->acCopy()->isVisible(), copyShown);
+        QCOMPARE(frame->acCopy()->isEnabled(), copyShown);
+        QVERIFY(!frame->acAgree()->isVisible() && !frame->acSubmit()->isVisible());
+        QVERIFY(frame->pnlMemApplyRemark()->isHidden());
+        if (!revokeShown)
+            return;
+        FServer->SetRevokeReply(false, QStringLiteral("已进入审批，无法撤回"));
+        QCOMPARE(Prompts([&] { frame->acRevoke()->trigger(); }), QStringList{QStringLiteral("已进入审批，无法撤回")});
+        QVERIFY(!frame->acRevoke()->isEnabled());
+        QCOMPARE(frame->acCopy()->isEnabled(), copyShown);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getcard")), 1); // no reload after a refusal
+    }
+};
+
+QTEST_MAIN(TestCardApplyFram)
+#include "tst_CardApplyFram.moc"
