@@ -1,6 +1,7 @@
 #include "shell/app/LumoModuleList.h"
 
 #include "modules/apply/ApplyFramesRegistration.h"
+#include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/mailbox/MailBoxFramesRegistration.h"
@@ -9,5 +10,5 @@
 
 QList<std::function<void()>> LumoModuleRegistrations() {
     // Applications, queries, statistics, mailbox, administration: the order the units register in.
-    return {RegisterApplyFrames, RegisterCardApplyFrames, RegisterProductApplyFrames, RegisterQueryFrames, RegisterStatisticsFrames, RegisterMailBoxFrames};
+    return {RegisterApplyFrames, RegisterCardApplyFrames, RegisterProductApplyFrames, RegisterAccountApplyFrames, RegisterQueryFrames, RegisterStatisticsFrames, RegisterMailBoxFrames};
 }
