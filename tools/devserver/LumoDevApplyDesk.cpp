@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace {
 
@@ -37,12 +38,52 @@ json SampleCards(const json& AUsers) {
     return cards;
 }
 
+json SampleCardProducts() {
+    return json::array({{{"ProductType", 1}, {"ID", 101}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"},
+                         {"UserCount", 1}, {"TrialBeginDate", "2026-01-01 00:00:00"},
+                         {"TrialEndDate", "2027-06-30 00:00:00"}}});
+}
+
+QString DigitsOf(const QString& AText) {
+    QString digits;
+    for (QChar c : AText)
+        if (c.isDigit())
+            digits += c;
+    return digits;
+}
+
 } // namespace
 
 TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData)
     : FUsers(AData.value("users", json::array())), FCards(AData.value("cards", json())) {
     if (!FCards.is_array())
         FCards = SampleCards(FUsers);
+    // The product manager of the card kinds' last step: the data file's choice, else its last user.
+    FProductManagerId = AData.value("productManagerId", FUsers.empty() ? 0 : FUsers.back().value("UserId", 0));
+}
+
+TScriptedReply TLumoDevApplyDesk::CheckDevices(const json& ABody) const {
+    // Device numbers one a line, matched by their digits against the holder's cards.
+    json found = json::array();
+    json refusals = json::array();
+    for (const QString& number : Str(ABody, "DeviceNums").split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                                                Qt::SkipEmptyParts)) {
+        bool matched = false;
+        for (const json& card : FCards)
+            if (card.value("user_id", 0) == Int(ABody, "UserId") &&
+                DigitsOf(QString::fromStdString(card.value("card_devicenum", ""))).toLongLong() == number.toLongLong()) {
+                found.push_back({{"CardID", card.value("id", 0)},
+                                 {"DeviceNum", card.value("card_devicenum", "")},
+                                 {"DeviceType", card.value("card_type", 0)},
+                                 {"DeviceUse", card.value("card_use", 0)},
+                                 {"CardState", card.value("card_state_id", 0)},
+                                 {"ProductCount", card.value("product_count", 0)}});
+                matched = true;
+            }
+        if (!matched)
+            refusals.push_back({{"ErrorMessage", "锁号问题"}, {"ErrorCode", 1}, {"Tag", Std(number)}});
+    }
+    return TScriptedReply::Transport({{"Result", true}, {"CardList", found}, {"DataCheckResults", refusals}});
 }
 
 QString TLumoDevApplyDesk::UserName(int AUserId) const {
@@ -75,6 +116,17 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         return TScriptedReply::Transport(
             {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", rows.size()}});
     }
+    if (APath.endsWith("/data/devicecheck"))
+        return CheckDevices(ABody);
+    if (APath.endsWith("/data/products")) // the products of a card, by card id
+        return TScriptedReply::Transport({{"Result", true}, {"Products", SampleCardProducts()}});
+    if (APath.endsWith("/user/userinfo")) { // a user by id, as the card application looks applicants up
+        json found = json::array();
+        for (const json& user : FUsers)
+            if (QString::number(user.value("UserId", 0)) == Str(ABody, "SearchContex"))
+                found.push_back(user);
+        return TScriptedReply::Transport({{"Result", !found.empty()}, {"UserInformationList", found}});
+    }
     if (APath.endsWith("/user/dataset")) {
         json rows = json::array();
         for (const json& user : FUsers)
@@ -101,6 +153,24 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
     }
     if (APath == "/api/v1/apply/gethandcard")
         return Load(Str(ABody, "ApplyID"));
+    // The product, lost-card and return-card forms go the same road as the hand-card forms.
+    if (APath == "/api/v1/apply/product" || APath == "/api/v1/apply/lostcard" || APath == "/api/v1/apply/returncard")
+        return File(ABody, AUser);
+    if (APath == "/api/v1/apply/getproduct" || APath == "/api/v1/apply/getlostcard" ||
+        APath == "/api/v1/apply/getreturncard")
+        return Load(Str(ABody, "ApplyID"));
+    if (APath == "/api/v1/apply/card")
+        return FileCard(ABody, AUser);
+    if (APath == "/api/v1/apply/getcard")
+        return Load(Str(ABody, "CardApplyID"));
+    if (APath == "/api/v1/apply/getcardapproval")
+        return DistributedCards(Str(ABody, "CardApplyId"));
+    if (APath == "/api/v1/data/costAttribution")
+        return TScriptedReply::Transport({{"CostAttributionList", {{{"Code", "11"}, {"Name", "研发中心"}},
+                                                                   {{"Code", "12"}, {"Name", "销售服务部"}},
+                                                                   {{"Code", "13"}, {"Name", "市场部"}}}}});
+    if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard"))
+        FDistributed[Str(ABody, "ApplyId")] = ABody["ExtendData"]["cardApplyDistributedCard"];
     if (APath == "/api/v1/apply/workflow")
         return Act(ABody, AUser);
     if (APath == "/api/v1/apply/revokeapplyform")
@@ -117,11 +187,15 @@ QList<TLumoDevApplyDesk::TStep> TLumoDevApplyDesk::NewChain(const json& ABody, c
     steps.append({1, ssBegin, QStringLiteral("申请人"), urApplior, AUser.value("UserId", 0),
                   QString::fromStdString(AUser.value("UserName", "")), QStringLiteral("提交"), 1, QString(), Now()});
     const int workFlow = Int(ABody, "WorkFlowType");
-    if (workFlow != wfHandCard3Apply && workFlow != wfHandCard4Apply)
+    if (workFlow != wfHandCard3Apply && workFlow != wfHandCard4Apply && Int(ABody, "DepartmentManagerId") != 0)
         steps.append({2, ssProcessing, QStringLiteral("部门经理"), urDepartmentManager,
                       Int(ABody, "DepartmentManagerId"), Str(ABody, "DepartmentManager"), {}, 0, {}, {}});
-    steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("接收人"), urApplior, Int(ABody, "HandlerId"),
-                  Str(ABody, "HandlerName"), {}, 0, {}, {}});
+    if (ABody.contains("HandlerId"))
+        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("接收人"), urApplior,
+                      Int(ABody, "HandlerId"), Str(ABody, "HandlerName"), {}, 0, {}, {}});
+    else
+        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("产品经理"), urProductManager,
+                      FProductManagerId, UserName(FProductManagerId), {}, 0, {}, {}});
     steps.append({int(steps.size()) + 1, ssEnd, QString(), 0, 0, QString(), {}, 0, {}, {}});
     return steps;
 }
@@ -154,7 +228,10 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
     for (const TStep& step : form.Steps)
         if (step.Num == form.ApproverNum) {
             reply["NextApproverIds"] = std::to_string(step.UserId);
-            reply["NextApproverRoleType"] = step.RoleType == urApplior ? urApplior : urDepartmentManager;
+            reply["NextApproverRoleType"] =
+                step.RoleType == urApplior || step.RoleType == urProductManager || step.RoleType == urManufacturingManager
+                    ? step.RoleType
+                    : urDepartmentManager;
         }
     return TScriptedReply::Transport(reply);
 }
@@ -233,4 +310,41 @@ TScriptedReply TLumoDevApplyDesk::WorkFlow(const QString& AApplyId) {
     }
     return TScriptedReply::Transport(
         {{"NextApprovalNames", Std(names)}, {"NextApprovalNum", next}, {"workFlowDataList", rows}});
+}
+
+TScriptedReply TLumoDevApplyDesk::FileCard(const json& ABody, const json& AUser) {
+    const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
+    TForm& form = FForms[id];
+    if (form.State != aptTempStore)
+        return TScriptedReply::Transport({{"Result", false}});
+    form.Body = ABody;
+    int line = 0;
+    for (json& card : form.Body["CardList"])
+        card["CardApplyCardDetailId"] = "D" + std::to_string(++line);
+    if (Int(ABody, "FormActionType") == fatSubmit) {
+        QList<TStep>& steps = form.Steps;
+        steps = {{1, ssBegin, QStringLiteral("申请人"), urApplior, AUser.value("UserId", 0),
+                  QString::fromStdString(AUser.value("UserName", "")), QStringLiteral("提交"), 1, QString(), Now()}};
+        if (Int(ABody, "DepManagerId") != 0)
+            steps.append({2, ssProcessing, QStringLiteral("部门经理"), urDepartmentManager, Int(ABody, "DepManagerId"),
+                          Str(ABody, "DepManagerName"), {}, 0, {}, {}});
+        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("制造部经理"), urManufacturingManager,
+                      FProductManagerId, UserName(FProductManagerId), {}, 0, {}, {}});
+        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("申请人领用"), urApplior,
+                      Int(ABody, "CreatorId"), Str(ABody, "CreatorName"), {}, 0, {}, {}});
+        steps.append({int(steps.size()) + 1, ssEnd, QString(), 0, 0, QString(), {}, 0, {}, {}});
+        form.State = asSubmit;
+        form.ApproverNum = 2;
+    }
+    return TScriptedReply::Transport({{"Result", true}, {"CardApplyId", Std(id)}});
+}
+
+TScriptedReply TLumoDevApplyDesk::DistributedCards(const QString& AApplyId) const {
+    json lines = json::array();
+    auto found = FDistributed.find(AApplyId);
+    if (found != FDistributed.end())
+        for (const json& line : found->second)
+            lines.push_back({{"CardApplyCardDetailId", line.value("CardApplyCardDetailId", json(""))},
+                             {"DistributedCardsInfo", line.value("distributedCardList", json::array())}});
+    return TScriptedReply::Transport({{"Result", true}, {"DistributedCardList", lines}});
 }

@@ -15,7 +15,9 @@
 // role, and hand-card forms that are stored, submitted and moved along a chain (department
 // manager, then the receiver's own step; a branch card manager's forms skip the manager), can be
 // rejected and withdrawn, and report their workflow rows. Users come from the data file; cards
-// from its "cards" list, or three sample cards per user when it has none.
+// from its "cards" list, or three sample cards per user when it has none. The product, lost-card
+// and return-card forms go the same road, ending at the product manager ("productManagerId" of the
+// data file, else its last user); imported device numbers are checked against the holder's cards.
 class TLumoDevApplyDesk {
 public:
     using json = nlohmann::ordered_json;
@@ -54,10 +56,18 @@ private:
     TScriptedReply WorkFlow(const QString& AApplyId);
     QList<TStep> NewChain(const json& ABody, const json& AUser) const;
     QString UserName(int AUserId) const;
+    TScriptedReply CheckDevices(const json& ABody) const;
+    // Card applications: filed with their id in the reply, lines numbered "D1", "D2", ...; the
+    // chain runs through the department manager (when named), the manufacturing step (the product
+    // manager of the data file) that distributes stock cards, and the creator's own Use step.
+    TScriptedReply FileCard(const json& ABody, const json& AUser);
+    TScriptedReply DistributedCards(const QString& AApplyId) const;
 
     json FUsers;
     json FCards;
     QMutex FLock;
     int FSequence = 0;
+    int FProductManagerId = 0;
     std::map<QString, TForm> FForms; // by apply id
+    std::map<QString, json> FDistributed; // card forms: the distribution sent with the consent
 };

@@ -1,0 +1,108 @@
+// The return-card road by hand against the development server: the sample user imports and picks
+// cards, submits, the product manager sets the card states and agrees, the applicant views it.
+#include "core/office/LumoExcelImport.h"
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/user/LumoUserManagerNew.h"
+#include "modules/apply/product/ProductApplyFramesRegistration.h"
+#include "modules/apply/product/ReturnCardApplyFram.h"
+#include "modules/pickers/CardSelectByOwnerFram.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/frames/ModalFram.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestReturnCardDevServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TLumoDevServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+
+    void SignIn(const QString& user) {
+        LumoShellServers::UserManager().Login(user, QStringLiteral("demo123"));
+        TLumoSessionManager::Instance()->SetLastServer(
+            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+    }
+    std::unique_ptr<TReturnCardApplyFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
+        auto* context = new TReturnCardApplyFrameContext(applyId, mode, approvalNum, aemRemain);
+        context->SetFreeOnRelease(true);
+        std::unique_ptr<TReturnCardApplyFrame> frame(CreateFrame<TReturnCardApplyFrame>(FHost.get(), context));
+        frame->UpdateUI();
+        return frame;
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        FHost = std::make_unique<QWidget>();
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        RegisterProductApplyFrames();
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        LumoShellServers::SetTestPorts(0, 0);
+        FServer.reset();
+    }
+
+    void fileApproveAndView() {
+        SignIn(QStringLiteral("demo"));
+        QString applyId;
+        {
+            auto* context = new TReturnCardApplyFrameContext;
+            context->SetFreeOnRelease(true);
+            std::unique_ptr<TReturnCardApplyFrame> frame(CreateFrame<TReturnCardApplyFrame>(FHost.get(), context));
+            frame->UpdateUI();
+            QTemporaryDir dir;
+            const QString list = dir.filePath(QStringLiteral("cards.xlsx"));
+            TLumoExcelImport::WriteErrorDeviceNums(list, {QStringLiteral("HX105001"), QStringLiteral("999")});
+            TLumoPromptScript prompts;
+            prompts.AddFileName(list);
+            frame->acImport()->trigger();
+            QCOMPARE(prompts.Messages().last(),
+                     QStringLiteral("导入成功 1 个锁号，导入失败 1 个锁号。失败原因：\r\n锁号问题：999"));
+            QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("5001")});
+            const auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
+                auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(overlay->Frame());
+                QVERIFY(picker && picker->mtCards()->RecordCount() > 0);
+                picker->dgCards()->SetChecked(true);
+                emit picker->dgCards()->TitleBtnClick(0);
+                picker->acConfirm()->trigger();
+            });
+            frame->PickCards();
+            TModalFrame::SetShownHook(previous);
+            QCOMPARE(frame->mtCards()->RecordCount(), 3); // the imported card is not listed twice
+            frame->acSubmit()->trigger();
+            QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
+            applyId = frame->ApplyId();
+            QVERIFY(!applyId.isEmpty());
+        }
+        SignIn(QStringLiteral("norights")); // the sample product manager
+        {
+            std::unique_ptr<TReturnCardApplyFrame> frame = Open(applyId, amApproval, 2);
+            QVERIFY(frame->acAgree()->isVisible());
+            QCOMPARE(frame->mtCards()->AsInteger(0, TReturnCardApplyFrame::colCardState), dstReturnCard);
+            frame->mtCards()->SetInteger(2, TReturnCardApplyFrame::colCardState, dstDamage);
+            frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
+            TLumoPromptScript prompts;
+            frame->acAgree()->trigger();
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("审批成功")});
+        }
+        SignIn(QStringLiteral("demo"));
+        std::unique_ptr<TReturnCardApplyFrame> view = Open(applyId, amView, 0);
+        QCOMPARE(view->ApplyStateContext().ApplyState, asApprovalCompleted);
+        QVERIFY(!view->acRevoke()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestReturnCardDevServer)
+#include "tst_ReturnCardDevServer.moc"
