@@ -187,6 +187,65 @@ private slots:
         QVERIFY(!frame->acBatchProduct()->isEnabled());
     }
 
+    // Batch products refuse what one product list cannot serve, before any picker opens.
+    void productBatchRefusals_data() {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<int>("secondType");
+        QTest::addColumn<TDateTime>("secondReturn");
+        QTest::addColumn<QString>("message");
+        const TDateTime later = TDateTime::FromDate(2027, 3, 31);
+        QTest::newRow("none ticked") << QList<int>{} << 1 << later << QStringLiteral("请先选择要操作的加密锁!");
+        QTest::newRow("other type") << QList<int>{0, 1} << 0 << later
+                                    << QStringLiteral("请选择类型相同、归还时间相同的加密锁！");
+        QTest::newRow("other return time") << QList<int>{0, 1} << 1 << TDateTime::FromDate(2027, 4, 1)
+                                           << QStringLiteral("请选择类型相同、归还时间相同的加密锁！");
+        QTest::newRow("expired") << QList<int>{1} << 1 << TDateTime::FromDate(2026, 1, 1)
+                                 << QStringLiteral("锁的归还时间已过期，请先修改归还时间");
+    }
+    void productBatchRefusals() {
+        QFETCH(QList<int>, ticked);
+        QFETCH(int, secondType);
+        QFETCH(TDateTime, secondReturn);
+        QFETCH(QString, message);
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TProductApplyFrame>();
+        {
+            TPickerScript picks({{11, 12}});
+            frame->PickCards();
+        }
+        platform::TMemTableEh* cards = frame->mtCards();
+        cards->SetInteger(1, TProductApplyFrame::colCardType, secondType);
+        cards->SetDateTime(1, TProductApplyFrame::colReturnTime, secondReturn);
+        for (int row : ticked)
+            cards->SetBoolean(row, TProductApplyFrame::colSelected, true);
+        TLumoPromptScript prompts;
+        frame->acBatchProduct()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{message});
+    }
+
+    // A form stored without a card use says so and reloads with no entry chosen.
+    void productStoredWithoutCardUse() {
+        SignIn(kApplicant, {urApplior});
+        QString formNumber;
+        {
+            auto frame = NewFrame<TProductApplyFrame>();
+            frame->cbCardUse()->setCurrentIndex(-1);
+            TLumoPromptScript prompts;
+            frame->acStore()->trigger();
+            formNumber = frame->edtFormNum()->text();
+            const json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+            QCOMPARE(Text(stored["CardUseValidFlag"]), QStringLiteral("false"));
+            QCOMPARE(Text(stored["CardUse"]), QString::number(gduInsideAuthorized));
+            QVERIFY_THROWS_EXCEPTION(ELumoException, frame->acAdd()->trigger()); // "请选择锁用途！"
+        }
+        auto* context = new TProductApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amEdit, 0, aemRemain);
+        context->SetFreeOnRelease(true);
+        auto frame = NewFrame<TProductApplyFrame>(context);
+        QCOMPARE(frame->edtFormNum()->text(), formNumber);
+        QCOMPARE(frame->cbCardUse()->currentIndex(), -1);
+        QVERIFY(frame->acCopy()->isVisible());
+    }
+
     void productReturnTimeWindow_data() {
         QTest::addColumn<TDateTime>("value");
         QTest::addColumn<bool>("accepted");
@@ -265,6 +324,39 @@ private slots:
         QVERIFY(!frame->Submited());
         QVERIFY(!frame->acSubmit()->isEnabled() && !frame->acAdd()->isEnabled());
         QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("getapplyidbyformnumber")), idQueries);
+    }
+
+    // The lost-card reject answers with its own success text; agree with the server's.
+    void lostCardApprovalTexts() {
+        SignIn(kApplicant, {urApplior});
+        QString formNumber;
+        {
+            auto frame = NewFrame<TLostCardApplyFrame>();
+            TPickerScript picks(QList<QList<int>>{{11}});
+            frame->AddCards();
+            TLumoPromptScript prompts;
+            frame->acSubmit()->trigger();
+            formNumber = frame->edtFormNum()->text();
+        }
+        FServer->Set("state", {{"ApplyState", int(asInApproval)}, {"NextApproverIds", "300"},
+                               {"NextApproverRoleType", int(urCEO)}, {"ApproverNum", 2}});
+        SignIn(300, {urDepartmentManager});
+        for (TLumoActionType action : {atAgree, atReject}) {
+            auto* context = new TLostCardApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amApproval, 2,
+                                                           aemRemain);
+            context->SetFreeOnRelease(true);
+            auto frame = NewFrame<TLostCardApplyFrame>(context);
+            QVERIFY(frame->acAgree()->isVisible() && frame->acReject()->isVisible());
+            QVERIFY(!frame->acUse()->isVisible() && !frame->acStore()->isVisible());
+            QVERIFY(frame->pnlRemark()->isVisibleTo(frame.get()));
+            TLumoPromptScript prompts;
+            (action == atAgree ? frame->acAgree() : frame->acReject())->trigger();
+            QCOMPARE(prompts.Messages(),
+                     QStringList{action == atAgree ? QStringLiteral("审批成功") : QStringLiteral("执行审批成功")});
+            QCOMPARE(Text(FServer->LastBody(TProductApplyServer::ApiPath("workflow"))["Action"]), QString::number(action));
+            QVERIFY(!frame->acAgree()->isEnabled() && frame->memReasonRemark()->isReadOnly());
+        }
+        FServer->Set("state", {{"ApplyState", 1}, {"NextApproverIds", ""}, {"NextApproverRoleType", 0}, {"ApproverNum", 1}});
     }
 
     void returnImportResultTexts() {
