@@ -1,0 +1,167 @@
+// The card road by hand against the development server, as scripts/run serves it: a personal
+// sales form filed by the sample user, agreed by the department manager, given stock cards at the
+// manufacturing step, taken into use by its creator, then viewed with the distributed cards.
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/query/LumoDataQueryManagerNew.h"
+#include "core/transport/user/LumoUserManagerNew.h"
+#include "core/transport/useradmin/LumoUserManager.h"
+#include "modules/apply/card/CardApplyFram.h"
+#include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/card/CardSelectFram.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/frames/ModalFram.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+constexpr int kNoRights = 1002;
+constexpr int colDeviceNum = 8;
+
+class TOverlays {
+public:
+    explicit TOverlays(std::deque<std::function<void(TBaseFrame*)>> steps) : FSteps(std::move(steps)) {
+        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
+            QVERIFY(!FSteps.empty());
+            auto step = FSteps.front();
+            FSteps.pop_front();
+            step(overlay->Frame());
+        });
+    }
+    ~TOverlays() { TModalFrame::SetShownHook(FPrevious); }
+
+private:
+    std::deque<std::function<void(TBaseFrame*)>> FSteps;
+    TModalFrame::TShownHook FPrevious;
+};
+
+void PickNoRights(TBaseFrame* frame) {
+    auto* picker = qobject_cast<TUserSelectFrame*>(frame);
+    QVERIFY(picker);
+    for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
+        if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == kNoRights)
+            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
+    picker->acOk()->trigger();
+}
+
+// Moves the first two stock cards to the line and confirms.
+void PickTwoStockCards(TBaseFrame* frame) {
+    auto* picker = qobject_cast<TCardSelectFrame*>(frame);
+    QVERIFY(picker && picker->mtCards()->RecordCount() >= 2);
+    for (int row : {0, 1}) {
+        const QRect cell = picker->dgCards()->visualRect(picker->dgCards()->model()->index(row, 3));
+        QTest::mouseClick(picker->dgCards()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    picker->acAdd()->trigger();
+    picker->acConfirm()->trigger();
+}
+
+} // namespace
+
+class TestCardApplyDevServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TLumoDevServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+    TCardApplyFrame::TManagerFactory FPreviousFactory;
+
+    void SignIn(const QString& user) {
+        LumoShellServers::UserManager().Login(user, QStringLiteral("demo123"));
+        TLumoSessionManager::Instance()->SetLastServer(
+            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        LumoUserManager::TLumoUserManager::ReleaseInstance();
+    }
+    std::unique_ptr<TCardApplyFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
+        auto* context = new TCardApplyFrameContext(applyId, mode, approvalNum, aemRemain);
+        context->SetCardApplyType(catPersonCardApply);
+        context->SetFreeOnRelease(true);
+        std::unique_ptr<TCardApplyFrame> frame(CreateFrame<TCardApplyFrame>(FHost.get(), context));
+        frame->UpdateUI();
+        return frame;
+    }
+    static QStringList Run(QAction* action) {
+        TLumoPromptScript prompts;
+        action->trigger();
+        return prompts.Messages();
+    }
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        const int port = FServer->CurrentApiPort();
+        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
+            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
+        FHost = std::make_unique<QWidget>();
+        FHost->resize(1000, 800);
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
+        LumoShellServers::SetTestPorts(0, 0);
+        LumoUserManager::TLumoUserManager::ReleaseInstance();
+        FServer.reset();
+    }
+
+    void fileDistributeAndView() {
+        SignIn(QStringLiteral("demo"));
+        QString applyId;
+        {
+            auto* context = new TCardApplyFrameContext();
+            context->SetCardApplyType(catPersonCardApply);
+            context->SetFreeOnRelease(true);
+            std::unique_ptr<TCardApplyFrame> frame(CreateFrame<TCardApplyFrame>(FHost.get(), context));
+            frame->UpdateUI();
+            QVERIFY(frame->cbCostAttribution()->count() > 0);
+            frame->AddLine();
+            frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
+            TOverlays overlays({PickNoRights});
+            frame->PickDepManager();
+            QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
+            applyId = frame->ApplyId();
+            QVERIFY(!applyId.isEmpty());
+        }
+        SignIn(QStringLiteral("norights"));
+        {
+            std::unique_ptr<TCardApplyFrame> frame = Open(applyId, amApproval, 2);
+            QVERIFY(frame->acAgree()->isVisible() && !frame->acUse()->isVisible());
+            QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});
+        }
+        {
+            std::unique_ptr<TCardApplyFrame> frame = Open(applyId, amApproval, 3);
+            QVERIFY(frame->acAgree()->isVisible() && frame->cbCardFlag()->isEnabled());
+            TOverlays overlays({PickTwoStockCards});
+            frame->OpenDistributedCards(0);
+            QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
+            QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});
+        }
+        SignIn(QStringLiteral("demo"));
+        {
+            std::unique_ptr<TCardApplyFrame> frame = Open(applyId, amApproval, 4);
+            QVERIFY(frame->acUse()->isVisible() && !frame->acAgree()->isVisible());
+            QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
+            QCOMPARE(Run(frame->acUse()), QStringList{QStringLiteral("审批成功")});
+        }
+        std::unique_ptr<TCardApplyFrame> view = Open(applyId, amView, 0);
+        QCOMPARE(view->ApplyStateContext().ApplyState, asApprovalCompleted);
+        QCOMPARE(view->mtCardApply()->AsInteger(0, colDeviceNum), 2);
+        QVERIFY(view->acCopy()->isVisible() && view->acCopy()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestCardApplyDevServer)
+#include "tst_CardApplyDevServer.moc"
