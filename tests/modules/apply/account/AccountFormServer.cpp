@@ -2,6 +2,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
+#include "modules/pickers/product/ProductPickerManagers.h"
 #include "shell/mainwindow/LumoShellServers.h"
 #include "tests/support/TransportText.h"
 
@@ -36,10 +37,16 @@ void TAccountFormServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(Url(QString::fromLatin1(OlderBase)));
     LumoUserManager::TLumoUserManager::ReleaseInstance();
     LumoShellServers::SetTestPorts(Port(), 0);
+    // The product pickers ask the current API for their lists as they open.
+    const quint16 port = Port();
+    ProductPickerManagers::SetDataManagerNewFactory([port] {
+        return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port, QString());
+    });
 }
 
 void TAccountFormServer::Disconnect() {
     LumoShellServers::SetTestPorts(0, 0);
+    ProductPickerManagers::SetDataManagerNewFactory({});
     LumoUserManager::TLumoUserManager::ReleaseInstance();
 }
 

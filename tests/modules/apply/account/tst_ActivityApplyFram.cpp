@@ -1,0 +1,267 @@
+#include "AccountFormTest.h"
+
+#include "modules/apply/account/AccountApplyFramesRegistration.h"
+#include "modules/apply/account/ActivityApplyFram.h"
+#include "modules/apply/account/LumoAccountProductLines.h"
+#include "platform/memtable/MemTableEh.h"
+#include "platform/settings/Config.h"
+#include "shell/controls/HintEdit.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoLocalFormService.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace AccountFormTest;
+using platform::TDateTime;
+
+namespace {
+
+// Made on use: the day-number epoch is not there yet while statics are initialised.
+TDateTime Start() { return TDateTime::FromDate(2027, 1, 1); }
+
+TLumoProductInfo Consumption(int AId, const QString& AValue) {
+    TLumoProductInfo product = Product(AId, QStringLiteral("F%1").arg(AId));
+    product.FeatureList = {{QStringLiteral("次数"), QStringLiteral("times"), AValue}};
+    return product;
+}
+
+TModalScript::TStep PickFeature(const TLumoProductInfo& AProduct) {
+    return Answer<TProductFeatureSelectContext>(
+        [AProduct](TProductFeatureSelectContext& c) { c.SetProductInfo(AProduct); });
+}
+
+} // namespace
+
+class TestActivityApplyFram : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TAccountFormServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+
+    TActivityApplyFrame* NewFrame(TActivityApplyFrameContext* context = nullptr) {
+        auto* frame = CreateFrame<TActivityApplyFrame>(FHost.get(), context);
+        frame->UpdateUI();
+        return frame;
+    }
+    // A new form that passes every rule: manager, one product of each kind, activity data.
+    TActivityApplyFrame* CompleteFrame() {
+        SignIn(kApplicant);
+        TActivityApplyFrame* frame = NewFrame();
+        TModalScript script({PickUser(kManager, QStringLiteral("李四")), PickProducts({Product(1, QStringLiteral("P1"))}),
+                             PickFeature(Consumption(7, QStringLiteral("10")))});
+        frame->PickDepManager();
+        frame->AddProducts();
+        frame->AddProductFeature();
+        frame->edtActivityName()->setText(QStringLiteral("春季_活动2027"));
+        frame->SetActivityPeriod(Start(), Start() + 30);
+        frame->edtLimitCount()->setText(QStringLiteral("100"));
+        frame->edtPersonLimitCount()->setText(QStringLiteral("2"));
+        frame->edtTestAccount()->setText(QStringLiteral("13800000000,test@example.com"));
+        return frame;
+    }
+
+private slots:
+    void initTestCase() {
+        platform::config::SetValue(QString::fromLatin1(platform::config::kCompanyMailDomain),
+                                   QStringLiteral("example.com"));
+        FServer = std::make_unique<TAccountFormServer>();
+        FServer->Connect();
+        FHost = std::make_unique<QWidget>();
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        RegisterAccountApplyFrames();
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        FServer->Disconnect();
+        FServer.reset();
+        platform::config::Reload();
+    }
+    void init() { FServer->ClearRequests(); }
+
+    void newFormSetUp() {
+        SignIn(kApplicant);
+        std::unique_ptr<TActivityApplyFrame> frame(NewFrame());
+        QCOMPARE(frame->edtTopic()->text(), QStringLiteral("总部/研发中心@会话用户（zhangsan）@申请试用授权活动"));
+        // The user's address without the company domain, whatever its case.
+        QCOMPARE(frame->edtDomainEmail()->text(), QStringLiteral("zhangsan"));
+        QVERIFY(!frame->edtDomainEmail()->isEnabled());
+        QCOMPARE(frame->labEmailContent()->text(), QStringLiteral("@example.com"));
+        QCOMPARE(frame->cbAuthorizeType()->itemText(0), QStringLiteral("国内试用活动"));
+        QCOMPARE(frame->cbAuthorizeType()->itemText(1), QStringLiteral("国外试用活动"));
+        QCOMPARE(frame->ActivityContext().TrialType, int(pttDate));
+        QCOMPARE(frame->ActivityContext().LicenseType, int(ltLocalActivity));
+        using namespace LumoAccountProductLines;
+        QVERIFY(frame->dgActivityApply()->isColumnHidden(colLicenseValidDays));
+        QVERIFY(!frame->dgActivityApply()->isColumnHidden(colTrialStartDate));
+        QVERIFY(frame->btnTimeDates()->isChecked() && !frame->pnlActivityReminds()->isHidden());
+        QVERIFY(frame->acLicenseDays()->isEnabled());
+        frame->cbAuthorizeType()->setCurrentIndex(1);
+        QCOMPARE(frame->ActivityContext().LicenseType, int(ltGlobalActivity));
+    }
+
+    void validation_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const QString ok = QStringLiteral("提交成功");
+        const QString badName = QStringLiteral("活动名称应该在5-50个字符内的中文数字英文和下划线，请重新填写");
+        QTest::newRow("no mailbox") << "mail" << "" << "申请人域邮箱为空，无法申请试用授权活动";
+        QTest::newRow("no name") << "name" << "  " << "请输入活动名称";
+        QTest::newRow("4 characters") << "name" << "活动四个" << badName;
+        QTest::newRow("5 characters") << "name" << "活动名称五" << ok;
+        QTest::newRow("50 characters") << "name" << QString(50, QLatin1Char('a')) << ok;
+        QTest::newRow("51 characters") << "name" << QString(51, QLatin1Char('a')) << badName;
+        QTest::newRow("blank inside") << "name" << "活动 名称呀" << badName;
+        QTest::newRow("no period") << "period" << "" << "请选择活动时限";
+        QTest::newRow("no total") << "total" << "" << "请输入总领取次数";
+        QTest::newRow("total abc") << "total" << "abc" << "总领取次数范围为1~50000";
+        QTest::newRow("total 50001") << "total" << "50001" << "总领取次数范围为1~50000";
+        QTest::newRow("placeholder per person") << "person" << "参与活动时限" << "请输入个人领取次数";
+        QTest::newRow("6 per person") << "person" << "6" << "个人取次数范围为1~5";
+        QTest::newRow("total 3, 5 per person") << "total3" << "5" << "总领取次数应大于等于个人取次数";
+        QTest::newRow("total 50000, 5 per person") << "total50000" << "5" << ok;
+        QTest::newRow("no test account") << "accounts" << "" << "请输入测试账户";
+        QTest::newRow("blank after comma") << "accounts" << "13800000000, test@example.com"
+                                           << "邮箱或者手机号格式不正确，多个测试账号请用英文逗号隔开";
+        QTest::newRow("180 days") << "days" << "180" << ok;
+        QTest::newRow("181 days") << "days" << "181" << "活动时限最长为180天";
+        QTest::newRow("end before start") << "days" << "-1" << "活动时限错误，请重新选择";
+    }
+    void validation() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        std::unique_ptr<TActivityApplyFrame> frame(CompleteFrame());
+        if (field == QStringLiteral("mail"))
+            frame->edtDomainEmail()->setText(value);
+        else if (field == QStringLiteral("name"))
+            frame->edtActivityName()->setText(value);
+        else if (field == QStringLiteral("period"))
+            frame->edtActivityLimit()->setText(value);
+        else if (field == QStringLiteral("total"))
+            frame->edtLimitCount()->setText(value);
+        else if (field == QStringLiteral("person"))
+            frame->edtPersonLimitCount()->setText(value);
+        else if (field.startsWith(QStringLiteral("total"))) {
+            frame->edtLimitCount()->setText(field.mid(5));
+            frame->edtPersonLimitCount()->setText(value);
+        } else if (field == QStringLiteral("accounts"))
+            frame->edtTestAccount()->setText(value);
+        else if (field == QStringLiteral("days"))
+            frame->SetActivityPeriod(Start(), Start() + value.toInt());
+        TLumoPromptScript prompts;
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{message});
+        // A rejected period must be chosen again.
+        if (message.startsWith(QStringLiteral("活动时限")))
+            QVERIFY(frame->edtActivityLimit()->text().isEmpty());
+    }
+
+    void storedBodyAndReload() {
+        std::unique_ptr<TActivityApplyFrame> frame(CompleteFrame());
+        frame->cbAuthorizeType()->setCurrentIndex(1);
+        frame->edtActivityCode()->setText(QStringLiteral(" CODE1 "));
+        frame->mmoApplyRemark()->setPlainText(QStringLiteral("推广"));
+        TLumoPromptScript prompts;
+        frame->acStore()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
+        const json stored = FServer->LastBody(TAccountFormServer::ApiPath("activity"));
+        QCOMPARE(Field(stored, "WorkFlowType"), QString::number(wfActivityApply));
+        QCOMPARE(Field(stored, "LicenseType"), QString::number(ltGlobalActivity));
+        QCOMPARE(Field(stored, "Reason"), QStringLiteral("推广"));
+        const json activity = stored["Activity"];
+        QCOMPARE(Field(activity, "ApplyEmail"), QStringLiteral("zhangsan@example.com"));
+        QCOMPARE(Field(activity, "Name"), QStringLiteral("春季_活动2027"));
+        QCOMPARE(Field(activity, "ApplyCode"), QStringLiteral("CODE1"));
+        QCOMPARE(Field(activity, "StartDate"), QStringLiteral("2027-01-01 00:00:00"));
+        QCOMPARE(Field(activity, "EndDate"), QStringLiteral("2027-01-31 00:00:00"));
+        QCOMPARE(Field(activity, "LicenseType"), QString::number(ltGlobalActivity));
+        QCOMPARE(Field(activity, "TrialType"), QString::number(pttDate));
+        QCOMPARE(stored["ProductList"].size(), std::size_t(2));
+        QCOMPARE(stored["ProductList"][1]["FeatureList"].size(), std::size_t(1));
+
+        // Reloaded, lines with features are consumption products again.
+        FServer->SetState(frame->edtFormNum()->text(), {asInApproval, QString(), urDepartmentManager, 1});
+        auto* context = new TActivityApplyFrameContext(frame->ApplyId(), amView, 0, aemRemain);
+        context->SetFreeOnRelease(true);
+        std::unique_ptr<TActivityApplyFrame> view(NewFrame(context));
+        QCOMPARE(view->ProductInfos().size(), 1);
+        QCOMPARE(view->ConsumeProductInfos().size(), 1);
+        QCOMPARE(view->edtDomainEmail()->text(), QStringLiteral("zhangsan"));
+        QCOMPARE(view->edtActivityLimit()->text(), QStringLiteral("2027-01-01 to 2027-01-31"));
+        QCOMPARE(view->cbAuthorizeType()->currentIndex(), 1);
+        QVERIFY(!view->edtActivityName()->isEnabled() && view->labEmailContent()->isHidden());
+        QVERIFY(view->pnlActivityReminds()->isHidden() && !view->acLicenseDays()->isEnabled());
+        QVERIFY(view->acRevoke()->isVisible()); // the creator, within the server's limit
+        QCOMPARE(view->mtActivityApply()->AsString(1, QStringLiteral("product_feature_value")), QStringLiteral("10"));
+    }
+
+    void consumptionProductReplacedById() {
+        SignIn(kApplicant);
+        std::unique_ptr<TActivityApplyFrame> frame(NewFrame());
+        TModalScript script({PickFeature(Consumption(7, QStringLiteral("10"))),
+                             PickFeature(Consumption(7, QStringLiteral("20"))),
+                             PickFeature(Consumption(8, QStringLiteral("5")))});
+        for (int i = 0; i < 3; ++i)
+            frame->AddProductFeature();
+        QCOMPARE(frame->ConsumeProductInfos().size(), 2);
+        QCOMPARE(frame->ConsumeProductInfos().first().FeatureList.first().FeatureValue, QStringLiteral("20"));
+        QCOMPARE(frame->mtActivityApply()->RecordCount(), 2);
+    }
+
+    void trialByDaysResetsLines() {
+        SignIn(kApplicant);
+        std::unique_ptr<TActivityApplyFrame> frame(NewFrame());
+        TLumoProductTrialType asked = pttDate;
+        int low = 0;
+        int high = 0;
+        bool withFloat = true;
+        {
+            TModalScript script({PickProducts({Product(1, QStringLiteral("P1"))}, [&](const TProductSelectContext& c) {
+                asked = c.CommonTrialType();
+                low = c.CommonUserCountLow();
+                high = c.CommonUserCountHigh();
+                withFloat = c.WithFloatCount();
+            })});
+            frame->btnTimeDays()->click();
+            frame->AddProducts();
+        }
+        QCOMPARE(asked, pttDay);
+        QCOMPARE(low, 1);
+        QCOMPARE(high, 1);
+        QVERIFY(!withFloat);
+        frame->btnTimeDates()->click();
+        QCOMPARE(frame->ActivityContext().TrialType, int(pttDate));
+        QCOMPARE(frame->ProductInfos().first().TrialDay, 30);
+        frame->btnTimeDays()->click();
+        QCOMPARE(frame->ActivityContext().TrialType, int(pttDay));
+        using namespace LumoAccountProductLines;
+        QVERIFY(!frame->dgActivityApply()->isColumnHidden(colLicenseValidDays));
+        QVERIFY(frame->dgActivityApply()->isColumnHidden(colTrialEndDate));
+        QCOMPARE(frame->mtActivityApply()->AsInteger(0, QStringLiteral("license_valid_days")), 30);
+    }
+
+    void testAccountList_data() {
+        QTest::addColumn<QString>("accounts");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("mobile and mail") << "13800000000,a@b.com" << true;
+        QTest::newRow("blank after comma") << "13800000000, a@b.com" << false;
+        QTest::newRow("trailing comma") << "13800000000," << false;
+        QTest::newRow("short number") << "1380000000" << false;
+    }
+    void testAccountList() {
+        QFETCH(QString, accounts);
+        QFETCH(bool, valid);
+        QCOMPARE(TActivityApplyFrame::IsValidTestAccounts(accounts), valid);
+    }
+};
+
+QTEST_MAIN(TestActivityApplyFram)
+#include "tst_ActivityApplyFram.moc"
