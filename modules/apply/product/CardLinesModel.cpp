@@ -1,6 +1,7 @@
 #include "modules/apply/product/CardLinesModel.h"
 
 #include "core/vocabulary/LumoConsts.h"
+#include "modules/apply/LumoApplyLines.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "shell/controls/LumoMemo.h"
 #include "platform/memtable/MemTableEh.h"
@@ -26,6 +27,21 @@ void TCardLinesModel::SetRemarkColumn(platform::TMemTableEh* ATable, int AColumn
         ATable->SetText(row, AColumn, remark);
         return false;
     });
+}
+
+void TCardLinesModel::SetCardTypeColumn(platform::TMemTableEh* ATable, int AColumn) {
+    SetColumnText(AColumn, [ATable](const QModelIndex& i) {
+        const int type = int(ATable->AsInteger(i.row(), i.column()));
+        return DeviceTypeNames()[type >= 0 && type < DeviceTypeNames().Size() ? type : 0];
+    });
+}
+
+QStringList TCardLinesModel::RenumberCards(platform::TMemTableEh& ATable, int ACardIdColumn) {
+    LumoApplyLines::Renumber(ATable);
+    QStringList ids;
+    for (int row = 0; row < ATable.RecordCount(); ++row)
+        ids << QString::number(ATable.AsInteger(row, ACardIdColumn));
+    return ids;
 }
 
 namespace CardApplyTexts {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +27,10 @@ public:
     void SetCellCheck(int AColumn, TCellCheck ACheck) { FChecks.insert(AColumn, std::move(ACheck)); }
     // The card remark column: more than 25 characters shows the message and keeps the first 25.
     void SetRemarkColumn(platform::TMemTableEh* ATable, int AColumn);
+    // A card type column by its display name (a value outside the table shows the first entry).
+    void SetCardTypeColumn(platform::TMemTableEh* ATable, int AColumn);
+    // Renumbers the rows and answers their card ids as decimal texts, in grid order.
+    static QStringList RenumberCards(platform::TMemTableEh& ATable, int ACardIdColumn);
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:

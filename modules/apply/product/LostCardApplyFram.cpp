@@ -106,10 +106,7 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     for (int i = 0; i < labels.size(); ++i)
         FmtCards->SetDisplayLabel(i, labels.at(i));
     FCardsView = new TCardLinesModel(FmtCards, this);
-    FCardsView->SetColumnText(colCardType, [this](const QModelIndex& i) {
-        const int type = int(FmtCards->AsInteger(i.row(), i.column()));
-        return DeviceTypeNames()[type >= 0 && type < DeviceTypeNames().Size() ? type : 0];
-    });
+    FCardsView->SetCardTypeColumn(FmtCards, colCardType);
     FCardsView->SetColumnText(colCardUse, [this](const QModelIndex& i) {
         return FmtCards->RecordCount() > 0 ? DeviceUseNames()[int(FmtCards->AsInteger(i.row(), i.column()))] : QString();
     });
@@ -289,10 +286,7 @@ bool TLostCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateContext
 }
 
 void TLostCardApplyFrame::RenumberCards() {
-    LumoApplyLines::Renumber(*FmtCards);
-    FCacheDeviceId.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row)
-        FCacheDeviceId << QString::number(FmtCards->AsInteger(row, colCardId));
+    FCacheDeviceId = TCardLinesModel::RenumberCards(*FmtCards, colCardId);
 }
 
 void TLostCardApplyFrame::AddCards() {

@@ -127,10 +127,7 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     for (int i = 0; i < labels.size(); ++i)
         FmtCards->SetDisplayLabel(i, labels.at(i));
     FCardsView = new TCardLinesModel(FmtCards, this);
-    FCardsView->SetColumnText(colCardType, [this](const QModelIndex& i) {
-        const int type = int(FmtCards->AsInteger(i.row(), i.column()));
-        return DeviceTypeNames()[type >= 0 && type < DeviceTypeNames().Size() ? type : 0];
-    });
+    FCardsView->SetCardTypeColumn(FmtCards, colCardType);
     FCardsView->SetColumnText(colReturnTime, [this](const QModelIndex& i) {
         if (FmtCards->IsNull(i.row(), i.column()))
             return QString();

@@ -209,10 +209,7 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
     FCardsView->SetColumnText(colCardUse, [this, intOf](const QModelIndex& i) {
         return FmtCards->RecordCount() > 0 ? DeviceUseNames()[intOf(i)] : QString();
     });
-    FCardsView->SetColumnText(colCardType, [intOf](const QModelIndex& i) {
-        const int type = intOf(i);
-        return DeviceTypeNames()[type >= 0 && type < DeviceTypeNames().Size() ? type : 0];
-    });
+    FCardsView->SetCardTypeColumn(FmtCards, colCardType);
     FCardsView->SetColumnText(colReturnTime, [this](const QModelIndex& i) {
         const TDateTime value = FmtCards->AsDateTime(i.row(), i.column());
         return FmtCards->IsNull(i.row(), i.column()) || value.Value() <= 0.1 ? QString()
@@ -388,10 +385,7 @@ bool TReturnCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateConte
 }
 
 void TReturnCardApplyFrame::RenumberCards() {
-    LumoApplyLines::Renumber(*FmtCards);
-    FCacheDeviceId.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row)
-        FCacheDeviceId << QString::number(FmtCards->AsInteger(row, colCardId));
+    FCacheDeviceId = TCardLinesModel::RenumberCards(*FmtCards, colCardId);
 }
 
 void TReturnCardApplyFrame::PickCards() {
