@@ -147,7 +147,7 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     connect(FdgCards, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() == colProductCount)
             dgCardsColumns5EditButtonClick(index.row());
-        else if (index.column() == colLostUserName && FCardsView->flags(index) & Qt::ItemIsEditable)
+        else if (index.column() == colLostUserName && !FLinesLocked)
             dgCardsColumns8EditButtonClick(index.row());
     });
 }
@@ -197,6 +197,7 @@ void TLostCardApplyFrame::InitEditUI() {
 }
 
 void TLostCardApplyFrame::LockEditors() {
+    FLinesLocked = true;
     FcbBySystem->setEnabled(false);
     FacBySystem->setEnabled(false);
     FbedtManager->setEnabled(false);
@@ -339,7 +340,7 @@ void TLostCardApplyFrame::dgCardsColumns5EditButtonClick(int ARow) {
 }
 
 void TLostCardApplyFrame::dgCardsColumns8EditButtonClick(int ARow) {
-    if (ARow < 0 || ARow >= FmtCards->RecordCount())
+    if (FLinesLocked || ARow < 0 || ARow >= FmtCards->RecordCount())
         return;
     QList<TLumoUserInfo> users;
     if (!TUserSelectFrame::Execute({}, users) || users.isEmpty())

@@ -90,6 +90,7 @@ private:
 
     TLumoLostCardApplyContext FApplyContext;
     bool FAlreadySubmitted = false;
+    bool FLinesLocked = false; // the lines take no edits (approval, view, after a submit)
     TLumoUserRoleType FManagerRole = urCEO;
     int FManagerId = 0;
     QString FManagerName;

@@ -8,6 +8,7 @@
 #include "modules/apply/product/ReturnCardApplyFram.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
+#include "modules/pickers/UserSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -301,6 +302,30 @@ private slots:
         QCOMPARE(prompts.Messages().last(), QStringLiteral("表单[分管领导]不完整"));
         frame->acBySystem()->setChecked(true);
         QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
+
+        // Choosing the lost user of the card without a holder completes the form.
+        FServer->Set("users", json::array({{{"user_id", 501}, {"domain_name", "wangwu"}, {"user_name", "王五"},
+                                            {"department", "销售部"}, {"phone_num", "13900000001"}}}));
+        const auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
+            auto* picker = qobject_cast<TUserSelectFrame*>(overlay->Frame());
+            QVERIFY(picker && picker->mtUser()->RecordCount() == 1);
+            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(0, 2));
+            picker->acOk()->trigger();
+        });
+        frame->dgCardsColumns8EditButtonClick(1);
+        TModalFrame::SetShownHook(previous);
+        QCOMPARE(cards->AsString(1, TLostCardApplyFrame::colLostUserName), QStringLiteral("王五"));
+        QCOMPARE(cards->AsInteger(1, TLostCardApplyFrame::colLostUserId), 501);
+        cards->SetInteger(0, TLostCardApplyFrame::colProductAmount, 3);
+        frame->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
+        const json submitted = FServer->LastBody(TProductApplyServer::ApiPath("lostcard"));
+        QCOMPARE(Text(submitted["LostCardApplyCardList"][1]["LostUserId"]), QStringLiteral("501"));
+        QCOMPARE(Text(submitted["LostCardApplyCardList"][0]["ProductAmount"]), QStringLiteral("3"));
+        QCOMPARE(Text(submitted["LostCardApplyCardList"][0]["FineAmount"]), QStringLiteral("0"));
+        // Locked after the submit: the lost user can no longer be changed.
+        frame->dgCardsColumns8EditButtonClick(1);
+        QCOMPARE(cards->AsInteger(1, TLostCardApplyFrame::colLostUserId), 501);
     }
 
     void lostCardAlreadySubmitted() {
