@@ -9,6 +9,7 @@
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -504,6 +505,34 @@ private slots:
         QVERIFY(QFile::exists(target));
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 201 条记录！"));
         QVERIFY(frame->acExport()->isEnabled());
+    }
+
+    // A card from the recover table has no products to ask for; another card's come from the server.
+    void returnCardProductsView() {
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TReturnCardApplyFrame>();
+        TLumoCardInfo recovered;
+        recovered.CardId = 41;
+        recovered.UseRecoverTable = true;
+        TLumoCardInfo held;
+        held.CardId = 42;
+        frame->AddCards({recovered, held});
+        FServer->Set("products", json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}}}));
+        QList<int> shown;
+        const auto previous = TModalFrame::SetShownHook([&shown](TModalFrame* overlay) {
+            auto* view = qobject_cast<TProductDataViewFrame*>(overlay->Frame());
+            QVERIFY(view);
+            shown << view->mtProduct()->RecordCount();
+            view->acConfirm()->trigger();
+        });
+        const QByteArray products = TProductApplyServer::OlderPath("data/products");
+        frame->dgCardsColumns6EditButtonClick(0);
+        QCOMPARE(FServer->Count(products), 0);
+        frame->dgCardsColumns6EditButtonClick(1);
+        TModalFrame::SetShownHook(previous);
+        QCOMPARE(Text(FServer->LastBody(products)["Match"]), QStringLiteral("42"));
+        QCOMPARE(shown, (QList<int>{0, 1}));
+        FServer->Set("products", json::array());
     }
 
     void returnAgreeNeedsCardStates() {
