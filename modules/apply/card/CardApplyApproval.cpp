@@ -77,8 +77,6 @@ void TCardApplyFrame::InitApprovalUI() {
     ApplyApprovalDecision();
     SetActionsVisible({acRevoke(), acCopy()}, false);
     LockEditorsForReview();
-    if (FCardApplyType == catOrgCardApply)
-        FlblApplyReason->setText(QStringLiteral("现有库存和期望到货时间："));
 }
 
 void TCardApplyFrame::ApplyApprovalDecision() {
@@ -116,8 +114,6 @@ void TCardApplyFrame::InitViewUI() {
     SetActionsVisible({acSubmit(), acStore(), acAgree(), acReject(), acUse()}, false);
     ApplyViewDecision();
     LockEditorsForReview();
-    if (FCardApplyType == catOrgCardApply)
-        FlblApplyReason->setText(QStringLiteral("现有库存和期望到货时间："));
 }
 
 void TCardApplyFrame::ApplyViewDecision() {

@@ -314,6 +314,25 @@ void TCardApplyFrame::InitKindUI() {
     }
 }
 
+void TCardApplyFrame::InitUI() {
+    TLumoApplyFrame::InitUI();
+    if (FCardApplyType == catOrgCardApply)
+        FlblApplyReason->setText(QStringLiteral("现有库存和期望到货时间："));
+    if (FCardApplyType == catPersonCardproductApply)
+        LoadManagerField();
+    acMainUpdate();
+}
+
+QColor TCardApplyFrame::DeviceNumColor(int ARow) const {
+    const TLumoUserRoleType step = FApplyStateContext.NextApproverRoleType;
+    if (ApplyMode() == amApproval)
+        return step == urDepartmentManager || step == urSalesServiceManager || step == urCEO ? QColor()
+                                                                                              : QColor(Qt::blue);
+    if (ApplyMode() == amView)
+        return FmtCardApply->AsInteger(ARow, colDeviceNum) != 0 ? QColor(Qt::blue) : QColor();
+    return {};
+}
+
 void TCardApplyFrame::InitNewUI() {
     TLumoApplyFrame::InitNewUI();
     const TLumoSessionManager* session = TLumoSessionManager::Instance();
@@ -324,7 +343,7 @@ void TCardApplyFrame::InitNewUI() {
     FedtCreator->setEnabled(false);
     SetTag(edtDepartment(), 0);
     LoadCostAttributions();
-    FpnlLblApplyReason->setVisible(FCardApplyType == catOrgCardApply);
+    FpnlLblApplyReason->setVisible(true);
     FpnlMemApplyReason->setVisible(false);
     FpnlLblApplyRemark->setVisible(false);
     switch (FCardApplyType) {
@@ -341,11 +360,6 @@ void TCardApplyFrame::InitNewUI() {
         FcbCardUse->setCurrentIndex(0);
         break;
     }
-    if (FCardApplyType == catOrgCardApply)
-        FlblApplyReason->setText(QStringLiteral("现有库存和期望到货时间："));
-    if (FCardApplyType == catPersonCardproductApply)
-        LoadManagerField();
-    acMainUpdate();
 }
 
 void TCardApplyFrame::InitEditUI() {
@@ -360,7 +374,7 @@ void TCardApplyFrame::InitEditUI() {
         acCopy()->setVisible(true);
     }
     FmemApplyRemark->setPlainText(FCardApplyContext.Reason);
-    FpnlLblApplyReason->setVisible(FCardApplyType == catOrgCardApply);
+    FpnlLblApplyReason->setVisible(true);
     FpnlMemApplyReason->setVisible(false);
     FpnlLblApplyRemark->setVisible(false);
     SetActionsVisible({acUse(), acAgree(), acReject(), acWorkFlow(), acRevoke()}, false);
@@ -369,15 +383,11 @@ void TCardApplyFrame::InitEditUI() {
         FlblDepManager->setVisible(false);
         FdgCardApply->setColumnHidden(colReturnTime, true);
         FbtnApplicant->SetButtonedReadOnly(true);
-        FlblApplyReason->setText(QStringLiteral("现有库存和期望到货时间："));
     } else {
         FedtCreator->setEnabled(false);
     }
-    if (FCardApplyType == catPersonCardproductApply) {
+    if (FCardApplyType == catPersonCardproductApply)
         FIsAppliantBranch = GetApplicantIsBranch(FCardApplyContext.ApplicantId);
-        LoadManagerField();
-    }
-    acMainUpdate();
 }
 
 bool TCardApplyFrame::GetApplicantIsBranch(int AUserId) const {
@@ -743,7 +753,7 @@ void TCardApplyFrame::GatherApply() {
         line.CardCount = int(FmtCardApply->AsInteger(row, colCardCount));
         line.ReturnTime = FmtCardApply->AsDateTime(row, colReturnTime);
         line.Remark = FmtCardApply->AsString(row, colRemark);
-        line.Products = row < FSelectedProducts.size() ? FSelectedProducts.at(row).Products : QList<TLumoProductInfo>{};
+        line.Products = RowProducts(row);
         line.ProductCount = int(FmtCardApply->AsInteger(row, colProductCount));
         form.CardList.append(line);
     }

@@ -4,6 +4,7 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "modules/apply/LumoApplyFram.h"
 
+#include <QColor>
 #include <QList>
 
 #include <memory>
@@ -56,6 +57,8 @@ public:
     const TLumoCardApplyCardsContext& DistributedCards() const { return FDistributedCards; }
     const QList<TSelectProducts>& SelectedProducts() const { return FSelectedProducts; }
     int CardSelectedCount() const;
+    // Text colour of a line's distributed-card count (invalid: the default).
+    QColor DeviceNumColor(int ARow) const;
     TLumoWorkFlowType GetCardWorkFlowType() const;
 
     QAction* acBatchProduct() const { return FacBatchProduct; }
@@ -97,6 +100,7 @@ protected:
     TCardApplyFrame(QWidget* owner, TBaseFrameContext* context, TLumoCardApplyType ADefaultType = catOrgCardApply);
     void DoCreate() override;
     void DoDestroy() override;
+    void InitUI() override;
     void InitKindUI() override;
     void InitNewUI() override;
     void InitEditUI() override;

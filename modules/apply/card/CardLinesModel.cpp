@@ -43,6 +43,7 @@ TCardLinesModel::TCardLinesModel(platform::TMemTableEh* ATable, TCardApplyFrame*
         return ATable->AsDateTime(i.row(), i.column()).Format(QStringLiteral("yyyy-mm-dd"));
     });
     SetColumnColor(colProductCount, [](const QModelIndex&) { return QColor(Qt::blue); });
+    SetColumnColor(colDeviceNum, [AFrame](const QModelIndex& i) { return AFrame->DeviceNumColor(i.row()); });
     SetEditableColumns({colCardType, colCardUse, colCardCount, colReturnTime, colRemark});
 }
 

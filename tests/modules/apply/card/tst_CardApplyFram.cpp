@@ -91,6 +91,8 @@ json StoredForm(int ACardApplyType, int AWorkFlowType, int AStepRole, int AState
             {"CostAttributionCode", "12"},
             {"CostAttributionName", "销售"},
             {"CardFlag", 0},
+            {"CEOId", kCeo},
+            {"CEOName", "王总"},
             {"CardList", json::array({line("D1", 2, gduTrial, gdtNet), line("D2", 1, gduZTB, gdtLocal)})}};
 }
 
@@ -203,6 +205,7 @@ private slots:
         FHost = std::make_unique<QWidget>();
         FHost->resize(1100, 800);
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        RegisterCardApplyFrames();
     }
     void cleanupTestCase() {
         FService.reset();
@@ -395,6 +398,73 @@ private slots:
         bool canClose = false;
         QVERIFY(Prompts([&] { canClose = frame->CloseQuery(); }).isEmpty());
         QVERIFY(canClose);
+    }
+
+    // A stored form as the template of a new one: a new number, the lines kept, the applicant looked
+    // up for the manager's role; the copy of a stored one opens a new tab of its sub-kind.
+    void editAsNewAndCopy() {
+        FServer->AnswerTransport(TApplyFormServer::OlderPath("user/userinfo"),
+                                 {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
+        auto* context = new TCardApplyFrameContext(QStringLiteral("CA-1"), amEdit, 1, aemNew);
+        context->SetCardApplyType(catPersonCardproductApply);
+        context->SetFreeOnRelease(true);
+        json form = StoredForm(catPersonCardproductApply, wfPersonCardProduct2Apply, urCEO, asApprovalReject);
+        form["CardUseValidFlag"] = true;
+        form["CardUse"] = int(gduPresent);
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcard"), form);
+        std::unique_ptr<TCardApplyFrame> frame(NewFrame<TCardApplyFrame>(context));
+        QCOMPARE(frame->cbCardUse()->currentText(), DeviceUseNames()[gduPresent]);
+        QVERIFY(frame->edtFormNum()->text().startsWith(QStringLiteral("JJ-")));
+        QVERIFY(frame->CardApplyContext().CardList.isEmpty());
+        QCOMPARE(frame->mtCardApply()->RecordCount(), 2);
+        QCOMPARE(frame->mtCardApply()->AsInteger(1, colNum), 2);
+        QCOMPARE(frame->memApplyRemark()->toPlainText(), QStringLiteral("库存不足"));
+        QCOMPARE(frame->cbCostAttribution()->currentText(), QStringLiteral("销售"));
+        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("王总"));
+        QCOMPARE(frame->lblManager()->text(), UserRoleTypeNames()[urCEO] + QStringLiteral("："));
+        QVERIFY(!frame->acCopy()->isVisible() && !frame->acWorkFlow()->isVisible());
+        const json userQuery = FServer->LastBody(TApplyFormServer::OlderPath("user/userinfo"));
+        QCOMPARE(JsonValueText(userQuery["SearchContex"]), QString::number(kCreator));
+        QCOMPARE(JsonValueText(userQuery["SearchType"]), QString::number(guiID));
+        frame->btndtCustomer()->setText(QStringLiteral("某客户"));
+        Prompts([&] { frame->acStore()->trigger(); });
+        const json body = FServer->LastBody(TApplyFormServer::ApiPath("card"));
+        QCOMPARE(JsonValueText(body["FormNumber"]), frame->edtFormNum()->text());
+        QCOMPARE(body["CardList"].size(), std::size_t(2));
+        QCOMPARE(JsonValueText(body["CardList"][1]["CardCount"]), QStringLiteral("1"));
+
+        // Going on with the stored form offers the copy, which opens a new form of the sub-kind.
+        auto* remain = new TCardApplyFrameContext(QStringLiteral("CA-1"), amEdit, 1, aemRemain);
+        remain->SetCardApplyType(catPersonCardproductApply);
+        remain->SetFreeOnRelease(true);
+        std::unique_ptr<TCardApplyFrame> stored(NewFrame<TCardApplyFrame>(remain));
+        QCOMPARE(stored->edtFormNum()->text(), QString::fromLatin1(kFormNumber));
+        QVERIFY(stored->acCopy()->isVisible());
+        const int before = int(FService->DetailRequests().size());
+        stored->acCopy()->trigger();
+        QCOMPARE(int(FService->DetailRequests().size()), before + 1);
+        const auto& request = FService->DetailRequests().constLast();
+        QCOMPARE(request.FrameClass, TBaseFrameClass::Of<TCardApplyFrame>());
+        auto* copy = qobject_cast<TCardApplyFrame*>(request.Frame.data());
+        QVERIFY(copy);
+        QCOMPARE(copy->CardApplyType(), catPersonCardproductApply);
+        QCOMPARE(copy->ApplyEditMode(), aemNew);
+    }
+
+    void applicantLookUpFails() {
+        FServer->AnswerTransport(TApplyFormServer::OlderPath("user/userinfo"), {{"Result", false}});
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcard"),
+                                 StoredForm(catPersonCardproductApply, wfPersonCardProduct2Apply, urCEO));
+        auto* context = new TCardApplyFrameContext(QStringLiteral("CA-1"), amEdit, 1, aemRemain);
+        context->SetCardApplyType(catPersonCardproductApply);
+        context->SetFreeOnRelease(true);
+        std::unique_ptr<TCardApplyFrame> frame(CreateFrame<TCardApplyFrame>(FHost.get(), context));
+        try {
+            frame->UpdateUI();
+            QFAIL("no exception");
+        } catch (const ELumoException& e) {
+            QCOMPARE(e.Message(), QStringLiteral("获取用户信息失败"));
+        }
     }
 
     // The manufacturing step distributes stock cards to each line and sends them with its consent.
