@@ -118,6 +118,18 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
     }
     if (APath.endsWith("/data/devicecheck"))
         return CheckDevices(ABody);
+    if (APath.endsWith("/data/queryassetnumber")) // two sample asset numbers per enterprise
+        return TScriptedReply::Transport(
+            {{"Result", true}, {"AssetNums", Std(Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A1\r\n") +
+                                                 Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A2"))}});
+    if (APath.endsWith("/data/createassetnumber")) {
+        QStringList numbers;
+        for (int i = 0; i < Int(ABody, "Count"); ++i)
+            numbers << QStringLiteral("ZC%1").arg(++FAssetSequence, 6, 10, QLatin1Char('0'));
+        return TScriptedReply::Transport({{"Result", true}, {"AssetNums", Std(numbers.join(QStringLiteral("\r\n")))}});
+    }
+    if (APath.endsWith("/data/getaccountproducts"))
+        return TScriptedReply::Transport({{"Result", true}, {"AccountProductList", SampleCardProducts()}});
     if (APath.endsWith("/data/products")) // the products of a card, by card id
         return TScriptedReply::Transport({{"Result", true}, {"Products", SampleCardProducts()}});
     if (APath.endsWith("/user/userinfo")) { // a user by id, as the card application looks applicants up
@@ -159,6 +171,24 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
     if (APath == "/api/v1/apply/getproduct" || APath == "/api/v1/apply/getlostcard" ||
         APath == "/api/v1/apply/getreturncard")
         return Load(Str(ABody, "ApplyID"));
+    // The account kinds, each with its own id keys.
+    static const struct {
+        const char* File;
+        const char* Load;
+        const char* LoadIdKey;
+        const char* FileIdKey;
+    } accountKinds[] = {{"/api/v1/apply/account", "/api/v1/apply/getaccount", "AccountApplyID", "AccountApplyId"},
+                        {"/api/v1/apply/customerasset", "/api/v1/apply/getcustomerasset", "CustomerAssetApplyID",
+                         "CustomerAssetApplyId"},
+                        {"/api/v1/apply/activity", "/api/v1/apply/getactivity", "ActivityApplyID", "ActivityApplyId"},
+                        {"/api/v1/apply/accounthandover", "/api/v1/apply/getaccounthandover", "AccountHandOverID",
+                         "AccountHandOverId"}};
+    for (const auto& kind : accountKinds) {
+        if (APath == kind.File)
+            return FileAccount(ABody, AUser, kind.FileIdKey);
+        if (APath == kind.Load)
+            return Load(Str(ABody, kind.LoadIdKey));
+    }
     if (APath == "/api/v1/apply/card")
         return FileCard(ABody, AUser);
     if (APath == "/api/v1/apply/getcard")
@@ -229,7 +259,8 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
         if (step.Num == form.ApproverNum) {
             reply["NextApproverIds"] = std::to_string(step.UserId);
             reply["NextApproverRoleType"] =
-                step.RoleType == urApplior || step.RoleType == urProductManager || step.RoleType == urManufacturingManager
+                step.RoleType == urApplior || step.RoleType == urProductManager ||
+                        step.RoleType == urManufacturingManager || step.RoleType == urHander
                     ? step.RoleType
                     : urDepartmentManager;
         }
@@ -347,4 +378,30 @@ TScriptedReply TLumoDevApplyDesk::DistributedCards(const QString& AApplyId) cons
             lines.push_back({{"CardApplyCardDetailId", line.value("CardApplyCardDetailId", json(""))},
                              {"DistributedCardsInfo", line.value("distributedCardList", json::array())}});
     return TScriptedReply::Transport({{"Result", true}, {"DistributedCardList", lines}});
+}
+
+TScriptedReply TLumoDevApplyDesk::FileAccount(const json& ABody, const json& AUser, const char* AIdKey) {
+    const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
+    TForm& form = FForms[id];
+    if (form.State != aptTempStore)
+        return TScriptedReply::Transport({{"Result", false}});
+    form.Body = ABody;
+    if (Int(ABody, "FormActionType") == fatSubmit) {
+        QList<TStep>& steps = form.Steps;
+        steps = {{1, ssBegin, QStringLiteral("申请人"), urApplior, AUser.value("UserId", 0),
+                  QString::fromStdString(AUser.value("UserName", "")), QStringLiteral("提交"), 1, QString(), Now()}};
+        if (Int(ABody, "DepManagerId") != 0)
+            steps.append({2, ssProcessing, QStringLiteral("部门经理"), urDepartmentManager, Int(ABody, "DepManagerId"),
+                          Str(ABody, "DepManagerName"), {}, 0, {}, {}});
+        if (ABody.contains("RecieverId"))
+            steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("接收人"), urHander,
+                          Int(ABody, "RecieverId"), Str(ABody, "RecieverName"), {}, 0, {}, {}});
+        else
+            steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("产品经理"), urProductManager,
+                          FProductManagerId, UserName(FProductManagerId), {}, 0, {}, {}});
+        steps.append({int(steps.size()) + 1, ssEnd, QString(), 0, 0, QString(), {}, 0, {}, {}});
+        form.State = asSubmit;
+        form.ApproverNum = 2;
+    }
+    return TScriptedReply::Transport({{"Result", true}, {AIdKey, Std(id)}});
 }

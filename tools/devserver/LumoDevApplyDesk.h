@@ -18,6 +18,8 @@
 // from its "cards" list, or three sample cards per user when it has none. The product, lost-card
 // and return-card forms go the same road, ending at the product manager ("productManagerId" of the
 // data file, else its last user); imported device numbers are checked against the holder's cards.
+// The account kinds go the same road too; the enterprise customers' asset numbers and account
+// products are samples.
 class TLumoDevApplyDesk {
 public:
     using json = nlohmann::ordered_json;
@@ -62,11 +64,15 @@ private:
     // manager of the data file) that distributes stock cards, and the creator's own Use step.
     TScriptedReply FileCard(const json& ABody, const json& AUser);
     TScriptedReply DistributedCards(const QString& AApplyId) const;
+    // The account kinds (overseas and domestic accounts, hand-over, activity): filed with their id
+    // in the reply under AIdKey; the hand-over's chain ends at the receiver's Use step.
+    TScriptedReply FileAccount(const json& ABody, const json& AUser, const char* AIdKey);
 
     json FUsers;
     json FCards;
     QMutex FLock;
     int FSequence = 0;
+    int FAssetSequence = 0;
     int FProductManagerId = 0;
     std::map<QString, TForm> FForms; // by apply id
     std::map<QString, json> FDistributed; // card forms: the distribution sent with the consent
