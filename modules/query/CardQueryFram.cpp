@@ -37,6 +37,7 @@ using namespace CardQueryGrid;
 namespace {
 
 const QString ExportProgress = QStringLiteral("导出过程可能需要一些时间，请稍等...");
+TCardQueryFrame::TFrameExtension GFrameExtension;
 
 QString RegionText(const TLumoCountryInfo& ACountry) {
     return ACountry.CountryCode.isEmpty() ? ACountry.CountryName
@@ -153,7 +154,11 @@ void TCardQueryFrame::DoCreate() {
     FillLists();
     FCanEditCards = LumoQueryFrameUtils::HoldsCardEditRoles();
     BuildGrid();
+    if (GFrameExtension)
+        GFrameExtension(*this);
 }
+
+void TCardQueryFrame::SetFrameExtension(TFrameExtension AExtension) { GFrameExtension = std::move(AExtension); }
 
 void TCardQueryFrame::BuildGrid() {
     TCardGridHooks hooks;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,12 @@ class TCardQueryFrame : public TBaseFrame {
 
 public:
     ~TCardQueryFrame() override;
+
+    // What another module adds to every card query frame (the batch hand-over and batch change
+    // attach their actions to btnHand and btnBatchChangeCardInfo): run once for each frame at the
+    // end of its creation, before its first query. An empty function removes it.
+    using TFrameExtension = std::function<void(TCardQueryFrame& AFrame)>;
+    static void SetFrameExtension(TFrameExtension AExtension);
 
     static TCardQueryConditions BuildConditions(const TCardQueryFilter& AFilter);
     TCardQueryFilter CurrentFilter() const;

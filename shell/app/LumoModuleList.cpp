@@ -6,9 +6,10 @@
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/mailbox/MailBoxFramesRegistration.h"
 #include "modules/query/LumoQueryFrames.h"
+#include "modules/query/batch/CardBatchFramesRegistration.h"
 #include "modules/query/statistics/StatisticsFramesRegistration.h"
 
 QList<std::function<void()>> LumoModuleRegistrations() {
     // Applications, queries, statistics, mailbox, administration: the order the units register in.
-    return {RegisterApplyFrames, RegisterCardApplyFrames, RegisterProductApplyFrames, RegisterAccountApplyFrames, RegisterQueryFrames, RegisterStatisticsFrames, RegisterMailBoxFrames};
+    return {RegisterApplyFrames, RegisterCardApplyFrames, RegisterProductApplyFrames, RegisterAccountApplyFrames, RegisterQueryFrames, RegisterStatisticsFrames, RegisterCardBatchFrames, RegisterMailBoxFrames};
 }
