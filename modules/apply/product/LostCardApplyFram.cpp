@@ -4,7 +4,7 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
-#include "modules/apply/product/CardLinesModel.h"
+#include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
@@ -105,7 +105,7 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
                                 QStringLiteral("备注")};
     for (int i = 0; i < labels.size(); ++i)
         FmtCards->SetDisplayLabel(i, labels.at(i));
-    FCardsView = new TCardLinesModel(FmtCards, this);
+    FCardsView = new TCardKindLinesModel(FmtCards, this);
     FCardsView->SetCardTypeColumn(FmtCards, colCardType);
     FCardsView->SetColumnText(colCardUse, [this](const QModelIndex& i) {
         return FmtCards->RecordCount() > 0 ? DeviceUseNames()[int(FmtCards->AsInteger(i.row(), i.column()))] : QString();
@@ -287,7 +287,7 @@ bool TLostCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateContext
 }
 
 void TLostCardApplyFrame::RenumberCards() {
-    FCacheDeviceId = TCardLinesModel::RenumberCards(*FmtCards, colCardId);
+    FCacheDeviceId = TCardKindLinesModel::RenumberCards(*FmtCards, colCardId);
 }
 
 void TLostCardApplyFrame::AddCards() {

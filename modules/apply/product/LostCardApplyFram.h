@@ -7,7 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QWidget;
-class TCardLinesModel;
+class TCardKindLinesModel;
 class TLumoButtonedEdit;
 class TLumoDBGrid;
 class TMemo;
@@ -105,6 +105,6 @@ private:
     TMemo* FmemReasonRemark;
     QWidget* FpnlRemark;
     TLumoDBGrid* FdgCards;
-    TCardLinesModel* FCardsView;
+    TCardKindLinesModel* FCardsView;
     platform::TMemTableEh* FmtCards;
 };

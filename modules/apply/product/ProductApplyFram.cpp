@@ -6,7 +6,7 @@
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/LumoProductUtils.h"
-#include "modules/apply/product/CardLinesModel.h"
+#include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
@@ -126,7 +126,7 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
                                 QStringLiteral("备注"),   QStringLiteral("编号")};
     for (int i = 0; i < labels.size(); ++i)
         FmtCards->SetDisplayLabel(i, labels.at(i));
-    FCardsView = new TCardLinesModel(FmtCards, this);
+    FCardsView = new TCardKindLinesModel(FmtCards, this);
     FCardsView->SetCardTypeColumn(FmtCards, colCardType);
     FCardsView->SetColumnText(colReturnTime, [this](const QModelIndex& i) {
         if (FmtCards->IsNull(i.row(), i.column()))

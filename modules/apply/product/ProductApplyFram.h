@@ -7,7 +7,7 @@
 class QComboBox;
 class QLabel;
 class QWidget;
-class TCardLinesModel;
+class TCardKindLinesModel;
 class TLumoButtonedEdit;
 class TLumoDBGrid;
 class TLumoDataQueryManager;
@@ -122,7 +122,7 @@ private:
     TMemo* FmemApplyRemark;
     QWidget* FpnlRemark;
     TLumoDBGrid* FdgCards;
-    TCardLinesModel* FCardsView;
+    TCardKindLinesModel* FCardsView;
     platform::TMemTableEh* FmtCards;
     QAction* FacBatchProduct;
 };

@@ -7,7 +7,7 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/LumoApplyLines.h"
-#include "modules/apply/product/CardLinesModel.h"
+#include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -204,7 +204,7 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
                                 QStringLiteral("产品数"),  QStringLiteral("锁状态"), QStringLiteral("备注")};
     for (int i = 0; i < labels.size(); ++i)
         FmtCards->SetDisplayLabel(i, labels.at(i));
-    FCardsView = new TCardLinesModel(FmtCards, this);
+    FCardsView = new TCardKindLinesModel(FmtCards, this);
     auto intOf = [this](const QModelIndex& i) { return int(FmtCards->AsInteger(i.row(), i.column())); };
     FCardsView->SetColumnText(colCardUse, [this, intOf](const QModelIndex& i) {
         return FmtCards->RecordCount() > 0 ? DeviceUseNames()[intOf(i)] : QString();
@@ -385,7 +385,7 @@ bool TReturnCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateConte
 }
 
 void TReturnCardApplyFrame::RenumberCards() {
-    FCacheDeviceId = TCardLinesModel::RenumberCards(*FmtCards, colCardId);
+    FCacheDeviceId = TCardKindLinesModel::RenumberCards(*FmtCards, colCardId);
 }
 
 void TReturnCardApplyFrame::PickCards() {

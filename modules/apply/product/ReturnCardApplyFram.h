@@ -7,7 +7,7 @@
 
 class QLabel;
 class QWidget;
-class TCardLinesModel;
+class TCardKindLinesModel;
 class TLumoDBGrid;
 class TLumoDataQueryManager;
 class TMemo;
@@ -128,7 +128,7 @@ private:
     QLabel* FlblRemark;
     QWidget* FpnlReasonRemark;
     TLumoDBGrid* FdgCards;
-    TCardLinesModel* FCardsView;
+    TCardKindLinesModel* FCardsView;
     platform::TMemTableEh* FmtCards;
     QAction* FacImport;
     QAction* FacImportTemplate;

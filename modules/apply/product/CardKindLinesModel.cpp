@@ -1,4 +1,4 @@
-#include "modules/apply/product/CardLinesModel.h"
+#include "modules/apply/product/CardKindLinesModel.h"
 
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-bool TCardLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool TCardKindLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role == Qt::EditRole) {
         const auto check = FChecks.constFind(index.column());
         if (check != FChecks.constEnd() && !(*check)(mapToSource(index).row(), value))
@@ -19,7 +19,7 @@ bool TCardLinesModel::setData(const QModelIndex& index, const QVariant& value, i
     return TLumoDisplayModel::setData(index, value, role);
 }
 
-void TCardLinesModel::SetRemarkColumn(platform::TMemTableEh* ATable, int AColumn) {
+void TCardKindLinesModel::SetRemarkColumn(platform::TMemTableEh* ATable, int AColumn) {
     SetCellCheck(AColumn, [ATable, AColumn](int row, const QVariant& value) {
         QString remark = value.toString();
         if (CardApplyTexts::CheckCardRemark(remark))
@@ -29,14 +29,14 @@ void TCardLinesModel::SetRemarkColumn(platform::TMemTableEh* ATable, int AColumn
     });
 }
 
-void TCardLinesModel::SetCardTypeColumn(platform::TMemTableEh* ATable, int AColumn) {
+void TCardKindLinesModel::SetCardTypeColumn(platform::TMemTableEh* ATable, int AColumn) {
     SetColumnText(AColumn, [ATable](const QModelIndex& i) {
         const int type = int(ATable->AsInteger(i.row(), i.column()));
         return DeviceTypeNames()[type >= 0 && type < DeviceTypeNames().Size() ? type : 0];
     });
 }
 
-QStringList TCardLinesModel::RenumberCards(platform::TMemTableEh& ATable, int ACardIdColumn) {
+QStringList TCardKindLinesModel::RenumberCards(platform::TMemTableEh& ATable, int ACardIdColumn) {
     LumoApplyLines::Renumber(ATable);
     QStringList ids;
     for (int row = 0; row < ATable.RecordCount(); ++row)

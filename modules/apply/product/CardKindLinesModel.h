@@ -17,7 +17,7 @@ class TMemTableEh;
 
 // The card grid of the product, lost-card and return-card applications: the display model of the
 // lines with a check on typed cells, so that a value the kind refuses never reaches the table.
-class TCardLinesModel : public TLumoDisplayModel {
+class TCardKindLinesModel : public TLumoDisplayModel {
 public:
     // Answers whether the typed value may be stored in that row; it may change the row itself.
     using TCellCheck = std::function<bool(int ARow, const QVariant& AValue)>;
