@@ -1,12 +1,17 @@
 #include "AccountFormTest.h"
 
 #include "modules/apply/account/AccountApplyFram.h"
+#include "modules/apply/LumoApplyFrameRegistry.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
+#include "modules/apply/account/AccountHandOverFram.h"
+#include "modules/apply/account/ActivityApplyFram.h"
+#include "modules/apply/account/CustomerAssetApplyFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 
 #include <QAction>
@@ -84,6 +89,31 @@ private slots:
         FServer->SetFileResult(true);
         FServer->SetFileError({});
         FServer->SetWorkFlowReply(true);
+    }
+
+    // The menu items of the account group, in order (equal orders keep registration order), and
+    // the classes that open stored forms of each kind.
+    void registration() {
+        TLumoFrameClassGroupList groups;
+        TLumoFrameClassManager::Instance()->ExtractFrameClassGroup(0xFFFFFFFFu, groups);
+        const TLumoFrameClassGroup* group = nullptr;
+        for (const auto& candidate : groups)
+            if (candidate->Name() == QStringLiteral("工作流—账号类"))
+                group = candidate.get();
+        QVERIFY(group);
+        QStringList items;
+        for (const auto& item : group->Items())
+            items << QStringLiteral("%1/%2/%3/%4")
+                         .arg(item->Name())
+                         .arg(item->FrameClassInfo().Order)
+                         .arg(item->FrameClassInfo().RightBit)
+                         .arg(item->ImageIndex());
+        QCOMPARE(items, (QStringList{QStringLiteral("申请国外云账号及产品/7/3/7"), QStringLiteral("申请国内云账号及产品/8/3/7"),
+                                     QStringLiteral("申请试用授权活动/8/26/7"), QStringLiteral("交接客户账号/9/2/8")}));
+        QVERIFY(ApplyFrameClass(atAccountApply) == TBaseFrameClass::Of<TAccountApplyFrame>());
+        QVERIFY(ApplyFrameClass(atCustomerAssetApply) == TBaseFrameClass::Of<TCustomerAssetApplyFrame>());
+        QVERIFY(ApplyFrameClass(atActivityApply) == TBaseFrameClass::Of<TActivityApplyFrame>());
+        QVERIFY(ApplyFrameClass(atAccountHandOver) == TBaseFrameClass::Of<TAccountHandOverFrame>());
     }
 
     void newFormSetUp() {

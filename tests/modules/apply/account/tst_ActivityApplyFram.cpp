@@ -3,6 +3,7 @@
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
+#include "modules/pickers/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/settings/Config.h"
 #include "shell/controls/HintEdit.h"
@@ -104,6 +105,30 @@ private slots:
         QVERIFY(frame->acLicenseDays()->isEnabled());
         frame->cbAuthorizeType()->setCurrentIndex(1);
         QCOMPARE(frame->ActivityContext().LicenseType, int(ltGlobalActivity));
+    }
+
+    // A chosen applicant's record gives department, topic and the mailbox part of the address; a
+    // "%s" inside a name stays as it is.
+    void choosingTheApplicant() {
+        SignIn(kApplicant);
+        std::unique_ptr<TActivityApplyFrame> frame(NewFrame());
+        FServer->SetUser({{"UserId", kManager},
+                          {"UserName", "李四%s"},
+                          {"DomainName", "lisi"},
+                          {"UserDepartmentNames", "销售部"},
+                          {"UserAllDepartmentName", "总部/销售"}});
+        {
+            TModalScript script({PickUser(kManager, QStringLiteral("李四%s"))});
+            frame->PickApplicant();
+        }
+        FServer->SetUser(json::object());
+        const json asked = FServer->LastBody(TAccountFormServer::OlderPath("user/userinfo"));
+        QCOMPARE(Field(asked, "SearchType"), QString::number(guiID));
+        QCOMPARE(Field(asked, "SearchContex"), QString::number(kManager));
+        QCOMPARE(frame->btndtApplicant()->text(), QStringLiteral("李四%s"));
+        QCOMPARE(frame->edtDepartment()->text(), QStringLiteral("销售部"));
+        QCOMPARE(frame->edtTopic()->text(), QStringLiteral("总部/销售@李四%s（lisi）@申请试用授权活动"));
+        QCOMPARE(frame->edtDomainEmail()->text(), QStringLiteral("lisi"));
     }
 
     void validation_data() {

@@ -159,6 +159,26 @@ private slots:
         QCOMPARE(AssetNumbers(frame.get()), QStringList{"A-2"});
     }
 
+    void productsOfOneAsset() {
+        std::unique_ptr<TCustomerAssetApplyFrame> frame(EnterpriseFrame(QStringLiteral("A-1\nA-2")));
+        {
+            TModalScript script({PickProducts({Product(1, QStringLiteral("G")), Product(2, QStringLiteral("M"), "G")})});
+            frame->EditAssetProducts(1);
+        }
+        QCOMPARE(frame->AssetInfos()[1].ProductCount, 1);
+        QCOMPARE(frame->mtAccountAssetApply()->AsInteger(1, QStringLiteral("product_count")), 1);
+        QCOMPARE(frame->AssetInfos()[0].ProductCount, 0);
+        int offered = -1;
+        {
+            TModalScript script({PickProducts({}, [&](const TProductSelectContext& c) {
+                offered = int(c.ExistProducts().size());
+            })});
+            frame->EditAssetProducts(1);
+        }
+        QCOMPARE(offered, 2); // the asset's own products are the existing list
+        QCOMPARE(frame->AssetInfos()[1].ProductCount, 0);
+    }
+
     void remarksStayWithTheirAssets() {
         std::unique_ptr<TCustomerAssetApplyFrame> frame(EnterpriseFrame(QStringLiteral("A-1\nA-2")));
         PickManager(frame.get());
