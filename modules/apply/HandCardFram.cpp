@@ -1,6 +1,7 @@
 #include "modules/apply/HandCardFram.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/LumoApplyLines.h"
@@ -8,6 +9,7 @@
 #include "modules/pickers/LumoDisplayModel.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -159,6 +161,10 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
     connect(acDel(), &QAction::triggered, this, &THandCardFrame::DeleteCheckedCards);
     connect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this, &THandCardFrame::PickDepartmentManager);
     connect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
+    connect(FdgCards, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() == colProductCount)
+            ShowCardProducts(index.row());
+    });
     connect(FmtCards, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         if (from.column() > colRemark || to.column() < colRemark)
             return;
@@ -322,6 +328,15 @@ void THandCardFrame::AddCards() {
         FCachedDeviceId << QString::number(card.CardId);
     }
     RenumberRows();
+}
+
+void THandCardFrame::ShowCardProducts(int ARow) {
+    if (ARow < 0 || ARow >= FmtCards->RecordCount())
+        return;
+    TLumoDataQueryManager manager;
+    QList<TLumoProductInfo> products;
+    if (manager.GetProductList(pmCardId, QString::number(FmtCards->AsInteger(ARow, colCardId)), products))
+        TProductDataViewFrame::Execute(products, pttDate, false);
 }
 
 void THandCardFrame::DeleteCheckedCards() {

@@ -63,6 +63,8 @@ public:
     void PickHandler();
     void AddCards();
     void DeleteCheckedCards();
+    // The products column's button: the products of the row's card, read-only.
+    void ShowCardProducts(int ARow);
 
 protected:
     THandCardFrame(QWidget* owner, TBaseFrameContext* context);

@@ -9,6 +9,7 @@
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -656,6 +657,38 @@ private slots:
         QVERIFY(!frame->CloseQuery());
         QVERIFY(frame->CloseQuery());
         QCOMPARE(prompts.Count(), 2);
+    }
+
+    // A double click on a row's product count shows that card's products; a refused list shows nothing.
+    void productsOfARowCard() {
+        SignIn(kApplicant, {urApplior});
+        std::unique_ptr<THandCardFrame> frame(NewFrame());
+        {
+            TModalScript script({PickCards({11, 12})});
+            frame->AddCards();
+        }
+        const QByteArray path = TApplyFormServer::OlderPath("data/products");
+        QList<int> shown;
+        const auto previous = TModalFrame::SetShownHook([&shown](TModalFrame* overlay) {
+            auto* view = qobject_cast<TProductDataViewFrame*>(overlay->Frame());
+            QVERIFY(view);
+            shown << view->mtProduct()->RecordCount();
+            view->acConfirm()->trigger();
+        });
+        const int productColumn = frame->mtCards()->FieldByName(QStringLiteral("product_count"));
+        FServer->AnswerTransport(path, {{"Result", true},
+                                        {"Products", json::array({{{"ID", 7}, {"ProductName", "计价软件"},
+                                                                   {"ProductCode", "JJ"}}})}});
+        emit frame->dgCards()->doubleClicked(frame->dgCards()->model()->index(1, productColumn));
+        QCOMPARE(JsonValueText(FServer->LastBody(path)["Match"]), QStringLiteral("12"));
+        QCOMPARE(JsonValueText(FServer->LastBody(path)["Method"]), QString::number(int(pmCardId)));
+        emit frame->dgCards()->doubleClicked(frame->dgCards()->model()->index(1, productColumn - 1));
+        FServer->AnswerTransport(path, {{"Result", false}});
+        frame->ShowCardProducts(0);
+        frame->ShowCardProducts(5); // no such row: nothing asked
+        TModalFrame::SetShownHook(previous);
+        QCOMPARE(FServer->Count(path), 2);
+        QCOMPARE(shown, QList<int>{1});
     }
 
     void registration() {
