@@ -8,7 +8,9 @@
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
+#include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/support/TransportText.h"
 
@@ -102,6 +104,37 @@ inline TModalScript::TStep PickProducts(const QList<TLumoProductInfo>& AProducts
 inline TModalScript::TStep Cancel() {
     return [](TBaseFrame* frame) { GetFormService()->LeaveModalFrame(frame, mrCancel); };
 }
+
+// The loopback server, the host widget and the frame service of one test run, with the account
+// kinds registered.
+class TAccountFormBench {
+public:
+    void Start() {
+        FServer = std::make_unique<TAccountFormServer>();
+        FServer->Connect();
+        FHost = std::make_unique<QWidget>();
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        RegisterAccountApplyFrames();
+    }
+    void Stop() {
+        FService.reset();
+        FHost.reset();
+        FServer->Disconnect();
+        FServer.reset();
+    }
+    TAccountFormServer* Server() const { return FServer.get(); }
+    // A frame of the kind on the host, set up as the main window would show it.
+    template <class TFrame> TFrame* NewFrame(TBaseFrameContext* AContext = nullptr) const {
+        auto* frame = CreateFrame<TFrame>(FHost.get(), AContext);
+        frame->UpdateUI();
+        return frame;
+    }
+
+private:
+    std::unique_ptr<TAccountFormServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+};
 
 inline TLumoProductInfo Product(int AId, const QString& ACode, const QString& AParent = {}) {
     TLumoProductInfo product;

@@ -36,14 +36,11 @@ TLumoCustomerInfo Customer(const QString& AName, const QString& AEmail = {}, con
 
 class TestAccountApplyFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TAccountFormServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TAccountFormBench FBench;
+    TAccountFormServer* FServer = nullptr;
 
     TAccountApplyFrame* NewFrame(TAccountApplyFrameContext* context = nullptr) {
-        auto* frame = CreateFrame<TAccountApplyFrame>(FHost.get(), context);
-        frame->UpdateUI();
-        return frame;
+        return FBench.NewFrame<TAccountApplyFrame>(context);
     }
     TAccountApplyFrame* OpenStored(const QString& formNumber, TLumoApplyMode mode, int approvalNum = 0) {
         auto* context =
@@ -71,17 +68,11 @@ class TestAccountApplyFram : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TAccountFormServer>();
-        FServer->Connect();
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        RegisterAccountApplyFrames();
+        FBench.Start();
+        FServer = FBench.Server();
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer->Disconnect();
-        FServer.reset();
+        FBench.Stop();
         TLumoApplyFrame::SetClock({});
     }
     void init() {

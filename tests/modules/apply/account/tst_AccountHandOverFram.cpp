@@ -56,14 +56,11 @@ QStringList RowIds(const TAccountHandOverFrame* frame) {
 
 class TestAccountHandOverFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TAccountFormServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TAccountFormBench FBench;
+    TAccountFormServer* FServer = nullptr;
 
     TAccountHandOverFrame* NewFrame(TAccountHandOverFrameContext* context = nullptr) {
-        auto* frame = CreateFrame<TAccountHandOverFrame>(FHost.get(), context);
-        frame->UpdateUI();
-        return frame;
+        return FBench.NewFrame<TAccountHandOverFrame>(context);
     }
     TAccountHandOverFrame* BatchFrame(const QList<TLumoAuthAccount>& accounts) {
         // A batch opens a new form whatever mode the context names.
@@ -92,17 +89,11 @@ class TestAccountHandOverFram : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TAccountFormServer>();
-        FServer->Connect();
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        RegisterAccountApplyFrames();
+        FBench.Start();
+        FServer = FBench.Server();
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer->Disconnect();
-        FServer.reset();
+        FBench.Stop();
     }
     void init() {
         FServer->ClearRequests();

@@ -41,14 +41,11 @@ TModalScript::TStep PickFeature(const TLumoProductInfo& AProduct) {
 
 class TestActivityApplyFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TAccountFormServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TAccountFormBench FBench;
+    TAccountFormServer* FServer = nullptr;
 
     TActivityApplyFrame* NewFrame(TActivityApplyFrameContext* context = nullptr) {
-        auto* frame = CreateFrame<TActivityApplyFrame>(FHost.get(), context);
-        frame->UpdateUI();
-        return frame;
+        return FBench.NewFrame<TActivityApplyFrame>(context);
     }
     // A new form that passes every rule: manager, one product of each kind, activity data.
     TActivityApplyFrame* CompleteFrame() {
@@ -71,17 +68,11 @@ private slots:
     void initTestCase() {
         platform::config::SetValue(QString::fromLatin1(platform::config::kCompanyMailDomain),
                                    QStringLiteral("example.com"));
-        FServer = std::make_unique<TAccountFormServer>();
-        FServer->Connect();
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        RegisterAccountApplyFrames();
+        FBench.Start();
+        FServer = FBench.Server();
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer->Disconnect();
-        FServer.reset();
+        FBench.Stop();
         platform::config::Reload();
     }
     void init() { FServer->ClearRequests(); }

@@ -44,14 +44,11 @@ QStringList AssetNumbers(const TCustomerAssetApplyFrame* frame) {
 
 class TestCustomerAssetApplyFram : public QObject {
     Q_OBJECT
-    std::unique_ptr<TAccountFormServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    TAccountFormBench FBench;
+    TAccountFormServer* FServer = nullptr;
 
     TCustomerAssetApplyFrame* NewFrame(TCustomerAssetApplyFrameContext* context = nullptr) {
-        auto* frame = CreateFrame<TCustomerAssetApplyFrame>(FHost.get(), context);
-        frame->UpdateUI();
-        return frame;
+        return FBench.NewFrame<TCustomerAssetApplyFrame>(context);
     }
     // A new enterprise form whose customer has these asset numbers.
     TCustomerAssetApplyFrame* EnterpriseFrame(const QString& numbers) {
@@ -69,17 +66,11 @@ class TestCustomerAssetApplyFram : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TAccountFormServer>();
-        FServer->Connect();
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        RegisterAccountApplyFrames();
+        FBench.Start();
+        FServer = FBench.Server();
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FServer->Disconnect();
-        FServer.reset();
+        FBench.Stop();
     }
     void init() { FServer->ClearRequests(); }
 
