@@ -59,6 +59,8 @@ TScriptedReply TProductApplyServer::Handle(const TRecordedRequest& ARequest) {
             {{"UserDataSet", dataSet(FSettings["users"])}, {"RecordCount", FSettings["users"].size()}});
     if (path.startsWith(OlderPath("data/")) && QByteArray(path.mid(qstrlen(OlderBase) + 5)).toInt() > 0)
         return TScriptedReply::Transport({{"Products", FSettings["products"]}});
+    if (path == OlderPath("data/product")) // the product picker's list: nothing to offer
+        return TScriptedReply::Transport({{"RecordCount", 0}});
     if (path == OlderPath("data/products"))
         return TScriptedReply::Transport({{"Result", true}, {"Products", FSettings["products"]}});
     if (path == OlderPath("data/devicecheck"))

@@ -10,6 +10,7 @@
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
+#include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -246,6 +248,40 @@ private slots:
         QCOMPARE(frame->edtFormNum()->text(), formNumber);
         QCOMPARE(frame->cbCardUse()->currentIndex(), -1);
         QVERIFY(frame->acCopy()->isVisible());
+    }
+
+    // A card's own products go to the product picker as the chosen list, dated from the apply day to
+    // the card's return time; in view mode the same list is only shown.
+    void productsOfOneCard() {
+        SignIn(kApplicant, {urApplior});
+        FServer->Set("products",
+                     json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}, {"ProductType", 1},
+                                   {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
+                                   {"TrialEndDate", "2027-03-31 00:00:00"}},
+                                  {{"ID", 8}, {"ProductName", "算量软件"}, {"ProductCode", "SL"}, {"ProductType", 1},
+                                   {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
+                                   {"TrialEndDate", "2027-03-31 00:00:00"}}}));
+        auto frame = NewFrame<TProductApplyFrame>();
+        {
+            TPickerScript picks(QList<QList<int>>{{11}});
+            frame->PickCards();
+        }
+        FServer->Set("products", json::array());
+        QCOMPARE(frame->CardList().value(0).Products.size(), 2);
+        int shownProducts = -1;
+        QDate end;
+        const auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) {
+            auto* picker = qobject_cast<TProductSelectFrame*>(overlay->Frame());
+            QVERIFY(picker);
+            shownProducts = int(picker->AllRightProducts().size());
+            end = picker->edtEndTime()->date();
+            picker->acCancel()->trigger();
+        });
+        frame->dgCardsColumns5EditButtonDown(0);
+        TModalFrame::SetShownHook(previous);
+        QCOMPARE(shownProducts, 2);
+        QCOMPARE(end, QDate(2027, 3, 31));
+        QCOMPARE(frame->mtCards()->AsInteger(0, TProductApplyFrame::colProductCount), 2); // cancelled: unchanged
     }
 
     void productReturnTimeWindow_data() {
