@@ -123,6 +123,7 @@ public:
         FServer.reset();
     }
     TAccountFormServer* Server() const { return FServer.get(); }
+    TLumoLocalFormService* Service() const { return FService.get(); }
     // A frame of the kind on the host, set up as the main window would show it.
     template <class TFrame> TFrame* NewFrame(TBaseFrameContext* AContext = nullptr) const {
         auto* frame = CreateFrame<TFrame>(FHost.get(), AContext);

@@ -283,6 +283,30 @@ private slots:
         QCOMPARE(Field(step, "UserId"), QString::number(kManager));
     }
 
+    // A rejected form of its creator is copied into a new tab that files a new number.
+    void copyOfRejectedForm() {
+        const QString formNumber = FileCompleteForm();
+        FServer->SetState(formNumber, {asApprovalReject, QString(), urDepartmentManager, 0});
+        SignIn(kApplicant);
+        std::unique_ptr<TAccountApplyFrame> frame(OpenStored(formNumber, amView));
+        QVERIFY(!frame->acRevoke()->isVisible());
+        QVERIFY(frame->acCopy()->isVisible() && frame->acCopy()->isEnabled());
+        const qsizetype before = FBench.Service()->DetailRequests().size();
+        frame->acCopy()->trigger();
+        QCOMPARE(FBench.Service()->DetailRequests().size(), before + 1);
+        const auto& request = FBench.Service()->DetailRequests().last();
+        QCOMPARE(request.Title, QStringLiteral("申请国外云账号及产品"));
+        auto* copy = qobject_cast<TAccountApplyFrame*>(request.Frame.data());
+        QVERIFY(copy);
+        QVERIFY(copy->ContextAs<TAccountApplyFrameContext>());
+        copy->UpdateUI();
+        QVERIFY(copy->edtFormNum()->text() != formNumber);
+        QCOMPARE(copy->btndtCustomer()->text(), QStringLiteral("海外客户'公司"));
+        QCOMPARE(copy->mtAccountApply()->RecordCount(), 1);
+        QVERIFY(!copy->cbAuthorizeType()->isEnabled()); // customer and administrator are loaded
+        QVERIFY(!copy->acCopy()->isVisible() && copy->acSubmit()->isVisible());
+    }
+
     void viewByCreatorOffersRevoke() {
         const QString formNumber = FileCompleteForm();
         FServer->SetState(formNumber, {asInApproval, QString(), urDepartmentManager, 1});
