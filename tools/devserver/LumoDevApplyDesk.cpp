@@ -60,6 +60,12 @@ TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData)
         FCards = SampleCards(FUsers);
     // The product manager of the card kinds' last step: the data file's choice, else its last user.
     FProductManagerId = AData.value("productManagerId", FUsers.empty() ? 0 : FUsers.back().value("UserId", 0));
+    // Sample hand-card forms, filed by their applicants as the client files them, so that a
+    // session link can open one at its department manager's step.
+    for (const json& body : AData.value("handCardForms", json::array()))
+        for (const json& user : FUsers)
+            if (user.value("UserId", 0) == Int(body, "ApplicantId"))
+                File(body, user);
 }
 
 TScriptedReply TLumoDevApplyDesk::CheckDevices(const json& ABody) const {

@@ -19,7 +19,7 @@
 // and return-card forms go the same road, ending at the product manager ("productManagerId" of the
 // data file, else its last user); imported device numbers are checked against the holder's cards.
 // The account kinds go the same road too; the enterprise customers' asset numbers and account
-// products are samples.
+// products are samples. The data file's "handCardForms" are filed at start-up by their applicants.
 class TLumoDevApplyDesk {
 public:
     using json = nlohmann::ordered_json;

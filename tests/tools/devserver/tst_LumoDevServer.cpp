@@ -74,7 +74,7 @@ private slots:
         FForm->show();
         QVERIFY(FForm->MainFrame());
         QCOMPARE(TLumoSessionManager::Instance()->UserLoginType(), ultSessionID);
-        QCOMPARE(TLumoSessionManager::Instance()->SessionInfo().ApplyId, QStringLiteral("HC-2026-0001"));
+        QCOMPARE(TLumoSessionManager::Instance()->SessionInfo().ApplyId, QStringLiteral("HC-JJ-20260105-0001"));
         QCOMPARE(prompts.Count(), 0);
     }
 };

@@ -1,0 +1,63 @@
+// The sample mail's session link against the development server: the main window opens the
+// seeded hand-card form at the step the link names, ready for the approver.
+#include "core/session/LumoSessionManager.h"
+#include "modules/apply/ApplyFramesRegistration.h"
+#include "modules/apply/HandCardFram.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "shell/mainwindow/MainFrm.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+class TestLumoDevSessionLink : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TLumoDevServer> FServer;
+
+private slots:
+    void initTestCase() {
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        RegisterApplyFrames();
+    }
+    void cleanupTestCase() {
+        LumoShellServers::SetTestPorts(0, 0);
+        FServer.reset();
+    }
+
+    void sampleMailOpensTheSeededFormForApproval() {
+        TLumoSessionManager* session = TLumoSessionManager::Instance();
+        session->SetPlatFormToken(QStringLiteral("sso-demo-token"));
+        session->SetSessionId(QStringLiteral("mail-1001"));
+        session->SetLastServer(QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        TLumoPromptScript prompts;
+        std::unique_ptr<TMainForm> form(new TMainForm());
+        form->show();
+        QVERIFY(form->MainFrame());
+        QCOMPARE(session->UserLoginType(), ultSessionID);
+
+        THandCardFrame* frame = form->findChild<THandCardFrame*>();
+        QVERIFY(frame);
+        QCOMPARE(frame->ApplyId(), QStringLiteral("HC-JJ-20260105-0001"));
+        QCOMPARE(frame->edtFormNum()->text(), QStringLiteral("JJ-20260105-0001"));
+        QCOMPARE(frame->mtCards()->RecordCount(), 2);
+        QCOMPARE(frame->ApplyStateContext().ApplyState, asSubmit);
+        QVERIFY(frame->acAgree()->isVisible());
+        QVERIFY(frame->acReject()->isVisible());
+        QCOMPARE(prompts.Count(), 0);
+
+        // The department manager's consent moves the form on to the receiver's step.
+        frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
+        frame->acAgree()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("执行审批成功")});
+    }
+};
+
+QTEST_MAIN(TestLumoDevSessionLink)
+#include "tst_LumoDevSessionLink.moc"
