@@ -400,6 +400,21 @@ private slots:
         QVERIFY(canClose);
     }
 
+    // A branch form files the fixed return date, on its lines too, and is never asked for it.
+    void branchReturnDate() {
+        std::unique_ptr<TCardApplyFrame> frame(NewFrame<TOrgCardApplyFrame>());
+        frame->AddLine();
+        frame->AddLine();
+        SetCell(frame.get(), 1, colCardType, QStringLiteral("1"));
+        QCOMPARE(Prompts([&] { frame->acSubmit()->trigger(); }), QStringList{QStringLiteral("提交成功")});
+        const json body = FServer->LastBody(TApplyFormServer::ApiPath("card"));
+        QCOMPARE(JsonValueText(body["ReturnTime"]), QStringLiteral("2185-06-06 00:00:00"));
+        QCOMPARE(JsonValueText(body["CardList"][1]["ReturnTime"]), QStringLiteral("2185-06-06 00:00:00"));
+        QCOMPARE(JsonValueText(body["WorkFlowType"]), QString::number(wfBranchCardApply));
+        QCOMPARE(JsonValueText(body["ApplicantId"]), QString::number(kCreator));
+        QCOMPARE(JsonValueText(body["CreatorId"]), QString::number(kCreator));
+    }
+
     // A stored form as the template of a new one: a new number, the lines kept, the applicant looked
     // up for the manager's role; the copy of a stored one opens a new tab of its sub-kind.
     void editAsNewAndCopy() {
