@@ -9,6 +9,7 @@
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/card/CardDataViewFram.h"
 #include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -582,6 +583,35 @@ private slots:
                      QString::number(atUse));
             QVERIFY(!frame->acUse()->isEnabled());
         }
+    }
+
+    // Viewing a form opens the cards given to a line; a line without cards opens nothing.
+    void viewShowsDistributedCards() {
+        FServer->SetRevokeLimit(3);
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcardapproval"),
+                                 {{"Result", true},
+                                  {"DistributedCardList",
+                                   {{{"CardApplyCardDetailId", "D1"},
+                                     {"DistributedCardsInfo", {{{"CardID", 201}, {"DeviceNum", "HX201"}},
+                                                               {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
+        std::unique_ptr<TCardApplyFrame> frame(OpenStored(
+            StoredForm(catPersonCardApply, wfPersonCardApply, urCEO, asApprovalCompleted), amView, 0));
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
+        QCOMPARE(frame->DeviceNumColor(0), QColor(Qt::blue));
+        QCOMPARE(frame->DeviceNumColor(1), QColor());
+        int shown = -1;
+        {
+            TModalScript script({[&shown](TBaseFrame* overlay) {
+                auto* view = qobject_cast<TCardDataViewFrame*>(overlay);
+                QVERIFY(view);
+                shown = view->mtCards()->RecordCount();
+                view->acConfirm()->trigger();
+            }});
+            frame->OpenDistributedCards(1); // no cards: no overlay
+            frame->OpenDistributedCards(0);
+            QVERIFY(script.Done());
+        }
+        QCOMPARE(shown, 2);
     }
 
     // The creator may copy whatever the state; a withdrawal shows its message and leaves Copy alone.
