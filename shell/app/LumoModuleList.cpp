@@ -1,5 +1,6 @@
 #include "shell/app/LumoModuleList.h"
 
+#include "modules/admin/AdminFramesRegistration.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
@@ -11,5 +12,7 @@
 
 QList<std::function<void()>> LumoModuleRegistrations() {
     // Applications, queries, statistics, mailbox, administration: the order the units register in.
-    return {RegisterApplyFrames, RegisterCardApplyFrames, RegisterProductApplyFrames, RegisterAccountApplyFrames, RegisterQueryFrames, RegisterStatisticsFrames, RegisterCardBatchFrames, RegisterMailBoxFrames};
+    return {RegisterApplyFrames, RegisterCardApplyFrames, RegisterProductApplyFrames, RegisterAccountApplyFrames,
+            RegisterQueryFrames, RegisterStatisticsFrames, RegisterCardBatchFrames, RegisterMailBoxFrames,
+            RegisterAdminFrames};
 }
