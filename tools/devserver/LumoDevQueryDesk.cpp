@@ -112,6 +112,10 @@ json DeletedRecord(int ACardId, int AIndex) {
 std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody) {
     if (APath.endsWith("/data/changecardstate") || APath.endsWith("/data/changecardcountry"))
         return TScriptedReply::Transport({{"Result", Int(ABody, "CardId") != 13}});
+    if (APath.endsWith("/data/batchchangecardinfo")) // the batch change of cards found in an imported list
+        return TScriptedReply::Transport({{"Result", true},
+                                          {"UpdateCardsCountrySuccess", ABody.value("BatchChangeCountry", false)},
+                                          {"UpdateCardsStateSuccess", ABody.value("BatchChangeState", false)}});
     if (APath.endsWith("/data/deletedcards")) {
         // A counter ending in 0 has no records; the others were deleted twice.
         const int card = Int(ABody, "CardId");

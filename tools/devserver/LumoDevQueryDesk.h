@@ -10,8 +10,8 @@
 
 // The query road of the development server: a paged, filtered list of application forms of every
 // kind with their export details, the application remark behind a card, deleted-card records with
-// their products, and in-grid state and region changes of cards (refused for card 13, so the
-// failure text can be tried).
+// their products, in-grid state and region changes of cards (refused for card 13, so the
+// failure text can be tried) and the batch change of the cards of an imported list.
 namespace LumoDevQueryDesk {
 
 // A reply for the older API's query paths; none for others.

@@ -1,0 +1,89 @@
+// The card query's batch actions by hand against the development server, as scripts/run serves
+// it: the sample user's cards handed over in one application, and a batch change from a list
+// that holds one unknown number.
+#include "modules/query/batch/CardBatchOperations.h"
+
+#include "core/office/LumoExcelImport.h"
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/user/LumoUserManagerNew.h"
+#include "modules/apply/HandCardFram.h"
+#include "modules/query/CardQueryFram.h"
+#include "modules/query/LumoQueryFrameUtils.h"
+#include "modules/query/batch/CardBatchFramesRegistration.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "shell/mainwindow/LumoShellServers.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCardBatchDevServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TLumoDevServer> FServer;
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+    QTemporaryDir FDir;
+
+    std::unique_ptr<TCardQueryFrame> Open() {
+        std::unique_ptr<TCardQueryFrame> frame(CreateFrame<TCardQueryFrame>(FHost.get()));
+        frame->UpdateUI();
+        return frame;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(FDir.isValid());
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        LumoQueryFrameUtils::SetNewApiServer(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
+        FHost = std::make_unique<QWidget>();
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
+        TLumoSessionManager::Instance()->SetLastServer(
+            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        RegisterCardBatchFrames();
+    }
+    void cleanupTestCase() {
+        TCardQueryFrame::SetFrameExtension({});
+        FService.reset();
+        FHost.reset();
+        LumoQueryFrameUtils::SetNewApiServer(QString(), 0);
+        LumoShellServers::SetTestPorts(0, 0);
+        FServer.reset();
+    }
+
+    void handOverOpensOneApplicationWithTheCards() {
+        auto frame = Open();
+        TLumoPromptScript prompts({IDYES});
+        TCardBatchOperations::Of(*frame)->acHand()->trigger();
+        QCOMPARE(FService->DetailRequests().size(), 1);
+        auto* hand = qobject_cast<THandCardFrame*>(FService->DetailRequests().last().Frame.data());
+        QVERIFY(hand);
+        QVERIFY(hand->IsBatchHand());
+        hand->UpdateUI(); // as the main frame does when it shows the tab
+        QCOMPARE(hand->mtCards()->RecordCount(), 3);
+        QCOMPARE(hand->mtCards()->AsString(0, QStringLiteral("card_devicenum")), QStringLiteral("HX105001"));
+    }
+
+    void batchChangeWritesTheUnknownNumber() {
+        auto frame = Open();
+        frame->cbBatchChangeCardState()->setCurrentIndex(int(dstStopUse));
+        const QString import = FDir.filePath(QStringLiteral("cards.xlsx"));
+        TLumoExcelImport::WriteErrorDeviceNums(import, {QStringLiteral("HX105001"), QStringLiteral("HX999999")});
+        TLumoPromptScript prompts({IDOK, IDYES});
+        prompts.AddFileName(import);
+        TCardBatchOperations::Of(*frame)->acBatchChangeCardInfo()->trigger();
+        QCOMPARE(prompts.Messages().mid(1), (QStringList{QStringLiteral("请确认是否要修改锁信息"),
+                                                          QStringLiteral("批量修改锁信息成功，共有1条锁号错误")}));
+        QCOMPARE(TLumoExcelImport::ReadDeviceNumTexts(TCardBatchOperations::ErrorSheetFileName(import)),
+                 QStringList{QStringLiteral("999999")});
+    }
+};
+
+QTEST_MAIN(TestCardBatchDevServer)
+#include "tst_CardBatchDevServer.moc"
