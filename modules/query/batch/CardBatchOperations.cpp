@@ -32,7 +32,9 @@ constexpr int kMaxDeviceNumDigits = 9;
 
 TCardBatchOperations::THandCardsOpener GHandCardsOpener;
 
-int UserId() { return TLumoSessionManager::Instance()->UserId(); }
+int UserId() {
+    return TLumoSessionManager::Instance()->UserId();
+}
 
 // Runs AWork between BeginProgress and EndProgress; the indicator is ended also when AWork raises.
 template <class F> void InProgress(const QString& AMessage, F&& AWork) {
@@ -90,9 +92,9 @@ TCardBatchOperations* TCardBatchOperations::Of(const TCardQueryFrame& AFrame) {
 }
 
 const QList<TLumoDeviceStateType>& TCardBatchOperations::HandOverStates() {
-    static const QList<TLumoDeviceStateType> states{dstUse,   dstPreSale,          dstSale,        dstOther,
-                                                    dstWaitingForRecovery, dstTemporaryStorage, dstCanAgainUse,
-                                                    dstStopUse};
+    static const QList<TLumoDeviceStateType> states{
+        dstUse,         dstPreSale, dstSale, dstOther, dstWaitingForRecovery, dstTemporaryStorage,
+        dstCanAgainUse, dstStopUse};
     return states;
 }
 
@@ -111,7 +113,9 @@ QString TCardBatchOperations::ErrorSheetFileName(const QString& AImportFileName)
     return AImportFileName.left(AImportFileName.size() - ending.size()) + QStringLiteral("错误锁号.xlsx");
 }
 
-void TCardBatchOperations::SetHandCardsOpener(THandCardsOpener AOpen) { GHandCardsOpener = std::move(AOpen); }
+void TCardBatchOperations::SetHandCardsOpener(THandCardsOpener AOpen) {
+    GHandCardsOpener = std::move(AOpen);
+}
 
 void TCardBatchOperations::OpenHandCards(const QList<TLumoCardInfo>& ACards) {
     if (GHandCardsOpener) {
@@ -201,8 +205,8 @@ void TCardBatchOperations::BatchChangeCardInfo() {
 
 bool TCardBatchOperations::ReadAndCheck(TCheckOutcome& AOutcome) {
     QString fileName;
-    if (!ExecuteOpenDialog(FFrame.window(), QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"),
-                           fileName) ||
+    if (!ExecuteOpenDialog(FFrame.window(), QStringLiteral(".xlsx"),
+                           QStringLiteral("Excel files (*.xlsx)|*.xlsx"), fileName) ||
         fileName.isEmpty())
         return false;
     if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("xlsx")) {
@@ -258,14 +262,17 @@ void TCardBatchOperations::ChangeCards(const TCheckOutcome& AOutcome, int ACount
     bool ok = false;
     InProgress(QStringLiteral("批量更改过程可能需要一些时间，请稍等..."), [&] {
         TLumoDataQueryManager manager;
-        ok = manager.BatchChangeCardInfo(AOutcome.CardIds.join(QLatin1Char(',')), ACountryId,
-                                         TLumoDeviceStateType(AState), UserId(), AChangeCountry, AChangeState);
+        ok =
+            manager.BatchChangeCardInfo(AOutcome.CardIds.join(QLatin1Char(',')), ACountryId,
+                                        TLumoDeviceStateType(AState), UserId(), AChangeCountry, AChangeState);
     });
     if (!ok) {
         LumoPromptUtils::ShowInfo(QStringLiteral("修改锁信息失败"));
         return;
     }
-    LumoPromptUtils::ShowInfo(QStringLiteral("批量修改锁信息成功，共有%1条锁号错误").arg(AOutcome.RefusedNums.size()));
+    LumoPromptUtils::ShowInfo(
+        QStringLiteral("批量修改锁信息成功，共有%1条锁号错误").arg(AOutcome.RefusedNums.size()));
     if (!AOutcome.RefusedNums.isEmpty())
-        TLumoExcelImport::WriteErrorDeviceNums(ErrorSheetFileName(FImportExcelFileName), AOutcome.RefusedNums);
+        TLumoExcelImport::WriteErrorDeviceNums(ErrorSheetFileName(FImportExcelFileName),
+                                               AOutcome.RefusedNums);
 }

@@ -22,7 +22,8 @@ class TestLumoDevSessionLink : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
+                                                   TLumoDevServer::TPorts{0, 0, 0});
         LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         RegisterApplyFrames();
     }

@@ -1,8 +1,6 @@
 // The card query's batch actions by hand against the development server, as scripts/run serves
 // it: the sample user's cards handed over in one application, and a batch change from a list
 // that holds one unknown number.
-#include "modules/query/batch/CardBatchOperations.h"
-
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/user/LumoUserManagerNew.h"
@@ -10,6 +8,7 @@
 #include "modules/query/CardQueryFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "modules/query/batch/CardBatchFramesRegistration.h"
+#include "modules/query/batch/CardBatchOperations.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
@@ -38,7 +37,8 @@ class TestCardBatchDevServer : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
+                                                   TLumoDevServer::TPorts{0, 0, 0});
         LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         LumoQueryFrameUtils::SetNewApiServer(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
         FHost = std::make_unique<QWidget>();
@@ -74,12 +74,14 @@ private slots:
         auto frame = Open();
         frame->cbBatchChangeCardState()->setCurrentIndex(int(dstStopUse));
         const QString import = FDir.filePath(QStringLiteral("cards.xlsx"));
-        TLumoExcelImport::WriteErrorDeviceNums(import, {QStringLiteral("HX105001"), QStringLiteral("HX999999")});
+        TLumoExcelImport::WriteErrorDeviceNums(import,
+                                               {QStringLiteral("HX105001"), QStringLiteral("HX999999")});
         TLumoPromptScript prompts({IDOK, IDYES});
         prompts.AddFileName(import);
         TCardBatchOperations::Of(*frame)->acBatchChangeCardInfo()->trigger();
-        QCOMPARE(prompts.Messages().mid(1), (QStringList{QStringLiteral("请确认是否要修改锁信息"),
-                                                          QStringLiteral("批量修改锁信息成功，共有1条锁号错误")}));
+        QCOMPARE(prompts.Messages().mid(1),
+                 (QStringList{QStringLiteral("请确认是否要修改锁信息"),
+                              QStringLiteral("批量修改锁信息成功，共有1条锁号错误")}));
         QCOMPARE(TLumoExcelImport::ReadDeviceNumTexts(TCardBatchOperations::ErrorSheetFileName(import)),
                  QStringList{QStringLiteral("999999")});
     }

@@ -1,5 +1,3 @@
-#include "modules/query/batch/CardBatchOperations.h"
-
 #include "../QueryFrameServer.h"
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
@@ -7,6 +5,7 @@
 #include "modules/apply/HandCardFram.h"
 #include "modules/query/CardQueryFram.h"
 #include "modules/query/batch/CardBatchFramesRegistration.h"
+#include "modules/query/batch/CardBatchOperations.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
@@ -34,8 +33,13 @@ const QString Confirm = QStringLiteral("只有部分状态的锁才能交接，�
 const QString TooMany = QStringLiteral("当前锁记录太多，处理速度可能较慢，是否继续？");
 
 json CardRow(int AId, const char* ANum, TLumoDeviceStateType AState) {
-    return {{"id", AId}, {"card_devicenum", ANum}, {"card_state_id", int(AState)}, {"card_use", int(gduTrial)},
-            {"card_type", int(gdtNet)}, {"country_name", "华东"}, {"product_count", 2},
+    return {{"id", AId},
+            {"card_devicenum", ANum},
+            {"card_state_id", int(AState)},
+            {"card_use", int(gduTrial)},
+            {"card_type", int(gdtNet)},
+            {"country_name", "华东"},
+            {"product_count", 2},
             {"estimate_return_time", "2026-03-04 05:06:07"}};
 }
 
@@ -46,7 +50,9 @@ json CheckReply(const QList<int>& AFound, const json& AResults) {
     return {{"CardList", cards}, {"DataCheckResults", AResults}};
 }
 
-json Refused(const char* ATag) { return {{"ErrorMessage", "锁号问题"}, {"Tag", ATag}}; }
+json Refused(const char* ATag) {
+    return {{"ErrorMessage", "锁号问题"}, {"Tag", ATag}};
+}
 
 } // namespace
 
@@ -79,19 +85,22 @@ private slots:
         QVERIFY(FDir.isValid());
         FServer = std::make_unique<TQueryFrameServer>();
         TLumoSessionManager::Instance()->SetUserId(kUser);
-        FServer->AnswerTransport(TQueryFrameServer::OlderPath("data/countyinfo"),
-                                 {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}},
-                                                               {{"CountryID", 9}, {"CountryName", "海外"}}})}});
+        FServer->AnswerTransport(
+            TQueryFrameServer::OlderPath("data/countyinfo"),
+            {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}},
+                                          {{"CountryID", 9}, {"CountryName", "海外"}}})}});
         RegisterCardBatchFrames();
-        TCardBatchOperations::SetHandCardsOpener([this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
+        TCardBatchOperations::SetHandCardsOpener(
+            [this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
     }
     void init() {
         FServer->ClearRequests();
         FOpened.reset();
-        FServer->AnswerTransport(CardPath, {{"DataSetStream", TableText(json::array({CardRow(12, "HX12", dstUse),
-                                                                                     CardRow(13, "HX13", dstSale),
-                                                                                     CardRow(12, "HX12", dstUse)}))},
-                                            {"RecordCount", 3}});
+        FServer->AnswerTransport(
+            CardPath, {{"DataSetStream",
+                        TableText(json::array({CardRow(12, "HX12", dstUse), CardRow(13, "HX13", dstSale),
+                                               CardRow(12, "HX12", dstUse)}))},
+                       {"RecordCount", 3}});
         Open();
     }
     void cleanup() { delete FFrame; }
@@ -117,14 +126,17 @@ private slots:
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("gathers");
-        QTest::newRow("state that may not be handed over") << int(dstInit) << 5 << QList<int>{}
-                                                           << QStringList{"当前搜索条件不存在可交接状态的锁！"} << false;
-        QTest::newRow("200 cards: one question") << -1 << 200 << QList<int>{IDYES} << QStringList{Confirm} << true;
+        QTest::newRow("state that may not be handed over")
+            << int(dstInit) << 5 << QList<int>{} << QStringList{"当前搜索条件不存在可交接状态的锁！"}
+            << false;
+        QTest::newRow("200 cards: one question")
+            << -1 << 200 << QList<int>{IDYES} << QStringList{Confirm} << true;
         QTest::newRow("201 cards: two questions")
             << int(dstStopUse) << 201 << QList<int>{IDYES, IDYES} << QStringList{TooMany, Confirm} << true;
-        QTest::newRow("201 cards, first answered No") << -1 << 201 << QList<int>{IDNO} << QStringList{TooMany} << false;
-        QTest::newRow("partial-state warning answered No") << -1 << 3 << QList<int>{IDNO} << QStringList{Confirm}
-                                                           << false;
+        QTest::newRow("201 cards, first answered No")
+            << -1 << 201 << QList<int>{IDNO} << QStringList{TooMany} << false;
+        QTest::newRow("partial-state warning answered No")
+            << -1 << 3 << QList<int>{IDNO} << QStringList{Confirm} << false;
     }
     void handOverAsks() {
         QFETCH(int, state);
@@ -146,7 +158,8 @@ private slots:
         QTest::addColumn<QString>("cardCondition");
         QTest::newRow("no state: the hand-over states")
             << -1 << "card_use = 1 and card_state_id in (3, 4, 5, 10, 13, 16, 18, 19)";
-        QTest::newRow("a hand-over state: that state") << int(dstSale) << "card_use = 1 and card_state_id = 5";
+        QTest::newRow("a hand-over state: that state")
+            << int(dstSale) << "card_use = 1 and card_state_id = 5";
     }
     void handOverGathersEveryCardOfTheFilterOnce() {
         QFETCH(int, state);
@@ -201,7 +214,8 @@ private slots:
             // The application frame may ask the server for more than this fixture answers; the
             // request for the tab is what this test is about.
         }
-        TCardBatchOperations::SetHandCardsOpener([this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
+        TCardBatchOperations::SetHandCardsOpener(
+            [this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
         QCOMPARE(int(FServer->Service()->DetailRequests().size()), before + 1);
         const auto& request = FServer->Service()->DetailRequests().last();
         QCOMPARE(request.Title, GetApplyTypeName(atHandleApply, 0));
@@ -214,8 +228,10 @@ private slots:
     void errorSheetName_data() {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("errors");
-        QTest::newRow("upper-case ending") << "/d/cards.XLSX" << "/d/cards错误锁号.xlsx";
-        QTest::newRow("folder named like a workbook") << "/d/a.xlsx.d/cards.xlsx" << "/d/a.xlsx.d/cards错误锁号.xlsx";
+        QTest::newRow("upper-case ending") << "/d/cards.XLSX"
+                                           << "/d/cards错误锁号.xlsx";
+        QTest::newRow("folder named like a workbook") << "/d/a.xlsx.d/cards.xlsx"
+                                                      << "/d/a.xlsx.d/cards错误锁号.xlsx";
     }
     void errorSheetName() {
         QFETCH(QString, import);
@@ -227,14 +243,14 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing chosen") << false << "a.xlsx" << QStringList{"HX12"}
-                                        << "请先选择预改成的归属地区或锁状态";
-        QTest::newRow("not a workbook name") << true << "a.txt" << QStringList{"HX12"}
-                                             << "文件格式无效，请导入后缀为.xlsx的文件！";
+        QTest::newRow("nothing chosen")
+            << false << "a.xlsx" << QStringList{"HX12"} << "请先选择预改成的归属地区或锁状态";
+        QTest::newRow("not a workbook name")
+            << true << "a.txt" << QStringList{"HX12"} << "文件格式无效，请导入后缀为.xlsx的文件！";
         QTest::newRow("eleven digits") << true << "b.xlsx" << QStringList{"HX12", "12345678901"}
                                        << "导入的锁号数字位数不能超过9位，请修改后重新导入";
-        QTest::newRow("only headings") << true << "c.xlsx" << QStringList{"锁号"}
-                                       << "导入的Excel中锁号数量为0，请修改Excel后再重新导入";
+        QTest::newRow("only headings")
+            << true << "c.xlsx" << QStringList{"锁号"} << "导入的Excel中锁号数量为0，请修改Excel后再重新导入";
     }
     void batchChangeRefusesBeforeTheServer() {
         QFETCH(bool, choose);
@@ -262,21 +278,23 @@ private slots:
         const json found = json::array({{{"ErrorMessage", "状态不符"}, {"Tag", "31"}}});
         QTest::newRow("all found") << "all.xlsx" << CheckReply({12, 13}, found) << QList<int>{IDYES} << true
                                    << "12,13,31"
-                                   << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有0条锁号错误"}
+                                   << QStringList{"请确认是否要修改锁信息",
+                                                  "批量修改锁信息成功，共有0条锁号错误"}
                                    << QStringList{};
-        QTest::newRow("some refused") << "cards.XLSX" << CheckReply({12}, json::array({Refused("HX99")}))
-                                      << QList<int>{IDYES} << true << "12"
-                                      << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有1条锁号错误"}
-                                      << QStringList{"HX99"};
-        QTest::newRow("all refused") << "none.xlsx" << CheckReply({}, json::array({Refused("HX98"), Refused("7")}))
-                                     << QList<int>{} << true << QString() << QStringList{"无法修改，2条锁号错误"}
-                                     << QStringList{"HX98", "7"};
+        QTest::newRow("some refused")
+            << "cards.XLSX" << CheckReply({12}, json::array({Refused("HX99")})) << QList<int>{IDYES} << true
+            << "12" << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有1条锁号错误"}
+            << QStringList{"HX99"};
+        QTest::newRow("all refused") << "none.xlsx"
+                                     << CheckReply({}, json::array({Refused("HX98"), Refused("7")}))
+                                     << QList<int>{} << true << QString()
+                                     << QStringList{"无法修改，2条锁号错误"} << QStringList{"HX98", "7"};
         QTest::newRow("server refuses the change")
-            << "fail.xlsx" << CheckReply({12}, json::array({Refused("HX99")})) << QList<int>{IDYES} << false << "12"
-            << QStringList{"请确认是否要修改锁信息", "修改锁信息失败"} << QStringList{};
-        QTest::newRow("confirmation answered No") << "no.xlsx" << CheckReply({12}, json::array()) << QList<int>{IDNO}
-                                                  << true << QString() << QStringList{"请确认是否要修改锁信息"}
-                                                  << QStringList{};
+            << "fail.xlsx" << CheckReply({12}, json::array({Refused("HX99")})) << QList<int>{IDYES} << false
+            << "12" << QStringList{"请确认是否要修改锁信息", "修改锁信息失败"} << QStringList{};
+        QTest::newRow("confirmation answered No")
+            << "no.xlsx" << CheckReply({12}, json::array()) << QList<int>{IDNO} << true << QString()
+            << QStringList{"请确认是否要修改锁信息"} << QStringList{};
     }
     void batchChange() {
         QFETCH(QString, file);
@@ -286,8 +304,9 @@ private slots:
         QFETCH(QString, cardIds);
         QFETCH(QStringList, errorSheet);
         FServer->AnswerTransport(CheckPath, check);
-        FServer->AnswerTransport(ChangePath, {{"Result", result}, {"UpdateCardsCountrySuccess", result},
-                                              {"UpdateCardsStateSuccess", result}});
+        FServer->AnswerTransport(
+            ChangePath,
+            {{"Result", result}, {"UpdateCardsCountrySuccess", result}, {"UpdateCardsStateSuccess", result}});
         FFrame->cbBatchChangeCardCountry()->setCurrentIndex(1);
         const QString import = Sheet(file, {"HX12", "123-456"});
         const QString errors = TCardBatchOperations::ErrorSheetFileName(import);
@@ -307,7 +326,8 @@ private slots:
         QVERIFY(ParseDeviceNum(QStringLiteral("123-456"), dashed));
         QCOMPARE(QString::fromStdString(checkBody["DeviceNums"].get<std::string>()),
                  QStringLiteral("12\r\n%1\r\n").arg(dashed.Counter));
-        QCOMPARE(QString::fromStdString(checkBody["LimitStateSet"].get<std::string>()).count(QStringLiteral("\r\n")),
+        QCOMPARE(QString::fromStdString(checkBody["LimitStateSet"].get<std::string>())
+                     .count(QStringLiteral("\r\n")),
                  21);
         if (cardIds.isEmpty()) {
             QCOMPARE(FServer->Count(ChangePath), 0);
@@ -355,7 +375,8 @@ private slots:
             f.write("not a workbook");
         } else {
             file = Sheet(QStringLiteral("tag.xlsx"), {"HX12"});
-            FServer->AnswerTransport(CheckPath, CheckReply({}, json::array({{{"ErrorMessage", "x"}, {"Tag", "A1"}}})));
+            FServer->AnswerTransport(CheckPath,
+                                     CheckReply({}, json::array({{{"ErrorMessage", "x"}, {"Tag", "A1"}}})));
         }
         TLumoPromptScript prompts({IDOK, IDYES});
         prompts.AddFileName(file);
