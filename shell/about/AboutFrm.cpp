@@ -343,9 +343,11 @@ bool TAboutForm::KeyReleased(const QKeyEvent* AEvent) {
         return false;
     }
     const int key = AEvent->key();
-    if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
-        return false;
-    FInput += QChar(key);
+    const bool mainDigit = key >= Qt::Key_0 && key <= Qt::Key_9 && !(AEvent->modifiers() & Qt::KeypadModifier);
+    const bool typed = (key >= Qt::Key_A && key <= Qt::Key_Z) || mainDigit;
+    // Any other key let go while Alt is held (Shift, a keypad digit, F2...) still counts as a
+    // keystroke: it breaks the word, which then needs Alt released and typed afresh.
+    FInput += typed ? QChar(key) : QChar(QChar::ReplacementCharacter);
     if (FInput.size() > 16)
         FInput = FInput.right(16);
     if (FInput.compare(QLatin1String(kSplashWord), Qt::CaseInsensitive) == 0) {
@@ -374,7 +376,7 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::KeyRelease:
-        // A typed character is taken here, so it does not travel on to the parents and count twice.
+        // A key let go with Alt held is taken here, so it does not travel on to the parents and count twice.
         if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && KeyReleased(static_cast<QKeyEvent*>(event)))
             return true;
         break;

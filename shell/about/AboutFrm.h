@@ -86,7 +86,7 @@ protected:
 private:
     void FillTitle();
     void FillMemo();
-    // True when the key was a character typed with Alt held.
+    // True when the key was let go with Alt held (and so went into the typed word).
     bool KeyReleased(const QKeyEvent* AEvent);
     void RunFade();
     void ShowSysInfo();

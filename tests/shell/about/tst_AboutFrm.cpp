@@ -136,10 +136,38 @@ private slots:
         QCOMPARE(form.Input(), QString());
     }
 
+    void altSequence_data() {
+        QTest::addColumn<QList<int>>("keys"); // key, modifiers, key, modifiers...
+        QTest::addColumn<QString>("input");
+        const int alt = Qt::AltModifier;
+        QTest::newRow("letters and main digits") << QList<int>{Qt::Key_Q, alt, Qt::Key_2, alt} << "Q2";
+        QTest::newRow("a keypad digit breaks the word")
+            << QList<int>{Qt::Key_2, alt, Qt::Key_0, alt | Qt::KeypadModifier} << QStringLiteral("2\uFFFD");
+        QTest::newRow("another key let go breaks it")
+            << QList<int>{Qt::Key_Q, alt, Qt::Key_Shift, alt | Qt::ShiftModifier} << QStringLiteral("Q\uFFFD");
+        QTest::newRow("a key without Alt starts afresh") << QList<int>{Qt::Key_Q, alt, Qt::Key_Z, 0} << "";
+        QTest::newRow("Alt let go starts afresh") << QList<int>{Qt::Key_Q, alt, Qt::Key_Alt, alt} << "";
+    }
+    void altSequence() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, input);
+        TAboutForm form;
+        form.show();
+        for (int i = 0; i + 1 < keys.size(); i += 2) {
+            QKeyEvent release(QEvent::KeyRelease, keys[i], Qt::KeyboardModifiers(keys[i + 1]));
+            QApplication::sendEvent(form.memInfo(), &release);
+        }
+        QCOMPARE(form.Input(), input);
+    }
+
     void gameCodeOpensTheGame() {
         TAboutForm form;
         form.show();
         QVERIFY(!TEasterEggsForm::Instance());
+        TypeWithAlt(&form, "20");
+        TypeWithAlt(&form, "48", Qt::AltModifier | Qt::KeypadModifier); // keypad digits are not the code
+        QVERIFY(!TEasterEggsForm::Instance());
+        QTest::keyClick(&form, Qt::Key_Alt);
         TypeWithAlt(&form, "2048");
         QVERIFY(TEasterEggsForm::Instance() && TEasterEggsForm::Instance()->isVisible());
     }
