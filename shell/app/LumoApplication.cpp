@@ -74,6 +74,8 @@ QStringList TLumoHostClient::SplitSettingsText(const QString& text) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     auto blank = [&](qsizetype at) { return at < n && text.at(at).unicode() >= 1 && text.at(at).unicode() <= ' '; };
+    while (blank(i)) // leading blanks start no item
+        ++i;
     while (i < n) {
         QString item;
         if (text.at(i) == QLatin1Char('"')) {

@@ -85,6 +85,24 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EHalyxHostClient, client->CreateWindow(params, form));
     }
 
+    void settingsTextSplitsLikeDelimitedText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("plain") << QStringLiteral("a=1;b=2") << QStringList{"a=1", "b=2"};
+        QTest::newRow("leading and trailing blanks") << QStringLiteral("  a=1 ; b=2  ") << QStringList{"a=1", "b=2"};
+        QTest::newRow("blank separates") << QStringLiteral("a=x y;b") << QStringList{"a=x", "y", "b"};
+        QTest::newRow("quoted item keeps blanks") << QStringLiteral("\"a=x y\";b") << QStringList{"a=x y", "b"};
+        QTest::newRow("doubled quote") << QStringLiteral("\"a=\"\"q\"\"\"") << QStringList{"a=\"q\""};
+        QTest::newRow("trailing delimiter") << QStringLiteral("a;") << QStringList{"a", ""};
+        QTest::newRow("empty between") << QStringLiteral("a;;b") << QStringList{"a", "", "b"};
+        QTest::newRow("blanks only") << QStringLiteral("   ") << QStringList{};
+    }
+    void settingsTextSplitsLikeDelimitedText() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, items);
+        QCOMPARE(TLumoHostClient::SplitSettingsText(text), items);
+    }
+
     void connectionStringGivesTheOlderServer_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("lastServer");
