@@ -3,7 +3,10 @@
 #include "shell/diagnostics/InspectorFrm.h"
 #include "shell/diagnostics/LumoDiagnosticsHotKeys.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -168,6 +171,22 @@ private slots:
         TClassMonModel model;
         model.SetRows({{"QObject", 3, 3, 48}, {"QTimer", 1, 0, 16}});
         QCOMPARE(model.Text(), QStringLiteral("1\tQObject\t3\t3\t48\n2\tQTimer\t1\t\t16"));
+    }
+
+    void keysInTheListActOnTheWindow() {
+        TClassMonForm::Execute();
+        TClassMonForm* form = TClassMonForm::Instance();
+        QTableView* list = form->findChild<QTableView*>("lvMemList");
+        QVERIFY(list);
+        list->setFocus();
+        list->setCurrentIndex(form->Model()->index(0, 1));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier); // all rows, not the current cell
+        QCOMPARE(QApplication::clipboard()->text(), form->Model()->Text());
+
+        auto things = MakeThings(2);
+        QTest::keyClick(list, Qt::Key_F2);
+        QCOMPARE(form->Model()->Rows().at(RowOf(*form->Model(), "TCountedThing")).refcnt, 2);
     }
 
     void hotKeysOpenTheWindows() {

@@ -1,7 +1,9 @@
 #include "shell/diagnostics/InspectorFram.h"
 #include "shell/diagnostics/InspectorFrm.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -101,6 +103,21 @@ private slots:
         inspector->RefreshAt(CentreOf(form.Label));
         QCOMPARE(inspector->RebuildCount(), rebuilt + 1);
         QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("Hello"));
+    }
+
+    void copyFromTheListTakesEveryRow() {
+        TSampleForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShowWindowInspector();
+        TInspectorForm* inspector = TInspectorForm::Instance();
+        inspector->RefreshAt(CentreOf(form.Edit));
+        QTreeWidget* list = inspector->lvInfoList();
+        list->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), inspector->Text());
+        QVERIFY(QApplication::clipboard()->text().contains('\n'));
     }
 
     void autoRefreshSwitchesTheTimer() {
