@@ -25,7 +25,7 @@ protected:
         if (first ? widget != first : !widget->isWindow())
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() != Qt::ControlModifier || key->isAutoRepeat())
+        if (!(key->modifiers() & Qt::ControlModifier) || key->isAutoRepeat()) // Ctrl held, whatever else is
             return false;
         if (key->key() != Qt::Key_F2 && key->key() != Qt::Key_F3)
             return false;

@@ -191,6 +191,7 @@ private slots:
 
     void hotKeysOpenTheWindows() {
         TClassMonForm::FreeInstance();
+        TInspectorForm::FreeInstance();
         InstallDiagnosticsHotKeys();
         InstallDiagnosticsHotKeys();
         QWidget window;
@@ -205,7 +206,9 @@ private slots:
         QVERIFY(!TClassMonForm::Instance());
         QTest::keyClick(edit, Qt::Key_F2, Qt::ControlModifier);
         QVERIFY(TClassMonForm::Instance() && TClassMonForm::Instance()->isVisible());
-        QTest::keyClick(edit, Qt::Key_F3, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_F3, Qt::ShiftModifier);
+        QVERIFY(!TInspectorForm::Instance());
+        QTest::keyClick(edit, Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier); // Ctrl held is enough
         QVERIFY(TInspectorForm::Instance() && TInspectorForm::Instance()->isVisible());
         RemoveDiagnosticsHotKeys();
         TInspectorForm::Instance()->hide();
