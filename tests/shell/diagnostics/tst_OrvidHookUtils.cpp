@@ -101,8 +101,8 @@ private slots:
     }
 
     void chainOfImportStubsIsResolved() {
-        TCode code({Hex("b82a000000c3"), QByteArray(), QByteArray()});
-        // piece 1 jumps through its cell to piece 2, which jumps to piece 0.
+        TCode code({Hex("b82a000000c3")});
+        // `first` jumps through its cell to `stubs`, which jumps through its own to `code`.
         TCode stubs({JumpThrough(code.At(0))});
         TCode first({JumpThrough(stubs.At(0))});
         const QByteArray stubBytes = first.Bytes(0, 14);
