@@ -379,6 +379,10 @@ void TMainForm::customEvent(QEvent* event) {
 }
 
 void TMainForm::LoginResult(int result) {
+    // An outcome belongs to the login frame that is shown; a second one that was posted before
+    // the first arrived must not build a second main frame or leave a signed-in user's program.
+    if (!FLoginFrame)
+        return;
     switch (result) {
     case glsSuccess:
         FreeLoginFrame();

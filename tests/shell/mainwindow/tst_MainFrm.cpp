@@ -213,6 +213,27 @@ private slots:
         QCOMPARE(prompts.Count(), 0);
     }
 
+    void aLateLoginOutcomeChangesNothing_data() {
+        QTest::addColumn<int>("result");
+        QTest::newRow("success") << int(glsSuccess);
+        QTest::newRow("failure") << int(glsFailure);
+        QTest::newRow("cancel") << int(glsCancel);
+    }
+    void aLateLoginOutcomeChangesNothing() {
+        QFETCH(int, result);
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TMainFrame* frame = FForm->MainFrame();
+        FForm->PostMessage(WM_LUMO_LOGINRESULT, result);
+        QTest::qWait(20);
+        QVERIFY(FForm);
+        QVERIFY(FForm->isVisible());
+        QCOMPARE(FForm->MainFrame(), frame);
+        QCOMPARE(FForm->findChildren<TMainFrame*>().size(), qsizetype(1));
+    }
+
     void cancelClosesTheWindow() {
         ShowForm();
         QTest::keyClick(Login()->edtUserName(), Qt::Key_Escape);
