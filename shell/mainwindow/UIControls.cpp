@@ -646,13 +646,14 @@ void TUIDesigner::mousePressEvent(QMouseEvent* event) {
 }
 
 void TUIDesigner::wheelEvent(QWheelEvent* event) {
+    // Every wheel notch (or touch-pad movement) scrolls the system's line count, whatever its size.
     const int lines = QApplication::wheelScrollLines();
-    const int steps = event->angleDelta().y() / 120;
+    const int delta = event->angleDelta().y();
     event->accept();
-    if (lines < 1 || steps == 0)
+    if (lines < 1 || delta == 0)
         return;
-    for (int i = 0; i < std::abs(steps) * lines; ++i)
-        ScrollLine(steps < 0);
+    for (int i = 0; i < lines; ++i)
+        ScrollLine(delta < 0);
 }
 
 void TUIDesigner::resizeEvent(QResizeEvent* event) {

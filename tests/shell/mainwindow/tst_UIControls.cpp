@@ -1,6 +1,8 @@
 #include "shell/mainwindow/UIControls.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -86,6 +88,26 @@ private slots:
         QCOMPARE(view->Position().y(), 0);
         view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
         QCOMPARE(view->Position().y(), view->MaxPosition().y() - view->viewport()->height());
+    }
+
+    void wheelScrollsTheSystemLineCount_data() {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one notch down") << -120 << 1;
+        QTest::newRow("two notches at once") << -240 << 1;
+        QTest::newRow("touch pad") << -30 << 1;
+        QTest::newRow("up at the top") << 120 << 0;
+    }
+    void wheelScrollsTheSystemLineCount() {
+        QFETCH(int, delta);
+        QFETCH(int, lines);
+        auto view = View(400, {8, 8, 8}, 200);
+        const QPointF at(50, 50);
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QVERIFY(wheel.isAccepted());
+        QCOMPARE(view->Position().y(), lines * QApplication::wheelScrollLines() * 12);
     }
 
     void tabsShowAndHitTestOnlyTheActivePage() {
