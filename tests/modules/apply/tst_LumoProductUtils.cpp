@@ -4,9 +4,9 @@
 
 namespace {
 // "P1" top-level, "P3:G" a part of package G, "P1#5" top-level with user count 5.
-TLumoProductInfo P(const QString& spec) {
+TLumoProductInfo P(const QString& shorthand) {
     TLumoProductInfo p;
-    QString code = spec;
+    QString code = shorthand;
     if (code.contains(QLatin1Char('#'))) {
         p.UserCount = code.section(QLatin1Char('#'), 1).toInt();
         code = code.section(QLatin1Char('#'), 0, 0);
@@ -16,9 +16,9 @@ TLumoProductInfo P(const QString& spec) {
     p.FeatureList = {{QStringLiteral("f"), p.ProductCode, QString::number(p.UserCount)}};
     return p;
 }
-QList<TLumoProductInfo> List(const QString& specs) {
+QList<TLumoProductInfo> List(const QString& shorthands) {
     QList<TLumoProductInfo> list;
-    for (const QString& s : specs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString& s : shorthands.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         list << P(s);
     return list;
 }
