@@ -3,6 +3,7 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTransportBase64.h"
 #include "platform/eventlog/EventLog.h"
+#include "platform/rtl/ExceptionDetail.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -169,7 +170,8 @@ QString FormatTraceLine(const QDateTime& AWhen, qint64 AProcessId, const QString
 
 QString TraceLine(const std::exception& E, const QString& AMsg) {
     const auto* own = dynamic_cast<const platform::Exception*>(&E);
-    const QString text = own ? own->Message() : QString::fromUtf8(E.what());
+    const auto* detailed = dynamic_cast<const platform::IExceptionDetail*>(&E);
+    const QString text = detailed ? detailed->Detail() : own ? own->Message() : QString::fromUtf8(E.what());
     return FormatTraceLine(QDateTime::currentDateTime(), GetCurrentProcessIdValue(), AMsg,
                            platform::ExceptionClassName(E), text);
 }

@@ -1,5 +1,6 @@
 #include "platform/xlsx/XlsxReader.h"
 
+#include "platform/xlsx/XlsxFileRead.h"
 #include "platform/xlsx/XlsxSheetParser.h"
 #include "platform/xlsx/XlsxZip.h"
 
@@ -114,6 +115,9 @@ FirstSheetRef ReadFirstSheetRef(const QByteArray& xml, const QString& part) {
 
 } // namespace
 
+XlsxError::XlsxError(QString detail)
+    : Exception(QStringLiteral("文件不是有效的Excel工作簿（.xlsx），无法读取")), FDetail(std::move(detail)) {}
+
 const XlsxCell* XlsxSheet::Cell(int row, int col) const {
     const auto it = std::lower_bound(FCells.begin(), FCells.end(), std::pair(row, col), [](const XlsxCell& c, const auto& key) {
         return c.Row < key.first || (c.Row == key.first && c.Col < key.second);
@@ -127,16 +131,7 @@ QString XlsxSheet::Text(int row, int col) const {
 }
 
 XlsxSheet XlsxReader::ReadFirstSheet(const QString& fileName, const XlsxLimits& limits) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw XlsxError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
-    if (file.size() > limits.MaxFileSize)
-        throw XlsxError(QStringLiteral("The file is larger than %1 bytes").arg(limits.MaxFileSize));
-    if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
-        return ReadFirstSheetFromBytes(bytes, limits);
-    }
-    return ReadFirstSheetFromBytes(file.readAll(), limits);
+    return ReadFirstSheetFromBytes(ReadRegularFile(fileName, limits.MaxFileSize), limits);
 }
 
 XlsxSheet XlsxReader::ReadFirstSheetFromBytes(const QByteArray& bytes, const XlsxLimits& limits) {

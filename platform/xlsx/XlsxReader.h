@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ExceptionDetail.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,12 +10,19 @@
 
 namespace platform {
 
-// Raised for every file the reader refuses: not a zip, not a workbook, malformed XML, an entry or
-// a count over its bound. The message says which, so it can be shown as it is.
-class XlsxError : public Exception {
+// Raised for every file the reader refuses: not a regular file, not a zip, not a workbook,
+// malformed XML, an entry or a count over its bound. The message is a short Chinese text for the
+// user; Detail() says exactly what was refused, for the event log.
+class XlsxError : public Exception, public IExceptionDetail {
 public:
-    using Exception::Exception;
+    // The user is told the file is not a workbook that can be read.
+    explicit XlsxError(QString detail);
+    XlsxError(QString message, QString detail) : Exception(std::move(message)), FDetail(std::move(detail)) {}
     QString ClassName() const override { return QStringLiteral("XlsxError"); }
+    QString Detail() const override { return FDetail; }
+
+private:
+    QString FDetail;
 };
 
 enum class XlsxCellKind { Empty, String, Number, Boolean, Error };
@@ -71,6 +79,8 @@ private:
 // which hold nearly all the bytes, with the much faster XlsxXmlScanner.
 class XlsxReader {
 public:
+    // Only a regular file is read (a device, a FIFO or a folder is refused before a byte is read,
+    // also behind a symbolic link), and never more than limits.MaxFileSize bytes of it.
     static XlsxSheet ReadFirstSheet(const QString& fileName, const XlsxLimits& limits = {});
     static XlsxSheet ReadFirstSheetFromBytes(const QByteArray& bytes, const XlsxLimits& limits = {});
 

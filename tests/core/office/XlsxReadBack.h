@@ -133,7 +133,7 @@ inline ReadBack ReadWithOurReader(const QString& path) {
             result.Cells.insert({c.Row, c.Col}, seen);
         }
     } catch (const platform::XlsxError& e) {
-        result.Error = e.Message();
+        result.Error = e.Detail();
     }
     return result;
 }

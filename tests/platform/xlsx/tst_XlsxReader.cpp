@@ -2,10 +2,16 @@
 
 #include "tests/platform/xlsx/XlsxFixtures.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <xlsxwriter.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
 
 using platform::XlsxCellKind;
 using platform::XlsxError;
@@ -42,7 +48,7 @@ class tst_XlsxReader : public QObject {
         try {
             XlsxReader::ReadFirstSheetFromBytes(bytes, limits);
         } catch (const XlsxError& e) {
-            return e.Message();
+            return e.Detail();
         }
         return QStringLiteral("<accepted>");
     }
@@ -342,9 +348,53 @@ wb.save(sys.argv[1])
             XlsxReader::ReadFirstSheet(FDir.filePath("absent.xlsx"));
             QFAIL("a missing file was read");
         } catch (const XlsxError& e) {
-            QVERIFY(e.Message().contains("Cannot open"));
+            QVERIFY(e.Detail().contains("Cannot open"));
+            QVERIFY2(e.Message().startsWith(QStringLiteral("无法打开文件")), qPrintable(e.Message()));
             QCOMPARE(e.ClassName(), QStringLiteral("XlsxError"));
         }
+    }
+
+    // Only a regular file is read, and never past the size bound: a link to an endless device
+    // and a FIFO without a writer are refused at once, a file over the bound without reading it all.
+    void onlyABoundedRegularFileIsRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
+        QTest::newRow("fifo") << "fifo" << "is not a regular file";
+        QTest::newRow("folder") << "folder" << "is not a regular file";
+        QTest::newRow("over the size bound") << "large" << "larger than 4096 bytes";
+    }
+    void onlyABoundedRegularFileIsRead() {
+        QFETCH(QString, kind);
+        QFETCH(QString, detail);
+        const QString path = FDir.filePath(kind + QStringLiteral(".xlsx"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else {
+            QFile large(path);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QCOMPARE(large.write(QByteArray(8000, 'x')), qint64(8000));
+        }
+        XlsxLimits limits;
+        limits.MaxFileSize = 4096;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            XlsxReader::ReadFirstSheet(path, limits);
+            QFAIL("the file was read");
+        } catch (const XlsxError& e) {
+            QVERIFY2(e.Detail().contains(detail), qPrintable(e.Detail()));
+            // The user reads Chinese; the detail is for the log.
+            QVERIFY2(std::any_of(e.Message().begin(), e.Message().end(),
+                                 [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }),
+                     qPrintable(e.Message()));
+        }
+        QVERIFY(timer.elapsed() < 2000);
     }
 
     // Every cut of a valid file that loses more than the archive's end record is refused with
@@ -390,7 +440,7 @@ wb.save(sys.argv[1])
         try {
             XlsxReader::VerifyWorkbookFile(path);
         } catch (const XlsxError& e) {
-            message = e.Message();
+            message = e.Detail();
         }
         QVERIFY2(message.isEmpty() == complete, qPrintable(message));
         if (!complete)
