@@ -1,6 +1,7 @@
 #include "core/office/LumoXlsxSheetWriter.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "core/vocabulary/LumoUtils.h"
 #include "platform/xlsx/XlsxReader.h"
 
 #include <QDir>
@@ -12,25 +13,32 @@
 #include <xlsxwriter.h>
 
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace {
 
-[[noreturn]] void WriteFailed(const QString& fileName, const QString& reason) {
+// The user is told which file could not be written and, in short Chinese, why; the library's or
+// the system's own words go to the event log.
+[[noreturn]] void WriteFailed(const QString& fileName, const QString& reason, const QString& detail = {}) {
+    if (!detail.isEmpty())
+        WriteEventLog(QStringLiteral("XLSX: cannot write %1: %2").arg(fileName, detail));
     throw ELumoException(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), reason));
 }
+
+const QString kIncomplete = QStringLiteral("写入的文件不完整，可能是磁盘空间不足");
 
 } // namespace
 
 TLumoXlsxSheetWriter::TLumoXlsxSheetWriter(const QString& AFileName, bool AConstantMemory) : FFileName(AFileName) {
     const QFileInfo target(AFileName);
     if (AFileName.isEmpty() || target.isDir())
-        WriteFailed(AFileName, QStringLiteral("not a file name"));
+        WriteFailed(AFileName, QStringLiteral("不是有效的文件名"));
     // Reserve a unique name in the target's folder, so the final rename stays on one file system.
     QTemporaryFile reserve(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
     reserve.setAutoRemove(false);
     if (!reserve.open())
-        WriteFailed(AFileName, reserve.errorString());
+        WriteFailed(AFileName, QStringLiteral("无法在该文件夹中创建文件"), reserve.errorString());
     FTempName = reserve.fileName();
     reserve.close();
     // libxlsxwriter creates the file itself when the workbook closes; created there, it gets the
@@ -40,12 +48,16 @@ TLumoXlsxSheetWriter::TLumoXlsxSheetWriter(const QString& AFileName, bool AConst
     lxw_workbook_options options{};
     options.constant_memory = AConstantMemory ? LXW_TRUE : LXW_FALSE;
     options.use_zip64 = LXW_TRUE;
+    // Scratch files beside the target: a full /tmp must not cut the sheet, and the target's own
+    // disk is the one that has to hold the workbook anyway.
+    FScratchDir = QFile::encodeName(target.absolutePath());
+    options.tmpdir = FScratchDir.data();
     FWorkbook = workbook_new_opt(QFile::encodeName(FTempName).constData(), &options);
     if (FWorkbook)
         FSheet = workbook_add_worksheet(FWorkbook, nullptr);
     if (!FSheet) {
         Abandon();
-        WriteFailed(AFileName, QStringLiteral("the workbook cannot be created"));
+        WriteFailed(AFileName, QStringLiteral("无法创建工作簿"), QStringLiteral("the workbook cannot be created"));
     }
     FDateTimeFormat = workbook_add_format(FWorkbook);
     format_set_num_format(FDateTimeFormat, "yyyy-mm-dd hh:mm:ss");
@@ -71,7 +83,26 @@ void TLumoXlsxSheetWriter::Abandon() {
 
 void TLumoXlsxSheetWriter::Check(int AError, const char* AWhat) const {
     if (AError != LXW_NO_ERROR)
-        WriteFailed(FFileName, QStringLiteral("%1: %2").arg(QLatin1String(AWhat), QString::fromUtf8(lxw_strerror(lxw_error(AError)))));
+        WriteFailed(FFileName, QStringLiteral("写入单元格失败"),
+                    QStringLiteral("%1: %2").arg(QLatin1String(AWhat), QString::fromUtf8(lxw_strerror(lxw_error(AError)))));
+}
+
+void TLumoXlsxSheetWriter::Written(int ARow, int ACol, const QString& AText, double ANumber, bool AIsNumber) {
+    if (ARow < 0 || ACol < 0)
+        return;
+    if (size_t(ARow) >= FRowsWritten.size())
+        FRowsWritten.resize(size_t(ARow) + 1, false);
+    if (!FRowsWritten[size_t(ARow)]) {
+        FRowsWritten[size_t(ARow)] = true;
+        ++FRowCount;
+    }
+    if (ARow > FLastRow || (ARow == FLastRow && ACol >= FLastCol)) {
+        FLastRow = ARow;
+        FLastCol = ACol;
+        FLastText = AText;
+        FLastNumber = ANumber;
+        FLastIsNumber = AIsNumber;
+    }
 }
 
 void TLumoXlsxSheetWriter::SetColumnWidth(int ACol, double AWidth) {
@@ -87,20 +118,25 @@ void TLumoXlsxSheetWriter::WriteText(int ARow, int ACol, const QString& AText) {
     char* end = encoder.appendToBuffer(FBuffer.data(), AText);
     *end = '\0';
     Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
+    // Kept as the file holds it (a lone surrogate becomes U+FFFD on the way).
+    Written(ARow, ACol, QString::fromUtf8(FBuffer.constData(), end - FBuffer.constData()), 0, false);
 }
 
 void TLumoXlsxSheetWriter::WriteInteger(int ARow, int ACol, qint64 AValue) {
     Check(worksheet_write_number(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), double(AValue), nullptr), "number cell");
+    Written(ARow, ACol, {}, double(AValue), true);
 }
 
 void TLumoXlsxSheetWriter::WriteDateTime(int ARow, int ACol, platform::TDateTime AValue) {
     // A day number counted from 1899-12-30 is the spreadsheet's own date serial.
     Check(worksheet_write_number(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), AValue.Value(), FDateTimeFormat),
           "date cell");
+    Written(ARow, ACol, {}, AValue.Value(), true);
 }
 
 void TLumoXlsxSheetWriter::WriteDate(int ARow, int ACol, platform::TDateTime AValue) {
     Check(worksheet_write_number(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), AValue.Value(), FDateFormat), "date cell");
+    Written(ARow, ACol, {}, AValue.Value(), true);
 }
 
 void TLumoXlsxSheetWriter::WriteEmpty(int, int) {
@@ -116,6 +152,8 @@ void TLumoXlsxSheetWriter::MergeText(int AFirstRow, int AFirstCol, int ALastRow,
     Check(worksheet_merge_range(FSheet, lxw_row_t(AFirstRow), lxw_col_t(AFirstCol), lxw_row_t(ALastRow),
                                 lxw_col_t(ALastCol), text.constData(), FMergeFormat),
           "merged range");
+    if (!AText.isEmpty())
+        Written(AFirstRow, AFirstCol, AText, 0, false);
 }
 
 void TLumoXlsxSheetWriter::Commit() {
@@ -125,21 +163,53 @@ void TLumoXlsxSheetWriter::Commit() {
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) {
         Abandon();
-        WriteFailed(FFileName, QString::fromUtf8(lxw_strerror(error)));
+        WriteFailed(FFileName, QStringLiteral("无法保存工作簿"), QString::fromUtf8(lxw_strerror(error)));
     }
     // libxlsxwriter does not notice a failed write to its scratch files (a full disk) and then
     // packs a cut sheet without complaint; such a file must not replace the user's.
     try {
         platform::XlsxReader::VerifyWorkbookFile(FTempName);
+        VerifyReadBack();
     } catch (const platform::XlsxError& e) {
         Abandon();
-        WriteFailed(FFileName, e.Message());
+        WriteFailed(FFileName, kIncomplete, e.Detail());
     }
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(FTempName).toStdString(), QFile::encodeName(FFileName).toStdString(), ec);
     if (ec) {
         Abandon();
-        WriteFailed(FFileName, QString::fromLocal8Bit(ec.message().c_str()));
+        WriteFailed(FFileName, QStringLiteral("无法替换原文件"), QString::fromLocal8Bit(ec.message().c_str()));
     }
     FTempName.clear();
+}
+
+void TLumoXlsxSheetWriter::VerifyReadBack() const {
+    // Our own file: the bounds for untrusted files do not apply, a sheet holds at most
+    // 1,048,576 rows of 16,384 columns.
+    platform::XlsxLimits limits;
+    limits.MaxFileSize = std::numeric_limits<qint64>::max();
+    limits.MaxEntrySize = std::numeric_limits<qint64>::max();
+    limits.MaxTotalSize = std::numeric_limits<qint64>::max();
+    limits.MaxSharedStrings = std::numeric_limits<qint64>::max();
+    limits.MaxCells = std::numeric_limits<qint64>::max();
+    const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(FTempName, limits);
+    int rows = 0;
+    int previous = -1;
+    for (const platform::XlsxCell& cell : sheet.Cells()) {
+        rows += cell.Row != previous;
+        previous = cell.Row;
+    }
+    if (rows != FRowCount)
+        throw platform::XlsxError(QStringLiteral("%1 rows read back, %2 written").arg(rows).arg(FRowCount));
+    if (FLastRow < 0)
+        return;
+    const platform::XlsxCell* last = sheet.Cell(FLastRow, FLastCol);
+    // Numbers travel as decimal text and may lose their last bit; a text holding "_xHHHH_" is
+    // read as the character it names, as every spreadsheet program reads it.
+    const bool same =
+        last && (FLastIsNumber ? last->Kind == platform::XlsxCellKind::Number &&
+                                     qAbs(last->Number - FLastNumber) <= 1e-9 * qMax(1.0, qAbs(FLastNumber))
+                               : last->Text == FLastText || FLastText.contains(QLatin1String("_x")));
+    if (!same || sheet.LastRow() != FLastRow)
+        throw platform::XlsxError(QStringLiteral("the last cell (row %1, column %2) reads back otherwise").arg(FLastRow).arg(FLastCol));
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -12,6 +14,9 @@ struct lxw_format;
 // One sheet of a new workbook, written with libxlsxwriter to a temporary file beside the target
 // and renamed over it by Commit(): a failed or abandoned write never leaves a partial file where
 // the user asked for one, and an existing file of that name stays until the new one is complete.
+// The library's scratch files go beside the target too (not to /tmp), and before the rename the
+// written file is read back whole: it must hold as many rows as were written and the same last
+// cell, since the library does not notice a scratch write that failed.
 // Rows and columns count from 0. In constant-memory mode rows must be written in order and no
 // range can be merged; that mode keeps a hundred thousand rows out of memory.
 class TLumoXlsxSheetWriter {
@@ -41,6 +46,9 @@ public:
 private:
     void Check(int AError, const char* AWhat) const;
     void Abandon();
+    // Notes a cell with a value, for the read-back of Commit().
+    void Written(int ARow, int ACol, const QString& AText, double ANumber, bool AIsNumber);
+    void VerifyReadBack() const;
 
     QString FFileName;
     QString FTempName;
@@ -50,4 +58,14 @@ private:
     lxw_format* FDateFormat = nullptr;
     lxw_format* FMergeFormat = nullptr;
     QByteArray FBuffer;
+    QByteArray FScratchDir; // must outlive the workbook
+    // What the read-back must find: the rows holding a value and the last cell (in row, then
+    // column order) with its text or number.
+    std::vector<bool> FRowsWritten;
+    int FRowCount = 0;
+    int FLastRow = -1;
+    int FLastCol = -1;
+    QString FLastText;
+    double FLastNumber = 0;
+    bool FLastIsNumber = false;
 };

@@ -4,11 +4,16 @@
 #include "platform/memtable/MemTableEh.h"
 #include "tests/core/office/XlsxReadBack.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -62,6 +67,42 @@ namespace {
 
 QString DayText(double day, bool dateOnly) {
     return TDateTime(day).Format(dateOnly ? QStringLiteral("yyyy-mm-dd 00:00:00") : QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+}
+
+} // namespace
+
+namespace {
+
+// Outcomes of ExportOnASmallDisk, as exit codes of the child process.
+constexpr int kComplete = 0, kRefusedAndKept = 1, kRefusedAndChanged = 2, kCutSheet = 3, kCannotMount = 77;
+
+// In a mount namespace of its own, mounts a 256 KiB file system on `mountPoint`, puts an older
+// export at `path` and exports the table over it.
+int ExportOnASmallDisk(const QString& mountPoint, const TMemTableEh& table, const QString& path) {
+    const QByteArray point = QFile::encodeName(mountPoint);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("lumo-small", point.constData(), "tmpfs", 0, "size=256k") != 0)
+        return kCannotMount;
+    const QByteArray older("an older export");
+    {
+        QFile old(path);
+        if (!old.open(QIODevice::WriteOnly) || old.write(older) != older.size())
+            return kCannotMount;
+    }
+    try {
+        TLumoExcelOperation::Execute(table, path, etCardReturnExport);
+    } catch (const platform::Exception&) {
+        QFile old(path);
+        return old.open(QIODevice::ReadOnly) && old.readAll() == older ? kRefusedAndKept : kRefusedAndChanged;
+    }
+    try {
+        const auto sheet = platform::XlsxReader::ReadFirstSheet(path);
+        return sheet.LastRow() == table.RecordCount() && sheet.Text(sheet.LastRow(), 0) == QStringLiteral("101999")
+                   ? kComplete
+                   : kCutSheet;
+    } catch (const platform::Exception&) {
+        return kCutSheet;
+    }
 }
 
 } // namespace
@@ -365,6 +406,42 @@ private slots:
         TLumoExcelOperation::Execute(table, path, etCardReturnExport);
         QCOMPARE(platform::XlsxReader::ReadFirstSheet(path).Text(1, 0), QStringLiteral("42"));
         QVERIFY(LeftoverFiles().isEmpty());
+    }
+
+    // A full disk under the workbook's scratch files: either /tmp (where the library would put
+    // them by itself) or the target's own file system. The export either writes every row or
+    // fails and keeps the user's file; it never replaces the file with a cut sheet. Each case runs
+    // in a child process with a file system of 256 KiB mounted in a mount namespace of its own, so
+    // it needs root (or leaves the test skipped) and changes nothing outside.
+    void aFullScratchDiskNeverCutsTheSheet_data() {
+        QTest::addColumn<bool>("tmpFull");
+        QTest::newRow("/tmp full") << true;
+        QTest::newRow("target's file system full") << false;
+    }
+    void aFullScratchDiskNeverCutsTheSheet() {
+        QFETCH(bool, tmpFull);
+        // Not under /tmp: the child mounts over it.
+        QTemporaryDir outside(QCoreApplication::applicationDirPath() + QStringLiteral("/fulldisk-XXXXXX"));
+        QVERIFY(outside.isValid());
+        const QString folder = outside.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/export.xlsx");
+        TMemTableEh table;
+        QList<QVariantList> rows;
+        for (int r = 0; r < 2000; ++r)
+            rows.append({QStringLiteral("%1").arg(100000 + r)});
+        Fill(table, {{"card_id", platform::ftString}}, rows);
+
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(ExportOnASmallDisk(tmpFull ? QStringLiteral("/tmp") : folder, table, path));
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kCannotMount)
+            QSKIP("a small file system cannot be mounted here (needs root)");
+        QVERIFY2(WEXITSTATUS(status) == kComplete || WEXITSTATUS(status) == kRefusedAndKept,
+                 qPrintable(QStringLiteral("outcome %1").arg(WEXITSTATUS(status))));
     }
 
     // Whatever fails, the chosen file keeps its old content (or stays absent) and nothing is left
