@@ -1,13 +1,18 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/settings/Config.h"
+
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -16,8 +21,26 @@ namespace {
 constexpr int kConnectTimeoutMs = 30000;
 constexpr int kReadTimeoutMs = 1800000;
 
+constexpr int kLowSpeedBytesPerSecond = 10;
+constexpr int kLowSpeedSeconds = 60;
+constexpr qint64 kMaxReplyBytes = qint64(1) << 30;
+
 std::atomic<int> gConnectTimeoutMs{kConnectTimeoutMs};
 std::atomic<int> gReadTimeoutMs{kReadTimeoutMs};
+// Test overrides of the settings; below 0: none, the setting counts.
+std::atomic<int> gLowSpeedBytesPerSecond{-1};
+std::atomic<int> gLowSpeedWindowMs{-1};
+std::atomic<qint64> gMaxReplyBytes{-1};
+
+// A whole non-negative number from the settings, else `fallback`.
+qint64 NumberSetting(const char* key, qint64 fallback) {
+    bool ok = false;
+    const qint64 value = config::Value(QString::fromLatin1(key)).trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+// What the user is shown for any failure below HTTP; the detail goes to the event log.
+const QString kConnectFailed = QStringLiteral("Connect Failed");
 
 void EnsureCurlInitialised() {
     static std::once_flag once;
@@ -37,32 +60,107 @@ using TCurlList = std::unique_ptr<curl_slist, TCurlDeleter>;
 using TClock = std::chrono::steady_clock;
 
 // State shared with the libcurl callbacks of one transfer.
+// No C++ exception may cross libcurl's C frames: a callback that fails keeps the exception here
+// and returns libcurl's abort code; Send raises it again once libcurl has returned.
 struct TTransfer {
     CURL* Handle = nullptr;
     THttpResponse Response;
     int ReadTimeoutMs = 0;
+    int LowSpeedBytesPerSecond = 0;
+    int LowSpeedWindowMs = 0;
+    qint64 MaxReplyBytes = 0;
+    qint64 ReplyBytes = 0; // headers and body so far
     curl_off_t LastDown = -1;
     curl_off_t LastUp = -1;
     TClock::time_point LastActivity = TClock::now();
+    std::optional<TClock::time_point> WindowStart;
+    curl_off_t WindowBytes = 0;
     bool ReadTimedOut = false;
+    bool TooSlow = false;
+    bool TooLarge = false;
+    std::exception_ptr Failure;
+
+    // Counts `bytes` more of the reply; false (and TooLarge) when they pass the bound.
+    bool Take(size_t bytes) {
+        ReplyBytes += qint64(bytes);
+        TooLarge = MaxReplyBytes > 0 && ReplyBytes > MaxReplyBytes;
+        return !TooLarge;
+    }
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<TTransfer*>(user);
-    t->Response.Body.append(data, qsizetype(size * count));
-    return size * count;
+    const size_t bytes = size * count;
+    try {
+        if (t->Response.Body.isEmpty()) {
+            // A declared length over the bound is refused before a byte is kept; one within it
+            // is reserved at once, so the body never grows by doubling past what comes.
+            curl_off_t declared = -1;
+            curl_easy_getinfo(t->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+            if (declared > 0 && t->MaxReplyBytes > 0 && qint64(declared) > t->MaxReplyBytes - t->ReplyBytes) {
+                t->TooLarge = true;
+                return 0;
+            }
+            if (declared > 0) {
+                t->Response.Body.reserve(qsizetype(declared));
+            }
+        }
+        if (!t->Take(bytes)) {
+            return 0;
+        }
+        t->Response.Body.append(data, qsizetype(bytes));
+    } catch (...) {
+        t->Failure = std::current_exception();
+        return 0;
+    }
+    return bytes;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<TTransfer*>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        // A new response block (after an interim 1xx reply): only the last block's headers count.
-        t->Response.Headers.clear();
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        t->Response.Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    const size_t bytes = size * count;
+    try {
+        if (!t->Take(bytes)) {
+            return 0;
+        }
+        const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new response block (after an interim 1xx reply): only the last block's headers count.
+            t->Response.Headers.clear();
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            t->Response.Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+    } catch (...) {
+        t->Failure = std::current_exception();
+        return 0;
     }
-    return size * count;
+    return bytes;
+}
+
+// The low-speed check, in whole windows from the moment the connection stands: a window in which
+// some bytes moved, but fewer than the rate asks, ends the transfer. A window in which nothing
+// moved is left to the read time-out, so a server that thinks long before it answers keeps the
+// read time-out's full wait.
+bool TooSlow(TTransfer& t, TClock::time_point now, curl_off_t moved) {
+    if (t.LowSpeedBytesPerSecond <= 0 || t.LowSpeedWindowMs <= 0) {
+        return false;
+    }
+    if (!t.WindowStart) {
+        t.WindowStart = now;
+        t.WindowBytes = moved;
+        return false;
+    }
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(now - *t.WindowStart).count() < t.LowSpeedWindowMs) {
+        return false;
+    }
+    const curl_off_t inWindow = moved - t.WindowBytes;
+    const qint64 wanted = qint64(t.LowSpeedBytesPerSecond) * t.LowSpeedWindowMs / 1000;
+    if (inWindow > 0 && qint64(inWindow) < wanted) {
+        return true;
+    }
+    t.WindowStart = now;
+    t.WindowBytes = moved;
+    return false;
 }
 
 // The read time-out: no byte moved in either direction for ReadTimeoutMs once the connection
@@ -72,6 +170,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     const auto now = TClock::now();
     curl_off_t pretransfer = 0;
     curl_easy_getinfo(t->Handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    if (pretransfer != 0 && TooSlow(*t, now, down + up)) {
+        t->TooSlow = true;
+        return 1;
+    }
     if (pretransfer == 0 || down != t->LastDown || up != t->LastUp) {
         t->LastDown = down;
         t->LastUp = up;
@@ -143,21 +245,32 @@ QString Origin(const QString& url) {
     return QStringLiteral("%1://%2:%3").arg(u.scheme().toLower(), u.host()).arg(port);
 }
 
+[[noreturn]] void RaiseConnectFailed(EHttpError::TKind kind, const QString& detail) { throw EHttpError(kind, kConnectFailed, detail); }
+
 [[noreturn]] void Fail(CURLcode code, const TTransfer& t, const THttpRequest& r, const char* detail) {
     const QString origin = Origin(r.Url);
     const QString why = QString::fromUtf8(*detail ? detail : curl_easy_strerror(code));
+    if (t.TooLarge) {
+        throw EHttpError(EHttpError::hekTooLarge,
+                         QStringLiteral("服务器返回的数据超过了%1字节的上限").arg(r.MaxReplyBytes),
+                         QStringLiteral("The reply of %1 is larger than the limit of %2 bytes").arg(origin).arg(r.MaxReplyBytes));
+    }
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        throw EHttpError(EHttpError::hekResolve, QStringLiteral("Cannot resolve the host of %1: %2").arg(origin, why));
+        RaiseConnectFailed(EHttpError::hekResolve, QStringLiteral("Cannot resolve the host of %1: %2").arg(origin, why));
     case CURLE_COULDNT_CONNECT:
-        throw EHttpError(EHttpError::hekConnect, QStringLiteral("Cannot connect to %1: %2").arg(origin, why));
+        RaiseConnectFailed(EHttpError::hekConnect, QStringLiteral("Cannot connect to %1: %2").arg(origin, why));
     case CURLE_OPERATION_TIMEDOUT:
-        throw EHttpError(EHttpError::hekConnectTimeout,
-                         QStringLiteral("Connect time-out (%1 ms) with %2").arg(r.ConnectTimeoutMs).arg(origin));
+        RaiseConnectFailed(EHttpError::hekConnectTimeout, QStringLiteral("Connect time-out (%1 ms) with %2").arg(r.ConnectTimeoutMs).arg(origin));
     case CURLE_ABORTED_BY_CALLBACK:
+        if (t.TooSlow) {
+            RaiseConnectFailed(EHttpError::hekReadTimeout, QStringLiteral("Read time-out with %1: fewer than %2 bytes/s for %3 ms")
+                                                  .arg(origin)
+                                                  .arg(r.LowSpeedBytesPerSecond)
+                                                  .arg(r.LowSpeedWindowMs));
+        }
         if (t.ReadTimedOut) {
-            throw EHttpError(EHttpError::hekReadTimeout,
-                             QStringLiteral("Read time-out (%1 ms) with %2").arg(r.ReadTimeoutMs).arg(origin));
+            RaiseConnectFailed(EHttpError::hekReadTimeout, QStringLiteral("Read time-out (%1 ms) with %2").arg(r.ReadTimeoutMs).arg(origin));
         }
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -168,14 +281,14 @@ QString Origin(const QString& url) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_USE_SSL_FAILED:
-        throw EHttpError(EHttpError::hekTls, QStringLiteral("Secure connection to %1 refused: %2").arg(origin, why));
+        RaiseConnectFailed(EHttpError::hekTls, QStringLiteral("Secure connection to %1 refused: %2").arg(origin, why));
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-        throw EHttpError(EHttpError::hekBadRequest, QStringLiteral("Unusable address %1").arg(origin));
+        RaiseConnectFailed(EHttpError::hekBadRequest, QStringLiteral("Unusable address %1").arg(origin));
     default:
         break;
     }
-    throw EHttpError(EHttpError::hekTransfer, QStringLiteral("HTTP transfer with %1 failed: %2").arg(origin, why));
+    RaiseConnectFailed(EHttpError::hekTransfer, QStringLiteral("HTTP transfer with %1 failed: %2").arg(origin, why));
 }
 
 TCurlList BuildHeaderList(const THttpRequest& r) {
@@ -212,7 +325,9 @@ void Set(CURL* h, CURLoption option, auto value) {
 } // namespace
 
 THttpRequest::THttpRequest()
-    : ConnectTimeoutMs(THttpClient::DefaultConnectTimeoutMs()), ReadTimeoutMs(THttpClient::DefaultReadTimeoutMs()) {}
+    : ConnectTimeoutMs(THttpClient::DefaultConnectTimeoutMs()), ReadTimeoutMs(THttpClient::DefaultReadTimeoutMs()),
+      LowSpeedBytesPerSecond(THttpClient::DefaultLowSpeedBytesPerSecond()),
+      LowSpeedWindowMs(THttpClient::DefaultLowSpeedWindowMs()), MaxReplyBytes(THttpClient::DefaultMaxReplyBytes()) {}
 
 QByteArray THttpResponse::Header(const QByteArray& name) const {
     for (const auto& [key, value] : Headers) {
@@ -236,6 +351,9 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
     TTransfer t;
     t.Handle = h;
     t.ReadTimeoutMs = r.ReadTimeoutMs;
+    t.LowSpeedBytesPerSecond = r.LowSpeedBytesPerSecond;
+    t.LowSpeedWindowMs = r.LowSpeedWindowMs;
+    t.MaxReplyBytes = r.MaxReplyBytes;
     char error[CURL_ERROR_SIZE] = {};
     const QByteArray url = r.Url.toUtf8();
     const QByteArray caFile = r.CaFile.toLocal8Bit();
@@ -279,6 +397,9 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
     }
 
     const CURLcode code = Perform(h);
+    if (t.Failure) {
+        std::rethrow_exception(t.Failure);
+    }
     if (code != CURLE_OK) {
         Fail(code, t, r, error);
     }
@@ -296,6 +417,33 @@ void THttpClient::SetDefaultTimeouts(int connectTimeoutMs, int readTimeoutMs) {
     gReadTimeoutMs = readTimeoutMs;
 }
 
-void THttpClient::ResetDefaultTimeouts() { SetDefaultTimeouts(kConnectTimeoutMs, kReadTimeoutMs); }
+int THttpClient::DefaultLowSpeedBytesPerSecond() {
+    const int value = gLowSpeedBytesPerSecond.load();
+    return value >= 0 ? value : int(qMin<qint64>(NumberSetting("HttpLowSpeedBytesPerSecond", kLowSpeedBytesPerSecond), INT_MAX));
+}
+
+int THttpClient::DefaultLowSpeedWindowMs() {
+    const int value = gLowSpeedWindowMs.load();
+    return value >= 0 ? value : int(qMin<qint64>(NumberSetting("HttpLowSpeedSeconds", kLowSpeedSeconds), INT_MAX / 1000) * 1000);
+}
+
+qint64 THttpClient::DefaultMaxReplyBytes() {
+    const qint64 value = gMaxReplyBytes.load();
+    return value >= 0 ? value : NumberSetting("HttpMaxReplyBytes", kMaxReplyBytes);
+}
+
+void THttpClient::SetDefaultLowSpeed(int bytesPerSecond, int windowMs) {
+    gLowSpeedBytesPerSecond = qMax(0, bytesPerSecond);
+    gLowSpeedWindowMs = qMax(0, windowMs);
+}
+
+void THttpClient::SetDefaultMaxReplyBytes(qint64 maxReplyBytes) { gMaxReplyBytes = qMax<qint64>(0, maxReplyBytes); }
+
+void THttpClient::ResetDefaultTimeouts() {
+    SetDefaultTimeouts(kConnectTimeoutMs, kReadTimeoutMs);
+    gLowSpeedBytesPerSecond = -1;
+    gLowSpeedWindowMs = -1;
+    gMaxReplyBytes = -1;
+}
 
 } // namespace platform

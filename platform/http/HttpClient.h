@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ExceptionDetail.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,8 +12,8 @@ namespace platform {
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-// One HTTP request. Time-outs are in milliseconds; the defaults come from
-// THttpClient::DefaultConnectTimeoutMs()/DefaultReadTimeoutMs() at construction.
+// One HTTP request. Time-outs are in milliseconds; the defaults of every bound come from
+// THttpClient's Default...() at construction.
 struct THttpRequest {
     THttpRequest();
 
@@ -23,6 +24,13 @@ struct THttpRequest {
     int ConnectTimeoutMs;
     // Longest wait with no byte moving in either direction once connected.
     int ReadTimeoutMs;
+    // A transfer that moves some bytes, but fewer than LowSpeedBytesPerSecond on average over
+    // LowSpeedWindowMs, ends with the read time-out's error: a trickle never restarts the wait
+    // for ever. 0 in either switches the check off.
+    int LowSpeedBytesPerSecond;
+    int LowSpeedWindowMs;
+    // Largest reply (headers and body together) taken in; a longer one is refused. 0: no bound.
+    qint64 MaxReplyBytes;
     // Extra trust anchors (PEM file) used instead of the machine's trusted roots; empty for the
     // machine's roots. Peer certificate and host name are verified in either case.
     QString CaFile;
@@ -37,17 +45,24 @@ struct THttpResponse {
     QByteArray Header(const QByteArray& name) const;
 };
 
-// A failure below HTTP: name resolution, refused connection, time-out, TLS, broken connection.
-class EHttpError : public Exception {
+// A failure below HTTP: name resolution, refused connection, time-out, TLS, broken connection, a
+// reply over its bound. Message() is what the user is shown ("Connect Failed", or for a reply
+// over its bound a Chinese text naming the bound); Detail() says what happened with which server,
+// for the event log.
+class EHttpError : public Exception, public IExceptionDetail {
 public:
-    enum TKind { hekConnect, hekResolve, hekConnectTimeout, hekReadTimeout, hekTls, hekBadRequest, hekTransfer };
+    enum TKind { hekConnect, hekResolve, hekConnectTimeout, hekReadTimeout, hekTls, hekBadRequest, hekTransfer, hekTooLarge };
 
-    EHttpError(TKind kind, QString message) : Exception(std::move(message)), FKind(kind) {}
+    EHttpError(TKind kind, QString message) : Exception(std::move(message)), FKind(kind), FDetail(Message()) {}
+    EHttpError(TKind kind, QString message, QString detail)
+        : Exception(std::move(message)), FKind(kind), FDetail(std::move(detail)) {}
     QString ClassName() const override { return QStringLiteral("EHttpError"); }
+    QString Detail() const override { return FDetail; }
     TKind Kind() const { return FKind; }
 
 private:
     TKind FKind;
+    QString FDetail;
 };
 
 // Synchronous HTTP over libcurl. Every Send uses a fresh easy handle, so no connection, cookie
@@ -60,9 +75,17 @@ public:
 
     static int DefaultConnectTimeoutMs();
     static int DefaultReadTimeoutMs();
-    // Changes the defaults of requests built afterwards (30000 and 1800000 ms at start);
-    // meant for tests, which cannot wait half an hour for a read time-out.
+    // The settings "HttpLowSpeedBytesPerSecond" (10) and "HttpLowSpeedSeconds" (60), and
+    // "HttpMaxReplyBytes" (1 GiB), unless a test changed them.
+    static int DefaultLowSpeedBytesPerSecond();
+    static int DefaultLowSpeedWindowMs();
+    static qint64 DefaultMaxReplyBytes();
+    // Change the defaults of requests built afterwards (30000 and 1800000 ms at start); meant
+    // for tests, which cannot wait half an hour for a read time-out or a minute for a trickle.
     static void SetDefaultTimeouts(int connectTimeoutMs, int readTimeoutMs);
+    static void SetDefaultLowSpeed(int bytesPerSecond, int windowMs);
+    static void SetDefaultMaxReplyBytes(qint64 maxReplyBytes);
+    // Undoes every Set...() above.
     static void ResetDefaultTimeouts();
 };
 

@@ -26,12 +26,15 @@ quint16 ClosedPort() {
     return probe.Port();
 }
 
-EHttpError::TKind FailureKind(const THttpRequest& r, QString* message = nullptr) {
+EHttpError::TKind FailureKind(const THttpRequest& r, QString* message = nullptr, QString* detail = nullptr) {
     try {
         THttpClient::Send(r);
     } catch (const EHttpError& e) {
         if (message) {
             *message = e.Message();
+        }
+        if (detail) {
+            *detail = e.Detail();
         }
         return e.Kind();
     }
@@ -109,12 +112,15 @@ private slots:
 
     void refusedConnectionRaisesTransportError() {
         QString message;
+        QString detail;
         const auto kind = FailureKind(Request(QStringLiteral("http://127.0.0.1:%1/secret/path?token=abc").arg(ClosedPort())),
-                                      &message);
+                                      &message, &detail);
         QCOMPARE(kind, EHttpError::hekConnect);
-        QVERIFY2(message.contains("127.0.0.1"), qPrintable(message));
-        // The path and query may carry secrets; they never enter the message.
-        QVERIFY2(!message.contains("secret") && !message.contains("abc"), qPrintable(message));
+        // The user is shown the system's own text; the log gets the detail.
+        QCOMPARE(message, QStringLiteral("Connect Failed"));
+        QVERIFY2(detail.contains("127.0.0.1"), qPrintable(detail));
+        // The path and query may carry secrets; they never enter the detail either.
+        QVERIFY2(!detail.contains("secret") && !detail.contains("abc"), qPrintable(detail));
         QCOMPARE(EHttpError(kind, message).ClassName(), QStringLiteral("EHttpError"));
     }
 

@@ -1,0 +1,140 @@
+#include "platform/http/HttpClient.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/StreamingHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <new>
+
+using platform::EHttpError;
+using platform::THttpClient;
+using platform::THttpRequest;
+
+namespace {
+
+THttpRequest Request(const QString& url) {
+    THttpRequest r;
+    r.Url = url;
+    return r;
+}
+
+// The failure of a request that must fail, with the time it took.
+struct TOutcome {
+    EHttpError::TKind Kind = EHttpError::hekTransfer;
+    QString Message;
+    QString Detail;
+    qint64 ElapsedMs = 0;
+};
+
+TOutcome Failure(const THttpRequest& r) {
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        THttpClient::Send(r);
+    } catch (const EHttpError& e) {
+        return {e.Kind(), e.Message(), e.Detail(), timer.elapsed()};
+    }
+    qFatal("the request did not fail");
+}
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+} // namespace
+
+// Replies that never end, are too large or trickle in: every call ends, with the transport's
+// own error, and the client never holds more than its bound.
+class TestHttpClientBounds : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { THttpClient::ResetDefaultTimeouts(); }
+
+    void defaultsComeFromTheSettings() {
+        THttpRequest fresh;
+        QCOMPARE(fresh.MaxReplyBytes, qint64(1) << 30);
+        QCOMPARE(fresh.LowSpeedBytesPerSecond, 10);
+        QCOMPARE(fresh.LowSpeedWindowMs, 60000);
+        QCOMPARE(fresh.ReadTimeoutMs, 1800000);
+        THttpClient::SetDefaultLowSpeed(5, 300);
+        THttpClient::SetDefaultMaxReplyBytes(1000);
+        THttpRequest changed;
+        QCOMPARE(changed.LowSpeedBytesPerSecond, 5);
+        QCOMPARE(changed.LowSpeedWindowMs, 300);
+        QCOMPARE(changed.MaxReplyBytes, qint64(1000));
+    }
+
+    void aReplyOverTheBoundIsRefused_data() {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("declared length") << 64 * kMiB << true;
+        QTest::newRow("no declared length") << 64 * kMiB << false;
+        QTest::newRow("endless") << qint64(-1) << false;
+    }
+    void aReplyOverTheBoundIsRefused() {
+        QFETCH(qint64, total);
+        QFETCH(bool, declared);
+        TStreamingHttpServer server({.TotalBytes = total, .DeclareLength = declared});
+        THttpClient::SetDefaultMaxReplyBytes(4 * kMiB);
+        const TOutcome outcome = Failure(Request(server.Url("/big")));
+        QCOMPARE(outcome.Kind, EHttpError::hekTooLarge);
+        QVERIFY2(outcome.Message.contains(QStringLiteral("4194304")), qPrintable(outcome.Message));
+        QVERIFY2(outcome.Detail.contains(QStringLiteral("4194304 bytes")), qPrintable(outcome.Detail));
+        QVERIFY(server.WaitForTransferEnd());
+        // The client stopped at the bound, not at the end of the body.
+        QVERIFY2(server.BytesSent() < 16 * kMiB, qPrintable(QString::number(server.BytesSent())));
+    }
+
+    void aReplyAtTheBoundIsTaken() {
+        TStreamingHttpServer server({.TotalBytes = 256 * 1024});
+        THttpClient::SetDefaultMaxReplyBytes(256 * 1024 + 4096); // the headers count too
+        const auto reply = THttpClient::Send(Request(server.Url("/fits")));
+        QCOMPARE(reply.Status, 200);
+        QCOMPARE(reply.Body, QByteArray(256 * 1024, 'x'));
+    }
+
+    // A failure inside libcurl's write callback (here: no memory for a declared length of a
+    // petabyte, with the bound switched off) leaves Send as the C++ exception it was, after
+    // libcurl has returned, instead of unwinding through libcurl's C frames.
+    void aFailureInsideTheTransferLeavesAfterLibcurlReturns() {
+        TStreamingHttpServer server({.TotalBytes = qint64(1) << 50});
+        THttpRequest r = Request(server.Url("/huge"));
+        r.MaxReplyBytes = 0;
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, THttpClient::Send(r));
+        QVERIFY(server.WaitForTransferEnd());
+    }
+
+    void aTrickleEndsWithTheReadTimeOutsError() {
+        // Five bytes a second for ever, against at least ten a second over 400 ms; the read
+        // time-out alone would never end it, as every byte restarts its wait.
+        TStreamingHttpServer server({.TotalBytes = -1, .ChunkBytes = 1, .ChunkIntervalMs = 200});
+        THttpClient::SetDefaultTimeouts(30000, 1000);
+        THttpClient::SetDefaultLowSpeed(10, 400);
+        const TOutcome outcome = Failure(Request(server.Url("/trickle")));
+        QCOMPARE(outcome.Kind, EHttpError::hekReadTimeout);
+        QCOMPARE(outcome.Message, QStringLiteral("Connect Failed"));
+        QVERIFY2(outcome.Detail.contains(QStringLiteral("fewer than 10 bytes/s")), qPrintable(outcome.Detail));
+        QVERIFY2(outcome.ElapsedMs >= 400 && outcome.ElapsedMs < 3000, qPrintable(QString::number(outcome.ElapsedMs)));
+    }
+
+    void aSlowButSteadyReplyArrives() {
+        // 20 bytes every 50 ms: 400 bytes a second, well above the bound.
+        TStreamingHttpServer server({.TotalBytes = 400, .ChunkBytes = 20, .ChunkIntervalMs = 50});
+        THttpClient::SetDefaultLowSpeed(10, 200);
+        QCOMPARE(THttpClient::Send(Request(server.Url("/steady"))).Body.size(), qsizetype(400));
+    }
+
+    // A server that thinks before it answers sends nothing at all: that is the read time-out's
+    // business, and the low-speed check leaves it alone.
+    void silenceBeforeTheReplyIsLeftToTheReadTimeOut() {
+        TLoopbackHttpServer server;
+        TScriptedReply late = TScriptedReply::Raw(200, "late");
+        late.DelayMs = 900;
+        server.Answer("/think", late);
+        THttpClient::SetDefaultTimeouts(30000, 5000);
+        THttpClient::SetDefaultLowSpeed(10, 200);
+        QCOMPARE(THttpClient::Send(Request(server.Url("/think"))).Body, QByteArray("late"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClientBounds)
+#include "tst_HttpClientBounds.moc"
