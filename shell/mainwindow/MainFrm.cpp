@@ -299,13 +299,17 @@ void TMainForm::LoadBackImage() {
 
 bool TMainForm::CheckPlatformToken(const QString& token, QString& userCode) {
     userCode.clear();
+    // The time-outs and bounds of every other call.
     platform::THttpRequest request;
     request.Method = "GET";
-    request.ConnectTimeoutMs = 30000;
     const QString resource = QStringLiteral("/qoz/tarvex/server/logincheck?token=") +
                              QString::fromLatin1(QUrl::toPercentEncoding(token));
     request.Url = TLumoRestClient::BuildUrl(LumoShellServers::SignOnServer(), quint16(LumoShellServers::SignOnPort()), resource);
     const platform::THttpResponse reply = platform::THttpClient::Send(request);
+    // Only a 200 reply can confirm the token: an error page of the sign-on server or of a proxy
+    // in front of it is a refused check, whatever its body says.
+    if (reply.Status != 200)
+        return false;
     const QJsonDocument document = QJsonDocument::fromJson(reply.Body);
     if (!document.isObject())
         return false;

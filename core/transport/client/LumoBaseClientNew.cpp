@@ -1,6 +1,8 @@
 #include "core/transport/client/LumoBaseClientNew.h"
 
 #include "core/transport/text/LumoDataUtils.h"
+#include "core/vocabulary/LumoTypes.h"
+#include "core/vocabulary/LumoUtils.h"
 #include "platform/settings/Config.h"
 
 namespace {
@@ -22,6 +24,18 @@ void TLumoBaseNewClient::Get(const QString& APath, TLumoBaseData& AResponse) {
 
 void TLumoBaseNewClient::Post(const QString& APath, const TLumoBaseRequest& ARequest, TLumoBaseData& AResponse) {
     ReadReply(Send("POST", APath, TLumoDataUtils::SaveDataObjectToJsonData(ARequest)), AResponse, true);
+}
+
+void TLumoBaseNewClient::PostSignIn(const QString& APath, const TLumoBaseRequest& ARequest, TLumoBaseData& AResponse) {
+    const platform::THttpResponse reply = Send("POST", APath, TLumoDataUtils::SaveDataObjectToJsonData(ARequest));
+    if (reply.Status == 200 && !TLumoDataUtils::IsDataObjectText(QByteArrayView(reply.Body))) {
+        WriteEventLog(QStringLiteral("Sign-in reply of %1 is not transport text (%2 bytes, Content-Type \"%3\")")
+                          .arg(APath)
+                          .arg(reply.Body.size())
+                          .arg(QString::fromLatin1(reply.Header("Content-Type").left(100))));
+        throw ELumoException(QStringLiteral("登录失败：服务器返回的数据无法识别"));
+    }
+    ReadReply(reply, AResponse, true);
 }
 
 void TLumoBaseNewClient::HandleGetError(const platform::THttpResponse& AReply) {

@@ -17,6 +17,10 @@ protected:
     // POST of ARequest's transport text to base path + APath, the reply into AResponse.
     // ARequest's Token is left as it is (empty): the token travels in the header.
     void Post(const QString& APath, const TLumoBaseRequest& ARequest, TLumoBaseData& AResponse);
+    // Post for the sign-in operations: a status-200 reply that is not transport text of an object
+    // (a proxy's page, a cut reply) is a failed sign-in and raises ELumoException, where any other
+    // operation would read it as an empty reply. A user must never be signed in with no session.
+    void PostSignIn(const QString& APath, const TLumoBaseRequest& ARequest, TLumoBaseData& AResponse);
 
     void HandleGetError(const platform::THttpResponse& AReply) override;
     void HandlePostError(const platform::THttpResponse& AReply) override;

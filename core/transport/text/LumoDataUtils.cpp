@@ -44,6 +44,11 @@ QByteArray TLumoDataUtils::SaveDataObjectToJsonData(const TLumoWireObject& ABase
     return ToTransportText(ObjectToJson(ABaseData));
 }
 
+bool TLumoDataUtils::IsDataObjectText(QByteArrayView AData) {
+    const QByteArray json = FromTransportText(AData);
+    return LumoJson::Validate(json.constData(), json.constData() + json.size()) == LumoJson::TType::Object;
+}
+
 void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByteArrayView AData) {
     QByteArray json = FromTransportText(AData);
     char* b = json.data(); // detached: the takeover below writes into it

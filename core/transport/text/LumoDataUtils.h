@@ -22,6 +22,9 @@
 class TLumoDataUtils {
 public:
     static QByteArray SaveDataObjectToJsonData(const TLumoWireObject& ABaseData);
+    // Whether the text is transport text of one JSON object, which is all that
+    // LoadDataObjectFromJsonData reads (anything else it passes over in silence).
+    static bool IsDataObjectText(QByteArrayView AData);
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByteArrayView AData);
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QString& AData);
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QByteArray& AData) {

@@ -35,7 +35,7 @@ void TLumoUserManager::Login(const QString& AUserName, const QString& APassword)
     TLumoLoginResponse response;
     request.SetUserName(AUserName);
     request.SetPassWord(APassword);
-    Post(QStringLiteral("api/v1/user/login"), request, response);
+    PostSignIn(QStringLiteral("api/v1/user/login"), request, response);
     UpdateSessionInfo(ultUserPass, response);
 }
 
@@ -43,7 +43,7 @@ void TLumoUserManager::LoginBySessionId(const QString& ASessionId) {
     TLumoLoginBySessionIdRequest request;
     TLumoLoginBySessionIdResponse response;
     request.SetSessionId(ASessionId);
-    Post(QStringLiteral("api/v1/user/loginbysession"), request, response);
+    PostSignIn(QStringLiteral("api/v1/user/loginbysession"), request, response);
     UpdateSessionInfo(ultSessionID, response);
 
     TLumoSessionInfo info;
@@ -61,7 +61,7 @@ void TLumoUserManager::LoginEx(const QString& ADomainUserName) {
     TLumoLoginExRequest request;
     TLumoLoginResponse response;
     request.SetDomainName(ADomainUserName);
-    Post(QStringLiteral("api/v1/user/loginex"), request, response);
+    PostSignIn(QStringLiteral("api/v1/user/loginex"), request, response);
     UpdateSessionInfo(ultAuto, response);
 }
 

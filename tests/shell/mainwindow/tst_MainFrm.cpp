@@ -285,21 +285,85 @@ private slots:
     }
 
     void singleSignOnReplies_data() {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("success") << QByteArray(R"({"status":"success","usercode":"li"})") << true;
-        QTest::newRow("failure") << QByteArray(R"({"status":"failure","usercode":"li"})") << false;
-        QTest::newRow("no user code") << QByteArray(R"({"status":"success","usercode":""})") << false;
-        QTest::newRow("user code not text") << QByteArray(R"({"status":"success","usercode":7})") << false;
-        QTest::newRow("not an object") << QByteArray(R"(["success"])") << false;
-        QTest::newRow("not JSON") << QByteArray("<html>") << false;
+        const QByteArray success(R"({"status":"success","usercode":"li"})");
+        QTest::newRow("success") << 200 << success << true;
+        QTest::newRow("failure") << 200 << QByteArray(R"({"status":"failure","usercode":"li"})") << false;
+        QTest::newRow("no user code") << 200 << QByteArray(R"({"status":"success","usercode":""})") << false;
+        QTest::newRow("user code not text") << 200 << QByteArray(R"({"status":"success","usercode":7})") << false;
+        QTest::newRow("not an object") << 200 << QByteArray(R"(["success"])") << false;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false;
+        // Only a 200 reply confirms the token, whatever another one's body says.
+        QTest::newRow("success body, 500") << 500 << success << false;
+        QTest::newRow("success body, 404") << 404 << success << false;
+        QTest::newRow("success body, 201") << 201 << success << false;
+        QTest::newRow("success body, 302") << 302 << success << false;
     }
     void singleSignOnReplies() {
+        QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, accepted);
-        FSignOn->Answer("/qoz/tarvex/server/logincheck", 200, body);
+        FSignOn->Answer("/qoz/tarvex/server/logincheck", status, body);
         QString userCode;
         QCOMPARE(TMainForm::CheckPlatformToken(QStringLiteral("t"), userCode), accepted);
+    }
+
+    // A status-200 sign-in reply that is not transport text (a proxy's page) signs nobody in:
+    // by password the login frame shows the failure and counts it; by single sign-on or session
+    // id the main form shows its text and then the login frame. Session and stored values stay.
+    void anUnreadableSignInReplySignsNobodyIn_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("shown");
+        const QString unreadable = QStringLiteral("登录失败：服务器返回的数据无法识别");
+        QTest::newRow("password") << QByteArray("/api/v1/user/login") << unreadable;
+        QTest::newRow("single sign-on") << QByteArray("/api/v1/user/loginex") << unreadable;
+        QTest::newRow("session id") << QByteArray("/api/v1/user/loginbysession") << QStringLiteral("邮件已过期，请重新登陆");
+    }
+    void anUnreadableSignInReplySignsNobodyIn() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, shown);
+        QTemporaryDir stores;
+        platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"), stores.path() + QStringLiteral("/machine"));
+        TLumoSessionManager* session = TLumoSessionManager::Instance();
+        session->SaveLastUserInfo(QStringLiteral("lisi"), QStringLiteral("pw"), true);
+        session->SaveUserToken(QStringLiteral("stored-token"));
+        session->SaveUserCreateTime(1234);
+        session->SetAccessToken(QStringLiteral("earlier-token"));
+        if (path.endsWith("loginex")) {
+            session->SetPlatFormToken(QStringLiteral("sso"));
+            FSignOn->Answer("/qoz/tarvex/server/logincheck", 200, R"({"status":"success","usercode":"zhangsan"})");
+        } else if (path.endsWith("loginbysession")) {
+            session->SetSessionId(QStringLiteral("mail-7"));
+        }
+        FApi->Answer(path, 200, "<html><body>Proxy error</body></html>");
+        TLumoPromptScript prompts;
+        ShowForm();
+        if (path.endsWith("/login")) {
+            QVERIFY(Login());
+            Login()->edtUserName()->setText(QStringLiteral("zhangsan"));
+            Login()->edtPassWord()->setText(QStringLiteral("secret"));
+            QTest::keyClick(Login()->edtPassWord(), Qt::Key_Return);
+            QCOMPARE(Login()->TryCount(), 1);
+        }
+        QCOMPARE(prompts.Messages(), QStringList{shown});
+        QTest::qWait(20);
+        QVERIFY(FForm);
+        QVERIFY(Login());
+        QVERIFY(!FForm->MainFrame());
+        QCOMPARE(FForm->lblUserInfo()->text(), QStringLiteral("您好，欢迎您使用 Lumo 系统"));
+        QCOMPARE(session->UserLoginType(), ultNone);
+        QCOMPARE(session->AccessToken(), QStringLiteral("earlier-token"));
+        QCOMPARE(session->UserId(), 0);
+        QString user, password, token;
+        bool remember = false;
+        QVERIFY(session->LoadLastUserInfo(user, password, remember));
+        QCOMPARE(QStringList({user, password}), QStringList({QStringLiteral("lisi"), QStringLiteral("pw")}));
+        quint32 ticks = 0;
+        QVERIFY(session->LoadUserTokenAndCreateTime(ticks, token));
+        QCOMPARE(token, QStringLiteral("stored-token"));
+        QCOMPARE(ticks, quint32(1234));
     }
 
     void failedBadgeCountKeepsTheDeepLink() {

@@ -190,6 +190,14 @@ private slots:
                                                       << "密码错误" << "1001";
             QTest::newRow(qPrintable(name + ", 500")) << int(way) << 500 << QByteArray() << "Connect Failed" << "";
             QTest::newRow(qPrintable(name + ", no server")) << int(way) << 0 << QByteArray() << "" << "";
+            // A status-200 reply that is not transport text of an object is no sign-in.
+            const QString unreadable = QStringLiteral("登录失败：服务器返回的数据无法识别");
+            QTest::newRow(qPrintable(name + ", a proxy's page"))
+                << int(way) << 200 << QByteArray("<html><body>Proxy error</body></html>") << unreadable << "";
+            QTest::newRow(qPrintable(name + ", bad Base64")) << int(way) << 200 << QByteArray("eyJBY2Nlc3NUb2tlbiI6") << unreadable << "";
+            QTest::newRow(qPrintable(name + ", Base64 of no JSON")) << int(way) << 200 << QByteArray("PGh0bWw+") << unreadable << "";
+            QTest::newRow(qPrintable(name + ", Base64 of an array")) << int(way) << 200 << QByteArray("WzFd") << unreadable << "";
+            QTest::newRow(qPrintable(name + ", empty")) << int(way) << 200 << QByteArray() << unreadable << "";
         }
     }
     void failedSignInLeavesTheSessionUntouched() {
@@ -220,6 +228,14 @@ private slots:
             QCOMPARE(e.Kind(), platform::EHttpError::hekConnect);
         }
         QCOMPARE(SessionSnapshot(), before);
+    }
+
+    // Other operations keep the transport's rule: such a reply reads as an empty one.
+    void verifyReadsAnUnreadableReplyAsEmpty() {
+        FServer->Answer("/api/v1/user/verify", 200, "<html>");
+        Manager().VerifyUser();
+        QCOMPARE(Session()->UserLoginType(), ultAuto);
+        QCOMPARE(Session()->AccessToken(), QString());
     }
 
     void verifyAndLogout() {
