@@ -303,8 +303,8 @@ TCurlList BuildHeaderList(const THttpRequest& r) {
     };
     for (const auto& [name, value] : r.Headers) {
         if (!IsToken(name) || !IsFieldValue(value)) {
-            throw EHttpError(EHttpError::hekBadRequest,
-                             QStringLiteral("Header %1 is not a valid HTTP header").arg(QString::fromLatin1(name)));
+            RaiseConnectFailed(EHttpError::hekBadRequest,
+                               QStringLiteral("Header %1 is not a valid HTTP header").arg(QString::fromLatin1(name)));
         }
         if (name.compare("Expect", Qt::CaseInsensitive) == 0) {
             continue;
@@ -318,7 +318,7 @@ TCurlList BuildHeaderList(const THttpRequest& r) {
 
 void Set(CURL* h, CURLoption option, auto value) {
     if (curl_easy_setopt(h, option, value) != CURLE_OK) {
-        throw EHttpError(EHttpError::hekBadRequest, QStringLiteral("libcurl refused option %1").arg(int(option)));
+        RaiseConnectFailed(EHttpError::hekBadRequest, QStringLiteral("libcurl refused option %1").arg(int(option)));
     }
 }
 
@@ -340,12 +340,12 @@ QByteArray THttpResponse::Header(const QByteArray& name) const {
 
 THttpResponse THttpClient::Send(const THttpRequest& r) {
     if (!IsToken(r.Method)) {
-        throw EHttpError(EHttpError::hekBadRequest, QStringLiteral("Invalid HTTP method"));
+        RaiseConnectFailed(EHttpError::hekBadRequest, QStringLiteral("Invalid HTTP method"));
     }
     EnsureCurlInitialised();
     TCurlHandle handle(curl_easy_init());
     if (!handle) {
-        throw EHttpError(EHttpError::hekTransfer, QStringLiteral("libcurl could not start a transfer"));
+        RaiseConnectFailed(EHttpError::hekTransfer, QStringLiteral("libcurl could not start a transfer"));
     }
     CURL* h = handle.get();
     TTransfer t;

@@ -7,6 +7,8 @@
 // Signs the user in against the current server API, by password, by the host's session id or by
 // a domain account confirmed through single sign-on, and copies each successful reply into the
 // session. Success is the absence of an exception; a failed call leaves the session as it was.
+// A status-200 reply that is not transport text is a failed sign-in (ELumoException), never an
+// empty user.
 namespace LumoUserManagerNew {
 
 class TLumoUserManager : public TLumoBaseNewClient {

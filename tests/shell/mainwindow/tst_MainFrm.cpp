@@ -310,6 +310,17 @@ private slots:
         QCOMPARE(TMainForm::CheckPlatformToken(QStringLiteral("t"), userCode), accepted);
     }
 
+    // A sign-on server that cannot be reached: the user reads the system's own text, not the
+    // transport's detail.
+    void anUnreachableSignOnServerShowsConnectFailed() {
+        TLumoSessionManager::Instance()->SetPlatFormToken(QStringLiteral("sso"));
+        FSignOn.reset(); // nothing listens on the sign-on port any more
+        TLumoPromptScript prompts;
+        ShowForm();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("Connect Failed")});
+        QVERIFY(Login());
+    }
+
     // A status-200 sign-in reply that is not transport text (a proxy's page) signs nobody in:
     // by password the login frame shows the failure and counts it; by single sign-on or session
     // id the main form shows its text and then the login frame. Session and stored values stay.

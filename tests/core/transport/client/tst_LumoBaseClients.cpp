@@ -2,6 +2,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "core/vocabulary/LumoUtils.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -274,6 +275,11 @@ private slots:
             QFAIL("no exception");
         } catch (const platform::EHttpError& e) {
             QCOMPARE(e.Kind(), platform::EHttpError::hekConnect);
+            // The user reads the system's own text; the event log gets which server and why.
+            QCOMPARE(e.Message(), QStringLiteral("Connect Failed"));
+            const QString line = TraceLine(e, QStringLiteral("APP"));
+            QVERIFY2(line.contains(QStringLiteral("APP, EHttpError Cannot connect to http://127.0.0.1:%1").arg(closedPort)),
+                     qPrintable(line));
         }
 
         TLoopbackHttpServer slow;
