@@ -75,6 +75,8 @@ struct TTransfer {
     TClock::time_point LastActivity = TClock::now();
     std::optional<TClock::time_point> WindowStart;
     curl_off_t WindowBytes = 0;
+    curl_off_t LastMoved = 0;
+    TClock::time_point LastMovedAt = TClock::now();
     bool ReadTimedOut = false;
     bool TooSlow = false;
     bool TooLarge = false;
@@ -137,25 +139,33 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// The low-speed check, in whole windows from the moment the connection stands: a window in which
-// some bytes moved, but fewer than the rate asks, ends the transfer. A window in which nothing
-// moved is left to the read time-out, so a server that thinks long before it answers keeps the
-// read time-out's full wait.
+// The low-speed check: a trickle is a line on which bytes keep coming, but too few. A window
+// opens with the first byte that moves after a silence; when it has lasted LowSpeedWindowMs and
+// bytes were still moving in its second half, fewer bytes than the rate asks end the transfer.
+// Silence is left to the read time-out: a server that thinks long before it answers, or between
+// two parts of its answer, keeps the read time-out's full wait.
 bool TooSlow(TTransfer& t, TClock::time_point now, curl_off_t moved) {
     if (t.LowSpeedBytesPerSecond <= 0 || t.LowSpeedWindowMs <= 0) {
         return false;
     }
-    if (!t.WindowStart) {
+    if (moved != t.LastMoved) {
+        t.LastMoved = moved;
+        t.LastMovedAt = now;
+    }
+    if (!t.WindowStart || moved == t.WindowBytes) {
+        // Nothing moved since the window opened: it opens again now.
         t.WindowStart = now;
         t.WindowBytes = moved;
         return false;
     }
-    if (std::chrono::duration_cast<std::chrono::milliseconds>(now - *t.WindowStart).count() < t.LowSpeedWindowMs) {
+    const auto ms = [now](TClock::time_point since) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+    };
+    if (ms(*t.WindowStart) < t.LowSpeedWindowMs) {
         return false;
     }
-    const curl_off_t inWindow = moved - t.WindowBytes;
     const qint64 wanted = qint64(t.LowSpeedBytesPerSecond) * t.LowSpeedWindowMs / 1000;
-    if (inWindow > 0 && qint64(inWindow) < wanted) {
+    if (qint64(moved - t.WindowBytes) < wanted && ms(t.LastMovedAt) < t.LowSpeedWindowMs / 2) {
         return true;
     }
     t.WindowStart = now;

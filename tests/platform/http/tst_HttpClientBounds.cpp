@@ -104,16 +104,25 @@ private slots:
     }
 
     void aTrickleEndsWithTheReadTimeOutsError() {
-        // Five bytes a second for ever, against at least ten a second over 400 ms; the read
+        // Five bytes a second for ever, against at least ten a second over one second; the read
         // time-out alone would never end it, as every byte restarts its wait.
         TStreamingHttpServer server({.TotalBytes = -1, .ChunkBytes = 1, .ChunkIntervalMs = 200});
-        THttpClient::SetDefaultTimeouts(30000, 1000);
-        THttpClient::SetDefaultLowSpeed(10, 400);
+        THttpClient::SetDefaultTimeouts(30000, 2000);
+        THttpClient::SetDefaultLowSpeed(10, 1000);
         const TOutcome outcome = Failure(Request(server.Url("/trickle")));
         QCOMPARE(outcome.Kind, EHttpError::hekReadTimeout);
         QCOMPARE(outcome.Message, QStringLiteral("Connect Failed"));
         QVERIFY2(outcome.Detail.contains(QStringLiteral("fewer than 10 bytes/s")), qPrintable(outcome.Detail));
-        QVERIFY2(outcome.ElapsedMs >= 400 && outcome.ElapsedMs < 3000, qPrintable(QString::number(outcome.ElapsedMs)));
+        QVERIFY2(outcome.ElapsedMs >= 1000 && outcome.ElapsedMs < 4000, qPrintable(QString::number(outcome.ElapsedMs)));
+    }
+
+    // Bursts with pauses between them are no trickle: each pause is silence, which only the read
+    // time-out judges.
+    void aReplyInBurstsWithPausesArrives() {
+        TStreamingHttpServer server({.TotalBytes = 300, .ChunkBytes = 100, .ChunkIntervalMs = 700});
+        THttpClient::SetDefaultTimeouts(30000, 5000);
+        THttpClient::SetDefaultLowSpeed(1000, 400);
+        QCOMPARE(THttpClient::Send(Request(server.Url("/bursts"))).Body.size(), qsizetype(300));
     }
 
     void aSlowButSteadyReplyArrives() {
