@@ -21,18 +21,32 @@ constexpr const char* kNoClientId = "{00000000-0000-0000-0000-000000000000}";
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kReadTimeoutMs = 3000;
 
-// "&name=escaped value"
-QString Param(const char* AName, const QString& AValue) {
-    return QLatin1Char('&') + QLatin1String(AName) + QLatin1Char('=') + TGoogleAnalytics::Escape(AValue);
+// The Measurement Protocol's own length limits, in bytes of the UTF-8 value: the service cuts
+// longer values anyway, so holding more (a server message of megabytes) only costs memory.
+constexpr int kNoLimit = -1;
+constexpr int kScreenNameBytes = 2048;
+constexpr int kCategoryBytes = 150;     // event and timing category, custom dimension
+constexpr int kActionLabelBytes = 500;  // event action and label, timing name and label
+constexpr int kExceptionBytes = 150;
+constexpr int kSocialBytes = 50;        // network and action
+constexpr int kSocialTargetBytes = 2048;
+constexpr int kTransactionBytes = 500;  // ids, affiliation, item name, code and category
+constexpr int kCurrencyBytes = 10;
+constexpr int kCustomDimensionBytes = 150;
+
+// "&name=escaped value", the value cut to ALimit bytes first.
+QString Param(const char* AName, const QString& AValue, int ALimit) {
+    return QLatin1Char('&') + QLatin1String(AName) + QLatin1Char('=') +
+           TGoogleAnalytics::Escape(TGoogleAnalytics::CutToBytes(AValue, ALimit));
 }
 
 QString Param(const char* AName, qint64 AValue) {
-    return Param(AName, QString::number(AValue));
+    return Param(AName, QString::number(AValue), kNoLimit);
 }
 
 // Floating values travel with two decimals and a point, whatever the locale.
 QString Param(const char* AName, double AValue) {
-    return Param(AName, QString::number(AValue, 'f', 2));
+    return Param(AName, QString::number(AValue, 'f', 2), kNoLimit);
 }
 
 QString DefaultUserAgent(const QString& AVersion) {
@@ -77,6 +91,7 @@ TGoogleAnalytics::~TGoogleAnalytics() {
     SendQueue();
     std::lock_guard<std::mutex> guard(FQueueLock);
     FQueueList.clear();
+    FQueueBytes = 0;
 }
 
 QString TGoogleAnalytics::PropertyId() const {
@@ -120,51 +135,55 @@ void TGoogleAnalytics::SetSendInterval(quint32 AValue) {
 }
 
 void TGoogleAnalytics::LogScreen(const QString& ATitle) {
-    AddHit(Param("t", QStringLiteral("screenview")) + Param("cd", ATitle));
+    AddHit(Param("t", QStringLiteral("screenview"), kNoLimit) + Param("cd", ATitle, kScreenNameBytes));
 }
 
 void TGoogleAnalytics::LogView(const QString& ATitle) {
-    AddHit(Param("t", QStringLiteral("appview")) + Param("cd", ATitle));
+    AddHit(Param("t", QStringLiteral("appview"), kNoLimit) + Param("cd", ATitle, kScreenNameBytes));
 }
 
 void TGoogleAnalytics::LogEvent(const QString& ACategory, const QString& AAction, const QString& ALabel,
                                 int AValue) {
-    AddHit(Param("t", QStringLiteral("event")) + Param("ec", ACategory) + Param("ea", AAction) +
-           Param("el", ALabel) + Param("ev", qint64(AValue)));
+    AddHit(Param("t", QStringLiteral("event"), kNoLimit) + Param("ec", ACategory, kCategoryBytes) +
+           Param("ea", AAction, kActionLabelBytes) + Param("el", ALabel, kActionLabelBytes) +
+           Param("ev", qint64(AValue)));
 }
 
 void TGoogleAnalytics::LogException(const QString& AException, bool AIsFatal) {
-    AddHit(Param("t", QStringLiteral("exception")) + Param("exd", AException) +
+    AddHit(Param("t", QStringLiteral("exception"), kNoLimit) + Param("exd", AException, kExceptionBytes) +
            Param("exf", qint64(AIsFatal ? 1 : 0)));
 }
 
 void TGoogleAnalytics::LogTiming(const QString& ACategory, int ATimingInterval, const QString& ATimingName,
                                  const QString& ATimingLabel) {
-    AddHit(Param("t", QStringLiteral("timing")) + Param("utc", ACategory) + Param("utv", ATimingName) +
-           Param("utt", qint64(ATimingInterval)) + Param("utl", ATimingLabel));
+    AddHit(Param("t", QStringLiteral("timing"), kNoLimit) + Param("utc", ACategory, kCategoryBytes) +
+           Param("utv", ATimingName, kActionLabelBytes) + Param("utt", qint64(ATimingInterval)) +
+           Param("utl", ATimingLabel, kActionLabelBytes));
 }
 
 void TGoogleAnalytics::LogSocial(const QString& ANetwork, const QString& AAction, const QString& ATarget) {
-    AddHit(Param("t", QStringLiteral("social")) + Param("sn", ANetwork) + Param("sa", AAction) +
-           Param("st", ATarget));
+    AddHit(Param("t", QStringLiteral("social"), kNoLimit) + Param("sn", ANetwork, kSocialBytes) +
+           Param("sa", AAction, kSocialBytes) + Param("st", ATarget, kSocialTargetBytes));
 }
 
 void TGoogleAnalytics::LogTransaction(const QString& ATransID, const QString& AAffiliation, double ARevenue,
                                       double ATax, double AShipping, const QString& ACurrencyCode) {
-    AddHit(Param("t", QStringLiteral("transaction")) + Param("ti", ATransID) + Param("ta", AAffiliation) +
-           Param("tr", ARevenue) + Param("ts", AShipping) + Param("tt", ATax) + Param("cu", ACurrencyCode));
+    AddHit(Param("t", QStringLiteral("transaction"), kNoLimit) + Param("ti", ATransID, kTransactionBytes) +
+           Param("ta", AAffiliation, kTransactionBytes) + Param("tr", ARevenue) + Param("ts", AShipping) +
+           Param("tt", ATax) + Param("cu", ACurrencyCode, kCurrencyBytes));
 }
 
 void TGoogleAnalytics::LogItem(const QString& ATransID, const QString& AName, const QString& ASKU,
                                const QString& ACategory, double APrice, int AQuantity,
                                const QString& ACurrencyCode) {
-    AddHit(Param("t", QStringLiteral("item")) + Param("ti", ATransID) + Param("in", AName) +
-           Param("ip", APrice) + Param("iq", qint64(AQuantity)) + Param("ic", ASKU) + Param("iv", ACategory) +
-           Param("cu", ACurrencyCode));
+    AddHit(Param("t", QStringLiteral("item"), kNoLimit) + Param("ti", ATransID, kTransactionBytes) +
+           Param("in", AName, kTransactionBytes) + Param("ip", APrice) + Param("iq", qint64(AQuantity)) +
+           Param("ic", ASKU, kTransactionBytes) + Param("iv", ACategory, kTransactionBytes) +
+           Param("cu", ACurrencyCode, kCurrencyBytes));
 }
 
 void TGoogleAnalytics::SetCustomDimension(int ADimensionNumber, const QString& AValue) {
-    FCustParams.SetValue(QStringLiteral("cd%1").arg(ADimensionNumber), AValue);
+    FCustParams.SetValue(QStringLiteral("cd%1").arg(ADimensionNumber), CutToBytes(AValue, kCustomDimensionBytes));
 }
 
 void TGoogleAnalytics::SetCustomMetric(int AMetricNumber, const QString& AValue) {
@@ -203,14 +222,38 @@ void TGoogleAnalytics::AddHit(const QString& AParams) {
             FInSession = true;
             text += QStringLiteral("&sc=start");
         }
-        // The pairs are joined by "&": the body does not begin with one.
-        if (text.startsWith(QLatin1Char('&')))
-            text.remove(0, 1);
+        const qint64 bytes = HitBytes(text);
         std::lock_guard<std::mutex> queueGuard(FQueueLock);
-        if (FQueueList.size() < MaxQueuedHits)
+        if (FQueueList.size() < MaxQueuedHits && FQueueBytes + bytes <= MaxQueuedBytes) {
             FQueueList.append(TGoogleRawData{text});
+            FQueueBytes += bytes;
+        }
     } catch (...) {
     }
+}
+
+qint64 TGoogleAnalytics::HitBytes(const QString& AText) {
+    return qint64(AText.size()) * qint64(sizeof(QChar));
+}
+
+qint64 TGoogleAnalytics::QueueBytes() const {
+    std::lock_guard<std::mutex> guard(FQueueLock);
+    return FQueueBytes;
+}
+
+QString TGoogleAnalytics::CutToBytes(const QString& AValue, int ALimit) {
+    if (ALimit < 0)
+        return AValue;
+    QByteArray bytes = AValue.toUtf8();
+    if (bytes.size() <= ALimit)
+        return AValue;
+    qsizetype end = ALimit;
+    // Never end inside a character: step back over continuation bytes to a lead byte, which
+    // then starts the first character left out.
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    bytes.truncate(end);
+    return QString::fromUtf8(bytes);
 }
 
 std::optional<TGoogleAnalytics::TClock::time_point> TGoogleAnalytics::Deadline() const {
@@ -232,6 +275,7 @@ void TGoogleAnalytics::SendQueue() {
             if (FQueueList.isEmpty())
                 return;
             data = FQueueList.takeFirst().FData;
+            FQueueBytes -= HitBytes(data);
         }
         try {
             SendData(data, deadline);

@@ -38,8 +38,9 @@ struct TGoogleRawData {
 };
 
 // A client of the Google Analytics Measurement Protocol, version 1. The Log... calls turn into
-// hits (form bodies of escaped name=value pairs joined by "&"), which wait in a queue of at most
-// 10,000 (newer ones are dropped) and are posted one at a time from the worker of a
+// hits (form bodies of "&name=escaped value" pairs, each value cut to the protocol's length limit
+// for it), which wait in a queue of at most 10,000 hits and MaxQueuedBytes (newer ones are
+// dropped) and are posted one at a time from the worker of a
 // TLumoThreadTimer, every SendInterval ms, so that no caller waits for the network. Replies are
 // not read. Nothing of analytics reaches the caller: adding swallows every failure, sending
 // writes failures to the event log and drops the hit.
@@ -51,6 +52,9 @@ struct TGoogleRawData {
 class TGoogleAnalytics {
 public:
     static constexpr int MaxQueuedHits = 10000;
+    // Memory held by waiting hits. With every value cut to its limit a hit holds a few KiB at
+    // most, so this only bites when the service is unreachable for a long time.
+    static constexpr qint64 MaxQueuedBytes = 16 * 1024 * 1024;
     static constexpr quint32 DefaultSendInterval = 1000;
     static constexpr int DefaultShutdownWait = 3000;
 
@@ -95,10 +99,15 @@ public:
     // The hits waiting, oldest first.
     QStringList QueuedHits() const;
     int QueueCount() const;
+    // The memory the waiting hits' texts hold.
+    qint64 QueueBytes() const;
 
     // A value as it goes into a hit: UTF-8, with control characters, blanks, bytes from 0x7F on
     // and the characters " % < > [ \ ] ^ ` { | } ; / ? : @ = & # + as "%XX".
     static QString Escape(const QString& AValue);
+    // AValue cut to at most ALimit bytes of UTF-8, never inside a character; a negative limit
+    // keeps it whole.
+    static QString CutToBytes(const QString& AValue, int ALimit);
 
 private:
     using TClock = std::chrono::steady_clock;
@@ -109,6 +118,7 @@ private:
     void SendQueue();
     void SendData(const QString& AData, std::optional<TClock::time_point> ADeadline);
     std::optional<TClock::time_point> Deadline() const;
+    static qint64 HitBytes(const QString& AText);
 
     TGoogleParams FAppParams;
     TGoogleParams FCustParams;
@@ -122,6 +132,7 @@ private:
     std::atomic<TClock::rep> FDeadline{0}; // ticks of TClock; 0 while not shutting down
     mutable std::mutex FQueueLock;
     QList<TGoogleRawData> FQueueList;
+    qint64 FQueueBytes = 0; // HitBytes of every hit in FQueueList
     std::mutex FSendLock; // one sender at a time
     std::unique_ptr<TLumoThreadTimer> FTimer;
 };

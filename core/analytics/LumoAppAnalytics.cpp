@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QMetaMethod>
 #include <QThread>
+#include <QTimer>
 
 #include <mutex>
 
@@ -51,6 +52,17 @@ bool IsWindow(const QObject* AObject) {
     const QObject* parent = AObject->parent();
     return !parent || !parent->isWidgetType() || InheritsClass(AObject, "QDialog") ||
            InheritsClass(AObject, "QMainWindow");
+}
+
+// The widget an input event reaches is the control that runs what the input triggers.
+bool IsInputEvent(QEvent::Type AType) {
+    return AType == QEvent::MouseButtonRelease || AType == QEvent::KeyPress || AType == QEvent::KeyRelease;
+}
+
+// Buttons and menus execute actions; input reaching anything else (Enter in an edit box that
+// runs the frame's default action) names no control of its own.
+bool ExecutesActions(const QObject* AControl) {
+    return InheritsClass(AControl, "QAbstractButton") || IsMenu(AControl);
 }
 
 QObject* RootOf(QObject* AObject) {
@@ -160,6 +172,18 @@ QString TLumoAppAnalytics::ComponentPath(const QObject* AComponent) {
 
 bool TLumoAppAnalytics::eventFilter(QObject* AWatched, QEvent* AEvent) {
     try {
+        if (IsInputEvent(AEvent->type()) && AWatched->isWidgetType()) {
+            // An action triggered while this input is handled was run by this control; once
+            // the event loop is reached again the input is over.
+            FInputControl = AWatched;
+            if (!FInputClearPending) {
+                FInputClearPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    FInputClearPending = false;
+                    FInputControl.clear();
+                });
+            }
+        }
         switch (AEvent->type()) {
         case QEvent::Show:
             if (AWatched->isWidgetType())
@@ -231,11 +255,29 @@ void TLumoAppAnalytics::ConnectActions(QObject* ARoot) {
 }
 
 void TLumoAppAnalytics::ActionTriggered() {
-    const QObject* action = sender();
-    if (!action)
-        return;
-    FGoogleAnalytics->LogEvent(ComponentPath(action->parent()), QStringLiteral("Click"),
-                               action->property("text").toString(), 0);
+    try {
+        const QObject* action = sender();
+        if (!action)
+            return;
+        const QObject* control = ExecutingControl(action);
+        QString category = ComponentPath(control);
+        // In a menu the action is the menu item itself.
+        if (control && control != action->parent() && IsMenu(control))
+            category += QStringLiteral("/%1[%2]").arg(QLatin1String(action->metaObject()->className()),
+                                                      action->objectName());
+        FGoogleAnalytics->LogEvent(category, QStringLiteral("Click"), action->property("text").toString(), 0);
+    } catch (...) {
+        // Analytics never gets in the way of an action.
+    }
+}
+
+const QObject* TLumoAppAnalytics::ExecutingControl(const QObject* AAction) const {
+    const QObject* input = FInputControl.data();
+    // The button (a tool button showing the action, a button whose click runs it) or the menu
+    // whose item was chosen; without one the action's owner stands for the control.
+    if (input && ExecutesActions(input))
+        return input;
+    return AAction->parent();
 }
 
 void TLumoAppAnalytics::KeepAliveTick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -15,9 +16,10 @@ class TGoogleAnalytics;
 //     dimension 1) and stop ("Application"/"Stop", delivered at shutdown);
 //   - every top-level window and every frame (a widget whose class, or a base class, is named
 //     T...Frame) the first time it is shown: a screen view with its class name;
-//   - every action triggered: an event with the path of the object holding the action as
+//   - every action triggered: an event with the path of the control that executed it as
 //     category ("TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]"), "Click" and the
-//     action's text;
+//     action's text. The control is the button or menu whose click or key ran the action; an
+//     action run otherwise (a shortcut, a timer, code) is represented by its owner;
 //   - every change of the active window: an app view with its object name (its class name when
 //     it has none);
 //   - server failures that the transport reports, as exception hits (LogException).
@@ -63,6 +65,7 @@ private:
     void Report(QObject* AObject);
     void WindowActivated(QObject* AWindow);
     void ConnectActions(QObject* ARoot);
+    const QObject* ExecutingControl(const QObject* AAction) const;
 
     QString FPropertyId;
     std::unique_ptr<TGoogleAnalytics> FGoogleAnalytics;
@@ -70,6 +73,9 @@ private:
     QTimer FTimer;
     QString FFormName;
     QSet<const QObject*> FReported;
+    // The widget the input being handled went to; cleared when the event loop is reached again.
+    QPointer<QObject> FInputControl;
+    bool FInputClearPending = false;
     // Receives the server failures the transport reports while this instance lives.
     class TExceptionReceiver;
     std::unique_ptr<TExceptionReceiver> FExceptionReceiver;

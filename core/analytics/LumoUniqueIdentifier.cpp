@@ -41,7 +41,13 @@ std::optional<QString> ReadMachineId(RootKey ARoot) {
 
 bool WriteMachineId(RootKey ARoot, const QString& AId) {
     try {
-        return platform::registry::WriteString(ARoot, MachineIdKey(), QString(), AId);
+        // The store answers a refused write (no right to the per-machine store) with false;
+        // that is the same failure as one it raises, and the event log hears of both.
+        if (!platform::registry::WriteString(ARoot, MachineIdKey(), QString(), AId))
+            throw platform::Exception(QStringLiteral("cannot write the machine id to the %1 store")
+                                          .arg(ARoot == RootKey::LocalMachine ? QStringLiteral("per-machine")
+                                                                              : QStringLiteral("per-user")));
+        return true;
     } catch (const platform::Exception& e) {
         TraceEvent(e, QStringLiteral("SEI"));
         return false;

@@ -178,7 +178,8 @@ TCardSelectByOwnerFrame::TCardSelectByOwnerFrame(QWidget* owner, TBaseFrameConte
     connect(FmtCards, &QAbstractItemModel::rowsRemoved, this, &TCardSelectByOwnerFrame::acMainUpdate);
 }
 
-void TCardSelectByOwnerFrame::DoCreate() {
+// A set-up that fails is never destroyed as a frame: it frees its manager itself.
+void TCardSelectByOwnerFrame::DoCreate() try {
     FContext = ContextAs<TCardSelectByOwnerContext>();
     FDataQueryManager = new TLumoDataQueryManager();
     FPageFrame = CreateFrame<TPageControlFrame>(FpnlPageControl);
@@ -189,6 +190,10 @@ void TCardSelectByOwnerFrame::DoCreate() {
     FdgCards->SetChecked(false);
     for (QComboBox* combo : {FcbCardState, FcbCardUse, FcbCardType, FcbCounty})
         TComboBoxHelper::Bind(combo);
+} catch (...) {
+    delete FDataQueryManager;
+    FDataQueryManager = nullptr;
+    throw;
 }
 
 void TCardSelectByOwnerFrame::DoDestroy() {

@@ -46,6 +46,11 @@ QDate TDateTime::Date() const { return ToQDateTime().date(); }
 TDateTime TDateTime::DateOnly() const { return TDateTime(std::trunc(FValue)); }
 
 QDateTime TDateTime::ToQDateTime() const {
+    // A day number from outside (an imported cell) can be anything; past this no calendar date
+    // exists, and converting it to a count of days would overflow.
+    constexpr double kMaxDays = 1e12;
+    if (!std::isfinite(FValue) || std::fabs(FValue) > kMaxDays)
+        return QDateTime();
     const double whole = std::trunc(FValue);
     double frac = std::fabs(FValue - whole);
     qint64 ms = std::llround(frac * kMsPerDay);

@@ -9,6 +9,7 @@
 #include "shell/about/WaterEffect.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,18 +166,18 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(pnlDialogButton);
     resize(560, 400);
 
-    connect(FSysInfoButton, &QPushButton::clicked, FAcSysInfo, &QAction::trigger);
-    connect(FSupportButton, &QPushButton::clicked, FAcSupport, &QAction::trigger);
-    connect(FCancelButton, &QPushButton::clicked, FAcClose, &QAction::trigger);
-    connect(FAcSysInfo, &QAction::triggered, this, &TAboutForm::ShowSysInfo);
-    connect(FAcSupport, &QAction::triggered, this,
+    LumoConnect(FSysInfoButton, &QPushButton::clicked, FAcSysInfo, &QAction::trigger);
+    LumoConnect(FSupportButton, &QPushButton::clicked, FAcSupport, &QAction::trigger);
+    LumoConnect(FCancelButton, &QPushButton::clicked, FAcClose, &QAction::trigger);
+    LumoConnect(FAcSysInfo, &QAction::triggered, this, &TAboutForm::ShowSysInfo);
+    LumoConnect(FAcSupport, &QAction::triggered, this,
             [] { OpenWebPage(platform::config::Value(QString::fromLatin1(kSupportPageKey))); });
-    connect(FAcClose, &QAction::triggered, this, &QDialog::accept);
-    connect(FLicense, &TAboutLinkLabel::Clicked, this,
+    LumoConnect(FAcClose, &QAction::triggered, this, &QDialog::accept);
+    LumoConnect(FLicense, &TAboutLinkLabel::Clicked, this,
             [] { ShowLicenseText(QStringLiteral("最终用户许可协议"), QStringLiteral("LICENSE"), true); });
-    connect(FOtherLicense, &TAboutLinkLabel::Clicked, this,
+    LumoConnect(FOtherLicense, &TAboutLinkLabel::Clicked, this,
             [] { ShowLicenseText(QStringLiteral("其他版本和版权信息"), QStringLiteral("LICENSES"), true); });
-    connect(FUrl, &TAboutLinkLabel::Clicked, this, [this] { OpenWebPage(QStringLiteral("http://") + FUrl->text()); });
+    LumoConnect(FUrl, &TAboutLinkLabel::Clicked, this, [this] { OpenWebPage(QStringLiteral("http://") + FUrl->text()); });
 
     FillTitle();
     FillMemo();

@@ -1,5 +1,8 @@
 #include "shell/about/EasterEggsFrm.h"
 
+#include "shell/frames/LumoConnect.h"
+#include "shell/frames/LumoModuleUnload.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -92,7 +95,7 @@ TEasterEggsForm::TEasterEggsForm() : QWidget(nullptr) {
     FActCfg = {0, 0, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
     for (int action = 2; action < int(FActCfg.size()); ++action)
         FKeyActions.insert(FActCfg[action], action);
-    connect(FNewGame, &QToolButton::clicked, this, &TEasterEggsForm::NewGame);
+    LumoConnect(FNewGame, &QToolButton::clicked, this, &TEasterEggsForm::NewGame);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -104,7 +107,8 @@ TEasterEggsForm::~TEasterEggsForm() {
 void TEasterEggsForm::Execute() {
     if (!gInstance) {
         gInstance = new TEasterEggsForm;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete gInstance; });
+        LumoConnect(qApp, &QCoreApplication::aboutToQuit, gInstance, [] { delete gInstance; });
+        LumoOnModuleUnload([] { delete gInstance; });
     }
     gInstance->show();
     gInstance->raise();

@@ -2,6 +2,7 @@
 
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,8 +55,8 @@ TLicenseForm::TLicenseForm(QWidget* parent) : QDialog(parent) {
     layout->setSpacing(0);
     layout->addWidget(client, 1);
     layout->addWidget(bottom);
-    connect(FClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FPrint, &QPushButton::clicked, this, &TLicenseForm::Print);
+    LumoConnect(FClose, &QPushButton::clicked, this, &QDialog::reject);
+    LumoConnect(FPrint, &QPushButton::clicked, this, &TLicenseForm::Print);
 }
 
 void TLicenseForm::Print() {

@@ -1,5 +1,7 @@
 #include "shell/about/WaterEffect.h"
 
+#include "shell/frames/LumoConnect.h"
+
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
@@ -109,7 +111,7 @@ void TImageWaterEffect::SetActive(bool value) {
         FImage->installEventFilter(this);
         FTimer = new QTimer(this);
         FTimer->setInterval(50);
-        connect(FTimer, &QTimer::timeout, this, &TImageWaterEffect::Tick);
+        LumoConnect(FTimer, &QTimer::timeout, this, &TImageWaterEffect::Tick);
         FTimer->start();
     } else {
         delete FTimer;

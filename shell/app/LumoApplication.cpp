@@ -4,13 +4,17 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/settings/Config.h"
+#include "shell/app/LumoSettingsText.h"
 #include "shell/about/AboutFrm.h"
-#include "shell/controls/password/ChangeUserPasswordFrm.h"
-#include "shell/controls/patches/LumoShadowDrawPatch.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/controls/password/ChangeUserPasswordFrm.h"
+#include "shell/controls/patches/LumoShadowDrawPatch.h"
 #include "shell/diagnostics/ClassMonitor.h"
 #include "shell/diagnostics/LumoDiagnosticsHotKeys.h"
+#include "shell/frames/LumoConnect.h"
+#include "shell/frames/LumoModuleUnload.h"
+#include "shell/mainwindow/LumoExceptionHandler.h"
 #include "shell/mainwindow/MainFrm.h"
 
 #include <QApplication>
@@ -25,6 +29,9 @@ namespace {
 QString Setting(const char* key) {
     return platform::config::Value(QString::fromLatin1(key));
 }
+
+bool gProcessHooksInstalled = false;
+bool gAnalyticsStarted = false;
 } // namespace
 
 TLumoApplication::TLumoApplication() : FIsLibraryModule(DetectLibraryModule()) {}
@@ -70,46 +77,7 @@ int TLumoApplication::Run() {
 }
 
 QStringList TLumoHostClient::SplitSettingsText(const QString& text) {
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto blank = [&](qsizetype at) { return at < n && text.at(at).unicode() >= 1 && text.at(at).unicode() <= ' '; };
-    while (blank(i)) // leading blanks start no item
-        ++i;
-    while (i < n) {
-        QString item;
-        if (text.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && text.at(i).unicode() > ' ' && text.at(i) != QLatin1Char(';'))
-                ++i;
-            item = text.mid(start, i - start);
-        }
-        items << item;
-        while (blank(i))
-            ++i;
-        if (i < n && text.at(i) == QLatin1Char(';')) {
-            if (i + 1 == n)
-                items << QString();
-            do
-                ++i;
-            while (blank(i));
-        }
-    }
-    return items;
+    return SplitLumoSettingsText(text);
 }
 
 void TLumoHostClient::LoadHostSettings() {
@@ -131,7 +99,7 @@ void TLumoHostClient::AskStartService() {
 }
 
 bool TLumoHostClient::CreateForm(QObject* owner, QWidget* parent, QWidget*& form) {
-    TLumoAppAnalytics::Init(Setting(platform::config::kAnalyticsPropertyId));
+    StartLumoAnalytics();
     if (HostForm()) {
         LoadHostSettings();
         AskStartService();
@@ -143,7 +111,7 @@ bool TLumoHostClient::CreateForm(QObject* owner, QWidget* parent, QWidget*& form
     mainForm->setWindowFlags(Qt::Widget);
     // The host's component owns the window; the parent control shows it.
     if (owner && owner != parent)
-        QObject::connect(owner, &QObject::destroyed, mainForm, [mainForm] { delete mainForm; });
+        LumoConnect(owner, &QObject::destroyed, mainForm, [mainForm] { delete mainForm; });
     form = mainForm;
     return true;
 }
@@ -154,18 +122,49 @@ void TLumoHostClient::Navigate(const QString& text) {
 }
 
 void InitializeLumoModule(const QList<std::function<void()>>& moduleRegistrations) {
+    InstallLumoProcessHooks();
     static std::once_flag once;
     std::call_once(once, [&] {
-        // The developer diagnostics and the component patch act process-wide, like the unit
-        // initialisations they stand in for; in a host they cover the host's widgets too.
-        ClassMonitorInstall();
-        InstallDiagnosticsHotKeys();
-        InstallShadowDrawPatch();
         for (const auto& registration : moduleRegistrations)
             if (registration)
                 registration();
         TMainForm::SetAboutBox([](QWidget* owner) { TAboutForm::Execute(QString(), QString(), owner); });
         TMainForm::SetChangePasswordDialog([](QWidget* owner) { return TChangeUserPasswordForm::Execute(owner); });
         RegisterHostClientClass(&TLumoHostClient::Create);
+    });
+}
+
+void InstallLumoProcessHooks() {
+    if (gProcessHooksInstalled)
+        return;
+    gProcessHooksInstalled = true;
+    // Each installation registers its removal right after it, so an unload takes them back in
+    // reverse order.
+    LumoOnModuleUnload([] { gProcessHooksInstalled = false; });
+    // A handler that raises shows its message as the application-wide handler does, at the
+    // connection that called it, so nothing unwinds through Qt.
+    SetLumoBoundaryHandler(&HandleApplicationException);
+    LumoOnModuleUnload([] { SetLumoBoundaryHandler(nullptr); });
+    // The developer diagnostics and the component patch act process-wide, like the unit
+    // initialisations they stand in for; in a host they cover the host's widgets too.
+    ClassMonitorInstall();
+    LumoOnModuleUnload(&ClassMonitorRemove);
+    InstallDiagnosticsHotKeys();
+    LumoOnModuleUnload(&RemoveDiagnosticsHotKeys);
+    InstallShadowDrawPatch();
+    LumoOnModuleUnload(&RemoveShadowDrawPatch);
+}
+
+void StartLumoAnalytics() {
+    TLumoAppAnalytics::Init(Setting(platform::config::kAnalyticsPropertyId));
+    if (gAnalyticsStarted)
+        return;
+    gAnalyticsStarted = true;
+    // Its event filter and its stop hit at the application's end live in the host's
+    // application object.
+    LumoOnModuleUnload([] {
+        gAnalyticsStarted = false;
+        qRemovePostRoutine(&TLumoAppAnalytics::Done);
+        TLumoAppAnalytics::Done();
     });
 }

@@ -53,4 +53,9 @@ private:
 // What every start runs before the first window, in this order: the module registrations of the
 // business frames (one ordered function each), the About box and change-password dialog of the
 // main form, and the host-client class. Runs once.
+// The process-wide installations (the boundary handler, the class monitor's object hooks, the
+// diagnostics hot keys, the disabled-picture style) are made again after an unload took them back.
 void InitializeLumoModule(const QList<std::function<void()>>& moduleRegistrations = {});
+void InstallLumoProcessHooks();
+// Usage analytics for a main window; in a plug-in its removal is registered for the unload.
+void StartLumoAnalytics();

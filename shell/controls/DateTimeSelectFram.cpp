@@ -1,5 +1,8 @@
 #include "shell/controls/DateTimeSelectFram.h"
 
+#include "shell/frames/LumoConnect.h"
+#include "shell/frames/LumoModuleUnload.h"
+
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QCursor>
@@ -70,13 +73,13 @@ TDateRangeFrame::TDateRangeFrame(QWidget* owner, TBaseFrameContext* context) : T
     footerBox->setFixedHeight(FooterHeight);
     footerBox->setLayout(footer);
     column->addWidget(footerBox);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { PopupButtonClick(0); });
-    connect(FbtnConfirm, &QPushButton::clicked, this, [this] { PopupButtonClick(1); });
+    LumoConnect(FbtnCancel, &QPushButton::clicked, this, [this] { PopupButtonClick(0); });
+    LumoConnect(FbtnConfirm, &QPushButton::clicked, this, [this] { PopupButtonClick(1); });
 
     Ftmr = new QTimer(this);
     Ftmr->setObjectName(QStringLiteral("tmr"));
     Ftmr->setInterval(1000);
-    connect(Ftmr, &QTimer::timeout, this, &TDateRangeFrame::TimerTick);
+    LumoConnect(Ftmr, &QTimer::timeout, this, &TDateRangeFrame::TimerTick);
     Ftmr->start();
 }
 
@@ -121,6 +124,10 @@ TDateRangeFrame* DateRangeFrame() {
     if (!GDateRangeFrame) {
         GDateRangeFrame = CreateFrame<TDateRangeFrame>(nullptr, nullptr);
         qAddPostRoutine(FreeDateRangeFrame);
+        LumoOnModuleUnload([] {
+            qRemovePostRoutine(FreeDateRangeFrame);
+            FreeDateRangeFrame();
+        });
     }
     return GDateRangeFrame;
 }

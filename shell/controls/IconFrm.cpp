@@ -1,6 +1,7 @@
 #include "shell/controls/IconFrm.h"
 
 #include "shell/controls/LumoImageList.h"
+#include "shell/frames/LumoModuleUnload.h"
 
 #include <QApplication>
 #include <QColor>
@@ -70,6 +71,10 @@ TIconForm* TIconForm::Instance() {
     if (!GIconForm) {
         GIconForm = new TIconForm();
         qAddPostRoutine(FreeIconForm);
+        LumoOnModuleUnload([] {
+            qRemovePostRoutine(FreeIconForm);
+            FreeIconForm();
+        });
     }
     return GIconForm;
 }

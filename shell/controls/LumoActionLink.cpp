@@ -1,5 +1,7 @@
 #include "shell/controls/LumoActionLink.h"
 
+#include "shell/frames/LumoConnect.h"
+
 #include <QAbstractButton>
 #include <QAction>
 
@@ -13,6 +15,6 @@ void LinkButtonToAction(QAbstractButton* button, QAction* action) {
         button->setVisible(action->isVisible());
     };
     sync();
-    QObject::connect(action, &QAction::changed, button, sync);
-    QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
+    LumoConnect(action, &QAction::changed, button, sync);
+    LumoConnect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
 }

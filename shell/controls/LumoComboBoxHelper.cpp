@@ -1,5 +1,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 
+#include "shell/frames/LumoConnect.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -47,10 +49,10 @@ TComboBoxHelper::TComboBoxHelper(QComboBox* comboBox, int itemHeight) : QObject(
     comboBox->setItemDelegate(new TComboItemDelegate(comboBox, height));
     comboBox->installEventFilter(this);
     QAbstractItemModel* model = comboBox->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TComboBoxHelper::UpdateDropDownWidth);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TComboBoxHelper::UpdateDropDownWidth);
-    connect(model, &QAbstractItemModel::modelReset, this, &TComboBoxHelper::UpdateDropDownWidth);
-    connect(model, &QAbstractItemModel::dataChanged, this, &TComboBoxHelper::UpdateDropDownWidth);
+    LumoConnect(model, &QAbstractItemModel::rowsInserted, this, &TComboBoxHelper::UpdateDropDownWidth);
+    LumoConnect(model, &QAbstractItemModel::rowsRemoved, this, &TComboBoxHelper::UpdateDropDownWidth);
+    LumoConnect(model, &QAbstractItemModel::modelReset, this, &TComboBoxHelper::UpdateDropDownWidth);
+    LumoConnect(model, &QAbstractItemModel::dataChanged, this, &TComboBoxHelper::UpdateDropDownWidth);
     UpdateDropDownWidth();
 }
 
@@ -60,7 +62,7 @@ QMenu* TComboBoxHelper::PopupMenu() {
         FPopupMenu->setObjectName(QStringLiteral("pmComboBox"));
         QAction* clear = FPopupMenu->addAction(QStringLiteral("取消选择内容"));
         clear->setObjectName(QStringLiteral("miClearSelection"));
-        connect(clear, &QAction::triggered, this, &TComboBoxHelper::ClearSelection);
+        LumoConnect(clear, &QAction::triggered, this, &TComboBoxHelper::ClearSelection);
     }
     return FPopupMenu;
 }

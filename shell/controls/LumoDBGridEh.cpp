@@ -2,6 +2,7 @@
 
 #include "shell/controls/LumoGridDelegate.h"
 #include "shell/controls/LumoGridHeader.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -29,7 +30,7 @@ TLumoDBGrid::TLumoDBGrid(QWidget* parent) : QTableView(parent), FEmptyDataText(Q
     FTitle->setMinimumSectionSize(50);
     FTitle->setSectionResizeMode(QHeaderView::Stretch);
     FTitle->setFixedHeight(RowHeight);
-    connect(FTitle, &QHeaderView::sectionClicked, this, &TLumoDBGrid::OnTitleClick);
+    LumoConnect(FTitle, &QHeaderView::sectionClicked, this, &TLumoDBGrid::OnTitleClick);
 
     FIndicator = new TLumoGridHeader(Qt::Vertical, this);
     FIndicator->setObjectName(QStringLiteral("GridIndicator"));
@@ -62,11 +63,11 @@ TLumoDBGrid::TLumoDBGrid(QWidget* parent) : QTableView(parent), FEmptyDataText(Q
     FSearchEdit->setObjectName(QStringLiteral("edtSearch"));
     FSearchEdit->setClearButtonEnabled(true);
     row->addWidget(FSearchEdit, 1);
-    connect(FSearchEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    LumoConnect(FSearchEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int row = currentIndex().isValid() ? currentIndex().row() : 0;
         FindFrom(text, row);
     });
-    connect(FSearchEdit, &QLineEdit::returnPressed, this, [this] { FindNext(FSearchEdit->text()); });
+    LumoConnect(FSearchEdit, &QLineEdit::returnPressed, this, [this] { FindNext(FSearchEdit->text()); });
     FSearchPanel->hide();
 }
 
@@ -95,10 +96,10 @@ void TLumoDBGrid::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     if (model) {
         auto update = [this] { UpdateFrozenView(); };
-        FModelConnections[0] = connect(model, &QAbstractItemModel::modelReset, this, update);
-        FModelConnections[1] = connect(model, &QAbstractItemModel::rowsInserted, this, update);
-        FModelConnections[2] = connect(model, &QAbstractItemModel::rowsRemoved, this, update);
-        FModelConnections[3] = connect(model, &QAbstractItemModel::columnsInserted, this, update);
+        FModelConnections[0] = LumoConnect(model, &QAbstractItemModel::modelReset, this, update);
+        FModelConnections[1] = LumoConnect(model, &QAbstractItemModel::rowsInserted, this, update);
+        FModelConnections[2] = LumoConnect(model, &QAbstractItemModel::rowsRemoved, this, update);
+        FModelConnections[3] = LumoConnect(model, &QAbstractItemModel::columnsInserted, this, update);
     }
     if (FFrozenView) {
         FFrozenView->setModel(model);
@@ -119,7 +120,7 @@ void TLumoDBGrid::UpdateFrozenView() {
         title->setHighlightSections(false);
         title->setSectionResizeMode(QHeaderView::Fixed);
         title->setFixedHeight(RowHeight);
-        connect(title, &QHeaderView::sectionClicked, this, &TLumoDBGrid::OnTitleClick);
+        LumoConnect(title, &QHeaderView::sectionClicked, this, &TLumoDBGrid::OnTitleClick);
         FFrozenView->verticalHeader()->hide();
         FFrozenView->verticalHeader()->setMinimumSectionSize(0);
         FFrozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -135,11 +136,11 @@ void TLumoDBGrid::UpdateFrozenView() {
         FFrozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FFrozenView->setModel(model());
         FFrozenView->setSelectionModel(selectionModel());
-        connect(FFrozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+        LumoConnect(FFrozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
                 &QAbstractSlider::setValue);
-        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozenView->verticalScrollBar(),
+        LumoConnect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozenView->verticalScrollBar(),
                 &QAbstractSlider::setValue);
-        connect(FTitle, &QHeaderView::sectionResized, this, [this] { UpdateFrozenView(); });
+        LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this] { UpdateFrozenView(); });
         FSearchPanel->raise();
     }
     if (!FFrozenView)

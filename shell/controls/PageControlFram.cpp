@@ -2,6 +2,7 @@
 
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDialogUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,7 +62,7 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     FedtPageIndex->setFixedWidth(50);
     FedtPageIndex->setAlignment(Qt::AlignCenter);
     row->addWidget(FedtPageIndex);
-    connect(FedtPageIndex, &QLineEdit::returnPressed, FacJump, &QAction::trigger);
+    LumoConnect(FedtPageIndex, &QLineEdit::returnPressed, FacJump, &QAction::trigger);
     FlbPage2 = AddLabel(pnlClient, row, "lbPage2", QString());
     AddButton(pnlClient, row, "btnNextPage", FacNextPage);
     AddButton(pnlClient, row, "btnLastPage", FacLastPage);
@@ -72,7 +73,7 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     FcbCountPerPage->setCurrentIndex(-1);
     FcbCountPerPage->setPlaceholderText(QStringLiteral("20")); // what an unchosen size means
     row->addWidget(FcbCountPerPage);
-    connect(FcbCountPerPage, &QComboBox::activated, this, [this] {
+    LumoConnect(FcbCountPerPage, &QComboBox::activated, this, [this] {
         FacFirst->trigger();
         RefreshDisplay();
     });
@@ -84,7 +85,7 @@ QAction* TPageControlFrame::AddAction(const char* name, const QString& text, voi
     auto* action = new QAction(text, this);
     action->setObjectName(QString::fromLatin1(name));
     FacMain->addAction(action);
-    connect(action, &QAction::triggered, this, run);
+    LumoConnect(action, &QAction::triggered, this, run);
     return action;
 }
 

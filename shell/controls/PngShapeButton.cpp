@@ -1,6 +1,7 @@
 #include "shell/controls/PngShapeButton.h"
 
 #include "shell/controls/LumoActionLink.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QImage>
@@ -27,7 +28,7 @@ void TPngShapeButton::SetAction(QAction* action) {
         FPngImageFromAction = true;
     };
     takeIcon();
-    connect(action, &QAction::changed, this, takeIcon);
+    LumoConnect(action, &QAction::changed, this, takeIcon);
 }
 
 void TPngShapeButton::SetPngImage(const QPixmap& value) {

@@ -4,6 +4,7 @@
 #include "shell/controls/LumoMessageForm.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,13 +22,13 @@ TShowConfrimMessageForm::TShowConfrimMessageForm(QWidget* parent) : QDialog(pare
     FpngshpbtnInquiry = parts.Picture;
     FactOk = new QAction(QStringLiteral("是"), this);
     FactOk->setObjectName(QStringLiteral("actOk"));
-    connect(FactOk, &QAction::triggered, this, [this] {
+    LumoConnect(FactOk, &QAction::triggered, this, [this] {
         FResult = IDYES;
         accept();
     });
     FactCancel = new QAction(QStringLiteral("否"), this);
     FactCancel->setObjectName(QStringLiteral("actCancel"));
-    connect(FactCancel, &QAction::triggered, this, [this] {
+    LumoConnect(FactCancel, &QAction::triggered, this, [this] {
         FResult = IDNO;
         reject();
     });

@@ -4,6 +4,7 @@
 #include "shell/controls/LumoMessageForm.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,7 @@ TShowInfoMessageForm::TShowInfoMessageForm(QWidget* parent) : QDialog(parent) {
     FpngshpbtnPrompt = parts.Picture;
     FactOk = new QAction(QStringLiteral("确定"), this);
     FactOk->setObjectName(QStringLiteral("actOk"));
-    connect(FactOk, &QAction::triggered, this, &QDialog::accept);
+    LumoConnect(FactOk, &QAction::triggered, this, &QDialog::accept);
     FbtnOK = new QPushButton(this);
     FbtnOK->setObjectName(QStringLiteral("btnOK"));
     FbtnOK->setDefault(true);

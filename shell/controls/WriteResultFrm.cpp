@@ -3,6 +3,7 @@
 #include "shell/controls/LumoActionLink.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +24,11 @@ TWriteResultForm::TWriteResultForm(QWidget* parent) : QDialog(parent) {
     root->addWidget(FmemResult, 1);
     FacCopyResult = new QAction(QStringLiteral("复制结果"), this);
     FacCopyResult->setObjectName(QStringLiteral("acCopyResult"));
-    connect(FacCopyResult, &QAction::triggered, this,
+    LumoConnect(FacCopyResult, &QAction::triggered, this,
             [this] { QGuiApplication::clipboard()->setText(FAllMessage); });
     FacExit = new QAction(QStringLiteral("退出"), this);
     FacExit->setObjectName(QStringLiteral("acExit"));
-    connect(FacExit, &QAction::triggered, this, &QDialog::accept);
+    LumoConnect(FacExit, &QAction::triggered, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     FbtnCopyResult = new QPushButton(this);

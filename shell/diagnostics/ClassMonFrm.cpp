@@ -1,6 +1,8 @@
 #include "shell/diagnostics/ClassMonFrm.h"
 
 #include "shell/diagnostics/ClassMonitor.h"
+#include "shell/frames/LumoConnect.h"
+#include "shell/frames/LumoModuleUnload.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,9 +126,9 @@ TClassMonForm::TClassMonForm() : QWidget(nullptr) {
     layout->addWidget(FView, 1);
     layout->addLayout(buttons);
     resize(560, 480);
-    connect(FRefresh, &QPushButton::clicked, this, &TClassMonForm::Refresh);
-    connect(FExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(FView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TClassMonForm::ColumnClick);
+    LumoConnect(FRefresh, &QPushButton::clicked, this, &TClassMonForm::Refresh);
+    LumoConnect(FExit, &QPushButton::clicked, this, &QWidget::close);
+    LumoConnect(FView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TClassMonForm::ColumnClick);
 }
 
 TClassMonForm::~TClassMonForm() {
@@ -137,7 +139,8 @@ TClassMonForm::~TClassMonForm() {
 void TClassMonForm::Execute() {
     if (!gInstance) {
         gInstance = new TClassMonForm;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeInstance(); });
+        LumoConnect(qApp, &QCoreApplication::aboutToQuit, gInstance, [] { FreeInstance(); });
+        LumoOnModuleUnload(&TClassMonForm::FreeInstance);
     }
     gInstance->show();
     gInstance->raise();

@@ -1,5 +1,7 @@
 #include "shell/diagnostics/InspectorFram.h"
 
+#include "shell/frames/LumoConnect.h"
+
 #include <QColor>
 #include <QCursor>
 #include <QHeaderView>
@@ -66,10 +68,10 @@ TInspectorFrame::TInspectorFrame(QWidget* parent) : QWidget(parent) {
     layout->addWidget(FList, 1);
     layout->addWidget(FStat);
     resize(420, 520);
-    connect(FTabs, &QTabBar::currentChanged, this, &TInspectorFrame::Fill);
-    connect(FList, &QTreeWidget::itemExpanded, this, &TInspectorFrame::Expand);
-    connect(FList, &QTreeWidget::itemCollapsed, this, &TInspectorFrame::Collapse);
-    connect(FList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    LumoConnect(FTabs, &QTabBar::currentChanged, this, &TInspectorFrame::Fill);
+    LumoConnect(FList, &QTreeWidget::itemExpanded, this, &TInspectorFrame::Expand);
+    LumoConnect(FList, &QTreeWidget::itemCollapsed, this, &TInspectorFrame::Collapse);
+    LumoConnect(FList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         FStat->setText(item ? QStringLiteral(" Type: %1").arg(item->text(2)) : QString());
     });
 }

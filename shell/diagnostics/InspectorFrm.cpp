@@ -1,6 +1,8 @@
 #include "shell/diagnostics/InspectorFrm.h"
 
 #include "shell/diagnostics/InspectorFram.h"
+#include "shell/frames/LumoConnect.h"
+#include "shell/frames/LumoModuleUnload.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,20 +69,20 @@ TInspectorForm::TInspectorForm() : QWidget(nullptr) {
     layout->addLayout(buttons);
     resize(640, 320);
 
-    connect(FRefresh, &QPushButton::clicked, this, &TInspectorForm::Refresh);
-    connect(FExit, &QPushButton::clicked, this, &QWidget::hide);
-    connect(FTimer, &QTimer::timeout, this, &TInspectorForm::Refresh);
-    connect(FAutoRefresh, &QCheckBox::toggled, this, [this](bool on) { on ? FTimer->start() : FTimer->stop(); });
-    connect(FList, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    LumoConnect(FRefresh, &QPushButton::clicked, this, &TInspectorForm::Refresh);
+    LumoConnect(FExit, &QPushButton::clicked, this, &QWidget::hide);
+    LumoConnect(FTimer, &QTimer::timeout, this, &TInspectorForm::Refresh);
+    LumoConnect(FAutoRefresh, &QCheckBox::toggled, this, [this](bool on) { on ? FTimer->start() : FTimer->stop(); });
+    LumoConnect(FList, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QTreeWidgetItem* item = FList->itemAt(at))
             FList->setCurrentItem(item);
         FPopup->popup(FList->viewport()->mapToGlobal(at));
     });
-    connect(inspector, &QAction::triggered, this, [this] {
+    LumoConnect(inspector, &QAction::triggered, this, [this] {
         if (QTreeWidgetItem* item = FList->currentItem())
             InspectRow(FList->indexOfTopLevelItem(item));
     });
-    connect(FList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    LumoConnect(FList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const QWidget* control = RowControl(FList->indexOfTopLevelItem(item));
         if (control && !UnitFileName(control).isEmpty())
             SendToIde(UnitFileName(control), 13); // any failure is ignored
@@ -204,7 +206,8 @@ void TInspectorForm::keyPressEvent(QKeyEvent* event) {
 void ShowWindowInspector() {
     if (!gInstance) {
         gInstance = new TInspectorForm;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { TInspectorForm::FreeInstance(); });
+        LumoConnect(qApp, &QCoreApplication::aboutToQuit, gInstance, [] { TInspectorForm::FreeInstance(); });
+        LumoOnModuleUnload(&TInspectorForm::FreeInstance);
     }
     gInstance->Refresh();
     gInstance->show();

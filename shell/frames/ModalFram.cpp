@@ -1,5 +1,6 @@
 #include "shell/frames/ModalFram.h"
 
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoModalPanel.h"
 
 #include <QEvent>
@@ -77,7 +78,7 @@ void TModalFrame::BindFrame(const TBaseFrameClass& frameClass, const QString& ti
     FPanel->SetAllowMove(true);
     FPanel->SetAllowSize(true);
     FPanel->SetShowSizeGrip(true);
-    connect(FPanel, &TWin8Panel::CloseButtonClick, this, [this] { SetModalResult(mrCancel); });
+    LumoConnect(FPanel, &TWin8Panel::CloseButtonClick, this, [this] { SetModalResult(mrCancel); });
     FPanel->SetCaption(title);
     FFrame = frameClass.Create(FPanel, context);
     FrameResize();

@@ -5,6 +5,7 @@
 #include "core/vocabulary/LumoUtils.h"
 #include "shell/controls/LumoActionLink.h"
 #include "shell/controls/LumoDialogUtils.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/mainwindow/LumoFormKeyHook.h"
 #include "shell/mainwindow/LumoShadowBox.h"
 #include "shell/mainwindow/LumoShellServers.h"
@@ -108,10 +109,10 @@ TLoginFrame::TLoginFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFram
     FCancel = NewAction(this, "acCancel", QStringLiteral("取消"));
     FReset = NewAction(this, "acReset", QStringLiteral("忘记密码"));
     FChangePwd = NewAction(this, "actChangePwd", QStringLiteral("修改密码"));
-    connect(FOk, &QAction::triggered, this, [this] { acOkExecute(); });
-    connect(FCancel, &QAction::triggered, this, [this] { acCancelExecute(); });
-    connect(FReset, &QAction::triggered, this, [this] { acResetExecute(); });
-    connect(FChangePwd, &QAction::triggered, this, [this] { acResetExecute(); });
+    LumoConnect(FOk, &QAction::triggered, this, [this] { acOkExecute(); });
+    LumoConnect(FCancel, &QAction::triggered, this, [this] { acCancelExecute(); });
+    LumoConnect(FReset, &QAction::triggered, this, [this] { acResetExecute(); });
+    LumoConnect(FChangePwd, &QAction::triggered, this, [this] { acResetExecute(); });
 
     auto* actionPanel = NewPanel(FClient, "pnlAction", QBoxLayout::LeftToRight, QMargins(40, 0, 40, 0));
     QBoxLayout* actions = BoxLayoutOf(actionPanel);
@@ -134,8 +135,8 @@ TLoginFrame::TLoginFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFram
     actions->addWidget(FLogin);
     outer->addWidget(actionPanel);
 
-    connect(FUserName, &QLineEdit::textChanged, this, [this] { alMainUpdate(); });
-    connect(FPassWord, &QLineEdit::textChanged, this, [this] { alMainUpdate(); });
+    LumoConnect(FUserName, &QLineEdit::textChanged, this, [this] { alMainUpdate(); });
+    LumoConnect(FPassWord, &QLineEdit::textChanged, this, [this] { alMainUpdate(); });
     alMainUpdate();
 }
 

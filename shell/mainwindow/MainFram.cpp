@@ -5,6 +5,7 @@
 #include "core/vocabulary/LumoUtils.h"
 #include "shell/controls/IconFrm.h"
 #include "shell/controls/LumoImageList.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 #include "shell/mainwindow/LumoApplyFrameLinks.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
@@ -84,13 +85,13 @@ TMainFrame::TMainFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(
     FPagePopupMenu->addAction(FCloseOtherAction);
     FPagePopupMenu->addAction(FSpliterAction);
 
-    connect(FMainPageAction, &QAction::triggered, this, [this] { FPageList->setCurrentWidget(FMainPage); });
-    connect(FCloseAllAction, &QAction::triggered, this, [this] { CloseAllPages(); });
-    connect(FCloseOtherAction, &QAction::triggered, this, [this] { CloseOtherPages(); });
-    connect(FPageList, &QTabWidget::currentChanged, this, &TMainFrame::PageChanged);
-    connect(FPageList, &QTabWidget::tabCloseRequested, this, [this](int index) { ClosePage(index); });
+    LumoConnect(FMainPageAction, &QAction::triggered, this, [this] { FPageList->setCurrentWidget(FMainPage); });
+    LumoConnect(FCloseAllAction, &QAction::triggered, this, [this] { CloseAllPages(); });
+    LumoConnect(FCloseOtherAction, &QAction::triggered, this, [this] { CloseOtherPages(); });
+    LumoConnect(FPageList, &QTabWidget::currentChanged, this, &TMainFrame::PageChanged);
+    LumoConnect(FPageList, &QTabWidget::tabCloseRequested, this, [this](int index) { ClosePage(index); });
     FPageList->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FPageList->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    LumoConnect(FPageList->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         BuildPageMenu();
         FPagePopupMenu->popup(FPageList->tabBar()->mapToGlobal(position));
     });
@@ -106,7 +107,7 @@ void TMainFrame::DoCreate() {
     FPagesUpdateCount = 0;
     FBadgeImage = std::make_unique<TLumoBadgeImage>(ModuleImages());
     FFormApplyManager = LumoShellServers::NewFormApplyManager();
-    connect(ModuleImages(), &TLumoImageList::Changed, this, &TMainFrame::RefreshModuleIcon);
+    LumoConnect(ModuleImages(), &TLumoImageList::Changed, this, &TMainFrame::RefreshModuleIcon);
 }
 
 void TMainFrame::DoDestroy() {
@@ -165,7 +166,7 @@ void TMainFrame::BuildNavBar() {
             entry->setData(ItemRole, QVariant::fromValue(static_cast<void*>(item.get())));
             entry->setSizeHint(QSize(0, 48));
         }
-        connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* entry) {
+        LumoConnect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* entry) {
             OpenModule(static_cast<const TLumoFrameClassItem*>(entry->data(ItemRole).value<void*>()));
         });
         const int index = FNavBar->addItem(list, group->Name());
@@ -422,7 +423,7 @@ void TMainFrame::BuildPageMenu() {
         item->setCheckable(true);
         item->setChecked(FPageList->currentWidget() == info->Page);
         QWidget* page = info->Page;
-        connect(item, &QAction::triggered, this, [this, page] { FPageList->setCurrentWidget(page); });
+        LumoConnect(item, &QAction::triggered, this, [this, page] { FPageList->setCurrentWidget(page); });
         FPagePopupMenu->addAction(item);
         FPageMenuItems << item;
     }

@@ -9,6 +9,7 @@
 #include "platform/settings/Config.h"
 #include "shell/controls/LumoActionLink.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/ModalFram.h"
 #include "shell/mainwindow/LumoExceptionHandler.h"
 #include "shell/mainwindow/LumoImageUtils.h"
@@ -17,6 +18,7 @@
 #include "shell/mainwindow/LumoSystemTicks.h"
 #include "shell/mainwindow/LumoWebPage.h"
 #include "shell/mainwindow/LumoWidgetUtils.h"
+#include "shell/mainwindow/LumoSignOnReply.h"
 #include "shell/mainwindow/MainFram.h"
 
 #include <QAction>
@@ -25,8 +27,6 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -138,7 +138,7 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     FAbout = NewAction(this, "acAbout", QStringLiteral("关于"));
     const QList<QPair<QAction*, int>> commands = {{FExit, 1}, {FReLogin, 2}, {FChangePassWord, 3}, {FAbout, 4}};
     for (const auto& [action, command] : commands) {
-        connect(action, &QAction::triggered, this, [this, command = command] {
+        LumoConnect(action, &QAction::triggered, this, [this, command = command] {
             FUserMenuPopup->hide();
             PostMessage(WM_LUMO_USERCOMMAND, command);
         });
@@ -159,7 +159,7 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     }
     BoxLayoutOf(FUserMenuPopup)->addWidget(menuPanel);
     FTimer.setInterval(300);
-    connect(&FTimer, &QTimer::timeout, this, &TMainForm::tmrTimer);
+    LumoConnect(&FTimer, &QTimer::timeout, this, &TMainForm::tmrTimer);
 
     // FormCreate
     RegisterFormService(this);
@@ -310,13 +310,7 @@ bool TMainForm::CheckPlatformToken(const QString& token, QString& userCode) {
     // in front of it is a refused check, whatever its body says.
     if (reply.Status != 200)
         return false;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.Body);
-    if (!document.isObject())
-        return false;
-    const QJsonObject object = document.object();
-    const QString status = object.value(QLatin1String("status")).toString();
-    userCode = object.value(QLatin1String("usercode")).toString();
-    return status == QLatin1String("success") && !userCode.isEmpty();
+    return ParseSignOnReply(reply.Body, userCode);
 }
 
 // ---- frames ---------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "shell/mainwindow/ModuleFram.h"
 
+#include "shell/frames/LumoConnect.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -42,7 +44,7 @@ void TModuleFrame::InitUI() {
         FTitle->setText(QStringLiteral("当前位置：打开->%1").arg(FFrameClassInfo.ItemName));
     for (QWidget* widget : {static_cast<QWidget*>(FTitle), FTitlePanel}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(widget, &QWidget::customContextMenuRequested, this,
+        LumoConnect(widget, &QWidget::customContextMenuRequested, this,
                 [this, widget](const QPoint& position) { ShowTitleMenu(widget->mapToGlobal(position)); });
     }
     if (FFrame)

@@ -1,5 +1,7 @@
 #include "shell/mainwindow/UIControls.h"
 
+#include "shell/frames/LumoConnect.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -233,8 +235,8 @@ TUIPageSetting::TUIPageSetting(TUIDesigner* owner) : FOwner(owner) {
     FPageBackground.SetBeginColor(QColor(183, 200, 223));
     FPageBackground.SetEndColor(Qt::white);
     if (owner) {
-        QObject::connect(&FHeaderLine, &TGradient::ChangeParameter, owner, &TUIDesigner::CheckUpdate);
-        QObject::connect(&FPageBackground, &TGradient::ChangeParameter, owner, &TUIDesigner::CheckUpdate);
+        LumoConnect(&FHeaderLine, &TGradient::ChangeParameter, owner, &TUIDesigner::CheckUpdate);
+        LumoConnect(&FPageBackground, &TGradient::ChangeParameter, owner, &TUIDesigner::CheckUpdate);
     }
 }
 
@@ -281,7 +283,7 @@ TUIButtonSetting::TUIButtonSetting(TUIDesigner* owner) : FOwner(owner) {
     FHeaderLine.SetBeginColor(Qt::white);
     FHeaderLine.SetEndColor(QColor(183, 200, 223));
     if (owner)
-        QObject::connect(&FHeaderLine, &TGradient::ChangeParameter, owner, &TUIDesigner::CheckUpdate);
+        LumoConnect(&FHeaderLine, &TGradient::ChangeParameter, owner, &TUIDesigner::CheckUpdate);
 }
 
 QFont TUIButtonSetting::Font() const {

@@ -218,16 +218,18 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     if (st.Port <= 0) {
         throw std::runtime_error("loopback server: cannot bind " + host);
     }
-    st.Thread = std::thread([server = st.Server.get()] { server->listen_after_bind(); });
-    // stop() only ends a server that is already listening, so wait for that before returning.
-    while (!st.Server->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // Everything that can fail (the tap's own port may be taken) comes before the serving
+    // thread: a constructor that throws must not leave a running thread behind.
     if (!direct) {
         st.Tap = std::make_unique<TRawHttpTap>(st.Options.BindHost, st.Options.Port, st.Port,
                                                [state = &st](const TRecordedRequest& record, int relayPort) {
                                                    state->Record(record, relayPort);
                                                });
+    }
+    st.Thread = std::thread([server = st.Server.get()] { server->listen_after_bind(); });
+    // stop() only ends a server that is already listening, so wait for that before returning.
+    while (!st.Server->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

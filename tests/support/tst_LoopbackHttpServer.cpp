@@ -122,6 +122,32 @@ private slots:
         QVERIFY(res);
         QCOMPARE(res->body, std::string("ok"));
     }
+
+    // A port another server holds is a failure the test can handle, not the end of the binary.
+    void aTakenPortRaisesAndTheFirstServerStillServes_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("http") << false;
+        QTest::newRow("https") << true;
+    }
+    void aTakenPortRaisesAndTheFirstServerStillServes() {
+        QFETCH(bool, tls);
+        TLoopbackHttpServer first;
+        first.Answer("/alive", 200, "yes");
+        TLoopbackHttpServer::TOptions options;
+        options.Tls = tls;
+        options.Port = first.Port();
+        bool raised = false;
+        try {
+            TLoopbackHttpServer second(options);
+        } catch (const std::exception&) {
+            raised = true;
+        }
+        QVERIFY(raised);
+        httplib::Client client(first.Host().toStdString(), first.Port());
+        const auto res = client.Get("/alive");
+        QVERIFY(res);
+        QCOMPARE(res->body, std::string("yes"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoopbackHttpServer)

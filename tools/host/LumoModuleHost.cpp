@@ -28,8 +28,28 @@ bool THostForm::QueryService(const TGUID& iid, void** service) {
 }
 
 TLumoModuleHost::~TLumoModuleHost() {
+    ReleaseClient();
+}
+
+void TLumoModuleHost::ReleaseClient() {
     if (FClient)
         FClient->Release();
+    FClient = nullptr;
+}
+
+bool TLumoModuleHost::Unload() {
+    ReleaseClient();
+    if (!FLibrary.isLoaded() || CanUnloadNow() != S_OK)
+        return false;
+    if (!FLibrary.unload()) {
+        FError = FLibrary.errorString();
+        return false;
+    }
+    FGetClassObject = nullptr;
+    FCanUnloadNow = nullptr;
+    FRegisterServer = nullptr;
+    FUnregisterServer = nullptr;
+    return true;
 }
 
 bool TLumoModuleHost::Load(const QString& moduleFile) {

@@ -80,6 +80,12 @@ public:
     // also owns). nullptr on failure; the module's exceptions reach the caller.
     QWidget* CreateMainForm(THostForm& hostForm, QWidget* parent);
     IHalyxHostClient* Client() const { return FClient; }
+    // Releases the host client; the module stays loaded.
+    void ReleaseClient();
+    // Releases the host client and unloads the module when it answers DllCanUnloadNow with yes;
+    // False (the module stays) otherwise. The exports are forgotten either way only on success.
+    bool Unload();
+    bool IsLoaded() const { return FLibrary.isLoaded(); }
 
 private:
     QLibrary FLibrary;

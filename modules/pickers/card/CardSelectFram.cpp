@@ -239,7 +239,8 @@ TCardSelectFrame::TCardSelectFrame(QWidget* owner, TBaseFrameContext* context) :
     }
 }
 
-void TCardSelectFrame::DoCreate() {
+// A set-up that fails is never destroyed as a frame: it frees its manager itself.
+void TCardSelectFrame::DoCreate() try {
     FDataQuery = new TLumoDataQueryManager();
     FPageFrame = CreateFrame<TPageControlFrame>(FpnlCardsBottom);
     FpnlCardsBottom->layout()->addWidget(FPageFrame);
@@ -250,6 +251,10 @@ void TCardSelectFrame::DoCreate() {
     if (FContext)
         FRightCardInfos = FContext->ExitsCardInfos();
     acMainUpdate();
+} catch (...) {
+    delete FDataQuery;
+    FDataQuery = nullptr;
+    throw;
 }
 
 void TCardSelectFrame::DoDestroy() {

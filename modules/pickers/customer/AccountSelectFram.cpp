@@ -115,7 +115,8 @@ TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* cont
     connect(FdgAccount, &TLumoDBGrid::TitleBtnClick, this, &TAccountSelectFrame::TickAll);
 }
 
-void TAccountSelectFrame::DoCreate() {
+// A set-up that fails is never destroyed as a frame: it frees its manager itself.
+void TAccountSelectFrame::DoCreate() try {
     FDataManager = new TLumoDataQueryManager();
     FContext = ContextAs<TSelectAccountContext>();
     FSearchAccountConditionRecord = TLumoAuthAccount{};
@@ -124,6 +125,10 @@ void TAccountSelectFrame::DoCreate() {
     acSearchExecute();
     FdgAccount->SetShowChecked(true);
     FdgAccount->SetChecked(false);
+} catch (...) {
+    delete FDataManager;
+    FDataManager = nullptr;
+    throw;
 }
 
 void TAccountSelectFrame::DoDestroy() {

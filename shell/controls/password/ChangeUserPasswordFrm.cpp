@@ -3,6 +3,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QEvent>
@@ -88,12 +89,12 @@ TChangeUserPasswordForm::TChangeUserPasswordForm(QWidget* parent) : QDialog(pare
     FActConfirm->setObjectName(QStringLiteral("actConfirm"));
     FActCancel = new QAction(QStringLiteral("取消"), this);
     FActCancel->setObjectName(QStringLiteral("actCancel"));
-    connect(FConfirmButton, &QPushButton::clicked, FActConfirm, &QAction::trigger);
-    connect(FCancelButton, &QPushButton::clicked, FActCancel, &QAction::trigger);
-    connect(FActConfirm, &QAction::triggered, this, &TChangeUserPasswordForm::Confirm);
-    connect(FActCancel, &QAction::triggered, this, &QDialog::reject);
+    LumoConnect(FConfirmButton, &QPushButton::clicked, FActConfirm, &QAction::trigger);
+    LumoConnect(FCancelButton, &QPushButton::clicked, FActCancel, &QAction::trigger);
+    LumoConnect(FActConfirm, &QAction::triggered, this, &TChangeUserPasswordForm::Confirm);
+    LumoConnect(FActCancel, &QAction::triggered, this, &QDialog::reject);
     // Every change of the text, typed, pasted or set, goes through the rule.
-    connect(FPassword, &QLineEdit::textChanged, this, &TChangeUserPasswordForm::CheckPassword);
+    LumoConnect(FPassword, &QLineEdit::textChanged, this, &TChangeUserPasswordForm::CheckPassword);
     FConfirm->installEventFilter(this);
 
     FChanger = [](int AUserId, const QString& APassword) {

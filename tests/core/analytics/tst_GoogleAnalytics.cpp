@@ -22,7 +22,7 @@ using TClientSetup = std::function<void(TGoogleAnalytics&)>;
 
 // The application parameters every hit starts with, for this test program.
 QString AppParams(const QString& propertyId = QLatin1String(kPropertyId)) {
-    QString text = QStringLiteral("v=1");
+    QString text = QStringLiteral("&v=1");
     if (!propertyId.isEmpty())
         text += "&tid=" + propertyId;
     return text + "&cid=%7B00000000-0000-0000-0000-000000000000%7D&an=" +
@@ -53,6 +53,11 @@ private slots:
     void queuedHitsDeliveredAtShutdown();
     void shutdownWaitIsBounded();
     void sendFailuresAreLoggedAndDropped();
+    void valuesAreCutToTheProtocolLimits_data();
+    void valuesAreCutToTheProtocolLimits();
+    void cuttingKeepsWholeCharacters();
+    void hugeMessagesHoldLittleMemory();
+    void queueIsBoundedByBytes();
 
 private:
     std::unique_ptr<TLoopbackHttpServer> FServer;
@@ -207,7 +212,7 @@ void TestGoogleAnalytics::paramsReplaceInPlaceAndEmptyRemoves() {
     QCOMPARE(client.ClientId(), QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000ABCD}"));
     client.LogScreen("s");
     QVERIFY(client.QueuedHits().value(0).startsWith(
-        "v=1&tid=UA-1234-5&cid=%7B0A1B2C3D-0000-4000-8000-00000000ABCD%7D&an="));
+        "&v=1&tid=UA-1234-5&cid=%7B0A1B2C3D-0000-4000-8000-00000000ABCD%7D&an="));
     client.SetShutdownWait(0);
 }
 
@@ -286,3 +291,99 @@ void TestGoogleAnalytics::sendFailuresAreLoggedAndDropped() {
 
 QTEST_GUILESS_MAIN(TestGoogleAnalytics)
 #include "tst_GoogleAnalytics.moc"
+
+void TestGoogleAnalytics::valuesAreCutToTheProtocolLimits_data() {
+    QTest::addColumn<TClientSetup>("call");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("limit");
+    const QString big(100000, QLatin1Char('x'));
+    QTest::newRow("exception") << TClientSetup([big](TGoogleAnalytics& c) { c.LogException(big, false); })
+                               << "exd" << 150;
+    QTest::newRow("screen") << TClientSetup([big](TGoogleAnalytics& c) { c.LogScreen(big); }) << "cd" << 2048;
+    QTest::newRow("view") << TClientSetup([big](TGoogleAnalytics& c) { c.LogView(big); }) << "cd" << 2048;
+    QTest::newRow("category") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent(big, "a", "l", 0); })
+                              << "ec" << 150;
+    QTest::newRow("action") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent("c", big, "l", 0); })
+                            << "ea" << 500;
+    QTest::newRow("label") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent("c", "a", big, 0); })
+                           << "el" << 500;
+    QTest::newRow("timing category")
+        << TClientSetup([big](TGoogleAnalytics& c) { c.LogTiming(big, 1, "n", "l"); }) << "utc" << 150;
+    QTest::newRow("timing label")
+        << TClientSetup([big](TGoogleAnalytics& c) { c.LogTiming("c", 1, "n", big); }) << "utl" << 500;
+    QTest::newRow("social network")
+        << TClientSetup([big](TGoogleAnalytics& c) { c.LogSocial(big, "a", "t"); }) << "sn" << 50;
+    QTest::newRow("item name") << TClientSetup([big](TGoogleAnalytics& c) {
+        c.LogItem("T", big, "s", "c", 1, 1, "CNY");
+    }) << "in" << 500;
+    QTest::newRow("currency") << TClientSetup([big](TGoogleAnalytics& c) {
+        c.LogTransaction("T", "a", 1, 1, 1, big);
+    }) << "cu" << 10;
+    QTest::newRow("custom dimension") << TClientSetup([big](TGoogleAnalytics& c) {
+        c.SetCustomDimension(3, big);
+        c.LogScreen("s");
+    }) << "cd3" << 150;
+}
+
+void TestGoogleAnalytics::valuesAreCutToTheProtocolLimits() {
+    QFETCH(TClientSetup, call);
+    QFETCH(QString, name);
+    QFETCH(int, limit);
+    TGoogleAnalytics client(kPropertyId, kNever);
+    client.SetShutdownWait(0);
+    call(client);
+    const QString hit = client.QueuedHits().value(0);
+    const QString key = "&" + name + "=";
+    const qsizetype at = hit.indexOf(key);
+    QVERIFY2(at >= 0, qPrintable(hit.left(300)));
+    const qsizetype from = at + key.size();
+    const qsizetype end = hit.indexOf(QLatin1Char('&'), from);
+    const QString value = hit.mid(from, end < 0 ? -1 : end - from);
+    QCOMPARE(value, QString(limit, QLatin1Char('x')));
+}
+
+void TestGoogleAnalytics::cuttingKeepsWholeCharacters() {
+    // 150 bytes end in the middle of the 51st three-byte character: 50 whole ones stay.
+    const QString chinese(60, QChar(0x4E2D));
+    QCOMPARE(TGoogleAnalytics::CutToBytes(chinese, 150), QString(50, QChar(0x4E2D)));
+    QCOMPARE(TGoogleAnalytics::CutToBytes("a" + chinese, 150), "a" + QString(49, QChar(0x4E2D)));
+    QCOMPARE(TGoogleAnalytics::CutToBytes("short", 150), QStringLiteral("short"));
+    QCOMPARE(TGoogleAnalytics::CutToBytes(chinese, -1), chinese);
+}
+
+// A server message of 3 MB logged 60 times used to stay in the queue whole, escaped three
+// times over: about a gigabyte.
+void TestGoogleAnalytics::hugeMessagesHoldLittleMemory() {
+    TGoogleAnalytics client(kPropertyId, kNever);
+    client.SetShutdownWait(0);
+    const QString message(1000 * 1000, QChar(0x4E2D)); // 3 MB of UTF-8
+    for (int i = 0; i < 60; ++i)
+        client.LogException(message, false);
+    QCOMPARE(client.QueueCount(), 60);
+    qint64 held = 0;
+    for (const QString& hit : client.QueuedHits())
+        held += hit.size() * qint64(sizeof(QChar));
+    QCOMPARE(client.QueueBytes(), held);
+    qInfo("bytes held for 60 hits of a 3 MB message: %lld", held);
+    QVERIFY2(held < 200 * 1000, qPrintable(QString::number(held)));
+}
+
+void TestGoogleAnalytics::queueIsBoundedByBytes() {
+    TGoogleAnalytics client(kPropertyId, kNever);
+    client.SetShutdownWait(0);
+    // Screen names of 2048 bytes of Chinese, escaped: each hit holds about 12 KiB.
+    const QString title(700, QChar(0x4E2D));
+    for (int i = 0; i < TGoogleAnalytics::MaxQueuedHits; ++i)
+        client.LogScreen(title);
+    QVERIFY(client.QueueCount() < TGoogleAnalytics::MaxQueuedHits);
+    QVERIFY(client.QueueBytes() <= TGoogleAnalytics::MaxQueuedBytes);
+    const int count = client.QueueCount();
+    // Room frees as hits leave: a small hit is taken again once the queue has drained.
+    client.LogScreen(title);
+    QCOMPARE(client.QueueCount(), count);
+    client.SetSendInterval(kFast);
+    QTRY_COMPARE_WITH_TIMEOUT(client.QueueCount(), 0, 60000);
+    QCOMPARE(client.QueueBytes(), qint64(0));
+    client.LogScreen("after");
+    QCOMPARE(client.QueueCount(), 1);
+}

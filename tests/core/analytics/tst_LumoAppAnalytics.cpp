@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QActionGroup>
 #include <QFrame>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -75,6 +78,7 @@ private slots:
     void instanceBeforeInitRaises();
     void startAndStopHits();
     void initReplacesInstance();
+    void actionCategoryIsPathOfItsControl_data();
     void actionCategoryIsPathOfItsControl();
     void actionWithoutComponentHasEmptyCategory();
     void windowsAndFramesReportedOnFirstShow();
@@ -157,29 +161,67 @@ void TestLumoAppAnalytics::initReplacesInstance() {
                                                 "event|Application|Start|", "event|Application|Stop|"}));
 }
 
+void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("category");
+    QTest::newRow("tool button showing the action")
+        << "default action" << "TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]";
+    QTest::newRow("button whose click runs it")
+        << "linked button" << "TMainForm[MainForm]/TPanel[pnlBottom]/QPushButton[btnLinked]";
+    QTest::newRow("menu item") << "menu" << "TMainForm[MainForm]/QMenu[pmMain]/QAction[acOk]";
+    QTest::newRow("run by code") << "code" << "TMainForm[MainForm]/QActionGroup[acMain]";
+}
+
+// The actions belong to the form's action list, as the frames' actions do; the category names
+// the control the user worked.
 void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl() {
+    QFETCH(QString, how);
+    QFETCH(QString, category);
     TLumoAppAnalytics::Init(kPropertyId);
     TMainForm form;
     form.setObjectName("MainForm");
+    auto* actions = new QActionGroup(&form);
+    actions->setObjectName("acMain");
+    auto* action = new QAction(QString::fromUtf8("确定"), actions);
+    action->setObjectName("acOk");
     auto* panel = new TPanel(&form);
     panel->setObjectName("pnlBottom");
     auto* button = new TButton(panel);
     button->setObjectName("btnOk");
-    auto* action = new QAction(QString::fromUtf8("确定"), button);
     button->setDefaultAction(action);
+    auto* linked = new QPushButton(QString::fromUtf8("确定"), panel);
+    linked->setObjectName("btnLinked");
+    connect(linked, &QPushButton::clicked, action, [action] { action->trigger(); });
+    auto* menu = new QMenu(&form);
+    menu->setObjectName("pmMain");
+    menu->addAction(action);
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(button);
+    layout->addWidget(linked);
     (new QVBoxLayout(&form))->addWidget(panel);
     int runs = 0;
     connect(action, &QAction::triggered, [&runs] { ++runs; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (how == "default action") {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (how == "linked button") {
+        QTest::mouseClick(linked, Qt::LeftButton);
+    } else if (how == "menu") {
+        menu->popup(form.mapToGlobal(QPoint(5, 5)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    } else {
+        // An earlier click does not make a later run by code the button's.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        runs = 0;
+        action->trigger();
+    }
     QCOMPARE(runs, 1); // the action still runs as usual
-    const QStringList hits = DeliveredSummaries();
-    QVERIFY2(hits.contains(
-                 QString::fromUtf8("event|TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]|Click|确定")),
-             qPrintable(hits.join('\n')));
+    const QStringList clicks = DeliveredSummaries().filter(QStringLiteral("|Click|"));
+    QCOMPARE(clicks.last(), "event|" + category + QString::fromUtf8("|Click|确定"));
 }
 
 void TestLumoAppAnalytics::actionWithoutComponentHasEmptyCategory() {

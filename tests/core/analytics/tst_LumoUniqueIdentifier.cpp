@@ -1,5 +1,6 @@
 #include "core/analytics/LumoUniqueIdentifier.h"
 #include "platform/settings/Registry.h"
+#include "tests/core/util/thread/EventLogCapture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -109,7 +110,16 @@ void TestLumoUniqueIdentifier::newIdFallsBackToUserStore() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     platform::registry::SetStoreFolders(FDir->filePath("user"), blocker.fileName() + "/machine");
-    const QString id = GetMachineId();
+    QString id;
+    {
+        TEventLogCapture log;
+        id = GetMachineId();
+        // The failed per-machine write is in the event log, once, under its tag.
+        const QStringList lines = log.Lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral("SEI")), qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains(QStringLiteral("per-machine")), qPrintable(lines[0]));
+    }
     QVERIFY(IsNewGuid(id));
     QCOMPARE(Stored(RootKey::CurrentUser).value_or(QString()), id);
     QVERIFY(!Stored(RootKey::LocalMachine));

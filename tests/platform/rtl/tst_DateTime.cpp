@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using platform::TDateTime;
 
 class TestDateTime : public QObject {
@@ -24,6 +26,22 @@ private slots:
         QCOMPARE(dt.Value(), days);
         QCOMPARE(dt.ToWireText(), text);
     }
+    // A cell of 1e308 read as a day number used to overflow the conversion to days.
+    void dayNumbersWithoutADateFormatAsNothing_data() {
+        QTest::addColumn<double>("value");
+        QTest::newRow("huge") << 1e308;
+        QTest::newRow("huge negative") << -1e20;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void dayNumbersWithoutADateFormatAsNothing() {
+        QFETCH(double, value);
+        const platform::TDateTime when(value);
+        QVERIFY(!when.ToQDateTime().isValid());
+        QVERIFY(!when.Date().isValid());
+        (void)when.Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    }
+
     void unsetReturnTimeConstant() {
         QCOMPARE(TDateTime(43830.99999).ToWireText(), QStringLiteral("2019-12-31 23:59:59"));
     }

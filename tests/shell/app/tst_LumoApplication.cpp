@@ -96,6 +96,8 @@ private slots:
         QTest::newRow("trailing delimiter") << QStringLiteral("a;") << QStringList{"a", ""};
         QTest::newRow("empty between") << QStringLiteral("a;;b") << QStringList{"a", "", "b"};
         QTest::newRow("blanks only") << QStringLiteral("   ") << QStringList{};
+        // A NUL character used to leave the splitter looping for ever.
+        QTest::newRow("text ends at a NUL") << QString::fromUtf16(u"a=1;b=2\0c=3", 11) << QStringList{"a=1", "b=2"};
     }
     void settingsTextSplitsLikeDelimitedText() {
         QFETCH(QString, text);

@@ -1,10 +1,15 @@
 // The host program's side against the real plug-in module, loaded as a host loads it.
 #include "tools/host/LumoModuleHost.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QPushButton>
+#include <QStyle>
 #include <QtTest>
+
+#include <dlfcn.h>
 
 class TestLumoHost : public QObject {
     Q_OBJECT
@@ -60,6 +65,48 @@ private slots:
         delete form.data();
         FHost.Client()->SetHostForm(nullptr);
         QCOMPARE(hostForm.RefCount(), 0u);
+    }
+
+    // Last: the module goes. Loaded, used (a main form shown, keys typed), released and unloaded,
+    // it leaves nothing in the host's process that points into its unmapped code.
+    void afterUnloadTheHostKeepsWorking() {
+        {
+            QWidget window;
+            window.resize(800, 600);
+            auto* container = new QWidget(&window);
+            THostForm hostForm(&window);
+            QPointer<QWidget> form = FHost.CreateMainForm(hostForm, container);
+            QVERIFY(form);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("LoginFrame")));
+            QTest::keyClick(&window, Qt::Key_A);
+            delete form.data();
+            FHost.ReleaseClient();
+            QCOMPARE(hostForm.RefCount(), 0u);
+        }
+        const QString module = QStringLiteral(LUMO_MODULE_FILE);
+        QVERIFY2(FHost.Unload(), qPrintable(FHost.ErrorString()));
+        QVERIFY(!FHost.IsLoaded());
+        // Really gone from the process, not only released by the loader.
+        QVERIFY(!dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_NOLOAD));
+
+        // The host's own objects, windows, events and style work as before.
+        QObject object;
+        object.setObjectName(QStringLiteral("after"));
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("OK"), &window);
+        button->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_F2, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_F3, Qt::ControlModifier);
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->grab(); // paints with the application's style, disabled picture included
+        QVERIFY(!QApplication::style()->name().isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 1);
     }
 };
 
