@@ -6,6 +6,7 @@
 #include "tools/devserver/LumoDevMailAdminDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
+#include "tools/devserver/LumoDevTemplates.h"
 
 #include <QFile>
 #include <QUuid>
@@ -140,9 +141,12 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevCustomerDesk::CurrentApi(path, body))
         return *reply;
-    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
+    // The form query and the mails name the forms the application road holds.
+    const bool namesForms = path == "/api/v1/apply/searchapplydata" || path == "/api/v1/mail/search";
+    const QList<TLumoDevFormSummary> forms = namesForms ? FApplyDesk->Forms() : QList<TLumoDevFormSummary>();
+    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body, forms))
         return *reply;
-    if (auto reply = LumoDevMailAdminDesk::CurrentApi(path, body))
+    if (auto reply = LumoDevMailAdminDesk::CurrentApi(path, body, forms, user->value("UserId", 0)))
         return *reply;
     if (auto reply = LumoDevProductDesk::CurrentApi(path, body))
         return *reply;
@@ -165,6 +169,8 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 }
 
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
+    if (auto reply = LumoDevTemplates::OlderApi(request.Path))
+        return *reply;
     if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::OlderApi(request.Path, request.Json()))
