@@ -144,6 +144,12 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         return TScriptedReply::Transport(
             {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", rows.size()}});
     }
+    if (APath.endsWith("/data/workflow")) { // the older API's workflow rows, as a data set
+        json flow = WorkFlowJson(Str(ABody, "ApplyId"));
+        flow["WorkFlowDataSet"] = EncodeTransportText(flow["workFlowDataList"]).toStdString();
+        flow.erase("workFlowDataList");
+        return TScriptedReply::Transport(flow);
+    }
     if (APath.endsWith("/data/devicecheck"))
         return CheckDevices(ABody);
     if (APath.endsWith("/data/queryassetnumber")) // two sample asset numbers per enterprise
@@ -352,6 +358,10 @@ TScriptedReply TLumoDevApplyDesk::Revoke(const json& ABody, const json& AUser) {
 }
 
 TScriptedReply TLumoDevApplyDesk::WorkFlow(const QString& AApplyId) {
+    return TScriptedReply::Transport(WorkFlowJson(AApplyId));
+}
+
+TLumoDevApplyDesk::json TLumoDevApplyDesk::WorkFlowJson(const QString& AApplyId) const {
     auto found = FForms.find(AApplyId);
     json rows = json::array();
     int next = -1;
@@ -375,8 +385,7 @@ TScriptedReply TLumoDevApplyDesk::WorkFlow(const QString& AApplyId) {
                     names << UserName(userId);
         }
     }
-    return TScriptedReply::Transport(
-        {{"NextApprovalNames", Std(names.join(QLatin1Char(';')))}, {"NextApprovalNum", next}, {"workFlowDataList", rows}});
+    return {{"NextApprovalNames", Std(names.join(QLatin1Char(';')))}, {"NextApprovalNum", next}, {"workFlowDataList", rows}};
 }
 
 TScriptedReply TLumoDevApplyDesk::DistributedCards(const QString& AApplyId) const {

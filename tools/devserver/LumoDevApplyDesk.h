@@ -50,6 +50,7 @@ private:
     TScriptedReply Act(const json& ABody, const json& AUser);
     TScriptedReply Revoke(const json& ABody, const json& AUser);
     TScriptedReply WorkFlow(const QString& AApplyId);
+    json WorkFlowJson(const QString& AApplyId) const;
     const json* User(int AUserId) const;
     QString UserName(int AUserId) const;
     TScriptedReply CheckDevices(const json& ABody) const;

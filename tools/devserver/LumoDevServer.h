@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 // A development server on the loopback address that speaks the parts of both server APIs the
 // client calls so far, with users, rights, session links, sign-on tokens and counts from a data
@@ -40,6 +41,9 @@ private:
     TScriptedReply CurrentApi(const TRecordedRequest& request);
     TScriptedReply SignOn(const TRecordedRequest& request);
     TScriptedReply OlderApi(const TRecordedRequest& request);
+    // The older API's sign-in and user settings paths; none for others.
+    std::optional<TScriptedReply> OlderUser(const TRecordedRequest& request);
+    TScriptedReply SessionSignIn(const QString& sessionId);
     TScriptedReply SignedIn(const nlohmann::ordered_json& user, const nlohmann::ordered_json& extra = {});
     const nlohmann::ordered_json* FindUser(const char* key, const QString& value) const;
     const nlohmann::ordered_json* UserOfToken(const QByteArray& token) const;

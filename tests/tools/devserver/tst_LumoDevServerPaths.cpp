@@ -26,7 +26,7 @@ QList<TClientPath> ManagerPaths() {
     QList<TClientPath> paths;
     const QString root = qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/core/transport");
     static const QRegularExpression call(
-        QStringLiteral("\\b(Post|Get|GetRaw)\\(\\s*QStringLiteral\\(\"((?:api/v1/|data/|user/)[^\"]*)\"\\)"));
+        QStringLiteral("\\b(Post|Get|GetRaw)\\(\\s*QStringLiteral\\(\"(/?(?:api/v1/|data/|user/)[^\"]*)\"\\)"));
     QDirIterator files(root, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
@@ -88,8 +88,9 @@ private slots:
     void everyManagerPathIsAnswered() {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
-        // The older API lives under the "Server" setting's address; the current one at its root.
-        const bool current = path.startsWith(QLatin1String("api/v1/"));
+        // The older API lives under the "Server" setting's address; the current one at its root (a
+        // path written with a leading "/" reaches it with two).
+        const bool current = path.startsWith(QLatin1String("api/v1/")) || path.startsWith(QLatin1String("/api/v1/"));
         const QString url = current ? QStringLiteral("http://127.0.0.1:%1/%2").arg(FServer->CurrentApiPort()).arg(path)
                                     : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2")
                                           .arg(FServer->OlderApiPort())
