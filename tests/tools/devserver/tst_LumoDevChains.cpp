@@ -17,6 +17,7 @@
 #include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
@@ -24,6 +25,7 @@
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
