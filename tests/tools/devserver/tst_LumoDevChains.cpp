@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -87,7 +88,11 @@ class TestLumoDevChains : public QObject {
         if (!found)
             return {QStringLiteral("(no button %1)").arg(AText)};
         TLumoPromptScript prompts({IDYES});
-        QTest::mouseClick(found, Qt::LeftButton);
+        try {
+            QTest::mouseClick(found, Qt::LeftButton);
+        } catch (const std::exception& e) { // what the application-wide handler would show
+            return prompts.Messages() << QStringLiteral("(raised %1)").arg(QString::fromUtf8(e.what()));
+        }
         return prompts.Messages();
     }
     static bool Offers(QWidget* AFrame, const QString& AText) {
