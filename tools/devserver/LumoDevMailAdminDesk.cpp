@@ -41,7 +41,8 @@ constexpr int kMailsPerBox = 30;
 
 // Mail i of a box: every kind, states and process states in turn; the first third unread. A
 // mail awaiting approval (process state 3) names a form waiting at a step, for AUserId where one
-// does; the others any form of the kind. The form gives the mail its state and step.
+// does; a draft names a temp-stored form, AUserId's where there is one; the others any form of
+// the kind. The form gives the mail its state and step.
 json Mail(int ABox, int i, const QList<TLumoDevFormSummary>& AForms, int AUserId) {
     const int id = ABox * 1000 + i;
     const int type = i % 9;
@@ -65,7 +66,13 @@ json Mail(int ABox, int i, const QList<TLumoDevFormSummary>& AForms, int AUserId
     const auto waiting = [](const TLumoDevFormSummary& f) { return f.State == 1 || f.State == 2; };
     const auto mine = [&](const TLumoDevFormSummary& f) { return waiting(f) && f.NextApproverIds.contains(AUserId); };
     const TLumoDevFormSummary* form = PickDevForm(AForms, type, child, i / 9, [](const auto&) { return true; });
-    if (mail["UserProcessState"] == 3) {
+    if (ABox == 0) { // the draft box: the reader's own temp-stored forms, else anybody's
+        const auto draft = [](const TLumoDevFormSummary& f) { return f.State == 0; };
+        form = PickDevForm(AForms, type, child, i / 9,
+                           [&](const TLumoDevFormSummary& f) { return draft(f) && f.ApplicantId == AUserId; });
+        if (form && !(draft(*form) && form->ApplicantId == AUserId))
+            form = PickDevForm(AForms, type, child, i / 9, draft);
+    } else if (mail["UserProcessState"] == 3) {
         form = PickDevForm(AForms, type, child, i / 9, mine);
         if (form && !mine(*form))
             form = PickDevForm(AForms, type, child, i / 9, waiting);

@@ -3,6 +3,9 @@
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
+#include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/card/CardApplyFramesRegistration.h"
+#include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
@@ -12,6 +15,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +30,8 @@ private slots:
                                                    TLumoDevServer::TPorts{0, 0, 0});
         LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         RegisterApplyFrames();
+        RegisterCardApplyFrames();
+        RegisterProductApplyFrames();
     }
     void cleanupTestCase() {
         LumoShellServers::SetTestPorts(0, 0);
@@ -57,6 +63,43 @@ private slots:
         frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
         frame->acAgree()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("执行审批成功")});
+    }
+
+    // The approvers' mail links open their step of a sample form with its buttons.
+    void approversMailLinksOpenTheirStep_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("applyId");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("department manager") << QStringLiteral("mail-1004") << QStringLiteral("HC-JJ-20260106-2")
+                                            << QStringList{QStringLiteral("同意"), QStringLiteral("驳回")};
+        QTest::newRow("manufacturing manager") << QStringLiteral("mail-1006") << QStringLiteral("HC-GX-20260106-3")
+                                               << QStringList{QStringLiteral("同意"), QStringLiteral("驳回")};
+        QTest::newRow("product manager") << QStringLiteral("mail-1007") << QStringLiteral("HC-TS-20260106-2")
+                                         << QStringList{QStringLiteral("同意"), QStringLiteral("驳回")};
+    }
+    void approversMailLinksOpenTheirStep() {
+        QFETCH(QString, link);
+        QFETCH(QString, applyId);
+        QFETCH(QStringList, buttons);
+        TLumoSessionManager* session = TLumoSessionManager::Instance();
+        session->SetPlatFormToken(QString());
+        session->SetSessionId(link);
+        session->SetLastServer(QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        TLumoPromptScript prompts;
+        std::unique_ptr<TMainForm> form(new TMainForm());
+        form->show();
+        QVERIFY(form->MainFrame());
+        TLumoApplyFrame* frame = form->findChild<TLumoApplyFrame*>();
+        QVERIFY(frame);
+        QCOMPARE(frame->ApplyId(), applyId);
+        QStringList shown;
+        for (QToolButton* button : frame->findChildren<QToolButton*>())
+            if (button->isVisible() && button->isEnabled() && buttons.contains(button->text()))
+                shown << button->text();
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+        QCOMPARE(prompts.Count(), 0);
     }
 };
 
