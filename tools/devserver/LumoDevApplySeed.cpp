@@ -13,6 +13,26 @@ using json = nlohmann::ordered_json;
 QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
 int Int(const json& AObject, const char* AKey) { return Str(AObject, AKey).toInt(); }
 
+// Stock cards for every line of a card form, as the manufacturing step hands them out.
+json SampleDistribution(const json& ABody) {
+    static int next = 9001;
+    json lines = json::array();
+    for (const json& line : ABody.value("CardList", json::array())) {
+        json cards = json::array();
+        for (int i = 0; i < Int(line, "CardCount"); ++i, ++next)
+            cards.push_back({{"CardID", next},
+                             {"DeviceNum", "HX" + std::to_string(200000 + next)},
+                             {"DeviceType", Int(line, "CardType")},
+                             {"DeviceUse", Int(line, "CardUse")},
+                             {"ReturnTime", line.value("ReturnTime", json(nullptr))},
+                             {"CountryName", "华东"},
+                             {"CardState", 0}});
+        lines.push_back({{"CardApplyCardDetailId", line.value("CardApplyCardDetailId", json(""))},
+                         {"distributedCardList", cards}});
+    }
+    return lines;
+}
+
 } // namespace
 
 void TLumoDevApplyDesk::Seed(const json& AData) {
@@ -66,6 +86,8 @@ bool TLumoDevApplyDesk::Advance(const QString& AApplyId, int AAction) {
         // The applicant's and the receiver's own steps take the cards or accounts into use.
         const int action = AAction == atAgree && (step.RoleType == urApplior || step.RoleType == urHander) ? atUse
                                                                                                           : AAction;
+        if (found->second.ApplyType == atCardApply && step.RoleType == urManufacturingManager && action == atAgree)
+            FDistributed[AApplyId] = SampleDistribution(found->second.Body);
         const json body = {{"ApplyId", AApplyId.toStdString()},
                            {"ApproverNum", step.Num},
                            {"Action", action},

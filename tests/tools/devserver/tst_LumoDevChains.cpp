@@ -203,6 +203,32 @@ private slots:
         QCOMPARE(view->ApplyStateContext().ApplyState, asApprovalCompleted);
     }
 
+    // A sample card form waiting at its creator's step carries the stock cards handed out before.
+    void sampleCardFormsAwaitUseWithTheirCards_data() {
+        QTest::addColumn<int>("child");
+        QTest::addColumn<QString>("applyId");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<int>("step");
+        QTest::newRow("branch") << int(catOrgCardApply) << QStringLiteral("HC-FZ-20260106-3") << QStringLiteral("wangwu") << 3;
+        QTest::newRow("personal sales") << int(catPersonCardApply) << QStringLiteral("HC-GX-20260106-4")
+                                        << QStringLiteral("zhangsan") << 4;
+        QTest::newRow("personal non-sales") << int(catPersonCardproductApply) << QStringLiteral("HC-GF-20260106-6")
+                                            << QStringLiteral("zhangsan") << 6;
+    }
+    void sampleCardFormsAwaitUseWithTheirCards() {
+        QFETCH(int, child);
+        QFETCH(QString, applyId);
+        QFETCH(QString, owner);
+        QFETCH(int, step);
+        SignIn(owner);
+        TLumoApplyFrame* frame = Open(atCardApply, child, applyId, amApproval, step);
+        auto* cards = qobject_cast<TCardApplyFrame*>(frame);
+        QVERIFY(cards);
+        QCOMPARE(cards->mtCardApply()->AsInteger(0, QStringLiteral("card_devicenum")), 2);
+        QVERIFY(Offers(frame, QStringLiteral("领用")));
+        QVERIFY(!Offers(frame, QStringLiteral("同意")));
+    }
+
     void rejectedFormIsCopied_data() { AddKinds(); }
     void rejectedFormIsCopied() {
         QFETCH(int, type);

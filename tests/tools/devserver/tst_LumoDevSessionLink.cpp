@@ -4,6 +4,8 @@
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/apply/LumoApplyFram.h"
+#include "core/transport/query/LumoDataQueryManagerNew.h"
+#include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "platform/memtable/MemTableEh.h"
@@ -15,7 +17,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -23,17 +24,22 @@
 class TestLumoDevSessionLink : public QObject {
     Q_OBJECT
     std::unique_ptr<TLumoDevServer> FServer;
+    TCardApplyFrame::TManagerFactory FPreviousFactory;
 
 private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
                                                    TLumoDevServer::TPorts{0, 0, 0});
         LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        const int port = FServer->CurrentApiPort();
+        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
+            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
         RegisterApplyFrames();
         RegisterCardApplyFrames();
         RegisterProductApplyFrames();
     }
     void cleanupTestCase() {
+        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
         LumoShellServers::SetTestPorts(0, 0);
         FServer.reset();
     }
@@ -92,14 +98,15 @@ private slots:
         TLumoApplyFrame* frame = form->findChild<TLumoApplyFrame*>();
         QVERIFY(frame);
         QCOMPARE(frame->ApplyId(), applyId);
+        // What the form's tool bar offers (the tab itself need not be the one in front).
         QStringList shown;
-        for (QToolButton* button : frame->findChildren<QToolButton*>())
-            if (button->isVisible() && button->isEnabled() && buttons.contains(button->text()))
-                shown << button->text();
+        for (QAction* action : frame->findChildren<QAction*>())
+            if (action->isVisible() && action->isEnabled() && buttons.contains(action->text()))
+                shown << action->text();
         shown.sort();
         buttons.sort();
         QCOMPARE(shown, buttons);
-        QCOMPARE(prompts.Count(), 0);
+        QVERIFY2(prompts.Count() == 0, qPrintable(prompts.Messages().join(QLatin1Char('|'))));
     }
 };
 
