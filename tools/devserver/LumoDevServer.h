@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-// A development server on the loopback address that speaks the parts of both server APIs the
-// client calls so far, with users, rights, session links, sign-on tokens and counts from a data
-// file (devserver-data.json). Three listeners: the current API (port 8082), the single sign-on
+// A development server on the loopback address that answers every operation of both server APIs
+// the client's managers send, with users, roles, rights, session links, sign-on tokens, counts and
+// sample forms from a data file (devserver-data.json). Three listeners: the current API (port 8082), the single sign-on
 // server (7781) and the older API (8080; the client reaches it through the "Server" setting).
 class TLumoDevServer {
 public:

@@ -100,6 +100,56 @@ private slots:
         QVERIFY2(reply.Status == 200 || reply.Status == 299, qPrintable(QString::number(reply.Status)));
     }
 
+    // Each mail of every box, each row of the form query and each mail link names a form the
+    // server loads, in the state the mail or row gives it.
+    void mailsRowsAndLinksNameHeldForms() {
+        static const char* const loads[][2] = {
+            {"getcard", "CardApplyID"},       {"getproduct", "ApplyID"},        {"getreturncard", "ApplyID"},
+            {"gethandcard", "ApplyID"},       {"getlostcard", "ApplyID"},       {"getaccount", "AccountApplyID"},
+            {"getaccounthandover", "AccountHandOverID"}, {"getcustomerasset", "CustomerAssetApplyID"},
+            {"getactivity", "ActivityApplyID"}};
+        const auto post = [this](const char* APath, const nlohmann::ordered_json& ABody) {
+            const platform::THttpResponse reply =
+                Send("POST", QStringLiteral("http://127.0.0.1:%1/api/v1/%2").arg(FServer->CurrentApiPort()).arg(QLatin1String(APath)),
+                     ABody, FToken);
+            return reply.Status == 200 ? DecodeTransportText(reply.Body) : nlohmann::ordered_json();
+        };
+        const auto load = [&](int AType, const std::string& AId) -> nlohmann::ordered_json {
+            if (AType < 0 || AType >= 9)
+                return {};
+            return post((QByteArrayLiteral("apply/") + loads[AType][0]).constData(), {{loads[AType][1], AId}});
+        };
+        int checked = 0;
+        for (int box = 0; box < 4; ++box) {
+            const nlohmann::ordered_json mails = post("mail/search", {{"MailType", box}, {"ApplyType", -1},
+                                                                      {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
+            for (const auto& mail : mails.value("dataList", nlohmann::ordered_json::array())) {
+                const auto form = load(mail.value("ApplyType", -1), mail.value("ApplyId", std::string()));
+                QVERIFY2(form.value("Result", false), mail.dump().c_str());
+                QCOMPARE(form.value("ApplyState", -1), mail.value("ApplyState", -2));
+                ++checked;
+            }
+        }
+        const nlohmann::ordered_json rows = post("apply/searchapplydata", {{"ApplyType", -1}, {"ApplyState", -1},
+                                                                           {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
+        for (const auto& row : rows.value("dataList", nlohmann::ordered_json::array())) {
+            const auto form = load(row.value("ApplyType", -1), row.value("Id", std::string()));
+            QVERIFY2(form.value("Result", false), row.dump().c_str());
+            QCOMPARE(form.value("ApplyState", -1), row.value("ApplyStateId", -2));
+            ++checked;
+        }
+        QFile data(TLumoDevServer::DefaultDataFile());
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        const nlohmann::ordered_json sample = nlohmann::ordered_json::parse(data.readAll().toStdString());
+        for (const auto& link : sample["sessions"]) {
+            const auto form = load(link.value("ApplyType", -1), link.value("ApplyId", std::string()));
+            QVERIFY2(form.value("Result", false), link.dump().c_str());
+            QCOMPARE(form.value("ApproverNum", -1), link.value("ApprovalNum", -2));
+            ++checked;
+        }
+        QVERIFY2(checked >= 4 * 29 + 64 + 4, qPrintable(QString::number(checked)));
+    }
+
     // The downloads are real workbooks that the client's import reads back.
     void templatesAreWorkbooks() {
         QTemporaryDir dir;
