@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -38,10 +40,25 @@ json SampleCards(const json& AUsers) {
     return cards;
 }
 
-json SampleCardProducts() {
-    return json::array({{{"ProductType", 1}, {"ID", 101}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"},
-                         {"UserCount", 1}, {"TrialBeginDate", "2026-01-01 00:00:00"},
-                         {"TrialEndDate", "2027-06-30 00:00:00"}}});
+// The products on a sample card: as many as the card counts, with the keys of a product entity.
+json SampleCardProducts(int ACount = 1) {
+    static const char* const names[] = {"计价软件", "算量软件", "钢筋软件", "安装软件"};
+    json products = json::array();
+    for (int i = 0; i < std::max(ACount, 1); ++i)
+        products.push_back({{"ID", 101 + i},
+                            {"ProductId", 3001 + i},
+                            {"ProductType", 1},
+                            {"ProductName", names[i % 4]},
+                            {"UserCount", 1},
+                            {"TrialStartDate", "2026-01-01 00:00:00"},
+                            {"TrialEndDate", "2027-06-30 00:00:00"},
+                            {"ParentCode", ""},
+                            {"ProductCode", "P" + std::to_string(3001 + i)},
+                            {"IsGroup", false},
+                            {"FloatCount", 0},
+                            {"TrialType", 1},
+                            {"TrialDay", 0}});
+    return products;
 }
 
 QString DigitsOf(const QString& AText) {
@@ -58,14 +75,7 @@ TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData)
     : FUsers(AData.value("users", json::array())), FCards(AData.value("cards", json())) {
     if (!FCards.is_array())
         FCards = SampleCards(FUsers);
-    // The product manager of the card kinds' last step: the data file's choice, else its last user.
-    FProductManagerId = AData.value("productManagerId", FUsers.empty() ? 0 : FUsers.back().value("UserId", 0));
-    // Sample hand-card forms, filed by their applicants as the client files them, so that a
-    // session link can open one at its department manager's step.
-    for (const json& body : AData.value("handCardForms", json::array()))
-        for (const json& user : FUsers)
-            if (user.value("UserId", 0) == Int(body, "ApplicantId"))
-                File(body, user);
+    Seed(AData);
 }
 
 TScriptedReply TLumoDevApplyDesk::CheckDevices(const json& ABody) const {
@@ -92,11 +102,23 @@ TScriptedReply TLumoDevApplyDesk::CheckDevices(const json& ABody) const {
     return TScriptedReply::Transport({{"Result", true}, {"CardList", found}, {"DataCheckResults", refusals}});
 }
 
-QString TLumoDevApplyDesk::UserName(int AUserId) const {
+const json* TLumoDevApplyDesk::User(int AUserId) const {
     for (const json& user : FUsers)
         if (user.value("UserId", 0) == AUserId)
-            return QString::fromStdString(user.value("UserName", ""));
-    return QStringLiteral("用户%1").arg(AUserId);
+            return &user;
+    return nullptr;
+}
+
+QString TLumoDevApplyDesk::UserName(int AUserId) const {
+    const json* user = User(AUserId);
+    return user ? QString::fromStdString(user->value("UserName", "")) : QStringLiteral("用户%1").arg(AUserId);
+}
+
+int TLumoDevApplyDesk::ProductCount(int ACardId) const {
+    for (const json& card : FCards)
+        if (card.value("id", 0) == ACardId)
+            return card.value("product_count", 1);
+    return 1;
 }
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APath, const json& ABody) {
@@ -122,6 +144,12 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         return TScriptedReply::Transport(
             {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", rows.size()}});
     }
+    if (APath.endsWith("/data/workflow")) { // the older API's workflow rows, as a data set
+        json flow = WorkFlowJson(Str(ABody, "ApplyId"));
+        flow["WorkFlowDataSet"] = EncodeTransportText(flow["workFlowDataList"]).toStdString();
+        flow.erase("workFlowDataList");
+        return TScriptedReply::Transport(flow);
+    }
     if (APath.endsWith("/data/devicecheck"))
         return CheckDevices(ABody);
     if (APath.endsWith("/data/queryassetnumber")) // two sample asset numbers per enterprise
@@ -137,7 +165,10 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
     if (APath.endsWith("/data/getaccountproducts"))
         return TScriptedReply::Transport({{"Result", true}, {"AccountProductList", SampleCardProducts()}});
     if (APath.endsWith("/data/products")) // the products of a card, by card id
-        return TScriptedReply::Transport({{"Result", true}, {"Products", SampleCardProducts()}});
+        return TScriptedReply::Transport({{"Result", true}, {"Products", SampleCardProducts(ProductCount(Int(ABody, "Match")))}});
+    static const QRegularExpression cardById(QStringLiteral("/data/(\\d+)$"));
+    if (const auto match = cardById.match(QString::fromLatin1(APath)); match.hasMatch()) // the older look-up by card id
+        return TScriptedReply::Transport({{"Products", SampleCardProducts(ProductCount(match.captured(1).toInt()))}});
     if (APath.endsWith("/user/userinfo")) { // a user by id, as the card application looks applicants up
         json found = json::array();
         for (const json& user : FUsers)
@@ -159,46 +190,41 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
     return std::nullopt;
 }
 
+
 std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
                                                             const json& AUser) {
     QMutexLocker lock(&FLock);
-    if (APath == "/api/v1/apply/handcard")
-        return File(ABody, AUser);
+    // Each kind's filing and loading path, with the id keys of its replies and requests.
+    static const struct {
+        const char* File;
+        const char* Load;
+        int ApplyType;
+        const char* LoadIdKey;
+        const char* FileIdKey; // the reply's id key, for the kinds that answer their id
+    } kinds[] = {{"/api/v1/apply/card", "/api/v1/apply/getcard", atCardApply, "CardApplyID", "CardApplyId"},
+                 {"/api/v1/apply/product", "/api/v1/apply/getproduct", atProductApply, "ApplyID", nullptr},
+                 {"/api/v1/apply/returncard", "/api/v1/apply/getreturncard", atReturnApply, "ApplyID", nullptr},
+                 {"/api/v1/apply/handcard", "/api/v1/apply/gethandcard", atHandleApply, "ApplyID", nullptr},
+                 {"/api/v1/apply/lostcard", "/api/v1/apply/getlostcard", atLostApply, "ApplyID", nullptr},
+                 {"/api/v1/apply/account", "/api/v1/apply/getaccount", atAccountApply, "AccountApplyID",
+                  "AccountApplyId"},
+                 {"/api/v1/apply/accounthandover", "/api/v1/apply/getaccounthandover", atAccountHandOver,
+                  "AccountHandOverID", "AccountHandOverId"},
+                 {"/api/v1/apply/customerasset", "/api/v1/apply/getcustomerasset", atCustomerAssetApply,
+                  "CustomerAssetApplyID", "CustomerAssetApplyId"},
+                 {"/api/v1/apply/activity", "/api/v1/apply/getactivity", atActivityApply, "ActivityApplyID",
+                  "ActivityApplyId"}};
+    for (const auto& kind : kinds) {
+        if (APath == kind.File)
+            return File(kind.ApplyType, ABody, AUser, kind.FileIdKey);
+        if (APath == kind.Load)
+            return Load(Str(ABody, kind.LoadIdKey));
+    }
     if (APath == "/api/v1/apply/getapplyidbyformnumber") {
         const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
         const bool known = FForms.count(id) != 0;
         return TScriptedReply::Transport({{"Result", known}, {"ApplyId", known ? Std(id) : ""}});
     }
-    if (APath == "/api/v1/apply/gethandcard")
-        return Load(Str(ABody, "ApplyID"));
-    // The product, lost-card and return-card forms go the same road as the hand-card forms.
-    if (APath == "/api/v1/apply/product" || APath == "/api/v1/apply/lostcard" || APath == "/api/v1/apply/returncard")
-        return File(ABody, AUser);
-    if (APath == "/api/v1/apply/getproduct" || APath == "/api/v1/apply/getlostcard" ||
-        APath == "/api/v1/apply/getreturncard")
-        return Load(Str(ABody, "ApplyID"));
-    // The account kinds, each with its own id keys.
-    static const struct {
-        const char* File;
-        const char* Load;
-        const char* LoadIdKey;
-        const char* FileIdKey;
-    } accountKinds[] = {{"/api/v1/apply/account", "/api/v1/apply/getaccount", "AccountApplyID", "AccountApplyId"},
-                        {"/api/v1/apply/customerasset", "/api/v1/apply/getcustomerasset", "CustomerAssetApplyID",
-                         "CustomerAssetApplyId"},
-                        {"/api/v1/apply/activity", "/api/v1/apply/getactivity", "ActivityApplyID", "ActivityApplyId"},
-                        {"/api/v1/apply/accounthandover", "/api/v1/apply/getaccounthandover", "AccountHandOverID",
-                         "AccountHandOverId"}};
-    for (const auto& kind : accountKinds) {
-        if (APath == kind.File)
-            return FileAccount(ABody, AUser, kind.FileIdKey);
-        if (APath == kind.Load)
-            return Load(Str(ABody, kind.LoadIdKey));
-    }
-    if (APath == "/api/v1/apply/card")
-        return FileCard(ABody, AUser);
-    if (APath == "/api/v1/apply/getcard")
-        return Load(Str(ABody, "CardApplyID"));
     if (APath == "/api/v1/apply/getcardapproval")
         return DistributedCards(Str(ABody, "CardApplyId"));
     if (APath == "/api/v1/data/costAttribution")
@@ -215,39 +241,48 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
         return TScriptedReply::Transport({{"Result", true}, {"CanRevokeRoleApproverNum", 2}});
     if (APath == "/api/v1/apply/getworkflow")
         return WorkFlow(Str(ABody, "ApplyId"));
+    // The receiver's acceptance of a hand-over, the card states a return's approver sets and the
+    // manufacturing step's approval of a card form answer their outcome only.
+    if (APath == "/api/v1/apply/receiveaccounthandover")
+        return TScriptedReply::Transport({{"Result", FForms.count(Str(ABody, "AccountHandOverId")) != 0}});
+    if (APath == "/api/v1/apply/cardstate" || APath == "/api/v1/apply/cardapproveral")
+        return TScriptedReply::Transport({{"Result", true}});
+    if (APath == "/api/v1/apply/querycustomerproduct")
+        return TScriptedReply::Transport({{"productList", SampleCardProducts()}});
     return std::nullopt;
 }
 
-QList<TLumoDevApplyDesk::TStep> TLumoDevApplyDesk::NewChain(const json& ABody, const json& AUser) const {
-    QList<TStep> steps;
-    steps.append({1, ssBegin, QStringLiteral("申请人"), urApplior, AUser.value("UserId", 0),
-                  QString::fromStdString(AUser.value("UserName", "")), QStringLiteral("提交"), 1, QString(), Now()});
-    const int workFlow = Int(ABody, "WorkFlowType");
-    if (workFlow != wfHandCard3Apply && workFlow != wfHandCard4Apply && Int(ABody, "DepartmentManagerId") != 0)
-        steps.append({2, ssProcessing, QStringLiteral("部门经理"), urDepartmentManager,
-                      Int(ABody, "DepartmentManagerId"), Str(ABody, "DepartmentManager"), {}, 0, {}, {}});
-    if (ABody.contains("HandlerId"))
-        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("接收人"), urApplior,
-                      Int(ABody, "HandlerId"), Str(ABody, "HandlerName"), {}, 0, {}, {}});
-    else
-        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("产品经理"), urProductManager,
-                      FProductManagerId, UserName(FProductManagerId), {}, 0, {}, {}});
-    steps.append({int(steps.size()) + 1, ssEnd, QString(), 0, 0, QString(), {}, 0, {}, {}});
-    return steps;
-}
-
-TScriptedReply TLumoDevApplyDesk::File(const json& ABody, const json& AUser) {
+TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& ABody, const json& AUser, const char* AIdKey) {
     const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
+    auto reply = [&](bool AResult) {
+        json out = {{"Result", AResult}};
+        if (AIdKey)
+            out[AIdKey] = AResult ? Std(id) : "";
+        return TScriptedReply::Transport(out);
+    };
+    if (Str(ABody, "FormNumber").isEmpty())
+        return reply(false);
     TForm& form = FForms[id];
     if (form.State != aptTempStore)
-        return TScriptedReply::Transport({{"Result", false}});
+        return reply(false);
+    if (!FOrder.contains(id))
+        FOrder.append(id);
     form.Body = ABody;
+    form.ApplyType = AApplyType;
+    form.ChildType = AApplyType == atCardApply ? Int(ABody, "CardApplyType")
+                     : AApplyType == atReturnApply ? Int(ABody, "ReturnCardType")
+                                                   : 0;
+    if (AApplyType == atCardApply) { // the server numbers the lines of a card application
+        int line = 0;
+        for (json& card : form.Body["CardList"])
+            card["CardApplyCardDetailId"] = "D" + std::to_string(++line);
+    }
     if (Int(ABody, "FormActionType") == fatSubmit) {
-        form.Steps = NewChain(ABody, AUser);
+        form.Steps = LumoDevChain::NewChain(AApplyType, ABody, AUser, FUsers);
         form.State = asSubmit;
         form.ApproverNum = 2;
     }
-    return TScriptedReply::Transport({{"Result", true}});
+    return reply(true);
 }
 
 TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
@@ -261,14 +296,13 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
     reply["ApproverNum"] = form.ApproverNum;
     reply["NextApproverIds"] = "";
     reply["NextApproverRoleType"] = urDepartmentManager;
-    for (const TStep& step : form.Steps)
+    for (const TLumoDevStep& step : form.Steps)
         if (step.Num == form.ApproverNum) {
-            reply["NextApproverIds"] = std::to_string(step.UserId);
-            reply["NextApproverRoleType"] =
-                step.RoleType == urApplior || step.RoleType == urProductManager ||
-                        step.RoleType == urManufacturingManager || step.RoleType == urHander
-                    ? step.RoleType
-                    : urDepartmentManager;
+            QStringList ids;
+            for (int userId : step.UserIds)
+                ids << QString::number(userId);
+            reply["NextApproverIds"] = Std(ids.join(QLatin1Char(',')));
+            reply["NextApproverRoleType"] = step.RoleType;
         }
     return TScriptedReply::Transport(reply);
 }
@@ -281,12 +315,13 @@ TScriptedReply TLumoDevApplyDesk::Act(const json& ABody, const json& AUser) {
     const int userId = AUser.value("UserId", 0);
     if ((form.State != asSubmit && form.State != asInApproval) || Int(ABody, "ApproverNum") != form.ApproverNum)
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "该步骤已处理"}});
-    for (TStep& step : form.Steps) {
+    for (TLumoDevStep& step : form.Steps) {
         if (step.Num != form.ApproverNum)
             continue;
-        if (step.UserId != userId)
+        if (!step.UserIds.contains(userId))
             return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "您不是当前步骤的审批人"}});
         const int action = Int(ABody, "Action");
+        step.ActingUserId = userId;
         step.UserName = QString::fromStdString(AUser.value("UserName", ""));
         step.ActionName = action == atReject ? QStringLiteral("驳回")
                                              : (action == atUse ? QStringLiteral("领用") : QStringLiteral("同意"));
@@ -313,67 +348,44 @@ TScriptedReply TLumoDevApplyDesk::Revoke(const json& ABody, const json& AUser) {
     if (found == FForms.end())
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "表单不存在"}});
     TForm& form = found->second;
-    if (Int(form.Body, "ApplicantId") != AUser.value("UserId", 0))
+    if (LumoDevChain::Owner(form.Body) != AUser.value("UserId", 0))
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "只有申请人可以撤回"}});
     if (form.State != asSubmit && form.State != asInApproval)
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "表单已结束，不能撤回"}});
     form.State = asRevoke;
     form.ApproverNum = 0;
-    return TScriptedReply::Transport({{"Result", true}});
+    return TScriptedReply::Transport({{"Result", true}, {"ErrorMessage", "撤回成功"}});
 }
 
 TScriptedReply TLumoDevApplyDesk::WorkFlow(const QString& AApplyId) {
+    return TScriptedReply::Transport(WorkFlowJson(AApplyId));
+}
+
+TLumoDevApplyDesk::json TLumoDevApplyDesk::WorkFlowJson(const QString& AApplyId) const {
     auto found = FForms.find(AApplyId);
     json rows = json::array();
     int next = -1;
-    QString names;
+    QStringList names;
     if (found != FForms.end()) {
         const TForm& form = found->second;
         next = form.ApproverNum > 0 ? form.ApproverNum : -1;
-        for (const TStep& step : form.Steps) {
+        for (const TLumoDevStep& step : form.Steps) {
             const bool pending = step.ActionName.isEmpty();
             rows.push_back({{"WorkFlowNum", step.Num},
                             {"NodeFlag", step.NodeFlag},
                             {"RoleName", Std(step.RoleName)},
-                            {"UserId", step.UserId},
+                            {"UserId", pending ? (step.UserIds.isEmpty() ? 0 : step.UserIds.first()) : step.ActingUserId},
                             {"UserName", pending ? "" : Std(step.UserName)},
                             {"Remark", Std(step.Remark)},
                             {"ProcessTime", Std(step.ProcessTime)},
                             {"ActionName", Std(step.ActionName)},
                             {"ActionResult", step.ActionResult}});
             if (step.Num == next)
-                names = UserName(step.UserId);
+                for (int userId : step.UserIds)
+                    names << UserName(userId);
         }
     }
-    return TScriptedReply::Transport(
-        {{"NextApprovalNames", Std(names)}, {"NextApprovalNum", next}, {"workFlowDataList", rows}});
-}
-
-TScriptedReply TLumoDevApplyDesk::FileCard(const json& ABody, const json& AUser) {
-    const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
-    TForm& form = FForms[id];
-    if (form.State != aptTempStore)
-        return TScriptedReply::Transport({{"Result", false}});
-    form.Body = ABody;
-    int line = 0;
-    for (json& card : form.Body["CardList"])
-        card["CardApplyCardDetailId"] = "D" + std::to_string(++line);
-    if (Int(ABody, "FormActionType") == fatSubmit) {
-        QList<TStep>& steps = form.Steps;
-        steps = {{1, ssBegin, QStringLiteral("申请人"), urApplior, AUser.value("UserId", 0),
-                  QString::fromStdString(AUser.value("UserName", "")), QStringLiteral("提交"), 1, QString(), Now()}};
-        if (Int(ABody, "DepManagerId") != 0)
-            steps.append({2, ssProcessing, QStringLiteral("部门经理"), urDepartmentManager, Int(ABody, "DepManagerId"),
-                          Str(ABody, "DepManagerName"), {}, 0, {}, {}});
-        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("制造部经理"), urManufacturingManager,
-                      FProductManagerId, UserName(FProductManagerId), {}, 0, {}, {}});
-        steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("申请人领用"), urApplior,
-                      Int(ABody, "CreatorId"), Str(ABody, "CreatorName"), {}, 0, {}, {}});
-        steps.append({int(steps.size()) + 1, ssEnd, QString(), 0, 0, QString(), {}, 0, {}, {}});
-        form.State = asSubmit;
-        form.ApproverNum = 2;
-    }
-    return TScriptedReply::Transport({{"Result", true}, {"CardApplyId", Std(id)}});
+    return {{"NextApprovalNames", Std(names.join(QLatin1Char(';')))}, {"NextApprovalNum", next}, {"workFlowDataList", rows}};
 }
 
 TScriptedReply TLumoDevApplyDesk::DistributedCards(const QString& AApplyId) const {
@@ -384,30 +396,4 @@ TScriptedReply TLumoDevApplyDesk::DistributedCards(const QString& AApplyId) cons
             lines.push_back({{"CardApplyCardDetailId", line.value("CardApplyCardDetailId", json(""))},
                              {"DistributedCardsInfo", line.value("distributedCardList", json::array())}});
     return TScriptedReply::Transport({{"Result", true}, {"DistributedCardList", lines}});
-}
-
-TScriptedReply TLumoDevApplyDesk::FileAccount(const json& ABody, const json& AUser, const char* AIdKey) {
-    const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
-    TForm& form = FForms[id];
-    if (form.State != aptTempStore)
-        return TScriptedReply::Transport({{"Result", false}});
-    form.Body = ABody;
-    if (Int(ABody, "FormActionType") == fatSubmit) {
-        QList<TStep>& steps = form.Steps;
-        steps = {{1, ssBegin, QStringLiteral("申请人"), urApplior, AUser.value("UserId", 0),
-                  QString::fromStdString(AUser.value("UserName", "")), QStringLiteral("提交"), 1, QString(), Now()}};
-        if (Int(ABody, "DepManagerId") != 0)
-            steps.append({2, ssProcessing, QStringLiteral("部门经理"), urDepartmentManager, Int(ABody, "DepManagerId"),
-                          Str(ABody, "DepManagerName"), {}, 0, {}, {}});
-        if (ABody.contains("RecieverId"))
-            steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("接收人"), urHander,
-                          Int(ABody, "RecieverId"), Str(ABody, "RecieverName"), {}, 0, {}, {}});
-        else
-            steps.append({int(steps.size()) + 1, ssProcessing, QStringLiteral("产品经理"), urProductManager,
-                          FProductManagerId, UserName(FProductManagerId), {}, 0, {}, {}});
-        steps.append({int(steps.size()) + 1, ssEnd, QString(), 0, 0, QString(), {}, 0, {}, {}});
-        form.State = asSubmit;
-        form.ApproverNum = 2;
-    }
-    return TScriptedReply::Transport({{"Result", true}, {AIdKey, Std(id)}});
 }

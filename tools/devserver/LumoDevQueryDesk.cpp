@@ -23,28 +23,41 @@ int FormType(int i) { return i % 9; }
 int FormChild(int i) { return FormType(i) == 0 ? i % 3 : FormType(i) == 2 ? (i / 9) % 2 : 0; }
 int FormState(int i) { return 2 + i % 4; }
 
-json Form(int i) {
+// Sample row i: a held form of the row's kind, in the row's state where one is.
+json Form(int i, const QList<TLumoDevFormSummary>& AForms) {
     const std::string n = std::to_string(i);
-    return {{"Code", "BD-2026-" + n},
-            {"Topic", "样例表单 " + n},
-            {"AppliorName", i % 2 ? "张三" : "李四"},
-            {"ApplyStateId", FormState(i)},
-            {"Department", "渠道管理部"},
-            {"Id", "form-" + n},
-            {"ApplyChildType", FormChild(i)},
-            {"ApplyType", FormType(i)},
-            {"ApplyFormSubmitTime", "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + " 09:30:00"}};
+    json row = {{"Code", "BD-2026-" + n},
+                {"Topic", "样例表单 " + n},
+                {"AppliorName", i % 2 ? "张三" : "李四"},
+                {"ApplyStateId", FormState(i)},
+                {"Department", "渠道管理部"},
+                {"Id", "form-" + n},
+                {"ApplyChildType", FormChild(i)},
+                {"ApplyType", FormType(i)},
+                {"ApplyFormSubmitTime", "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + " 09:30:00"}};
+    const TLumoDevFormSummary* form = PickDevForm(AForms, FormType(i), FormChild(i), i / 9,
+                                                  [i](const TLumoDevFormSummary& f) { return f.State == FormState(i); });
+    if (form) {
+        row["Code"] = form->FormNumber.toStdString();
+        row["Topic"] = form->Topic.toStdString();
+        row["AppliorName"] = form->ApplicantName.toStdString();
+        row["ApplyStateId"] = form->State;
+        row["Department"] = form->Department.toStdString();
+        row["Id"] = form->ApplyId.toStdString();
+    }
+    return row;
 }
 
-TScriptedReply SearchApplyData(const json& ABody) {
+TScriptedReply SearchApplyData(const json& ABody, const QList<TLumoDevFormSummary>& AForms) {
     const int type = Int(ABody, "ApplyType", -1);
     const int child = Int(ABody, "ApplyChildType");
     const int state = Int(ABody, "ApplyState", -1);
     const std::string search = Text(ABody, "SearchContent");
     json matching = json::array();
     for (int i = 0; i < kForms; ++i) {
-        const json form = Form(i);
-        if ((type >= 0 && (FormType(i) != type || FormChild(i) != child)) || (state >= 0 && FormState(i) != state))
+        const json form = Form(i, AForms);
+        if ((type >= 0 && (FormType(i) != type || FormChild(i) != child)) ||
+            (state >= 0 && form["ApplyStateId"] != state))
             continue;
         if (!search.empty() && form["Code"].get<std::string>().find(search) == std::string::npos &&
             form["Topic"].get<std::string>().find(search) == std::string::npos)
@@ -127,9 +140,10 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
     return std::nullopt;
 }
 
-std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& ABody) {
+std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& ABody,
+                                         const QList<TLumoDevFormSummary>& AForms) {
     if (APath == "/api/v1/apply/searchapplydata")
-        return SearchApplyData(ABody);
+        return SearchApplyData(ABody, AForms);
     if (APath == "/api/v1/apply/getapplyformdetails")
         return ApplyFormDetails(ABody);
     if (APath == "/api/v1/apply/querycardapplyinfo")

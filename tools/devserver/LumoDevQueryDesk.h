@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/LoopbackHttpServer.h"
+#include "tools/devserver/LumoDevForms.h"
 
 #include <QByteArray>
 
@@ -9,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 // The query road of the development server: a paged, filtered list of application forms of every
-// kind with their export details, the application remark behind a card, deleted-card records with
+// kind (each row names a form the server holds, in that form's state) with their export details, the application remark behind a card, deleted-card records with
 // their products, in-grid state and region changes of cards (refused for card 13, so the
 // failure text can be tried) and the batch change of the cards of an imported list.
 namespace LumoDevQueryDesk {
@@ -17,6 +18,8 @@ namespace LumoDevQueryDesk {
 // A reply for the older API's query paths; none for others.
 std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const nlohmann::ordered_json& ABody);
 // A reply for the current API's form search, details and card remark; none for other paths.
-std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const nlohmann::ordered_json& ABody);
+// AForms are the forms the application road holds.
+std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const nlohmann::ordered_json& ABody,
+                                         const QList<TLumoDevFormSummary>& AForms);
 
 } // namespace LumoDevQueryDesk

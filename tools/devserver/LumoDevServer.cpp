@@ -4,8 +4,10 @@
 #include "tools/devserver/LumoDevCustomerDesk.h"
 #include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevMailAdminDesk.h"
+#include "tools/devserver/LumoDevOlderDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
+#include "tools/devserver/LumoDevTemplates.h"
 
 #include <QFile>
 #include <QUuid>
@@ -115,20 +117,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
             return ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
         return SignedIn(*user);
     }
-    if (path == "/api/v1/user/loginbysession") {
-        for (const json& link : FData.value("sessions", json::array())) {
-            if (Text(link, "SessionId") != request.Field("SessionId"))
-                continue;
-            const json* user = FindUser("UserName", Text(link, "UserName"));
-            if (!user)
-                break;
-            json extra = link;
-            extra.erase("SessionId");
-            extra.erase("UserName");
-            return SignedIn(*user, extra);
-        }
-        return ServerError(QStringLiteral("1003"), QStringLiteral("会话已失效"));
-    }
+    if (path == "/api/v1/user/loginbysession")
+        return SessionSignIn(request.Field("SessionId"));
     const json* user = UserOfToken(request.Header("Authorization-basic"));
     if (!user)
         return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
@@ -140,9 +130,12 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevCustomerDesk::CurrentApi(path, body))
         return *reply;
-    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
+    // The form query and the mails name the forms the application road holds.
+    const bool namesForms = path == "/api/v1/apply/searchapplydata" || path == "/api/v1/mail/search";
+    const QList<TLumoDevFormSummary> forms = namesForms ? FApplyDesk->Forms() : QList<TLumoDevFormSummary>();
+    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body, forms))
         return *reply;
-    if (auto reply = LumoDevMailAdminDesk::CurrentApi(path, body))
+    if (auto reply = LumoDevMailAdminDesk::CurrentApi(path, body, forms, user->value("UserId", 0)))
         return *reply;
     if (auto reply = LumoDevProductDesk::CurrentApi(path, body))
         return *reply;
@@ -152,6 +145,61 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return TScriptedReply::Transport({{"NotApprovalCount", counts.value(name, 0)}});
     }
     return TScriptedReply::Raw(404);
+}
+
+TScriptedReply TLumoDevServer::SessionSignIn(const QString& sessionId) {
+    for (const json& link : FData.value("sessions", json::array())) {
+        if (Text(link, "SessionId") != sessionId)
+            continue;
+        const json* user = FindUser("UserName", Text(link, "UserName"));
+        if (!user)
+            break;
+        json extra = link;
+        extra.erase("SessionId");
+        extra.erase("UserName");
+        return SignedIn(*user, extra);
+    }
+    return ServerError(QStringLiteral("1003"), QStringLiteral("会话已失效"));
+}
+
+std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& request) {
+    const QByteArray& path = request.Path;
+    if (path.endsWith("/user/login")) {
+        const json* user = FindUser("UserName", request.Field("UserName"));
+        if (!user || Text(*user, "PassWord") != request.Field("PassWord"))
+            return ServerError(QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
+        return SignedIn(*user);
+    }
+    if (path.endsWith("/user/loginbyuserdomain")) {
+        const json* user = FindUser("DomainName", request.Field("UserDomainName"));
+        return user ? SignedIn(*user) : ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
+    }
+    if (path.endsWith("/user/loginbysession"))
+        return SessionSignIn(request.Field("SessionId"));
+    if (path.endsWith("/user/loginbyusertoken")) {
+        for (const json& entry : FData.value("signOnTokens", json::array()))
+            if (Text(entry, "token") == request.Field("UserToken"))
+                if (const json* user = FindUser("DomainName", Text(entry, "usercode")))
+                    return SignedIn(*user, {{"LoginResult", true}, {"UserDomainName", entry.value("usercode", "")}});
+        return TScriptedReply::Transport({{"LoginResult", false}, {"UserDomainName", ""}});
+    }
+    // The rest need a signed-in user; the older API carries the token in the body.
+    const bool ownPath = path.endsWith("/user/loadconfig") || path.endsWith("/user/logout") ||
+                         path.endsWith("/user/saveconfig") || path.endsWith("/user/changeuserpassword");
+    const json* user = ownPath ? UserOfToken(request.Field("Token").toUtf8()) : nullptr;
+    if (!ownPath)
+        return std::nullopt;
+    if (!user)
+        return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
+    if (path.endsWith("/user/loadconfig"))
+        return TScriptedReply::Transport(
+            {{"NotApprovalCount", FData.value("unapproved", json::object()).value(Text(*user, "UserName").toStdString(), 0)}});
+    if (path.endsWith("/user/logout") || path.endsWith("/user/saveconfig"))
+        return TScriptedReply::Transport(json::object());
+    // A password change is accepted but not kept: every sample user keeps demo123.
+    if (path.endsWith("/user/changeuserpassword"))
+        return TScriptedReply::Transport({{"Result", true}});
+    return std::nullopt;
 }
 
 TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
@@ -165,6 +213,12 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 }
 
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
+    if (auto reply = OlderUser(request))
+        return *reply;
+    if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, request.Json()))
+        return *reply;
+    if (auto reply = LumoDevTemplates::OlderApi(request.Path))
+        return *reply;
     if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::OlderApi(request.Path, request.Json()))

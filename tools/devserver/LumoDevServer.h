@@ -10,10 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
-// A development server on the loopback address that speaks the parts of both server APIs the
-// client calls so far, with users, rights, session links, sign-on tokens and counts from a data
-// file (devserver-data.json). Three listeners: the current API (port 8082), the single sign-on
+// A development server on the loopback address that answers every operation of both server APIs
+// the client's managers send, with users, roles, rights, session links, sign-on tokens, counts and
+// sample forms from a data file (devserver-data.json). Three listeners: the current API (port 8082), the single sign-on
 // server (7781) and the older API (8080; the client reaches it through the "Server" setting).
 class TLumoDevServer {
 public:
@@ -40,6 +41,9 @@ private:
     TScriptedReply CurrentApi(const TRecordedRequest& request);
     TScriptedReply SignOn(const TRecordedRequest& request);
     TScriptedReply OlderApi(const TRecordedRequest& request);
+    // The older API's sign-in and user settings paths; none for others.
+    std::optional<TScriptedReply> OlderUser(const TRecordedRequest& request);
+    TScriptedReply SessionSignIn(const QString& sessionId);
     TScriptedReply SignedIn(const nlohmann::ordered_json& user, const nlohmann::ordered_json& extra = {});
     const nlohmann::ordered_json* FindUser(const char* key, const QString& value) const;
     const nlohmann::ordered_json* UserOfToken(const QByteArray& token) const;

@@ -7,10 +7,14 @@
 #include "shell/mainwindow/MainFrm.h"
 #include "tools/devserver/LumoDevServer.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QToolBox>
 #include <QtTest>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -57,6 +61,50 @@ private slots:
         QCOMPARE(FForm->lblUserInfo()->text(), QStringLiteral("您好，demo，欢迎使用"));
         QCOMPARE(TLumoSessionManager::Instance()->UserModelRights(), -1);
         QCOMPARE(FForm->MainFrame()->BadgeImage()->SaveBadgeNum(), 7);
+    }
+
+    // Every user of the README's table signs in with demo123 by typing into the login frame, and
+    // the table names exactly the users of the sample data.
+    void everyReadmeUserSignsIn_data() {
+        QTest::addColumn<QString>("user");
+        QFile readme(qEnvironmentVariable("LUMO_SOURCE_DIR") + QStringLiteral("/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        QStringList listed;
+        bool inTable = false;
+        for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("| User | Roles |")))
+                inTable = true;
+            else if (inTable && !line.startsWith(QLatin1Char('|')))
+                break;
+            else if (inTable && !line.startsWith(QLatin1String("|---")))
+                listed << line.section(QLatin1Char('|'), 1, 1).trimmed();
+        }
+        QFile data(TLumoDevServer::DefaultDataFile());
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        QStringList sample;
+        const nlohmann::ordered_json users = nlohmann::ordered_json::parse(data.readAll().toStdString())["users"];
+        for (const auto& user : users)
+            sample << QString::fromStdString(user.value("UserName", ""));
+        QStringList sortedListed = listed;
+        sortedListed.sort();
+        sample.sort();
+        QCOMPARE(sortedListed, sample);
+        for (const QString& user : listed)
+            QTest::newRow(qPrintable(user)) << user;
+    }
+    void everyReadmeUserSignsIn() {
+        QFETCH(QString, user);
+        FForm->show();
+        // The frame may offer the remembered user: select what is there and type over it.
+        for (QLineEdit* edit : {FForm->LoginFrame()->edtUserName(), FForm->LoginFrame()->edtPassWord()})
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(FForm->LoginFrame()->edtUserName(), user);
+        QTest::keyClicks(FForm->LoginFrame()->edtPassWord(), QStringLiteral("demo123"));
+        auto* login = FForm->LoginFrame()->findChild<QPushButton*>(QStringLiteral("btnLogin"));
+        QVERIFY(login);
+        QTest::mouseClick(login, Qt::LeftButton);
+        QTRY_VERIFY(FForm->MainFrame());
+        QCOMPARE(FForm->lblUserInfo()->text(), QStringLiteral("您好，%1，欢迎使用").arg(user));
     }
 
     void wrongPasswordIsRefused() {

@@ -3,6 +3,11 @@
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
+#include "modules/apply/LumoApplyFram.h"
+#include "core/transport/query/LumoDataQueryManagerNew.h"
+#include "modules/apply/card/CardApplyFram.h"
+#include "modules/apply/card/CardApplyFramesRegistration.h"
+#include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
@@ -19,15 +24,22 @@
 class TestLumoDevSessionLink : public QObject {
     Q_OBJECT
     std::unique_ptr<TLumoDevServer> FServer;
+    TCardApplyFrame::TManagerFactory FPreviousFactory;
 
 private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
                                                    TLumoDevServer::TPorts{0, 0, 0});
         LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        const int port = FServer->CurrentApiPort();
+        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
+            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
         RegisterApplyFrames();
+        RegisterCardApplyFrames();
+        RegisterProductApplyFrames();
     }
     void cleanupTestCase() {
+        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
         LumoShellServers::SetTestPorts(0, 0);
         FServer.reset();
     }
@@ -57,6 +69,44 @@ private slots:
         frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
         frame->acAgree()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("执行审批成功")});
+    }
+
+    // The approvers' mail links open their step of a sample form with its buttons.
+    void approversMailLinksOpenTheirStep_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("applyId");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("department manager") << QStringLiteral("mail-1004") << QStringLiteral("HC-JJ-20260106-2")
+                                            << QStringList{QStringLiteral("同意"), QStringLiteral("驳回")};
+        QTest::newRow("manufacturing manager") << QStringLiteral("mail-1006") << QStringLiteral("HC-GX-20260106-3")
+                                               << QStringList{QStringLiteral("同意"), QStringLiteral("驳回")};
+        QTest::newRow("product manager") << QStringLiteral("mail-1007") << QStringLiteral("HC-TS-20260106-2")
+                                         << QStringList{QStringLiteral("同意"), QStringLiteral("驳回")};
+    }
+    void approversMailLinksOpenTheirStep() {
+        QFETCH(QString, link);
+        QFETCH(QString, applyId);
+        QFETCH(QStringList, buttons);
+        TLumoSessionManager* session = TLumoSessionManager::Instance();
+        session->SetPlatFormToken(QString());
+        session->SetSessionId(link);
+        session->SetLastServer(QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        TLumoPromptScript prompts;
+        std::unique_ptr<TMainForm> form(new TMainForm());
+        form->show();
+        QVERIFY(form->MainFrame());
+        TLumoApplyFrame* frame = form->findChild<TLumoApplyFrame*>();
+        QVERIFY(frame);
+        QCOMPARE(frame->ApplyId(), applyId);
+        // What the form's tool bar offers (the tab itself need not be the one in front).
+        QStringList shown;
+        for (QAction* action : frame->findChildren<QAction*>())
+            if (action->isVisible() && action->isEnabled() && buttons.contains(action->text()))
+                shown << action->text();
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+        QVERIFY2(prompts.Count() == 0, qPrintable(prompts.Messages().join(QLatin1Char('|'))));
     }
 };
 

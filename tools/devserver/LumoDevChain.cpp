@@ -1,0 +1,120 @@
+#include "tools/devserver/LumoDevForms.h"
+
+#include "core/vocabulary/LumoTypes.h"
+#include "tests/support/TransportText.h"
+
+#include <QDateTime>
+
+const TLumoDevFormSummary* PickDevForm(const QList<TLumoDevFormSummary>& AForms, int AApplyType, int AChildType,
+                                       int AN, const std::function<bool(const TLumoDevFormSummary&)>& AWanted) {
+    QList<const TLumoDevFormSummary*> ofKind;
+    QList<const TLumoDevFormSummary*> wanted;
+    for (const TLumoDevFormSummary& form : AForms)
+        if (form.ApplyType == AApplyType && form.ChildType == AChildType) {
+            ofKind.append(&form);
+            if (AWanted(form))
+                wanted.append(&form);
+        }
+    const QList<const TLumoDevFormSummary*>& from = wanted.isEmpty() ? ofKind : wanted;
+    return from.isEmpty() ? nullptr : from[AN % from.size()];
+}
+
+namespace LumoDevChain {
+
+namespace {
+
+QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
+int Int(const json& AObject, const char* AKey) { return Str(AObject, AKey).toInt(); }
+
+TLumoDevStep Pending(int ANum, const QString& ARoleName, int ARole, const QList<int>& AUserIds) {
+    TLumoDevStep step;
+    step.Num = ANum;
+    step.NodeFlag = ssProcessing;
+    step.RoleName = ARoleName;
+    step.RoleType = ARole;
+    step.UserIds = AUserIds;
+    return step;
+}
+
+// The kind's own steps after the approvers the form names.
+void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QList<TLumoDevStep>& ASteps) {
+    auto add = [&](const QString& ARoleName, int ARole, const QList<int>& AUserIds) {
+        ASteps.append(Pending(int(ASteps.size()) + 1, ARoleName, ARole, AUserIds));
+    };
+    const int workFlow = Int(ABody, "WorkFlowType");
+    switch (AApplyType) {
+    case atCardApply:
+        // The personal non-sales cards pass the product manager before manufacturing distributes
+        // stock cards; the creator takes them into use.
+        if (workFlow == wfPersonCardProduct1Apply || workFlow == wfPersonCardProduct2Apply ||
+            workFlow == wfPersonCardProduct3Apply)
+            add(QStringLiteral("产品经理"), urProductManager, RoleHolders(AUsers, urProductManager));
+        add(QStringLiteral("制造部经理"), urManufacturingManager, RoleHolders(AUsers, urManufacturingManager));
+        add(QStringLiteral("申请人领用"), urApplior, {Int(ABody, "CreatorId")});
+        break;
+    case atHandleApply:
+        add(QStringLiteral("接收人"), urApplior, {Int(ABody, "HandlerId")});
+        break;
+    case atAccountHandOver:
+        add(QStringLiteral("接收人"), urHander, {Int(ABody, "RecieverId")});
+        break;
+    case atAccountApply:
+        add(QStringLiteral("CRM操作员"), urCRMOperater, RoleHolders(AUsers, urCRMOperater));
+        break;
+    default: // product, return-card, lost-card, customer-asset and activity applications
+        add(QStringLiteral("产品经理"), urProductManager, RoleHolders(AUsers, urProductManager));
+        break;
+    }
+}
+
+} // namespace
+
+QList<int> RoleHolders(const json& AUsers, int ARole) {
+    QList<int> ids;
+    for (const json& user : AUsers)
+        if ((Int(user, "UserRoleTypes") >> ARole) & 1)
+            ids.append(Int(user, "UserId"));
+    return ids;
+}
+
+int Owner(const json& ABody) {
+    const int creator = Int(ABody, "CreatorId");
+    return creator != 0 ? creator : Int(ABody, "ApplicantId");
+}
+
+QList<TLumoDevStep> NewChain(int AApplyType, const json& ABody, const json& AUser, const json& AUsers) {
+    QList<TLumoDevStep> steps;
+    TLumoDevStep first;
+    first.Num = 1;
+    first.NodeFlag = ssBegin;
+    first.RoleName = QStringLiteral("申请人");
+    first.RoleType = urApplior;
+    first.ActingUserId = Int(AUser, "UserId");
+    first.UserIds = {first.ActingUserId};
+    first.UserName = Str(AUser, "UserName");
+    first.ActionName = QStringLiteral("提交");
+    first.ActionResult = 1;
+    first.ProcessTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    steps.append(first);
+
+    const int workFlow = Int(ABody, "WorkFlowType");
+    // A branch card manager's hand-overs and a branch's card application skip the department manager.
+    const bool skipsManager = workFlow == wfHandCard3Apply || workFlow == wfHandCard4Apply ||
+                              (AApplyType == atCardApply && workFlow == wfBranchCardApply);
+    const int manager = ABody.contains("DepManagerId") ? Int(ABody, "DepManagerId") : Int(ABody, "DepartmentManagerId");
+    if (!skipsManager && manager != 0)
+        steps.append(Pending(int(steps.size()) + 1, QStringLiteral("部门经理"), urDepartmentManager, {manager}));
+    if (Int(ABody, "CEOId") != 0)
+        steps.append(Pending(int(steps.size()) + 1, QStringLiteral("分管领导"), urCEO, {Int(ABody, "CEOId")}));
+    if (Int(ABody, "SalesServiceManagerId") != 0)
+        steps.append(Pending(int(steps.size()) + 1, QStringLiteral("销服运作支持部经理"), urSalesServiceManager,
+                             {Int(ABody, "SalesServiceManagerId")}));
+    AppendKindSteps(AApplyType, ABody, AUsers, steps);
+    TLumoDevStep end;
+    end.Num = int(steps.size()) + 1;
+    end.NodeFlag = ssEnd;
+    steps.append(end);
+    return steps;
+}
+
+} // namespace LumoDevChain
