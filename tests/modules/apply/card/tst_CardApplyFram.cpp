@@ -480,6 +480,7 @@ private slots:
         QCOMPARE(frame->ApplyId(), QStringLiteral("CA-NEW")); // the id the filing returned
         QVERIFY(frame->Submited());
         QVERIFY(!frame->acStore()->isEnabled() && !frame->acAdd()->isEnabled());
+        QVERIFY(!LineGridInput::Button(frame.get(), "btnBatchProduct")->isEnabled());
         QVERIFY(!frame->cbCardUse()->isEnabled());
         bool canClose = false;
         QVERIFY(Prompts([&] { canClose = frame->CloseQuery(); }).isEmpty());
