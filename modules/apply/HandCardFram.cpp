@@ -12,6 +12,7 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace LumoModuleWidgets;
@@ -100,24 +100,17 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
     cardsBar->addStretch(1);
     BodyLayout()->addLayout(cardsBar);
 
-    FmtCards = new platform::TMemTableEh(this);
-    FmtCards->setObjectName(QStringLiteral("mtCards"));
-    AddFields(*FmtCards, {{QStringLiteral("selected"), platform::ftBoolean},
-                          {QStringLiteral("num"), platform::ftInteger},
-                          {QStringLiteral("card_id"), platform::ftInteger},
-                          {QStringLiteral("card_devicenum"), platform::ftString},
-                          {QStringLiteral("card_type"), platform::ftInteger},
-                          {QStringLiteral("card_use"), platform::ftInteger},
-                          {QStringLiteral("card_state"), platform::ftInteger},
-                          {QStringLiteral("estimate_return_time"), platform::ftDateTime},
-                          {QStringLiteral("product_count"), platform::ftInteger},
-                          {QStringLiteral("remark"), platform::ftString}});
-    const QStringList labels = {QString(),            QStringLiteral("序号"),     QStringLiteral("编号"),
-                                QStringLiteral("锁号"), QStringLiteral("锁类型"),   QStringLiteral("锁用途"),
-                                QStringLiteral("状态"), QStringLiteral("预计归还时间"), QStringLiteral("产品数"),
-                                QStringLiteral("备注")};
-    for (int i = 0; i < labels.size(); ++i)
-        FmtCards->SetDisplayLabel(i, labels.at(i));
+    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
+                                            {{"selected", platform::ftBoolean, ""},
+                                             {"num", platform::ftInteger, "序号"},
+                                             {"card_id", platform::ftInteger, "编号"},
+                                             {"card_devicenum", platform::ftString, "锁号"},
+                                             {"card_type", platform::ftInteger, "锁类型"},
+                                             {"card_use", platform::ftInteger, "锁用途"},
+                                             {"card_state", platform::ftInteger, "状态"},
+                                             {"estimate_return_time", platform::ftDateTime, "预计归还时间"},
+                                             {"product_count", platform::ftInteger, "产品数"},
+                                             {"remark", platform::ftString, "备注"}});
     auto* display = new TLumoDisplayModel(FmtCards, this);
     auto intOf = [this](const QModelIndex& i) { return int(FmtCards->AsInteger(i.row(), i.column())); };
     display->SetColumnText(colCardType, [intOf](const QModelIndex& i) {
@@ -161,10 +154,9 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
     connect(acDel(), &QAction::triggered, this, &THandCardFrame::DeleteCheckedCards);
     connect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this, &THandCardFrame::PickDepartmentManager);
     connect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
-    connect(FdgCards, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() == colProductCount)
-            ShowCardProducts(index.row());
-    });
+    auto* editors = new TLumoGridEditorDelegate(FdgCards);
+    editors->SetColumnEditor(colProductCount,
+                             TLumoCellEditor::Button([this](int row) { ShowCardProducts(row); }));
     connect(FmtCards, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         if (from.column() > colRemark || to.column() < colRemark)
             return;
@@ -439,6 +431,5 @@ void THandCardFrame::LockSubmittedForm() {
 void THandCardFrame::acMainUpdate() {
     const bool rows = FmtCards->RecordCount() > 0;
     FdgCards->SetShowChecked(rows && !FSubmited && (FApplyMode == amNew || FApplyMode == amEdit));
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("btnDel")))
-        button->setEnabled(rows);
+    acDel()->setEnabled(rows && !FSubmited);
 }

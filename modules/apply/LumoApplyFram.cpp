@@ -8,17 +8,19 @@
 #include "modules/apply/WorkFlowFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "platform/rtl/Exception.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/controls/patches/LumoAdvToolButton.h"
 #include "shell/frames/LumoFormService.h"
 #include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace LumoModuleWidgets;
@@ -59,14 +61,20 @@ TLumoApplyFrame::TLumoApplyFrame(QWidget* owner, TBaseFrameContext* context, TLu
     FacWorkFlow = NewAction(FacMain, "acWorkFlow", QStringLiteral("工作流"));
     FacRefresh = NewAction(FacMain, "acRefresh", QStringLiteral("刷新"));
     FacSelectAll = NewAction(FacMain, "acSelectAll", QStringLiteral("全选"));
+    // Whatever runs an action (a button, a menu, a shortcut), it reads the lines from the tables:
+    // a value still in a cell editor goes in first. The group hears each trigger before the
+    // handlers the kinds connect.
+    connect(FacMain, &QActionGroup::triggered, this, [this] { LumoGridEditors::CommitOpenEditors(this); });
 
     auto* layout = new QVBoxLayout(this);
-    FtbMain = new QToolBar(this);
+    FtbMain = new QWidget(this);
     FtbMain->setObjectName(QStringLiteral("tbMain"));
-    FtbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* tools = new QHBoxLayout(FtbMain);
+    tools->setContentsMargins(0, 0, 0, 0);
     for (QAction* action : {FacStore, FacSubmit, FacAgree, FacReject, FacUse, FacRevoke, FacCopy, FacWorkFlow,
                             FacRefresh})
-        FtbMain->addAction(action);
+        tools->addWidget(NewToolButton(FtbMain, nullptr, action));
+    tools->addStretch(1);
     layout->addWidget(FtbMain);
     FHeaderLayout = new QGridLayout;
     layout->addLayout(FHeaderLayout);
@@ -101,6 +109,18 @@ void TLumoApplyFrame::AddHeaderField(const QString& ALabel, QWidget* AEditor, in
     FHeaderLayout->addWidget(NewLabel(this, ALabel), row, column);
     FHeaderLayout->addWidget(AEditor, row, column + 1, 1, AColumnSpan);
     FHeaderFields += AColumnSpan > 1 ? 2 : 1;
+}
+
+void TLumoApplyFrame::SetHeaderFieldVisible(QWidget* AEditor, bool AVisible) {
+    AEditor->setVisible(AVisible);
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    const int at = FHeaderLayout->indexOf(AEditor);
+    if (at < 0)
+        return;
+    FHeaderLayout->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+    if (QLayoutItem* label = column > 0 ? FHeaderLayout->itemAtPosition(row, column - 1) : nullptr)
+        if (QWidget* widget = label->widget())
+            widget->setVisible(AVisible);
 }
 
 QString TLumoApplyFrame::FormNumber() const { return FedtFormNum->text(); }
@@ -147,6 +167,9 @@ void TLumoApplyFrame::InitUI() {
         InitNewUI();
         break;
     }
+    // The frame's colour scheme reaches its tool buttons; a button whose Tag is 10 keeps its look.
+    for (TLumoAdvToolButton* button : findChildren<TLumoAdvToolButton*>())
+        button->SetComponentStyle(TLumoToolButtonStyle{});
 }
 
 QString TLumoApplyFrame::NewTopic() const {
@@ -338,6 +361,15 @@ void TLumoApplyFrame::LockApprovalActions() { SetActionsEnabled({FacUse, FacAgre
 void TLumoApplyFrame::LockSubmittedForm() {
     SetActionsEnabled({FacSubmit, FacStore, FacAdd, FacDel, FacCopy}, false);
     SetEditorReadOnly(FedtTopic, true);
+}
+
+QToolButton* TLumoApplyFrame::NewToolButton(QWidget* AParent, const char* AName, QAction* AAction) {
+    auto* button = new TLumoAdvToolButton(AParent);
+    button->setObjectName(AName ? QString::fromLatin1(AName)
+                                : QStringLiteral("btn") + AAction->objectName().mid(2));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->SetAction(AAction);
+    return button;
 }
 
 void TLumoApplyFrame::SetActionsVisible(std::initializer_list<QAction*> AActions, bool AVisible) {

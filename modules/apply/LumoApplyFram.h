@@ -7,6 +7,7 @@
 #include "shell/frames/BaseFram.h"
 
 #include <QString>
+#include <QToolButton>
 
 #include <functional>
 #include <initializer_list>
@@ -16,7 +17,6 @@ class QAction;
 class QActionGroup;
 class QGridLayout;
 class QLineEdit;
-class QToolBar;
 class QVBoxLayout;
 
 // What one kind of application declares beside its fields and steps: the points where the kinds
@@ -159,6 +159,10 @@ protected:
     virtual void ApplyApprovalDecision();
     virtual void ApplyViewDecision();
 
+    // The frame's tool button for an action: it hands the focus on before its click (so an open
+    // cell editor is committed first) and shows only while its action is visible. Kinds build
+    // their line bars with it.
+    static QToolButton* NewToolButton(QWidget* AParent, const char* AName, QAction* AAction);
     static void SetActionsVisible(std::initializer_list<QAction*> AActions, bool AVisible);
     static void SetActionsEnabled(std::initializer_list<QAction*> AActions, bool AEnabled);
     // The topic of a new form, from the kind's pattern and the session user.
@@ -168,6 +172,8 @@ protected:
     QVBoxLayout* BodyLayout() const { return FBodyLayout; }
     // Adds a labelled editor to the header grid, two per row.
     void AddHeaderField(const QString& ALabel, QWidget* AEditor, int AColumnSpan = 1);
+    // Shows or hides a header field together with its label.
+    void SetHeaderFieldVisible(QWidget* AEditor, bool AVisible);
 
     TLumoApplyMode FApplyMode = amNew;
     QString FApplyId;
@@ -196,7 +202,7 @@ private:
     QAction* FacWorkFlow;
     QAction* FacRefresh;
     QAction* FacSelectAll;
-    QToolBar* FtbMain;
+    QWidget* FtbMain;
     QLineEdit* FedtFormNum;
     QLineEdit* FedtTopic;
     QLineEdit* FedtApplyTime;

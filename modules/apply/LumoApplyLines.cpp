@@ -11,6 +11,22 @@ namespace {
 const QString fSelected = QStringLiteral("selected");
 }
 
+platform::TMemTableEh* NewLineTable(QObject* AOwner, const char* AName,
+                                    std::initializer_list<TLumoLineColumn> AColumns) {
+    auto* table = new platform::TMemTableEh(AOwner);
+    table->setObjectName(QString::fromLatin1(AName));
+    for (const TLumoLineColumn& column : AColumns)
+        table->AddField(QString::fromLatin1(column.Field), column.Type,
+                        column.Type == platform::ftString ? 255 : 0);
+    int field = 0;
+    for (const TLumoLineColumn& column : AColumns) {
+        if (column.Title)
+            table->SetDisplayLabel(field, QString::fromUtf8(column.Title));
+        ++field;
+    }
+    return table;
+}
+
 void BindCheckColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable) {
     const int selected = ATable->FieldByName(fSelected);
     ATable->SetDisplayLabel(selected, QString());

@@ -11,6 +11,7 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 
 #include <QAction>
@@ -86,24 +87,18 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
     tools->addStretch(1);
     BodyLayout()->addWidget(FpnlOpetateGridTool);
 
-    FmtAccountHandOver = new platform::TMemTableEh(this);
-    FmtAccountHandOver->setObjectName(QStringLiteral("mtAccountHandOver"));
-    AddFields(*FmtAccountHandOver, {{QStringLiteral("selected"), platform::ftBoolean},
-                                    {QStringLiteral("num"), platform::ftInteger},
-                                    {QStringLiteral("channel_customer_id"), platform::ftString},
-                                    {QStringLiteral("customer_name"), platform::ftString},
-                                    {QStringLiteral("admin_name"), platform::ftString},
-                                    {QStringLiteral("admin_global_id"), platform::ftString},
-                                    {QStringLiteral("product_count"), platform::ftInteger},
-                                    {QStringLiteral("auth_type"), platform::ftInteger},
-                                    {QStringLiteral("customer_id"), platform::ftString},
-                                    {QStringLiteral("remark"), platform::ftString}});
-    const QStringList labels = {QString(),                QStringLiteral("序号"),     QStringLiteral("渠道客户编号"),
-                                QStringLiteral("客户名称"), QStringLiteral("管理员"),   QStringLiteral("管理员编号"),
-                                QStringLiteral("产品数"),   QStringLiteral("授权类型"), QStringLiteral("客户编号"),
-                                QStringLiteral("备注")};
-    for (int i = 0; i < labels.size(); ++i)
-        FmtAccountHandOver->SetDisplayLabel(i, labels.at(i));
+    FmtAccountHandOver =
+        LumoApplyLines::NewLineTable(this, "mtAccountHandOver",
+                                     {{"selected", platform::ftBoolean, ""},
+                                      {"num", platform::ftInteger, "序号"},
+                                      {"channel_customer_id", platform::ftString, "渠道客户编号"},
+                                      {"customer_name", platform::ftString, "客户名称"},
+                                      {"admin_name", platform::ftString, "管理员"},
+                                      {"admin_global_id", platform::ftString, "管理员编号"},
+                                      {"product_count", platform::ftInteger, "产品数"},
+                                      {"auth_type", platform::ftInteger, "授权类型"},
+                                      {"customer_id", platform::ftString, "客户编号"},
+                                      {"remark", platform::ftString, "备注"}});
     auto* display = new TLumoDisplayModel(FmtAccountHandOver, this);
     display->SetColumnText(colAuthType, [this](const QModelIndex& i) {
         if (FmtAccountHandOver->IsNull(i.row(), i.column()))
@@ -150,8 +145,20 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
     connect(acDel(), &QAction::triggered, this, &TAccountHandOverFrame::DeleteCheckedAccounts);
     connect(FbedtDepManager->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickDepManager);
     connect(FbtnReceiver->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickReceiver);
-    connect(FdgAccountHandOver, &QAbstractItemView::doubleClicked, this,
-            &TAccountHandOverFrame::dgAccountHandOverDblClick);
+    auto* editors = new TLumoGridEditorDelegate(FdgAccountHandOver);
+    editors->SetColumnEditor(colProductCount, TLumoCellEditor::Button([this](int row) {
+                                 dgAccountHandOverDblClick(
+                                     FdgAccountHandOver->model()->index(row, colProductCount));
+                             }));
+    // A remark typed into a row belongs to its account at once, so rebuilding the rows after
+    // adding accounts, deleting others or filing the form keeps it.
+    connect(FmtAccountHandOver, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (from.column() > colRemark || to.column() < colRemark)
+                    return;
+                for (int row = from.row(); row <= to.row() && row < FSelectedAccounts.size(); ++row)
+                    FSelectedAccounts[row].Remark = FmtAccountHandOver->AsString(row, colRemark);
+            });
     // At the receiver's step agree takes the accounts into use; the diagram is always of 17.
     disconnect(acAgree(), &QAction::triggered, this, nullptr);
     connect(acAgree(), &QAction::triggered, this, &TAccountHandOverFrame::acAgreeExecute);

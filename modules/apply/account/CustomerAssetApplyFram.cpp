@@ -13,6 +13,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>
@@ -72,18 +73,13 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
     assetBar->addWidget(NewToolButton(FpnlCustomerClient, "btnBatchProduct", FacBatchProduct));
     assetBar->addStretch(1);
     qobject_cast<QVBoxLayout*>(FpnlCustomerClient->layout())->addLayout(assetBar);
-    FmtAccountAssetApply = new platform::TMemTableEh(this);
-    FmtAccountAssetApply->setObjectName(QStringLiteral("mtAccountAssetApply"));
-    AddFields(*FmtAccountAssetApply, {{QStringLiteral("selected"), platform::ftBoolean},
-                                      {QStringLiteral("num"), platform::ftInteger},
-                                      {QStringLiteral("asset_name"), platform::ftString},
-                                      {QStringLiteral("product_count"), platform::ftInteger},
-                                      {QStringLiteral("remark"), platform::ftString},
-                                      {QStringLiteral("item_id"), platform::ftString}});
-    const QStringList labels = {QString(), QStringLiteral("序号"), QStringLiteral("资产编号"), QStringLiteral("产品数"),
-                                QStringLiteral("备注"), QString()};
-    for (int i = 0; i < labels.size(); ++i)
-        FmtAccountAssetApply->SetDisplayLabel(i, labels.at(i));
+    FmtAccountAssetApply = LumoApplyLines::NewLineTable(this, "mtAccountAssetApply",
+                                                        {{"selected", platform::ftBoolean, ""},
+                                                         {"num", platform::ftInteger, "序号"},
+                                                         {"asset_name", platform::ftString, "资产编号"},
+                                                         {"product_count", platform::ftInteger, "产品数"},
+                                                         {"remark", platform::ftString, "备注"},
+                                                         {"item_id", platform::ftString, ""}});
     auto* display = new TLumoDisplayModel(FmtAccountAssetApply, this);
     display->SetColumnColor(colProductCount, [](const QModelIndex&) { return QColor(Qt::blue); });
     display->SetEditableColumns({colRemark});
@@ -114,10 +110,9 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
     connect(FbtndtEnterpriseAccount->RightButton(), &QAction::triggered, this,
             &TCustomerAssetApplyFrame::PickEnterpriseAccount);
     connect(FmtAccountAssetApply, &QAbstractItemModel::dataChanged, this, &TCustomerAssetApplyFrame::AssetCellChanged);
-    connect(FdgAccountAssetApply, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() == colProductCount)
-            EditAssetProducts(index.row());
-    });
+    auto* editors = new TLumoGridEditorDelegate(FdgAccountAssetApply);
+    editors->SetColumnEditor(colProductCount,
+                             TLumoCellEditor::Button([this](int row) { EditAssetProducts(row); }));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(FmtAccountAssetApply, signal, this, &TCustomerAssetApplyFrame::acMainUpdate);
     connect(FmtAccountAssetApply, &QAbstractItemModel::modelReset, this, &TCustomerAssetApplyFrame::acMainUpdate);

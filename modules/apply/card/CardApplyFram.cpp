@@ -18,6 +18,8 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoFilterCombo.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPromptUtils.h"
 
@@ -27,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace CardApplyColumns;
@@ -149,6 +150,7 @@ void TCardApplyFrame::BuildHeader() {
     connect(FcbCardUse, &QComboBox::activated, this, &TCardApplyFrame::CardUseChanged);
     connect(FedtReturnTime, &QDateEdit::dateChanged, this, &TCardApplyFrame::ReturnTimeChanged);
     connect(FedtCostAttribution, &QLineEdit::textEdited, this, &TCardApplyFrame::CostAttributionTyped);
+    TLumoFilterCombo::Bind(FcbCostAttribution, FedtCostAttribution);
     connect(FcbCostAttribution, &QComboBox::activated, this,
             [this] { FedtCostAttribution->setText(FcbCostAttribution->currentText()); });
 }
@@ -161,37 +163,48 @@ void TCardApplyFrame::BuildLines() {
     bar->addStretch(1);
     BodyLayout()->addLayout(bar);
 
-    FmtCardApply = new platform::TMemTableEh(this);
-    FmtCardApply->setObjectName(QStringLiteral("mtCardApply"));
-    AddFields(*FmtCardApply, {{QStringLiteral("selected"), platform::ftBoolean},
-                              {QStringLiteral("num"), platform::ftInteger},
-                              {QStringLiteral("item_id"), platform::ftString},
-                              {QStringLiteral("card_type_id"), platform::ftInteger},
-                              {QStringLiteral("card_use_id"), platform::ftInteger},
-                              {QStringLiteral("card_count"), platform::ftInteger},
-                              {QStringLiteral("estimate_return_time"), platform::ftDateTime},
-                              {QStringLiteral("product_count"), platform::ftInteger},
-                              {QStringLiteral("card_devicenum"), platform::ftInteger},
-                              {QStringLiteral("card_apply_card_detail_id"), platform::ftString},
-                              {QStringLiteral("remark"), platform::ftString}});
-    const QStringList labels = {QString(),
-                                QStringLiteral("序号"),
-                                QString(),
-                                QStringLiteral("锁类型"),
-                                QStringLiteral("锁用途"),
-                                QStringLiteral("申请数量"),
-                                QStringLiteral("预计归还时间"),
-                                QStringLiteral("产品数"),
-                                QStringLiteral("已分配锁数"),
-                                QString(),
-                                QStringLiteral("备注")};
-    for (int i = 0; i < labels.size(); ++i)
-        FmtCardApply->SetDisplayLabel(i, labels.at(i));
+    FmtCardApply =
+        LumoApplyLines::NewLineTable(this, "mtCardApply",
+                                     {{"selected", platform::ftBoolean, ""},
+                                      {"num", platform::ftInteger, "序号"},
+                                      {"item_id", platform::ftString, ""},
+                                      {"card_type_id", platform::ftInteger, "锁类型"},
+                                      {"card_use_id", platform::ftInteger, "锁用途"},
+                                      {"card_count", platform::ftInteger, "申请数量"},
+                                      {"estimate_return_time", platform::ftDateTime, "预计归还时间"},
+                                      {"product_count", platform::ftInteger, "产品数"},
+                                      {"card_devicenum", platform::ftInteger, "已分配锁数"},
+                                      {"card_apply_card_detail_id", platform::ftString, ""},
+                                      {"remark", platform::ftString, "备注"}});
     FdgCardApply = new TLumoDBGrid(this);
     FdgCardApply->setObjectName(QStringLiteral("dgCardApply"));
     FdgCardApply->setModel(new TCardLinesModel(FmtCardApply, this));
     for (int hidden : {colItemId, colDetailId})
         FdgCardApply->setColumnHidden(hidden, true);
+    // Type and use are picked by name from what the sub-kind files; the table keeps the ordinals.
+    auto* editors = new TLumoGridEditorDelegate(FdgCardApply);
+    QList<std::pair<QString, int>> types;
+    for (int type = 0; type < DeviceTypeNames().Size(); ++type)
+        types.append({DeviceTypeNames()[TLumoDeviceType(type)], type});
+    editors->SetColumnEditor(colCardType, TLumoCellEditor::PickList(types));
+    QList<std::pair<QString, int>> uses;
+    for (TLumoDeviceUse use : CardApplyRules::LineCardUses(FCardApplyType))
+        uses.append({DeviceUseNames()[use], int(use)});
+    editors->SetColumnEditor(colCardUse, TLumoCellEditor::PickList(uses));
+    editors->SetColumnEditor(colReturnTime, TLumoCellEditor::Date());
+    editors->SetColumnEditor(colProductCount,
+                             TLumoCellEditor::Button([this](int row) { EditLineProducts(row); }));
+    TLumoCellEditor distributed = TLumoCellEditor::Button([this](int row) { OpenDistributedCards(row); });
+    distributed.Background = [this](const QModelIndex& index) {
+        const TLumoUserRoleType step = FApplyStateContext.NextApproverRoleType;
+        const bool managerStep =
+            step == urDepartmentManager || step == urSalesServiceManager || step == urCEO;
+        if (ApplyMode() == amNew || ApplyMode() == amEdit || (ApplyMode() == amApproval && managerStep) ||
+            (ApplyMode() == amView && FmtCardApply->AsInteger(index.row(), colDeviceNum) == 0))
+            return clInfoBk;
+        return QColor();
+    };
+    editors->SetColumnEditor(colDeviceNum, distributed);
     BodyLayout()->addWidget(FdgCardApply, 1);
 
     FlblApplyReason = NewLabel(this, QStringLiteral("申请理由："));
@@ -213,12 +226,6 @@ void TCardApplyFrame::BuildLines() {
     connect(acAdd(), &QAction::triggered, this, &TCardApplyFrame::AddLine);
     connect(acDel(), &QAction::triggered, this, &TCardApplyFrame::DeleteCheckedLines);
     connect(FacBatchProduct, &QAction::triggered, this, &TCardApplyFrame::BatchProducts);
-    connect(FdgCardApply, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() == colProductCount)
-            EditLineProducts(index.row());
-        else if (index.column() == colDeviceNum)
-            OpenDistributedCards(index.row());
-    });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(FmtCardApply, signal, this, &TCardApplyFrame::acMainUpdate);
     connect(FmtCardApply, &QAbstractItemModel::modelReset, this, &TCardApplyFrame::acMainUpdate);
@@ -291,6 +298,7 @@ void TCardApplyFrame::InitKindUI() {
                                 static_cast<QWidget*>(FbedtManager), static_cast<QWidget*>(FlblManager)})
             hidden->setVisible(false);
         FedtReturnTime->setDate(ToDate(BranchReturnTime()));
+        SetHeaderFieldVisible(FedtCreator, false);
         FacBatchProduct->setVisible(false);
         FdgCardApply->setColumnHidden(colProductCount, true);
         FbtnApplicant->SetButtonedReadOnly(true);
@@ -807,9 +815,7 @@ void TCardApplyFrame::acMainUpdate() {
     const bool editing = (ApplyMode() == amNew || ApplyMode() == amEdit) && !Submited();
     FdgCardApply->SetShowChecked(rows && editing);
     if (!Submited())
-        for (const char* name : {"btnDel", "btnBatchProduct"})
-            if (auto* button = findChild<QToolButton*>(QString::fromLatin1(name)))
-                button->setEnabled(rows);
+        SetActionsEnabled({acDel(), FacBatchProduct}, rows);
     bool useChosen = false;
     const TLumoDeviceUse use = ChosenCardUse(&useChosen);
     const bool customer = editing && (useChosen || FCardApplyType != catPersonCardproductApply);

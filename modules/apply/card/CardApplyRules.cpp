@@ -1,5 +1,6 @@
 #include "modules/apply/card/CardApplyRules.h"
 
+#include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyDecisions.h"
 
 #include <QStringList>
@@ -51,6 +52,17 @@ QString MenuItemName(TLumoCardApplyType ACardApplyType) {
 
 QString TopicPattern(TLumoCardApplyType ACardApplyType) {
     return QStringLiteral("%s@%s（%s）@") + MenuItemName(ACardApplyType);
+}
+
+QList<TLumoDeviceUse> LineCardUses(TLumoCardApplyType ACardApplyType) {
+    const QList<TLumoDeviceUse> header = {gduInsideAuthorized, gduPresent};
+    if (ACardApplyType == catPersonCardproductApply)
+        return header;
+    QList<TLumoDeviceUse> uses;
+    for (int use = gduGeneric; use < DeviceUseNames().Size(); ++use)
+        if (!header.contains(TLumoDeviceUse(use)))
+            uses << TLumoDeviceUse(use);
+    return uses;
 }
 
 TLumoWorkFlowType CardWorkFlowType(TLumoCardApplyType ACardApplyType, TLumoDeviceUse ACardUse,

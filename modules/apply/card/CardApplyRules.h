@@ -19,6 +19,10 @@ QString FormatTopic(const QString& APattern, const QStringList& AValues);
 QString TopicPattern(TLumoCardApplyType ACardApplyType);
 QString MenuItemName(TLumoCardApplyType ACardApplyType);
 
+// The card uses a line of the sub-kind may ask for, in the order the list offers them: the
+// non-sales sub-kind's two uses of its header, every other use for the other sub-kinds.
+QList<TLumoDeviceUse> LineCardUses(TLumoCardApplyType ACardApplyType);
+
 // The workflow type a new or edited form files under.
 TLumoWorkFlowType CardWorkFlowType(TLumoCardApplyType ACardApplyType, TLumoDeviceUse ACardUse,
                                    bool AIsAppliantBranch);

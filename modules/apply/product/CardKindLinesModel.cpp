@@ -3,8 +3,9 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/pickers/LumoModuleWidgets.h"
-#include "shell/controls/LumoMemo.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/rtl/Exception.h"
+#include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QLabel>
@@ -13,8 +14,18 @@
 bool TCardKindLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role == Qt::EditRole) {
         const auto check = FChecks.constFind(index.column());
-        if (check != FChecks.constEnd() && !(*check)(mapToSource(index).row(), value))
-            return false;
+        if (check != FChecks.constEnd()) {
+            // The view calls this while it saves the cell: a refusal raised by a check is shown and
+            // refuses the value, so the view finishes its save and keeps taking edits.
+            try {
+                if (!(*check)(mapToSource(index).row(), value))
+                    return false;
+            } catch (const std::exception& e) {
+                const auto* own = dynamic_cast<const platform::Exception*>(&e);
+                LumoPromptUtils::ShowInfo(own ? own->Message() : QString::fromUtf8(e.what()));
+                return false;
+            }
+        }
     }
     return TLumoDisplayModel::setData(index, value, role);
 }

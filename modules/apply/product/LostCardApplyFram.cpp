@@ -11,6 +11,7 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPromptUtils.h"
 
@@ -84,27 +85,20 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     cardsBar->addStretch(1);
     BodyLayout()->addLayout(cardsBar);
 
-    FmtCards = new platform::TMemTableEh(this);
-    FmtCards->setObjectName(QStringLiteral("mtCards"));
-    AddFields(*FmtCards, {{QStringLiteral("selected"), platform::ftBoolean},
-                          {QStringLiteral("num"), platform::ftInteger},
-                          {QStringLiteral("card_devicenum"), platform::ftString},
-                          {QStringLiteral("card_type"), platform::ftInteger},
-                          {QStringLiteral("card_use"), platform::ftInteger},
-                          {QStringLiteral("product_count"), platform::ftInteger},
-                          {QStringLiteral("product_amount"), platform::ftInteger},
-                          {QStringLiteral("fine_amount"), platform::ftInteger},
-                          {QStringLiteral("lost_user_name"), platform::ftString},
-                          {QStringLiteral("remark"), platform::ftString},
-                          {QStringLiteral("card_id"), platform::ftInteger},
-                          {QStringLiteral("card_state"), platform::ftInteger},
-                          {QStringLiteral("lost_user_id"), platform::ftInteger}});
-    const QStringList labels = {QString(),              QStringLiteral("序号"),    QStringLiteral("锁号"),
-                                QStringLiteral("锁类型"),  QStringLiteral("锁用途"),  QStringLiteral("产品数"),
-                                QStringLiteral("产品金额"), QStringLiteral("罚款金额"), QStringLiteral("丢锁人"),
-                                QStringLiteral("备注")};
-    for (int i = 0; i < labels.size(); ++i)
-        FmtCards->SetDisplayLabel(i, labels.at(i));
+    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
+                                            {{"selected", platform::ftBoolean, ""},
+                                             {"num", platform::ftInteger, "序号"},
+                                             {"card_devicenum", platform::ftString, "锁号"},
+                                             {"card_type", platform::ftInteger, "锁类型"},
+                                             {"card_use", platform::ftInteger, "锁用途"},
+                                             {"product_count", platform::ftInteger, "产品数"},
+                                             {"product_amount", platform::ftInteger, "产品金额"},
+                                             {"fine_amount", platform::ftInteger, "罚款金额"},
+                                             {"lost_user_name", platform::ftString, "丢锁人"},
+                                             {"remark", platform::ftString, "备注"},
+                                             {"card_id", platform::ftInteger},
+                                             {"card_state", platform::ftInteger},
+                                             {"lost_user_id", platform::ftInteger}});
     FCardsView = new TCardKindLinesModel(FmtCards, this);
     FCardsView->SetCardTypeColumn(FmtCards, colCardType);
     FCardsView->SetColumnText(colCardUse, [this](const QModelIndex& i) {
@@ -144,12 +138,13 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     connect(FcbBySystem, &QCheckBox::toggled, FacBySystem, &QAction::setChecked);
     connect(FacBySystem, &QAction::toggled, FcbBySystem, &QCheckBox::setChecked);
     connect(FacBySystem, &QAction::toggled, this, &TLostCardApplyFrame::BySystemChanged);
-    connect(FdgCards, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() == colProductCount)
-            dgCardsColumns5EditButtonClick(index.row());
-        else if (index.column() == colLostUserName && !FLinesLocked)
-            dgCardsColumns8EditButtonClick(index.row());
-    });
+    auto* editors = new TLumoGridEditorDelegate(FdgCards);
+    editors->SetColumnEditor(
+        colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns5EditButtonClick(row); }));
+    editors->SetColumnEditor(colLostUserName, TLumoCellEditor::Button([this](int row) {
+                                 if (!FLinesLocked)
+                                     dgCardsColumns8EditButtonClick(row);
+                             }));
 }
 
 TLostCardApplyFrame::~TLostCardApplyFrame() = default;
@@ -376,6 +371,12 @@ bool TLostCardApplyFrame::ValidateApply(QString& AMessage) {
             AMessage = Incomplete(QStringLiteral("产品金额"));
         else if (FmtCards->IsNull(row, colFineAmount))
             AMessage = Incomplete(QStringLiteral("罚款金额"));
+    }
+    // A refused amount edit leaves 0 in the row; only what the cell accepts is filed.
+    for (int row = 0; AMessage.isEmpty() && row < FmtCards->RecordCount(); ++row) {
+        const qint64 amount = FmtCards->AsInteger(row, colProductAmount);
+        if (amount < 1 || amount > AmountMaximum)
+            AMessage = QStringLiteral("产品金额请填写 1-99999999 之间的整数");
     }
     return AMessage.isEmpty();
 }

@@ -15,6 +15,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPromptUtils.h"
 
@@ -111,21 +112,15 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     cardsBar->addStretch(1);
     BodyLayout()->addLayout(cardsBar);
 
-    FmtCards = new platform::TMemTableEh(this);
-    FmtCards->setObjectName(QStringLiteral("mtCards"));
-    AddFields(*FmtCards, {{QStringLiteral("selected"), platform::ftBoolean},
-                          {QStringLiteral("num"), platform::ftInteger},
-                          {QStringLiteral("card_devicenum"), platform::ftString},
-                          {QStringLiteral("card_type"), platform::ftInteger},
-                          {QStringLiteral("estimate_return_time"), platform::ftDateTime},
-                          {QStringLiteral("product_count"), platform::ftInteger},
-                          {QStringLiteral("remark"), platform::ftString},
-                          {QStringLiteral("card_id"), platform::ftInteger}});
-    const QStringList labels = {QString(),             QStringLiteral("序号"),   QStringLiteral("锁号"),
-                                QStringLiteral("锁类型"), QStringLiteral("归还时间"), QStringLiteral("产品数"),
-                                QStringLiteral("备注"),   QStringLiteral("编号")};
-    for (int i = 0; i < labels.size(); ++i)
-        FmtCards->SetDisplayLabel(i, labels.at(i));
+    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
+                                            {{"selected", platform::ftBoolean, ""},
+                                             {"num", platform::ftInteger, "序号"},
+                                             {"card_devicenum", platform::ftString, "锁号"},
+                                             {"card_type", platform::ftInteger, "锁类型"},
+                                             {"estimate_return_time", platform::ftDateTime, "归还时间"},
+                                             {"product_count", platform::ftInteger, "产品数"},
+                                             {"remark", platform::ftString, "备注"},
+                                             {"card_id", platform::ftInteger, "编号"}});
     FCardsView = new TCardKindLinesModel(FmtCards, this);
     FCardsView->SetCardTypeColumn(FmtCards, colCardType);
     FCardsView->SetColumnText(colReturnTime, [this](const QModelIndex& i) {
@@ -144,6 +139,10 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     FdgCards->setObjectName(QStringLiteral("dgCards"));
     FdgCards->setModel(FCardsView);
     FdgCards->setColumnHidden(colCardId, true);
+    auto* editors = new TLumoGridEditorDelegate(FdgCards);
+    editors->SetColumnEditor(colReturnTime, TLumoCellEditor::Date());
+    editors->SetColumnEditor(
+        colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns5EditButtonDown(row); }));
     BodyLayout()->addWidget(FdgCards, 1);
 
     FmemApplyReason = NewMemo(this, "memApplyReason");
@@ -158,10 +157,6 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     connect(FbedtManager->RightButton(), &QAction::triggered, this, &TProductApplyFrame::PickManager);
     connect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this,
             &TProductApplyFrame::PickDepartmentManager);
-    connect(FdgCards, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() == colProductCount)
-            dgCardsColumns5EditButtonDown(index.row());
-    });
     connect(FcbCardUse, &QComboBox::currentIndexChanged, this, &TProductApplyFrame::acMainUpdate);
     connect(FmtCards, &QAbstractItemModel::dataChanged, this, [this] {
         int count = 0;
@@ -381,6 +376,10 @@ QList<int> TProductApplyFrame::CheckedRows() const {
 void TProductApplyFrame::RenumberCards() { LumoApplyLines::Renumber(*FmtCards); }
 
 void TProductApplyFrame::PickCards() {
+    if (FcbCardUse->currentIndex() < 0) {
+        ShowInfo(QStringLiteral("请选择锁用途！"));
+        return;
+    }
     const TLumoDeviceUse use = GetCardUse();
     QList<TLumoCardInfo> cards;
     if (TCardSelectByOwnerFrame::Execute(false, TLumoSessionManager::Instance()->UserId(), CardCondition(use), cards,

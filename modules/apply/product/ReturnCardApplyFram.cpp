@@ -14,6 +14,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoFileDialogUtils.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
@@ -190,24 +191,18 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
     cardsBar->addStretch(1);
     BodyLayout()->addLayout(cardsBar);
 
-    FmtCards = new platform::TMemTableEh(this);
-    FmtCards->setObjectName(QStringLiteral("mtCards"));
-    AddFields(*FmtCards, {{QStringLiteral("selected"), platform::ftBoolean},
-                          {QStringLiteral("num"), platform::ftInteger},
-                          {QStringLiteral("card_devicenum"), platform::ftString},
-                          {QStringLiteral("card_use"), platform::ftInteger},
-                          {QStringLiteral("card_type"), platform::ftInteger},
-                          {QStringLiteral("estimate_return_time"), platform::ftDateTime},
-                          {QStringLiteral("product_count"), platform::ftInteger},
-                          {QStringLiteral("card_state"), platform::ftInteger},
-                          {QStringLiteral("remark"), platform::ftString},
-                          {QStringLiteral("card_id"), platform::ftInteger},
-                          {QStringLiteral("recover_data"), platform::ftBoolean}});
-    const QStringList labels = {QString(),              QStringLiteral("序号"),   QStringLiteral("锁号"),
-                                QStringLiteral("锁用途"),  QStringLiteral("锁类型"), QStringLiteral("预计归还时间"),
-                                QStringLiteral("产品数"),  QStringLiteral("锁状态"), QStringLiteral("备注")};
-    for (int i = 0; i < labels.size(); ++i)
-        FmtCards->SetDisplayLabel(i, labels.at(i));
+    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
+                                            {{"selected", platform::ftBoolean, ""},
+                                             {"num", platform::ftInteger, "序号"},
+                                             {"card_devicenum", platform::ftString, "锁号"},
+                                             {"card_use", platform::ftInteger, "锁用途"},
+                                             {"card_type", platform::ftInteger, "锁类型"},
+                                             {"estimate_return_time", platform::ftDateTime, "预计归还时间"},
+                                             {"product_count", platform::ftInteger, "产品数"},
+                                             {"card_state", platform::ftInteger, "锁状态"},
+                                             {"remark", platform::ftString, "备注"},
+                                             {"card_id", platform::ftInteger},
+                                             {"recover_data", platform::ftBoolean}});
     FCardsView = new TCardKindLinesModel(FmtCards, this);
     auto intOf = [this](const QModelIndex& i) { return int(FmtCards->AsInteger(i.row(), i.column())); };
     FCardsView->SetColumnText(colCardUse, [this, intOf](const QModelIndex& i) {
@@ -252,10 +247,9 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
     connect(FacImport, &QAction::triggered, this, &TReturnCardApplyFrame::ImportCards);
     connect(FacImportTemplate, &QAction::triggered, this, &TReturnCardApplyFrame::DownloadTemplate);
     connect(FacExport, &QAction::triggered, this, &TReturnCardApplyFrame::ExportCards);
-    connect(FdgCards, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() == colProductCount)
-            dgCardsColumns6EditButtonClick(index.row());
-    });
+    auto* editors = new TLumoGridEditorDelegate(FdgCards);
+    editors->SetColumnEditor(
+        colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns6EditButtonClick(row); }));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(FmtCards, signal, this, &TReturnCardApplyFrame::acMainUpdate);
     connect(FmtCards, &QAbstractItemModel::modelReset, this, &TReturnCardApplyFrame::acMainUpdate);

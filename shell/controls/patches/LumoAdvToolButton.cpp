@@ -1,5 +1,7 @@
 #include "shell/controls/patches/LumoAdvToolButton.h"
 
+#include <QAction>
+#include <QActionEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +27,22 @@ void TLumoAdvToolButton::SetComponentStyle(const TLumoToolButtonStyle& AStyle) {
     FStyle = AStyle;
     SetRounded(false);
     update();
+}
+
+void TLumoAdvToolButton::SetAction(QAction* AAction) {
+    setDefaultAction(AAction);
+    FollowAction();
+}
+
+void TLumoAdvToolButton::FollowAction() {
+    if (QAction* action = defaultAction())
+        setVisible(action->isVisible());
+}
+
+void TLumoAdvToolButton::actionEvent(QActionEvent* event) {
+    QToolButton::actionEvent(event);
+    if (event->type() == QEvent::ActionChanged && event->action() == defaultAction())
+        FollowAction();
 }
 
 void TLumoAdvToolButton::FocusParent() {

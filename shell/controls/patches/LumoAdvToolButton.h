@@ -14,7 +14,8 @@ struct TLumoToolButtonStyle {
 // The application's tool button. A click first gives the focus to the button's parent, so the
 // control that had the focus finishes its editing before the click runs. A style scheme applied
 // with SetComponentStyle takes the button's rounded corners away, except on a button whose Tag
-// is 10, which keeps the look it was designed with.
+// is 10, which keeps the look it was designed with. A button that runs an action shows and hides
+// with it (a hidden action is never offered as a greyed button).
 class TLumoAdvToolButton : public QToolButton {
     Q_OBJECT
 public:
@@ -28,14 +29,18 @@ public:
     void SetRounded(bool value);
     const TLumoToolButtonStyle& ComponentStyle() const { return FStyle; }
     void SetComponentStyle(const TLumoToolButtonStyle& AStyle);
+    // The action the button runs, shown and enabled as the action is.
+    void SetAction(QAction* AAction);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void FocusParent();
+    void FollowAction();
 
     int FTag = 0;
     bool FRounded = true;

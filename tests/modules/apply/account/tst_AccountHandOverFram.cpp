@@ -1,5 +1,4 @@
 #include "AccountFormTest.h"
-
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
 #include "modules/pickers/LumoModuleWidgets.h"
@@ -10,6 +9,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/modules/apply/LineGridInput.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -146,6 +146,45 @@ private slots:
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("确认删除？")});
         QCOMPARE(RowIds(frame.get()), (QStringList{"CH-1", "CH-5"}));
         QCOMPARE(frame->SelectedAccounts().last().Remark, QStringLiteral("保留"));
+    }
+
+    // A remark typed into a row stays with its account while others are added and deleted.
+    void typedRemarkKeptThroughAddAndDelete() {
+        SignIn(kApplicant);
+        std::unique_ptr<TAccountHandOverFrame> frame(BatchFrame({Batch(1), Batch(2), Batch(3)}));
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        constexpr int colRemark = 9;
+        QVERIFY(
+            LineGridInput::TypeIntoCell(frame->dgAccountHandOver(), 2, colRemark, QStringLiteral("保留")));
+        {
+            TModalScript script({Answer<TSelectAccountContext>([](TSelectAccountContext& c) {
+                c.SetSelectedAccount(c.SelectedAccount() + QList<TLumoAccountInfo>{Account(4)});
+            })});
+            QVERIFY(LineGridInput::ClickButton(frame.get(), "btnAdd"));
+        }
+        QCOMPARE(RowIds(frame.get()), (QStringList{"CH-1", "CH-2", "CH-3", "CH-4"}));
+        QCOMPARE(frame->mtAccountHandOver()->AsString(2, colRemark), QStringLiteral("保留"));
+        QVERIFY(
+            LineGridInput::EnterIntoCell(frame->dgAccountHandOver(), 3, colRemark, QStringLiteral("新增")));
+        frame->mtAccountHandOver()->SetBoolean(0, 0, true);
+        TLumoPromptScript prompts({IDYES});
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnDel"));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("确认删除？")});
+        QCOMPARE(RowIds(frame.get()), (QStringList{"CH-2", "CH-3", "CH-4"}));
+        QStringList remarks;
+        for (const TLumoAccountInfo& account : frame->SelectedAccounts())
+            remarks << account.Remark;
+        QCOMPARE(remarks, (QStringList{QString(), QStringLiteral("保留"), QStringLiteral("新增")}));
+        QCOMPARE(frame->mtAccountHandOver()->AsString(1, colRemark), QStringLiteral("保留"));
+        // Adding again rebuilds the rows from the list: the remarks stay.
+        {
+            TModalScript script({Answer<TSelectAccountContext>([](TSelectAccountContext& c) {
+                c.SetSelectedAccount(c.SelectedAccount() + QList<TLumoAccountInfo>{Account(5)});
+            })});
+            QVERIFY(LineGridInput::ClickButton(frame.get(), "btnAdd"));
+        }
+        QCOMPARE(frame->mtAccountHandOver()->AsString(2, colRemark), QStringLiteral("新增"));
+        QCOMPARE(frame->SelectedAccounts().at(1).Remark, QStringLiteral("保留"));
     }
 
     void validationOrder() {

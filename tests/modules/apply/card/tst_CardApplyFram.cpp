@@ -1,11 +1,10 @@
 #include "../ApplyFormServer.h"
-
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "core/vocabulary/LumoConsts.h"
-#include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/LumoApplyFrameRegistry.h"
+#include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
@@ -19,12 +18,14 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/modules/apply/LineGridInput.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QWindow>
 #include <QtTest>
 
 #include <deque>
@@ -278,6 +279,8 @@ private slots:
         QCOMPARE(frame->cbCardFlag()->count(), 6);
         QVERIFY(!frame->cbCardFlag()->isEnabled());
         QCOMPARE(!frame->acBatchProduct()->isVisible(), !productsShown);
+        QCOMPARE(LineGridInput::Button(frame.get(), "btnBatchProduct")->isHidden(), !productsShown);
+        QCOMPARE(frame->edtCreator()->isHidden(), subKind == catOrgCardApply);
         QCOMPARE(frame->dgCardApply()->isColumnHidden(colProductCount), !productsShown);
         QCOMPARE(!frame->cbCardUse()->isHidden(), productsShown);
         QCOMPARE(!frame->bedtDepManager()->isHidden(), subKind != catOrgCardApply);
@@ -298,6 +301,88 @@ private slots:
         QCOMPARE(frame->cbCostAttribution()->count(), 1);
         frame->CostAttributionTyped(QStringLiteral("销售"));
         QCOMPARE(frame->cbCostAttribution()->currentText(), QStringLiteral("销售"));
+    }
+
+    // Type and use are chosen by name from the lists the sub-kind offers; the filed lines carry ordinals.
+    void lineTypeAndUseFromLists_data() {
+        QTest::addColumn<int>("subKind");
+        QTest::addColumn<int>("use"); // chosen from the list; -1: the column is hidden
+        QTest::addColumn<int>("filedUse");
+        QTest::newRow("branch") << int(catOrgCardApply) << int(gduZTB) << int(gduZTB);
+        QTest::newRow("personal sales") << int(catPersonCardApply) << int(gduTest) << int(gduTest);
+        QTest::newRow("personal non-sales")
+            << int(catPersonCardproductApply) << -1 << int(gduInsideAuthorized);
+    }
+    void lineTypeAndUseFromLists() {
+        QFETCH(int, subKind);
+        QFETCH(int, use);
+        QFETCH(int, filedUse);
+        std::unique_ptr<TCardApplyFrame> frame(subKind == catOrgCardApply ? NewFrame<TOrgCardApplyFrame>()
+                                               : subKind == catPersonCardApply
+                                                   ? NewFrame<TPersonCardApplyFrame>()
+                                                   : NewFrame<TPersonCardProductsApplyFrame>());
+        TLumoDBGrid* grid = frame->dgCardApply();
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnAdd"));
+        QCOMPARE(grid->model()->index(0, colCardType).data().toString(), DeviceTypeNames()[gdtLocal]);
+        auto itemsOf = [](QComboBox* combo) {
+            QStringList names;
+            for (int i = 0; i < combo->count(); ++i)
+                names << combo->itemText(i);
+            return names;
+        };
+        auto* types = qobject_cast<QComboBox*>(LineGridInput::OpenEditor(grid, 0, colCardType));
+        QVERIFY(types);
+        QCOMPARE(itemsOf(types), (QStringList{DeviceTypeNames()[gdtLocal], DeviceTypeNames()[gdtNet]}));
+        QCOMPARE(types->currentText(), DeviceTypeNames()[gdtLocal]);
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Return);
+        QTRY_VERIFY(!LineGridInput::Editing(grid));
+        QCOMPARE(grid->model()->index(0, colCardType).data().toString(), DeviceTypeNames()[gdtNet]);
+        if (use >= 0) {
+            auto* uses = qobject_cast<QComboBox*>(LineGridInput::OpenEditor(grid, 0, colCardUse));
+            QVERIFY(uses);
+            const QStringList names = itemsOf(uses);
+            QVERIFY(!names.contains(DeviceUseNames()[gduInsideAuthorized]) &&
+                    !names.contains(DeviceUseNames()[gduPresent]));
+            QCOMPARE(names.first(), DeviceUseNames()[gduGeneric]);
+            QCOMPARE(uses->currentIndex(), 0);
+            for (int step = names.indexOf(DeviceUseNames()[TLumoDeviceUse(use)]); step > 0; --step)
+                QTest::keyClick(uses, Qt::Key_Down);
+            QTest::keyClick(uses, Qt::Key_Return);
+            QTRY_VERIFY(!LineGridInput::Editing(grid));
+            QCOMPARE(grid->model()->index(0, colCardUse).data().toString(),
+                     DeviceUseNames()[TLumoDeviceUse(use)]);
+        } else {
+            QVERIFY(grid->isColumnHidden(colCardUse));
+        }
+        TLumoPromptScript prompts;
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnStore"));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
+        const json body = FServer->LastBody(TApplyFormServer::ApiPath("card"));
+        QCOMPARE(JsonValueText(body["CardList"][0]["CardType"]), QString::number(gdtNet));
+        QCOMPARE(JsonValueText(body["CardList"][0]["CardUse"]), QString::number(filedUse));
+    }
+
+    // The cost-attribution filter keeps the keyboard while its list is dropped down.
+    void costAttributionFilterKeepsTyping() {
+        std::unique_ptr<TCardApplyFrame> frame(NewFrame<TPersonCardApplyFrame>());
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QLineEdit* edit = frame->edtCostAttribution();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QWindow* window = frame->window()->windowHandle();
+        QTest::keyClick(window, 'a');
+        QTRY_VERIFY(frame->cbCostAttribution()->view()->isVisible()); // "研发Abc" and no exact match
+        QTest::keyClick(window, 'b');
+        QTest::keyClick(window, 'c');
+        QCOMPARE(edit->text(), QStringLiteral("abc"));
+        QCOMPARE(frame->cbCostAttribution()->count(), 1);
+        QCOMPARE(frame->cbCostAttribution()->itemText(0), QStringLiteral("研发Abc"));
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("ab"));
+        frame->cbCostAttribution()->hidePopup();
     }
 
     void lineCells() {
@@ -395,6 +480,7 @@ private slots:
         QCOMPARE(frame->ApplyId(), QStringLiteral("CA-NEW")); // the id the filing returned
         QVERIFY(frame->Submited());
         QVERIFY(!frame->acStore()->isEnabled() && !frame->acAdd()->isEnabled());
+        QVERIFY(!LineGridInput::Button(frame.get(), "btnBatchProduct")->isEnabled());
         QVERIFY(!frame->cbCardUse()->isEnabled());
         bool canClose = false;
         QVERIFY(Prompts([&] { canClose = frame->CloseQuery(); }).isEmpty());

@@ -1,5 +1,4 @@
 #include "ProductApplyServer.h"
-
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/product/LostCardApplyFram.h"
@@ -13,12 +12,14 @@
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/TransportText.h"
 
 #include <QAction>
@@ -91,6 +92,19 @@ class TestProductApplyFrames : public QObject {
     template <class T> std::unique_ptr<T> NewFrame(TBaseFrameContext* context = nullptr) {
         std::unique_ptr<T> frame(CreateFrame<T>(FHost.get(), context));
         frame->UpdateUI();
+        return frame;
+    }
+
+    // A new product form on screen with the card 11 picked.
+    std::unique_ptr<TProductApplyFrame> ShownProductFrameWithCard11() {
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TProductApplyFrame>();
+        {
+            TPickerScript picks(QList<QList<int>>{{11}});
+            frame->PickCards();
+        }
+        if (!LineGridInput::ShowFrame(frame.get()))
+            frame.reset();
         return frame;
     }
 
@@ -241,7 +255,8 @@ private slots:
             const json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
             QCOMPARE(Text(stored["CardUseValidFlag"]), QStringLiteral("false"));
             QCOMPARE(Text(stored["CardUse"]), QString::number(gduInsideAuthorized));
-            QVERIFY_THROWS_EXCEPTION(ELumoException, frame->acAdd()->trigger()); // "请选择锁用途！"
+            frame->acAdd()->trigger();
+            QCOMPARE(prompts.Messages().last(), QStringLiteral("请选择锁用途！"));
         }
         auto* context = new TProductApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amEdit, 0, aemRemain);
         context->SetFreeOnRelease(true);
@@ -624,6 +639,150 @@ private slots:
         QCOMPARE(prompts.Messages().last(), QStringLiteral("审批成功"));
         QVERIFY(!frame->acAgree()->isEnabled());
         FServer->Set("state", {{"ApplyState", 1}, {"NextApproverIds", ""}, {"NextApproverRoleType", 0}, {"ApproverNum", 1}});
+    }
+
+    // A remark still in its cell editor is what the store files, however the store is started.
+    void productTypedRemarkIsStored_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("click on 暂存") << true;
+        QTest::newRow("menu or shortcut") << false;
+    }
+    void productTypedRemarkIsStored() {
+        QFETCH(bool, byButton);
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TProductApplyFrame>();
+        {
+            TPickerScript picks({{11, 12}});
+            frame->PickCards();
+        }
+        frame->bedtDepartmentManager()->setText(QStringLiteral("李四"));
+        LumoModuleWidgets::SetTag(frame->bedtDepartmentManager(), 100);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QVERIFY(LineGridInput::TypeIntoCell(frame->dgCards(), 1, TProductApplyFrame::colRemark,
+                                            QStringLiteral("换新")));
+        TLumoPromptScript prompts;
+        if (byButton)
+            QVERIFY(LineGridInput::ClickButton(frame.get(), "btnStore"));
+        else
+            frame->acStore()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
+        const json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+        QCOMPARE(Text(stored["CardList"][1]["Remark"]), QStringLiteral("换新"));
+        QCOMPARE(Text(stored["CardList"][0]["Remark"]), QString());
+    }
+
+    // A refused return time shows its message once; the grid goes on taking edits.
+    void productRefusedReturnTimeKeepsEditing() {
+        auto frame = ShownProductFrameWithCard11();
+        QVERIFY(frame);
+        TLumoDBGrid* grid = frame->dgCards();
+        QWidget* editor = LineGridInput::OpenEditor(grid, 0, TProductApplyFrame::colReturnTime);
+        auto* date = qobject_cast<QDateTimeEdit*>(editor);
+        QVERIFY(date);
+        QCOMPARE(date->date(), QDate(2027, 3, 31));
+        QCOMPARE(date->currentSection(), QDateTimeEdit::YearSection);
+        TLumoPromptScript prompts;
+        QTest::keyClick(date, Qt::Key_Up); // 2028: beyond a year after the apply day
+        QTest::keyClick(date, Qt::Key_Return);
+        QTRY_VERIFY(!LineGridInput::Editing(grid));
+        QCOMPARE(prompts.Count(), 1);
+        QVERIFY(
+            prompts.Messages().first().startsWith(QStringLiteral("归还时间必须在2026-12-16--2027-12-16内")));
+        QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(),
+                 QDate(2027, 3, 31));
+        QVERIFY(LineGridInput::EnterIntoCell(grid, 0, TProductApplyFrame::colRemark, QStringLiteral("备用")));
+        QCOMPARE(frame->mtCards()->AsString(0, TProductApplyFrame::colRemark), QStringLiteral("备用"));
+        editor = LineGridInput::OpenEditor(grid, 0, TProductApplyFrame::colReturnTime);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "2027-04-30");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!LineGridInput::Editing(grid));
+        QCOMPARE(prompts.Count(), 1);
+        QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(),
+                 QDate(2027, 4, 30));
+        frame->acStore()->trigger();
+        const json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+        QCOMPARE(Text(stored["CardList"][0]["Remark"]), QStringLiteral("备用"));
+        QVERIFY(Text(stored["CardList"][0]["ReturnTime"]).startsWith(QStringLiteral("2027-04-30")));
+    }
+
+    // The products cell opens the card's product picker through its edit button, Enter or a double-click.
+    void productCellEditButtonOpensPicker() {
+        auto frame = ShownProductFrameWithCard11();
+        QVERIFY(frame);
+        TLumoDBGrid* grid = frame->dgCards();
+        int opened = 0;
+        const auto previous = TModalFrame::SetShownHook([&opened](TModalFrame* overlay) {
+            auto* picker = qobject_cast<TProductSelectFrame*>(overlay->Frame());
+            QVERIFY(picker);
+            ++opened;
+            picker->acCancel()->trigger();
+        });
+        const QModelIndex cell = grid->model()->index(0, TProductApplyFrame::colProductCount);
+        grid->scrollTo(cell);
+        const QRect rect = grid->visualRect(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(3, 3));
+        QCOMPARE(opened, 0); // a click beside the button only makes the cell current
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          TLumoGridEditorDelegate::ButtonRect(rect).center());
+        QCOMPARE(opened, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(opened, 2);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(3, 3));
+        QCOMPARE(opened, 3);
+        TModalFrame::SetShownHook(previous);
+    }
+
+    // A tool button shows only while its action is visible: the line bar is gone in the view mode.
+    void buttonsFollowTheirActions() {
+        SignIn(kApplicant, {urApplior});
+        QString formNumber;
+        {
+            auto frame = NewFrame<TProductApplyFrame>();
+            QVERIFY(LineGridInput::ShowFrame(frame.get()));
+            for (const char* name : {"btnAdd", "btnDel", "btnBatchProduct", "btnStore", "btnSubmit"})
+                QVERIFY2(LineGridInput::Button(frame.get(), name)->isVisible(), name);
+            for (const char* name : {"btnAgree", "btnReject", "btnUse", "btnCopy", "btnRevoke", "btnRefresh"})
+                QVERIFY2(!LineGridInput::Button(frame.get(), name)->isVisible(), name);
+            QVERIFY(!LineGridInput::Button(frame.get(), "btnDel")->isEnabled()); // no rows yet
+            TLumoPromptScript prompts;
+            QVERIFY(LineGridInput::ClickButton(frame.get(), "btnStore"));
+            formNumber = frame->edtFormNum()->text();
+        }
+        auto* context =
+            new TProductApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amView, 0, aemRemain);
+        context->SetFreeOnRelease(true);
+        auto frame = NewFrame<TProductApplyFrame>(context);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        for (const char* name : {"btnAdd", "btnDel", "btnBatchProduct", "btnStore", "btnSubmit", "btnAgree"})
+            QVERIFY2(!LineGridInput::Button(frame.get(), name)->isVisible(), name);
+        QVERIFY(LineGridInput::Button(frame.get(), "btnWorkFlow")->isVisible());
+    }
+
+    // An amount the cell refused (left 0) is refused again at submit instead of being filed.
+    void lostCardRefusedAmountIsNotFiled() {
+        SignIn(kApplicant, {urApplior, urTrunkUser});
+        auto frame = NewFrame<TLostCardApplyFrame>();
+        {
+            TPickerScript picks(QList<QList<int>>{{11}});
+            frame->AddCards();
+        }
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        TLumoPromptScript prompts;
+        QVERIFY(LineGridInput::EnterIntoCell(frame->dgCards(), 0, TLostCardApplyFrame::colProductAmount,
+                                             QStringLiteral("12a")));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("产品金额请填写 1-99999999 之间的整数")});
+        QCOMPARE(frame->mtCards()->AsInteger(0, TLostCardApplyFrame::colProductAmount), 0);
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("产品金额请填写 1-99999999 之间的整数"));
+        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("lostcard")), 0);
+        QVERIFY(LineGridInput::TypeIntoCell(frame->dgCards(), 0, TLostCardApplyFrame::colProductAmount,
+                                            QStringLiteral("260")));
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
+        const json submitted = FServer->LastBody(TProductApplyServer::ApiPath("lostcard"));
+        QCOMPARE(Text(submitted["LostCardApplyCardList"][0]["ProductAmount"]), QStringLiteral("260"));
     }
 };
 

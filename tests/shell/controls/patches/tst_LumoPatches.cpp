@@ -1,6 +1,7 @@
 #include "shell/controls/patches/LumoAdvToolButton.h"
 #include "shell/controls/patches/LumoShadowDrawPatch.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -96,6 +97,30 @@ private slots:
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(500, 500));
         QCOMPARE(order, QStringList{});
         QCOMPARE(QApplication::focusWidget(), edit);
+    }
+
+    // A button that runs an action is shown, hidden and enabled with it; a hidden action is
+    // never offered as a greyed button.
+    void buttonFollowsItsAction() {
+        QWidget window;
+        QAction action(QStringLiteral("删除"), &window);
+        auto* button = new TLumoAdvToolButton(&window);
+        button->SetAction(&action);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(button->isVisible() && button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("删除"));
+        action.setEnabled(false);
+        QVERIFY(button->isVisible() && !button->isEnabled());
+        action.setVisible(false);
+        QVERIFY(!button->isVisible());
+        action.setVisible(true);
+        action.setEnabled(true);
+        QVERIFY(button->isVisible() && button->isEnabled());
+        int runs = 0;
+        connect(&action, &QAction::triggered, this, [&runs] { ++runs; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
     }
 };
 

@@ -1,0 +1,182 @@
+#include "shell/controls/LumoGridEditors.h"
+
+#include "shell/controls/LumoDBGridEh.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOptionButton>
+
+namespace {
+constexpr int kButtonWidth = 18;
+}
+
+TLumoGridEditorDelegate::TLumoGridEditorDelegate(TLumoDBGrid* AGrid)
+    : TLumoGridDelegate(AGrid), FGrid(AGrid) {
+    AGrid->installEventFilter(this);
+    QObject::connect(AGrid, &QAbstractItemView::doubleClicked, this,
+                     [this](const QModelIndex& index) { RunButton(index); });
+}
+
+void TLumoGridEditorDelegate::SetColumnEditor(int AColumn, TLumoCellEditor AEditor) {
+    FEditors.insert(AColumn, std::move(AEditor));
+    FGrid->setItemDelegateForColumn(AColumn, this);
+}
+
+QString TLumoGridEditorDelegate::ItemName(int AColumn, int AOrdinal) const {
+    const auto editor = FEditors.constFind(AColumn);
+    if (editor != FEditors.constEnd())
+        for (const auto& [name, ordinal] : editor->Items)
+            if (ordinal == AOrdinal)
+                return name;
+    return QString();
+}
+
+const TLumoCellEditor* TLumoGridEditorDelegate::EditorOf(const QModelIndex& AIndex) const {
+    const auto editor = FEditors.constFind(AIndex.column());
+    return editor == FEditors.constEnd() ? nullptr : &*editor;
+}
+
+QRect TLumoGridEditorDelegate::ButtonRect(const QRect& ACell) {
+    return QRect(ACell.right() - kButtonWidth + 1, ACell.top(), kButtonWidth, ACell.height());
+}
+
+bool TLumoGridEditorDelegate::RunButton(const QModelIndex& AIndex) const {
+    const TLumoCellEditor* editor = AIndex.isValid() ? EditorOf(AIndex) : nullptr;
+    if (!editor || editor->Kind != TLumoCellEditor::ceButton || !editor->Click)
+        return false;
+    editor->Click(AIndex.row());
+    return true;
+}
+
+void TLumoGridEditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const TLumoCellEditor* editor = EditorOf(index);
+    if (editor && editor->Background && !(option.state & QStyle::State_Selected)) {
+        const QColor background = editor->Background(index);
+        if (background.isValid())
+            painter->fillRect(option.rect, background);
+    }
+    TLumoGridDelegate::paint(painter, option, index);
+    if (!editor || editor->Kind != TLumoCellEditor::ceButton || FGrid->currentIndex() != index)
+        return;
+    QStyleOptionButton button;
+    button.rect = ButtonRect(option.rect);
+    button.text = QStringLiteral("…");
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QStyle* style = FGrid->style();
+    style->drawControl(QStyle::CE_PushButton, &button, painter, FGrid);
+}
+
+QWidget* TLumoGridEditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                               const QModelIndex& index) const {
+    const TLumoCellEditor* editor = EditorOf(index);
+    if (!editor || editor->Kind == TLumoCellEditor::ceText)
+        return TLumoGridDelegate::createEditor(parent, option, index);
+    switch (editor->Kind) {
+    case TLumoCellEditor::ceDate: {
+        auto* edit = new QDateEdit(parent);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+        return edit;
+    }
+    case TLumoCellEditor::cePickList: {
+        auto* combo = new QComboBox(parent);
+        for (const auto& [name, ordinal] : editor->Items)
+            combo->addItem(name, ordinal);
+        return combo;
+    }
+    default:
+        return nullptr; // a button cell is not typed into
+    }
+}
+
+void TLumoGridEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QVariant value = index.data(Qt::EditRole);
+    if (auto* edit = qobject_cast<QDateEdit*>(editor); edit && EditorOf(index)) {
+        const QDate date = value.toDateTime().date();
+        edit->setDate(date.isValid() ? date : QDate::currentDate());
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && EditorOf(index)) {
+        combo->setCurrentIndex(value.isValid() ? combo->findData(value.toInt()) : -1);
+        return;
+    }
+    TLumoGridDelegate::setEditorData(editor, index);
+}
+
+void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                           const QModelIndex& index) const {
+    if (auto* edit = qobject_cast<QDateEdit*>(editor); edit && EditorOf(index)) {
+        model->setData(index, edit->date(), Qt::EditRole);
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && EditorOf(index)) {
+        if (combo->currentIndex() >= 0)
+            model->setData(index, combo->currentData().toInt(), Qt::EditRole);
+        return;
+    }
+    TLumoGridDelegate::setModelData(editor, model, index);
+}
+
+bool TLumoGridEditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                          const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const TLumoCellEditor* editor = EditorOf(index);
+    if (editor && editor->Kind == TLumoCellEditor::ceButton && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && FGrid->currentIndex() == index &&
+            ButtonRect(option.rect).contains(mouse->position().toPoint()))
+            return RunButton(index);
+    }
+    return TLumoGridDelegate::editorEvent(event, model, option, index);
+}
+
+bool TLumoGridEditorDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // The grid itself is watched only for Enter on a button cell; everything else here is an editor's.
+    if (watched == FGrid) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return (key == Qt::Key_Return || key == Qt::Key_Enter) && RunButton(FGrid->currentIndex());
+    }
+    return TLumoGridDelegate::eventFilter(watched, event);
+}
+
+namespace LumoGridEditors {
+
+namespace {
+
+void CommitOpenEditor(QAbstractItemView* AView) {
+    const QModelIndex current = AView->currentIndex();
+    if (!current.isValid())
+        return;
+    // The grids keep no persistent editors: a widget on the current cell is the open editor.
+    QPointer<QWidget> editor = AView->indexWidget(current);
+    QAbstractItemDelegate* delegate = AView->itemDelegateForIndex(current);
+    if (!editor || !delegate)
+        return;
+    // The view's own commit and close, as when the editor loses the focus.
+    emit delegate->commitData(editor);
+    if (editor)
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+} // namespace
+
+void CommitOpenEditors(QWidget* AParent) {
+    if (!AParent)
+        return;
+    QList<QAbstractItemView*> views = AParent->findChildren<QAbstractItemView*>();
+    if (auto* self = qobject_cast<QAbstractItemView*>(AParent))
+        views.prepend(self);
+    for (const QPointer<QAbstractItemView> view : views)
+        if (view)
+            CommitOpenEditor(view);
+}
+
+} // namespace LumoGridEditors
