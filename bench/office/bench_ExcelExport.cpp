@@ -3,7 +3,7 @@
 // mode (a peer). Each runs in its own process; the data are prepared before the clock starts.
 //   bench_office_export [rows]                 runs all three (best of 3 each) and prints the comparison
 //   bench_office_export ours|bare <rows> <file>  one contender
-#include "bench/office/BareXlsx.h"
+#include "bench/BareXlsx.h"
 #include "bench/office/BenchSupport.h"
 #include "core/office/LumoExcelOperation.h"
 #include "core/vocabulary/LumoConsts.h"

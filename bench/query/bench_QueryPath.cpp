@@ -10,7 +10,7 @@
 //   bench_query_path [cards] [runs]
 //   bench_query_path export|fetch|bare|requery <port> <cards> [file]   one contender
 #include "bench/BenchMemory.h"
-#include "bench/office/BareXlsx.h"
+#include "bench/BareXlsx.h"
 #include "bench/query/BenchCardServer.h"
 #include "core/office/LumoExcelLayouts.h"
 #include "core/office/LumoExcelOperation.h"
