@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  heap after fill, last / first: %.2fx (goal: within 1.1x)\n", lastHeap / firstHeap);
     std::sort(shares.begin(), shares.end());
-    std::printf("  clear / fill: median %.3f%%, range %.3f%%-%.3f%% (goal: under 1%%)\n", shares[shares.size() / 2] * 100,
-                shares.front() * 100, shares.back() * 100);
+    std::printf("  clear / fill: median %.3f%%, range %.3f%%-%.3f%% (goal: under 1%%)\n",
+                shares[shares.size() / 2] * 100, shares.front() * 100, shares.back() * 100);
     return 0;
 }

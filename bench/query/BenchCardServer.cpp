@@ -40,14 +40,16 @@ TScriptedReply Page(int ACount, int ATotal) {
     json rows = json::array();
     for (int i = 0; i < ACount; ++i)
         rows.push_back(Card(i));
-    return TScriptedReply::Transport({{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", ATotal}});
+    return TScriptedReply::Transport(
+        {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", ATotal}});
 }
 
 } // namespace
 
 TBenchCardServer::TBenchCardServer(int ACards) : FCards(ACards), FFull(Page(ACards, ACards)) {
-    AnswerTransport(CountryPath, {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
-                                                               {{"CountryID", 2}, {"CountryName", "上海"}, {"CountryCode", "SH"}}})}});
+    AnswerTransport(CountryPath, {{"CountryList",
+                                   json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
+                                                {{"CountryID", 2}, {"CountryName", "上海"}, {"CountryCode", "SH"}}})}});
     SetHandler([this](const TRecordedRequest& request) { return Answer(request); });
 }
 
@@ -59,7 +61,8 @@ TScriptedReply TBenchCardServer::Answer(const TRecordedRequest& ARequest) const 
     if (ARequest.Path != CardPath)
         return TScriptedReply::Raw(404);
     const json body = ARequest.Json();
-    const int perPage = body.is_object() && body.contains("RecordCountPerPage") && body["RecordCountPerPage"].is_number()
+    const int perPage = body.is_object() && body.contains("RecordCountPerPage") &&
+                                body["RecordCountPerPage"].is_number()
                             ? body["RecordCountPerPage"].get<int>()
                             : 20;
     if (FFullPages || perPage >= FCards)

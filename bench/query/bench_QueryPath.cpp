@@ -9,8 +9,8 @@
 // peak memory is its own.
 //   bench_query_path [cards] [runs]
 //   bench_query_path export|fetch|bare|requery <port> <cards> [file]   one contender
-#include "bench/BenchMemory.h"
 #include "bench/BareXlsx.h"
+#include "bench/BenchMemory.h"
 #include "bench/query/BenchCardServer.h"
 #include "core/office/LumoExcelLayouts.h"
 #include "core/office/LumoExcelOperation.h"
@@ -243,8 +243,8 @@ int RunAll(int ACards, int ARuns) {
     const QString cards = QString::number(ACards);
     const double replyMb = server.FullReplySize() / (1024.0 * 1024.0);
     QTemporaryDir dir;
-    std::printf("Card query path against a loopback server holding %d cards (reply %.1f MB), best of %d runs\n",
-                ACards, replyMb, ARuns);
+    std::printf("Card query path against a loopback server holding %d cards (reply %.1f MB), best of %d runs\n", ACards,
+                replyMb, ARuns);
     const TRuns fetch = Repeat({"fetch", port, cards}, ARuns);
     const TRuns bare = Repeat({"bare", port, cards, dir.filePath("bare.xlsx")}, ARuns);
     const TRuns ours = Repeat({"export", port, cards, dir.filePath("ours.xlsx")}, ARuns);
@@ -255,12 +255,13 @@ int RunAll(int ACards, int ARuns) {
     PrintRuns("export from the action", ours);
     const double floor = fetch.Best.value("seconds") + bare.Best.value("seconds");
     std::printf("  export / (fetch + decode + bare): %.2fx (goal: within 1.3x), %d rows, files %lld and %lld bytes\n",
-                ours.Best.value("seconds") / floor, int(ours.Best.value("rows")), QFile(dir.filePath("ours.xlsx")).size(),
-                QFile(dir.filePath("bare.xlsx")).size());
+                ours.Best.value("seconds") / floor, int(ours.Best.value("rows")),
+                QFile(dir.filePath("ours.xlsx")).size(), QFile(dir.filePath("bare.xlsx")).size());
     const double tableMb = fetch.Best.value("table_mb");
     const double growth = ours.PeakMb - ours.Best.value("before_mb");
-    std::printf("  export peak growth %.1f MB against 2 x (reply %.1f MB + table %.1f MB) = %.1f MB: %.2fx of the bound\n",
-                growth, replyMb, tableMb, 2 * (replyMb + tableMb), growth / (2 * (replyMb + tableMb)));
+    std::printf(
+        "  export peak growth %.1f MB against 2 x (reply %.1f MB + table %.1f MB) = %.1f MB: %.2fx of the bound\n",
+        growth, replyMb, tableMb, 2 * (replyMb + tableMb), growth / (2 * (replyMb + tableMb)));
 
     server.SetFullPages(true);
     std::printf("Search ten times, a %d-row reply into the same grid\n", ACards);
