@@ -3,14 +3,14 @@
 // Shared by the office benchmarks: each contender runs in a process of its own, so its peak
 // memory is its own, and reports one line "seconds=<s> maxrss_kb=<kb>" on standard output.
 
+#include "bench/BenchMemory.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -23,11 +23,7 @@ struct Result {
     QString Error;
 };
 
-inline long MaxRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+inline long MaxRssKb() { return long(PeakRssMb() * 1024); }
 
 inline void Report(double seconds) { std::printf("seconds=%.6f maxrss_kb=%ld\n", seconds, MaxRssKb()); }
 

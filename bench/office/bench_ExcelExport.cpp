@@ -3,6 +3,7 @@
 // mode (a peer). Each runs in its own process; the data are prepared before the clock starts.
 //   bench_office_export [rows]                 runs all three (best of 3 each) and prints the comparison
 //   bench_office_export ours|bare <rows> <file>  one contender
+#include "bench/BareXlsx.h"
 #include "bench/office/BenchSupport.h"
 #include "core/office/LumoExcelOperation.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -11,8 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 #include <cstdio>
 #include <optional>
@@ -86,21 +85,21 @@ int RunOurs(int rows, const QString& path) {
     return 0;
 }
 
-// The same cells, worked out before the clock starts.
-struct Cell {
-    enum Kind { Text, Date, Empty } K = Empty;
-    std::string Utf8;
-    double Number = 0;
-};
+using bench::TBareCell;
 
 int RunBare(int rows, const QString& path) {
-    const char* headings[] = {"锁号", "锁状态", "锁用途", "锁类型", "归属地区", "初始化时间", "领用人",
-                              "所在部门", "领用时间", "预归还时间", "销售时间", "可补", "退锁标记"};
-    const double widths[] = {12, 10, 12, 10, 16, 20, 12, 20, 20, 20, 20, 10, 10};
-    std::vector<Cell> cells;
+    const std::vector<std::string> headings = {"锁号",     "锁状态",     "锁用途",   "锁类型", "归属地区",
+                                               "初始化时间", "领用人",     "所在部门", "领用时间", "预归还时间",
+                                               "销售时间",   "可补",       "退锁标记"};
+    const std::vector<double> widths = {12, 10, 12, 10, 16, 20, 12, 20, 20, 20, 20, 10, 10};
+    std::vector<TBareCell> cells;
     cells.reserve(size_t(rows) * 13);
-    auto text = [&](const QString& s) { cells.push_back({s.isEmpty() ? Cell::Empty : Cell::Text, s.toStdString(), 0}); };
-    auto date = [&](std::optional<double> d) { cells.push_back({d ? Cell::Date : Cell::Empty, {}, d.value_or(0)}); };
+    auto text = [&](const QString& s) {
+        cells.push_back({s.isEmpty() ? TBareCell::Empty : TBareCell::Text, s.toStdString(), 0});
+    };
+    auto date = [&](std::optional<double> d) {
+        cells.push_back({d ? TBareCell::Date : TBareCell::Empty, {}, d.value_or(0)});
+    };
     for (int i = 0; i < rows; ++i) {
         const CardRow r = MakeRow(i);
         text(r.Id);
@@ -120,27 +119,7 @@ int RunBare(int rows, const QString& path) {
 
     QElapsedTimer timer;
     timer.start();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.use_zip64 = LXW_TRUE;
-    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* dateFormat = workbook_add_format(wb);
-    format_set_num_format(dateFormat, "yyyy-mm-dd hh:mm:ss");
-    for (int c = 0; c < 13; ++c) {
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
-        worksheet_write_string(ws, 0, lxw_col_t(c), headings[c], nullptr);
-    }
-    size_t k = 0;
-    for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < 13; ++c, ++k) {
-            const Cell& cell = cells[k];
-            if (cell.K == Cell::Text)
-                worksheet_write_string(ws, lxw_row_t(i + 1), lxw_col_t(c), cell.Utf8.c_str(), nullptr);
-            else if (cell.K == Cell::Date)
-                worksheet_write_number(ws, lxw_row_t(i + 1), lxw_col_t(c), cell.Number, dateFormat);
-        }
-    if (workbook_close(wb) != LXW_NO_ERROR)
+    if (!bench::WriteBareXlsx(path, headings, widths, cells))
         return 1;
     bench::Report(timer.nsecsElapsed() / 1e9);
     return 0;

@@ -37,6 +37,13 @@ QString DateTimeText(TFieldType type, TDateTime value) {
     return value.Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"));
 }
 
+// Gives the container's memory back: assigning {} would only empty it and keep its capacity.
+template <typename TContainer> void Release(TContainer& container) { TContainer().swap(container); }
+
+// A column's text block is rewritten once replaced texts fill half of it; below a few kilobytes
+// the waste is not worth a pass.
+constexpr std::size_t kMinCompactBytes = 4096;
+
 } // namespace
 
 TFieldStorage FieldStorageOf(TFieldType type) {
@@ -138,8 +145,8 @@ int TMemTableEh::FieldByName(const QString& name) const {
 
 void TMemTableEh::ClearFields() {
     beginResetModel();
-    FColumns.clear();
-    FOrder.clear();
+    Release(FColumns);
+    Release(FOrder);
     FStorageRows = 0;
     endResetModel();
 }
@@ -167,8 +174,18 @@ void TMemTableEh::DeleteRow(int row) {
     if (FUpdateCount == 0) {
         beginRemoveRows(QModelIndex(), row, row);
     }
-    // The cells stay in storage; only the position goes.
+    const std::size_t slot = static_cast<std::size_t>(FOrder[static_cast<std::size_t>(row)]);
+    for (auto& column : FColumns) {
+        ReleaseText(column, slot);
+        column.Nulls[slot] = 1;
+    }
     FOrder.erase(FOrder.begin() + row);
+    // Compacting once the dead rows outnumber the live ones keeps a run of deletes linear overall.
+    if (FOrder.empty()) {
+        DropStorage();
+    } else if (static_cast<std::size_t>(FStorageRows) - FOrder.size() > FOrder.size()) {
+        CompactRows();
+    }
     if (FUpdateCount == 0) {
         endRemoveRows();
     }
@@ -178,16 +195,56 @@ void TMemTableEh::EmptyTable() {
     if (FUpdateCount == 0) {
         beginResetModel();
     }
-    for (auto& column : FColumns) {
-        column.Cells = {};
-        column.Nulls = {};
-        column.Arena = {};
-    }
-    FOrder = {};
-    FStorageRows = 0;
+    DropStorage();
     if (FUpdateCount == 0) {
         endResetModel();
     }
+}
+
+void TMemTableEh::DropStorage() {
+    for (auto& column : FColumns) {
+        Release(column.Cells);
+        Release(column.Nulls);
+        Release(column.Arena);
+        column.DeadBytes = 0;
+    }
+    Release(FOrder);
+    FStorageRows = 0;
+}
+
+void TMemTableEh::CompactRows() {
+    const std::size_t rows = FOrder.size();
+    for (auto& column : FColumns) {
+        const bool text = column.Storage == TFieldStorage::Text || column.Storage == TFieldStorage::Bytes;
+        std::vector<std::uint64_t> cells;
+        std::vector<std::uint8_t> nulls;
+        cells.reserve(rows);
+        nulls.reserve(rows);
+        std::string arena;
+        if (text) {
+            arena.reserve(column.Arena.size() - column.DeadBytes);
+        }
+        for (const int storageRow : FOrder) {
+            const std::size_t slot = static_cast<std::size_t>(storageRow);
+            const std::uint8_t null = column.Nulls[slot];
+            nulls.push_back(null);
+            if (!text || null) {
+                cells.push_back(null ? 0 : column.Cells[slot]);
+                continue;
+            }
+            const std::string_view t = TextAt(column, slot);
+            cells.push_back((static_cast<std::uint64_t>(arena.size()) << 32) | static_cast<std::uint64_t>(t.size()));
+            arena.append(t);
+        }
+        column.Cells = std::move(cells);
+        column.Nulls = std::move(nulls);
+        column.Arena = std::move(arena);
+        column.DeadBytes = 0;
+    }
+    std::vector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    FOrder = std::move(order);
+    FStorageRows = static_cast<int>(rows);
 }
 
 void TMemTableEh::BeginUpdate() {
@@ -218,13 +275,20 @@ void TMemTableEh::Changed(int row, int field) {
 }
 
 void TMemTableEh::StoreText(TColumn& column, std::size_t slot, const char* data, std::size_t size) {
-    const std::size_t offset = column.Arena.size();
-    if (offset > 0xFFFFFFFFu || size > 0xFFFFFFFFu) {
+    if (size > 0xFFFFFFFFu || column.Arena.size() - column.DeadBytes > 0xFFFFFFFFu - size) {
         throw EMemTableError(QStringLiteral("Field '%1' holds too much text").arg(column.Name));
     }
+    ReleaseText(column, slot);
+    if (column.Arena.size() > 0xFFFFFFFFu - size) {
+        CompactArena(column);
+    }
+    const std::size_t offset = column.Arena.size();
     column.Arena.append(data, size);
     column.Cells[slot] = (static_cast<std::uint64_t>(offset) << 32) | static_cast<std::uint64_t>(size);
     column.Nulls[slot] = 0;
+    if (Wasteful(column)) {
+        CompactArena(column);
+    }
 }
 
 std::string_view TMemTableEh::TextAt(const TColumn& column, std::size_t slot) const {
@@ -233,12 +297,51 @@ std::string_view TMemTableEh::TextAt(const TColumn& column, std::size_t slot) co
                                                  static_cast<std::size_t>(cell & 0xFFFFFFFFu));
 }
 
+void TMemTableEh::ReleaseText(TColumn& column, std::size_t slot) {
+    if ((column.Storage == TFieldStorage::Text || column.Storage == TFieldStorage::Bytes) && !column.Nulls[slot]) {
+        column.DeadBytes += static_cast<std::size_t>(column.Cells[slot] & 0xFFFFFFFFu);
+    }
+}
+
+bool TMemTableEh::Wasteful(const TColumn& column) {
+    return column.DeadBytes >= kMinCompactBytes && column.DeadBytes * 2 > column.Arena.size();
+}
+
+void TMemTableEh::CompactArena(TColumn& column) {
+    std::string arena;
+    arena.reserve(column.Arena.size() - column.DeadBytes);
+    for (std::size_t slot = 0; slot < column.Cells.size(); ++slot) {
+        if (column.Nulls[slot]) {
+            continue;
+        }
+        const std::string_view t = TextAt(column, slot);
+        column.Cells[slot] = (static_cast<std::uint64_t>(arena.size()) << 32) | static_cast<std::uint64_t>(t.size());
+        arena.append(t);
+    }
+    column.Arena = std::move(arena);
+    column.DeadBytes = 0;
+}
+
+std::size_t TMemTableEh::HeldBytes() const {
+    std::size_t bytes = FOrder.capacity() * sizeof(int);
+    for (const auto& column : FColumns) {
+        bytes += column.Cells.capacity() * sizeof(std::uint64_t) + column.Nulls.capacity() + column.Arena.capacity();
+    }
+    return bytes;
+}
+
 bool TMemTableEh::IsNull(int row, int field) const {
     return Column(field).Nulls[Slot(row, field)] != 0;
 }
 
 void TMemTableEh::SetNull(int row, int field) {
-    Column(field).Nulls[Slot(row, field)] = 1;
+    TColumn& column = Column(field);
+    const std::size_t slot = Slot(row, field);
+    ReleaseText(column, slot);
+    column.Nulls[slot] = 1;
+    if (Wasteful(column)) {
+        CompactArena(column);
+    }
     Changed(row, field);
 }
 

@@ -62,6 +62,8 @@ public:
 // directly as a table model. Cells are kept column by column (8 bytes a cell, texts in one
 // UTF-8 block per column), so `data()` is O(1) and a table of a hundred thousand rows stays small.
 // Rows are addressed by their visible position; `Sort` reorders positions without moving cells.
+// Storage shrinks with the table: emptying drops it at once, deleted rows are compacted away once
+// they outnumber the live ones, and a column's replaced texts once they fill half its text block.
 class TMemTableEh : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -92,8 +94,12 @@ public:
     int AppendRow();
     // Drops the row at this position.
     void DeleteRow(int row);
-    // Drops every row; the fields stay (the dataset's EmptyTable).
+    // Drops every row at once, storage included; the fields stay (the dataset's EmptyTable).
     void EmptyTable();
+    // What the storage holds: cells of live and not yet compacted rows, and the bytes reserved
+    // for cells, null marks, texts and row positions.
+    std::size_t HeldCells() const { return static_cast<std::size_t>(FStorageRows) * FColumns.size(); }
+    std::size_t HeldBytes() const;
     // Bulk changes between BeginUpdate and EndUpdate reach views as one reset (counted nesting).
     void BeginUpdate();
     void EndUpdate();
@@ -147,6 +153,7 @@ private:
         std::vector<std::uint64_t> Cells; // integer, double bits, Boolean, or text offset<<32 | length
         std::vector<std::uint8_t> Nulls;  // 1 = null
         std::string Arena;                // texts and bytes of this column
+        std::size_t DeadBytes = 0;        // arena bytes no cell refers to any more
     };
 
     std::size_t Slot(int row, int field) const;
@@ -154,6 +161,11 @@ private:
     TColumn& Column(int field);
     void StoreText(TColumn& column, std::size_t slot, const char* data, std::size_t size);
     std::string_view TextAt(const TColumn& column, std::size_t slot) const;
+    void ReleaseText(TColumn& column, std::size_t slot);
+    void CompactArena(TColumn& column);
+    static bool Wasteful(const TColumn& column);
+    void CompactRows();
+    void DropStorage();
     void Changed(int row, int field);
 
     std::vector<TColumn> FColumns;

@@ -31,14 +31,10 @@ void ReplaceLiteralInPlace(QString& ATemplate, const QString& APlaceholder, cons
 }
 
 void ClearMemTable(platform::TMemTableEh& ATable) {
+    // Dropping the storage at once: deleting row by row costs time in the row count and, before
+    // the table compacts, keeps every deleted cell.
     ATable.BeginUpdate();
-    try {
-        while (!ATable.IsEmpty())
-            ATable.DeleteRow(0);
-    } catch (...) {
-        ATable.EndUpdate();
-        throw;
-    }
+    ATable.EmptyTable();
     ATable.EndUpdate();
 }
 

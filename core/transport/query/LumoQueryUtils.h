@@ -22,7 +22,7 @@ QString LikeCondition(const QString& AField, const QString& AText);
 // template) by the escaped value.
 void ReplaceLiteralInPlace(QString& ATemplate, const QString& APlaceholder, const QString& AValue);
 
-// Deletes every row from the first on; views see one reset, also when a delete fails.
+// Empties the table and drops its storage at once; the fields stay, views see one reset.
 void ClearMemTable(platform::TMemTableEh& ATable);
 
 // "A and B" when both are set, else whichever is set, else empty.

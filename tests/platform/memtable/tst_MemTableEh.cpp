@@ -145,6 +145,123 @@ private slots:
         QCOMPARE(t.RecordCount(), 3);
         QCOMPARE(t.AsInteger(0, 0), 2);
     }
+
+    // Rows kept by a delete pattern keep their cells; storage follows the live rows.
+    void deletingReclaimsStorage_data() {
+        QTest::addColumn<int>("keepEvery");
+        QTest::addColumn<bool>("fromFront");
+        QTest::addColumn<bool>("sortedFirst");
+        QTest::newRow("keep every 10th, back to front") << 10 << false << false;
+        QTest::newRow("keep every 3rd, front to back") << 3 << true << false;
+        QTest::newRow("keep every 7th of a sorted table") << 7 << true << true;
+        QTest::newRow("delete all, front to back") << 0 << true << false;
+    }
+    void deletingReclaimsStorage() {
+        QFETCH(int, keepEvery);
+        QFETCH(bool, fromFront);
+        QFETCH(bool, sortedFirst);
+        constexpr int rows = 2000;
+        TMemTableEh t;
+        t.AddField(u"N"_qs, platform::ftInteger);
+        t.AddField(u"S"_qs, platform::ftString);
+        t.AddField(u"B"_qs, platform::ftBoolean);
+        for (int i = 0; i < rows; ++i) {
+            const int row = t.AppendRow();
+            t.SetInteger(row, 0, i);
+            if (i % 5 != 0) {
+                t.SetText(row, 1, u"卡号-%1"_qs.arg(i));
+            }
+            t.SetBoolean(row, 2, i % 2 == 0);
+        }
+        if (sortedFirst) {
+            t.Sort(0, Qt::DescendingOrder);
+        }
+        const std::size_t fullBytes = t.HeldBytes();
+        QCOMPARE(t.HeldCells(), std::size_t(rows) * 3);
+        QSignalSpy removed(&t, &QAbstractItemModel::rowsRemoved);
+        auto kept = [&](qint64 n) { return keepEvery > 0 && n % keepEvery == 0; };
+        int deleted = 0;
+        if (fromFront) {
+            for (int row = 0; row < t.RecordCount();) {
+                if (kept(t.AsInteger(row, 0))) {
+                    ++row;
+                } else {
+                    t.DeleteRow(row);
+                    ++deleted;
+                }
+            }
+        } else {
+            for (int row = t.RecordCount() - 1; row >= 0; --row) {
+                if (!kept(t.AsInteger(row, 0))) {
+                    t.DeleteRow(row);
+                    ++deleted;
+                }
+            }
+        }
+        QCOMPARE(removed.count(), deleted);
+        const int live = keepEvery > 0 ? (rows + keepEvery - 1) / keepEvery : 0;
+        QCOMPARE(t.RecordCount(), live);
+        QVERIFY2(t.HeldCells() <= std::size_t(live) * 2 * 3, qPrintable(QString::number(t.HeldCells())));
+        QVERIFY(t.HeldBytes() * 2 < fullBytes);
+        for (int row = 0; row < live; ++row) {
+            const int n = sortedFirst ? (live - 1 - row) * keepEvery : row * keepEvery;
+            QCOMPARE(t.AsInteger(row, 0), n);
+            QCOMPARE(t.IsNull(row, 1), n % 5 == 0);
+            QCOMPARE(t.AsString(row, 1), n % 5 == 0 ? QString() : u"卡号-%1"_qs.arg(n));
+            QCOMPARE(t.AsBoolean(row, 2), n % 2 == 0);
+        }
+        // The table goes on working after compacting: new rows, sort and lookup.
+        const int row = t.AppendRow();
+        t.SetText(row, 1, u"新"_qs);
+        t.Sort(0);
+        QCOMPARE(t.AsString(0, u"s"_qs), u"新"_qs);
+        QCOMPARE(t.RecordCount(), live + 1);
+    }
+
+    void emptyingDropsStorage() {
+        TMemTableEh t;
+        t.AddField(u"N"_qs, platform::ftInteger);
+        t.AddField(u"S"_qs, platform::ftString);
+        for (int i = 0; i < 10000; ++i) {
+            const int row = t.AppendRow();
+            t.SetInteger(row, 0, i);
+            t.SetText(row, 1, u"客户名称 %1"_qs.arg(i));
+        }
+        QVERIFY(t.HeldBytes() > 10000 * 9);
+        QSignalSpy reset(&t, &QAbstractItemModel::modelReset);
+        t.EmptyTable();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(t.HeldCells(), std::size_t(0));
+        QVERIFY2(t.HeldBytes() < 256, qPrintable(QString::number(t.HeldBytes())));
+        QCOMPARE(t.FieldCount(), 2);
+    }
+
+    // Overwritten and nulled texts do not pile up in the column's text block.
+    void replacedTextsAreReclaimed() {
+        TMemTableEh t;
+        t.AddField(u"S"_qs, platform::ftString);
+        for (int i = 0; i < 100; ++i) {
+            t.SetText(t.AppendRow(), 0, u"行%1"_qs.arg(i));
+        }
+        const std::size_t before = t.HeldBytes();
+        const QString longText(200, u'长');
+        for (int i = 0; i < 5000; ++i) {
+            t.SetText(7, 0, longText + QString::number(i));
+            if (i % 2) {
+                t.SetNull(8, 0);
+            } else {
+                t.SetText(8, 0, longText);
+            }
+        }
+        QVERIFY2(t.HeldBytes() < before + 64 * 1024, qPrintable(QString::number(t.HeldBytes())));
+        QCOMPARE(t.AsString(7, 0), longText + u"4999"_qs);
+        QVERIFY(t.IsNull(8, 0));
+        for (int i = 0; i < 100; ++i) {
+            if (i != 7 && i != 8) {
+                QCOMPARE(t.AsString(i, 0), u"行%1"_qs.arg(i));
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMemTableEh)

@@ -167,13 +167,41 @@ private slots:
     void clearMemTableKeepsFields() {
         platform::TMemTableEh table;
         const int field = table.AddField(QStringLiteral("id"), platform::ftInteger);
-        for (int i = 0; i < 3; ++i)
-            table.SetInteger(table.AppendRow(), field, i);
+        const int name = table.AddField(QStringLiteral("name"), platform::ftString);
+        for (int i = 0; i < 3000; ++i) {
+            const int row = table.AppendRow();
+            table.SetInteger(row, field, i);
+            table.SetText(row, name, QStringLiteral("名称%1").arg(i));
+        }
+        QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&table, &QAbstractItemModel::rowsRemoved);
         ClearMemTable(table);
         QVERIFY(table.IsEmpty());
-        QCOMPARE(table.FieldCount(), 1);
+        QCOMPARE(table.FieldCount(), 2);
+        // One reset for the views, and the storage itself is gone.
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(table.HeldCells(), std::size_t(0));
+        QVERIFY2(table.HeldBytes() < 256, qPrintable(QString::number(table.HeldBytes())));
         ClearMemTable(table);
         QVERIFY(table.IsEmpty());
+        table.SetText(table.AppendRow(), name, QStringLiteral("再"));
+        QCOMPARE(table.AsString(0, QStringLiteral("NAME")), QStringLiteral("再"));
+    }
+
+    // Inside a caller's update bracket the clear adds no reset of its own.
+    void clearMemTableInsideUpdate() {
+        platform::TMemTableEh table;
+        table.AddField(QStringLiteral("id"), platform::ftInteger);
+        table.AppendRow();
+        QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
+        table.BeginUpdate();
+        ClearMemTable(table);
+        QCOMPARE(reset.count(), 0);
+        table.AppendRow();
+        table.EndUpdate();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(table.RecordCount(), 1);
     }
 
     void queryDate() {

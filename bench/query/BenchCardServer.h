@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QByteArray>
+
+#include <atomic>
+
+// The loopback server the card query benchmarks talk to: it holds a number of cards and answers
+// the card query with a page of them, or with all of them when all are asked for (the export)
+// or when SetFullPages(true) was called (re-queries of a large reply).
+class TBenchCardServer : public TLoopbackHttpServer {
+public:
+    explicit TBenchCardServer(int ACards);
+
+    void SetFullPages(bool AFull) { FFullPages = AFull; }
+    // Size of the reply that carries every card, as sent.
+    qsizetype FullReplySize() const { return FFull.Body.size(); }
+
+    static QString OlderBase(quint16 APort);
+
+private:
+    TScriptedReply Answer(const TRecordedRequest& ARequest) const;
+
+    int FCards;
+    TScriptedReply FFull;
+    std::atomic<bool> FFullPages{false};
+};
