@@ -1,6 +1,8 @@
 #include "shell/diagnostics/ClassMonFrm.h"
 
+#include "shell/controls/LumoImageList.h"
 #include "shell/diagnostics/ClassMonitor.h"
+#include "shell/diagnostics/LumoScreenFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -124,6 +127,12 @@ TClassMonForm::TClassMonForm() : QWidget(nullptr) {
     layout->addWidget(FView, 1);
     layout->addLayout(buttons);
     resize(560, 480);
+    // Image 0 marks a row, image 1 is the window's icon.
+    FilMemList = new TLumoImageList(QSize(16, 16), this);
+    FilMemList->setObjectName(QStringLiteral("illMemList"));
+    FilMemList->Add(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
+    FilMemList->Add(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(16, 16));
+    setWindowIcon(FilMemList->Icon(1));
     connect(FRefresh, &QPushButton::clicked, this, &TClassMonForm::Refresh);
     connect(FExit, &QPushButton::clicked, this, &QWidget::close);
     connect(FView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TClassMonForm::ColumnClick);
@@ -139,6 +148,7 @@ void TClassMonForm::Execute() {
         gInstance = new TClassMonForm;
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeInstance(); });
     }
+    LumoFitIntoScreen(gInstance);
     gInstance->show();
     gInstance->raise();
     gInstance->activateWindow();

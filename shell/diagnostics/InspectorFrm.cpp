@@ -1,6 +1,8 @@
 #include "shell/diagnostics/InspectorFrm.h"
 
 #include "shell/diagnostics/InspectorFram.h"
+#include "shell/diagnostics/LumoScreenFit.h"
+#include "shell/diagnostics/LumoUnitNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,7 +157,9 @@ QString TInspectorForm::UnitFileName(const QObject* AObject) {
         return {};
     const QMetaObject* meta = AObject->metaObject();
     const int index = meta->indexOfClassInfo("LumoUnit");
-    return index >= 0 ? QString::fromLatin1(meta->classInfo(index).value()) : QString();
+    if (index >= 0)
+        return QString::fromLatin1(meta->classInfo(index).value());
+    return LumoUnitFileName(QString::fromLatin1(meta->className()));
 }
 
 void TInspectorForm::InspectRow(int ARow) {
@@ -207,6 +211,7 @@ void ShowWindowInspector() {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { TInspectorForm::FreeInstance(); });
     }
     gInstance->Refresh();
+    LumoFitIntoScreen(gInstance);
     gInstance->show();
     gInstance->raise();
 }
