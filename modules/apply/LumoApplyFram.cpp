@@ -11,6 +11,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/LumoApplyFrameLinks.h"
 #include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
@@ -149,6 +150,12 @@ void TLumoApplyFrame::InitUI() {
     }
 }
 
+void TLumoApplyFrame::LoadStoredApply() {
+    // A form the server does not hand out would show blank: the main frame opens no tab for it.
+    if (!LoadApply())
+        setProperty(LoadFailureProperty, QStringLiteral("表单加载失败"));
+}
+
 QString TLumoApplyFrame::NewTopic() const {
     const TLumoSessionManager* session = TLumoSessionManager::Instance();
     QString topic = FApplyKind.TopicPattern;
@@ -176,7 +183,7 @@ void TLumoApplyFrame::InitNewUI() {
 }
 
 void TLumoApplyFrame::InitEditUI() {
-    LoadApply();
+    LoadStoredApply();
     if (FApplyEditMode == aemNew) {
         // The loaded form is the template of a new one: storing or submitting files a new number.
         FillSequence();
@@ -188,7 +195,7 @@ void TLumoApplyFrame::InitEditUI() {
 }
 
 void TLumoApplyFrame::InitApprovalUI() {
-    LoadApply();
+    LoadStoredApply();
     for (QLineEdit* edit : {FedtFormNum, FedtTopic, FedtApplyTime, FedtDepartment})
         SetEditorReadOnly(edit, true);
     SetActionsVisible({FacAdd, FacDel, FacSubmit, FacStore}, false);
@@ -196,7 +203,7 @@ void TLumoApplyFrame::InitApprovalUI() {
 }
 
 void TLumoApplyFrame::InitViewUI() {
-    LoadApply();
+    LoadStoredApply();
     for (QLineEdit* edit : {FedtFormNum, FedtTopic, FedtApplyTime, FedtDepartment})
         SetEditorReadOnly(edit, true);
     SetActionsVisible({FacSubmit, FacStore, FacAgree, FacReject, FacAdd, FacDel, FacUse}, false);
