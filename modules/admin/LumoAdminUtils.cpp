@@ -3,9 +3,11 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "modules/pickers/LumoConditionTemplate.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/rtl/Exception.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/controls/LumoPromptUtils.h"
 
 #include <QGuiApplication>
 
@@ -84,6 +86,17 @@ void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable) {
     AGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (AGrid->FrozenView())
         AGrid->FrozenView()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+bool ServerAgreed(const std::function<bool()>& ACall, const QString& ARefusal) {
+    try {
+        if (ACall())
+            return true;
+        LumoPromptUtils::ShowInfo(ARefusal);
+    } catch (const platform::Exception& e) {
+        LumoPromptUtils::ShowInfo(e.Message());
+    }
+    return false;
 }
 
 void ShowMessage(const QString& AMessage) {

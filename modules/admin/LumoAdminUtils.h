@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TLumoDBGrid;
 namespace platform {
 class TMemTableEh;
@@ -32,6 +34,14 @@ void DeleteRows(platform::TMemTableEh& ATable, const QList<int>& ARows);
 void SetUpTickColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable, int AField, bool ATitleBox);
 // The check boxes are offered only while the table holds rows.
 void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable);
+
+// What the user is told when the server refuses an add or a delete.
+inline const QString AddRefused = QStringLiteral("添加失败！");
+inline const QString DeleteRefused = QStringLiteral("删除失败！");
+
+// Runs a change on the server; true only when the server agreed. A refusal (false) shows
+// ARefusal and a failed call its own message, so the caller leaves the screen as it was.
+bool ServerAgreed(const std::function<bool()>& ACall, const QString& ARefusal);
 
 // The component library's standard message dialog with OK.
 void ShowMessage(const QString& AMessage);

@@ -195,6 +195,7 @@ void TLumoDepartmentPickFrame::LeaveSearch() {
     ShowSearchArea(false);
     FbtndtSearch->clear();
     FbtndtExitSearch->clear();
+    SearchLeft();
 }
 
 void TLumoDepartmentPickFrame::QueryLeftPage(int APageIndex) {

@@ -68,6 +68,8 @@ protected:
     void QueryLeftPage(int APageIndex);
     // After a search page is shown.
     virtual void LeftPageQueried(int APageIndex) { Q_UNUSED(APageIndex) }
+    // After the tree is back in place of the search result.
+    virtual void SearchLeft() {}
     // A click in the search result grid.
     virtual void LeftRowClicked(int ARow, int AColumn);
     // The selected node when it exists and has no children; nullptr otherwise.

@@ -20,6 +20,20 @@
 
 using namespace LumoModuleWidgets;
 
+namespace {
+
+// An insert or delete of assistants; a failed call shows its message and answers false.
+bool ServerChanged(TLumoDataQueryManager& AManager, TLumoAssistType AAction, QList<TLumoUserAssistsInfo>& AAssists) {
+    return LumoAdminUtils::ServerAgreed(
+        [&] {
+            AManager.HandleUserAssists(AAction, AAssists);
+            return true;
+        },
+        QString());
+}
+
+} // namespace
+
 void TUserAssistsManagerFrame::Register() {
     RegisterFrameClass<TUserAssistsManagerFrame>(
         {QStringLiteral("管理"), QStringLiteral("设置辅助功能"), 20, 0, 17});
@@ -138,7 +152,9 @@ void TUserAssistsManagerFrame::AddAssist() {
             return;
         }
     }
-    FDataManager->HandleUserAssists(astInsert, added);
+    // A failed insert shows its message and leaves the list as it was.
+    if (!ServerChanged(*FDataManager, astInsert, added))
+        return;
     LoadAssists();
 }
 
@@ -153,9 +169,14 @@ void TUserAssistsManagerFrame::DeleteAssists() {
         assist.Id = int(FmtUserAssists->AsInteger(row, Field("id")));
         removed.append(assist);
     }
+    if (removed.isEmpty())
+        return;
+    // The rows go only once the server has deleted them; the list is then read again, so the
+    // screen shows what the server holds.
+    if (!ServerChanged(*FDataManager, astDelete, removed))
+        return;
     LumoAdminUtils::DeleteRows(*FmtUserAssists, rows);
-    if (!removed.isEmpty())
-        FDataManager->HandleUserAssists(astDelete, removed);
+    LoadAssists();
 }
 
 void TUserAssistsManagerFrame::acIdleUpdate() {

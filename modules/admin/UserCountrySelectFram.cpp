@@ -91,6 +91,11 @@ void TUserCountrySelectFram::LeftPageQueried(int APageIndex) {
         Chosen().clear();
 }
 
+// A user chosen in the search result is not on screen once the tree is back.
+void TUserCountrySelectFram::SearchLeft() {
+    Chosen().clear();
+}
+
 void TUserCountrySelectFram::LeftRowClicked(int ARow, int AColumn) {
     Q_UNUSED(AColumn)
     platform::TMemTableEh& left = *mtLeft();
@@ -115,11 +120,22 @@ void TUserCountrySelectFram::LeftRowClicked(int ARow, int AColumn) {
     chosen = {UserOfRow(left, ARow)};
 }
 
+bool TUserCountrySelectFram::ChosenRowShown(int AUserId) const {
+    const platform::TMemTableEh& left = *mtLeft();
+    for (int row : LumoAdminUtils::TickedRows(left, LeftField("selected")))
+        if (left.AsInteger(row, LeftField("user_id")) == AUserId)
+            return true;
+    return false;
+}
+
 void TUserCountrySelectFram::Confirm() {
     QList<TLumoUserCountryInfo>& grants = FContext ? FContext->UserCountryInfo() : FLocalGrants;
     grants.clear();
+    // Grants go only to the user shown as chosen: the selected user node of the tree, or the ticked
+    // row of the search page on screen.
     QList<TLumoUserInfo>& chosen = Chosen();
     if (!SearchMode()) {
+        chosen.clear();
         QTreeWidgetItem* node = SelectedLeaf();
         if (!node) {
             LumoPromptUtils::ShowInfo(QStringLiteral("请选择人员!"));
@@ -128,6 +144,8 @@ void TUserCountrySelectFram::Confirm() {
         TLumoUserInfo user;
         if (NodeUser(node, user))
             chosen = {user};
+    } else if (!chosen.isEmpty() && !ChosenRowShown(chosen.first().UserId)) {
+        chosen.clear();
     }
     if (chosen.isEmpty()) {
         LumoPromptUtils::ShowInfo(QStringLiteral("请选择人员!"));

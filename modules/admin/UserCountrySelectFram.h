@@ -36,6 +36,9 @@ protected:
     TUserCountrySelectFram(QWidget* owner, TBaseFrameContext* context);
     void DoCreate() override;
     void LeftPageQueried(int APageIndex) override;
+    void SearchLeft() override;
+    // Whether the search page on screen shows this user ticked.
+    bool ChosenRowShown(int AUserId) const;
     void LeftRowClicked(int ARow, int AColumn) override;
 
 private:

@@ -166,8 +166,10 @@ void TUserRightsManagerFrame::QueryPage(int APageIndex) {
 
 void TUserRightsManagerFrame::AddGrants() {
     QList<TLumoUserCountryInfo> grants;
-    if (TUserCountrySelectFram::Execute(grants))
-        FDataManager->OperateUserCountry(operationAdd, grants);
+    if (TUserCountrySelectFram::Execute(grants) &&
+        !LumoAdminUtils::ServerAgreed([&] { return FDataManager->OperateUserCountry(operationAdd, grants); },
+                                      LumoAdminUtils::AddRefused))
+        return;
     QueryPage(1);
 }
 
@@ -182,10 +184,13 @@ void TUserRightsManagerFrame::DeleteGrants() {
         grant.CountryId = int(FmtUserRights->AsInteger(row, QStringLiteral("country_id")));
         grants.append(grant);
     }
-    LumoAdminUtils::DeleteRows(*FmtUserRights, rows);
     if (grants.isEmpty())
         return;
-    FDataManager->OperateUserCountry(operationDelete, grants);
+    // The rows go only once the server has removed the grants.
+    if (!LumoAdminUtils::ServerAgreed(
+            [&] { return FDataManager->OperateUserCountry(operationDelete, grants); }, LumoAdminUtils::DeleteRefused))
+        return;
+    LumoAdminUtils::DeleteRows(*FmtUserRights, rows);
     QueryPage(1);
 }
 

@@ -172,7 +172,11 @@ void TUserRoleManagerFrame::AddMembers() {
         member.RoleId = role;
         members.append(member);
     }
-    FDataManager->OperateUserRole(operationAdd, members);
+    // The picker cancelled still sends the empty list and refreshes; a refused add changes nothing.
+    if (!LumoAdminUtils::ServerAgreed([&] { return FDataManager->OperateUserRole(operationAdd, members); },
+                                      LumoAdminUtils::AddRefused) &&
+        !members.isEmpty())
+        return;
     QueryMembers(role, 1);
 }
 
@@ -190,10 +194,13 @@ void TUserRoleManagerFrame::DeleteMembers() {
         member.RoleId = role;
         members.append(member);
     }
-    LumoAdminUtils::DeleteRows(*FmtUserRole, rows);
     if (members.isEmpty())
         return;
-    FDataManager->OperateUserRole(operationDelete, members);
+    // The rows go only once the server has removed the members.
+    if (!LumoAdminUtils::ServerAgreed([&] { return FDataManager->OperateUserRole(operationDelete, members); },
+                                      LumoAdminUtils::DeleteRefused))
+        return;
+    LumoAdminUtils::DeleteRows(*FmtUserRole, rows);
     QueryChosenRole(1);
 }
 

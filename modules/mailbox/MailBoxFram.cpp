@@ -458,18 +458,15 @@ void TMailBoxFrame::ExportForms() {
                            fileName))
         return;
     GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
-    auto finish = [this] {
-        GetFormService()->EndProgress();
-        LumoPromptUtils::ShowInfo(
-            QStringLiteral("导出完成，共 %1 条记录！").arg(FmtExportCard->RecordCount()));
-    };
     try {
         WriteExport(fileName);
     } catch (...) {
-        finish();
+        // A failed export reports only its error: no file was written.
+        GetFormService()->EndProgress();
         throw;
     }
-    finish();
+    GetFormService()->EndProgress();
+    LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(FmtExportCard->RecordCount()));
 }
 
 void TMailBoxFrame::WriteExport(const QString& AFileName) {

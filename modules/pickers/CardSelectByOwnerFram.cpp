@@ -86,6 +86,11 @@ TCardSelectByOwnerFrame::TCardSelectByOwnerFrame(QWidget* owner, TBaseFrameConte
     FcbCardUse = NewCombo(this, "cbCardUse");
     FcbCardType = NewCombo(this, "cbCardType");
     FcbCounty = NewCombo(this, "cbCounty");
+    // Each filter list names itself in grey while nothing is chosen.
+    FcbCardState->setPlaceholderText(QStringLiteral("锁状态"));
+    FcbCardUse->setPlaceholderText(QStringLiteral("锁用途"));
+    FcbCardType->setPlaceholderText(QStringLiteral("锁类型"));
+    FcbCounty->setPlaceholderText(QStringLiteral("归属地区"));
     FRanges[reSubmit] = {NewEdit(this, "edtSubmitTime"), "apply_submit_time", QStringLiteral("提交时间"), 0, {}, {}};
     FRanges[reUse] = {NewEdit(this, "edtUseTime"), "complete_time", QStringLiteral("领用时间"), 0, {}, {}};
     FRanges[reEstimate] = {NewEdit(this, "edtEstimateTime"), "estimate_return_time", QStringLiteral("预计归还时间"), 0, {}, {}};

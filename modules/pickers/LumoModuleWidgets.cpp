@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <memory>
+
 TLumoButtonedEdit::TLumoButtonedEdit(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true); // the value comes from the picker behind the button
     FRightButton = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
@@ -74,6 +76,17 @@ QToolButton* NewToolButton(QWidget* parent, const char* name, QAction* action) {
     button->setObjectName(QString::fromLatin1(name));
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A hidden action hides its button (not a greyed one); the button follows each change of the
+    // action's visibility only, so a button a frame hides on its own stays hidden.
+    auto shown = std::make_shared<bool>(action->isVisible());
+    if (!*shown)
+        button->setVisible(false);
+    QObject::connect(action, &QAction::changed, button, [button, action, shown] {
+        if (action->isVisible() == *shown)
+            return;
+        *shown = action->isVisible();
+        button->setVisible(*shown);
+    });
     return button;
 }
 

@@ -42,13 +42,10 @@ TCardQueryConditions TCardQueryFrame::BuildConditions(const TCardQueryFilter& AF
     if (AFilter.CountryName)
         c.Country = LumoQueryUtils::LikeCondition(QStringLiteral("country_name"), *AFilter.CountryName);
 
-    // An empty holder or department filters nothing: a match on '%%' would drop cards without one.
-    const QString user = AFilter.UserName.trimmed();
-    const QString department = AFilter.Department.trimmed();
-    if (!user.isEmpty())
-        c.User = LumoQueryUtils::LikeCondition(QStringLiteral("user_name"), user);
-    if (!department.isEmpty())
-        c.User = AndCondition(c.User, LumoQueryUtils::LikeCondition(QStringLiteral("department"), department));
+    // Both matches are always sent, '%%' for an empty text: how the server treats cards without a
+    // holder depends on them.
+    c.User = AndCondition(LumoQueryUtils::LikeCondition(QStringLiteral("user_name"), AFilter.UserName.trimmed()),
+                          LumoQueryUtils::LikeCondition(QStringLiteral("department"), AFilter.Department.trimmed()));
 
     c.Search = AndCondition(AndCondition(AndCondition(c.Card, c.Country), c.User), c.CardRange);
     if (AFilter.CardState) {

@@ -264,8 +264,10 @@ void TCardQueryFrame::QueryPage(int APageIndex) {
 }
 
 void TCardQueryFrame::Search() {
-    const QString nums = FedtDeviceNum->text().trimmed();
-    if (!nums.isEmpty() && LumoQueryUtils::BuildNumberListCondition(nums, QStringLiteral("id")).isEmpty()) {
+    // Only an empty box means no number: one holding blanks is an input that names no card.
+    const QString text = FedtDeviceNum->text();
+    if (!text.isEmpty() &&
+        LumoQueryUtils::BuildNumberListCondition(text.trimmed(), QStringLiteral("id")).isEmpty()) {
         LumoPromptUtils::ShowInfo(QStringLiteral("无效的输入！"));
         return;
     }

@@ -91,7 +91,6 @@ void RunExport(QAction* AAction, const QString& AProgressMessage, const std::fun
         GetFormService()->EndProgress();
         if (AAction)
             AAction->setEnabled(true);
-        LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(ARowCount()));
     };
     if (AAction)
         AAction->setEnabled(false);
@@ -99,10 +98,12 @@ void RunExport(QAction* AAction, const QString& AProgressMessage, const std::fun
     try {
         AWork();
     } catch (...) {
+        // A failed export reports only its error: no file was written.
         finish();
         throw;
     }
     finish();
+    LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(ARowCount()));
 }
 
 void ShowMessage(const QString& AMessage) {

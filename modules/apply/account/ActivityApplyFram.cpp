@@ -71,9 +71,19 @@ QString TActivityApplyFrame::CompanyMailDomain() {
     return platform::config::Value(QString::fromLatin1(platform::config::kCompanyMailDomain));
 }
 
+// Only the company domain at the end is the part the label shows; the same text elsewhere in the
+// address belongs to the account name.
 QString TActivityApplyFrame::WithoutMailDomain(const QString& AText) {
-    QString text = AText;
-    return text.remove(QLatin1Char('@') + CompanyMailDomain(), Qt::CaseInsensitive);
+    const QString domain = QLatin1Char('@') + CompanyMailDomain();
+    if (AText.endsWith(domain, Qt::CaseInsensitive))
+        return AText.left(AText.size() - domain.size());
+    return AText;
+}
+
+int TActivityApplyFrame::ChosenLicenseType() const {
+    // No region chosen is no licence type, never the type before the list.
+    const int index = FcbAuthorizeType->currentIndex();
+    return index < 0 ? 0 : index + FirstRegionType;
 }
 
 bool TActivityApplyFrame::IsValidTestAccounts(const QString& AText) {
@@ -200,7 +210,7 @@ void TActivityApplyFrame::InitUI() {
                             static_cast<QWidget*>(FlabTimeRemind), FpnlActivityReminds})
         widget->setVisible(editing);
     connect(FcbAuthorizeType, &QComboBox::currentIndexChanged, this,
-            [this](int index) { FActivityContext.LicenseType = index + FirstRegionType; });
+            [this](int) { FActivityContext.LicenseType = ChosenLicenseType(); });
     acMainUpdate();
 }
 
@@ -236,7 +246,9 @@ bool TActivityApplyFrame::LoadApply() {
     FedtPersonLimitCount->setText(FActivityContext.PersonParticipateLimit);
     FedtTestAccount->setText(FActivityContext.TestAccount);
     FedtActivityCode->setText(FActivityContext.ApplyCode);
-    FcbAuthorizeType->setCurrentIndex(FApplyContext.LicenseType - FirstRegionType);
+    // A stored type outside the regions' list selects none rather than a position before the list.
+    const int region = FApplyContext.LicenseType - FirstRegionType;
+    FcbAuthorizeType->setCurrentIndex(region >= 0 && region < FcbAuthorizeType->count() ? region : -1);
     FProductInfos.clear();
     FConsumeProductInfos.clear();
     // Lines with features are consumption products.
@@ -255,7 +267,7 @@ void TActivityApplyFrame::RebuildRows() { FillProductRows(*FmtActivityApply, FPr
 
 void TActivityApplyFrame::GatherApply() {
     GatherHeader();
-    const int licenseType = FcbAuthorizeType->currentIndex() + FirstRegionType;
+    const int licenseType = ChosenLicenseType();
     FApplyContext.LicenseType = licenseType;
     FApplyContext.Products = FProductInfos + FConsumeProductInfos;
     FActivityContext.ApplyEmail = FedtDomainEmail->text().trimmed() + QLatin1Char('@') + CompanyMailDomain();
@@ -289,6 +301,8 @@ bool TActivityApplyFrame::ValidateApply(QString& AMessage) {
     const QString testAccounts = FedtTestAccount->text().trimmed();
     if (FedtDomainEmail->text().isEmpty())
         AMessage = QStringLiteral("申请人域邮箱为空，无法申请试用授权活动");
+    else if (FcbAuthorizeType->currentIndex() < 0)
+        AMessage = IncompleteFormText(QStringLiteral("活动区域"));
     else if (FmtActivityApply->RecordCount() == 0)
         AMessage = IncompleteFormText(QStringLiteral("产品数据"));
     else if (name.isEmpty())

@@ -85,6 +85,8 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    // The licence type of the chosen region; 0 with none chosen.
+    int ChosenLicenseType() const;
     QList<THintEdit*> ActivityEdits() const;
     void SetTrialType(TLumoProductTrialType ATrialType);
     void ShowTrialColumns(TLumoProductTrialType ATrialType);

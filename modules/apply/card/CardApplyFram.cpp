@@ -578,6 +578,16 @@ void TCardApplyFrame::PickApplicant() {
     const TLumoUserInfo& user = found.first();
     edtDepartment()->setText(user.UserDepartmentNames);
     FIsAppliantBranch = user.IsUserBranch;
+    if (FCardApplyType == catPersonCardproductApply) {
+        // The new applicant's workflow names the approving manager: a branch applicant goes to the
+        // sales-service manager, any other to the CEO. A manager chosen for the previous applicant
+        // belongs to another chain and is dropped.
+        FManagerRole = FIsAppliantBranch ? urSalesServiceManager : urCEO;
+        FManagerId = 0;
+        FManagerName.clear();
+        FlblManager->setText(QStringLiteral("%1：").arg(UserRoleTypeNames()[FManagerRole]));
+        acMainUpdate();
+    }
     if (FCardApplyType != catOrgCardApply)
         edtTopic()->setText(CardApplyRules::FormatTopic(CardApplyRules::TopicPattern(FCardApplyType),
                                                         {user.UserAllDepartmentName, user.UserName, user.DomainName}));

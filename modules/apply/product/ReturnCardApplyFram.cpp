@@ -118,16 +118,20 @@ QList<TLumoDeviceStateType> TReturnCardApplyFrame::ApproverStates(TLumoReturnCar
     return {dstInit, dstReturnCard, dstDamage, dstProblemDevice};
 }
 
-bool TReturnCardApplyFrame::ReadDeviceNumFile(const QString& AFileName, QStringList& ADeviceNums) {
+bool TReturnCardApplyFrame::ReadDeviceNumFile(const QString& AFileName, QStringList& ADeviceNums,
+                                              QStringList& ARefused) {
     ADeviceNums.clear();
+    ARefused.clear();
     for (const QString& text : TLumoExcelImport::ReadDeviceNumTexts(AFileName)) {
         const auto digits = std::count_if(text.begin(), text.end(),
                                           [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
         if (digits > MaxDeviceDigits)
             return false;
         TLumoDeviceNumRec rec;
-        ParseDeviceNum(text, rec);
-        ADeviceNums << QString::number(rec.Counter);
+        if (ParseDeviceNum(text, rec))
+            ADeviceNums << QString::number(rec.Counter);
+        else
+            ARefused << text;
     }
     return true;
 }
@@ -425,7 +429,8 @@ void TReturnCardApplyFrame::ImportCards() {
     if (!ExecuteOpenDialog(this, QStringLiteral(".xlsx"), ExcelFilter, fileName))
         return;
     QStringList deviceNums;
-    if (!ReadDeviceNumFile(fileName, deviceNums)) {
+    QStringList unreadable;
+    if (!ReadDeviceNumFile(fileName, deviceNums, unreadable)) {
         ShowInfo(QStringLiteral("导入的锁号数字位数不能超过9位，请修改后重新导入"));
         return;
     }
@@ -433,6 +438,9 @@ void TReturnCardApplyFrame::ImportCards() {
     QList<TLumoDataCheckResultInfo> refusals;
     FDataQueryManager->CheckDeviceState(true, TLumoSessionManager::Instance()->UserId(), deviceNums,
                                         ImportStates(FReturnCardType), cards, refusals);
+    // A text that is no card number is refused here, under the same heading the server uses.
+    for (const QString& text : unreadable)
+        refusals << TLumoDataCheckResultInfo{QStringLiteral("锁号问题"), 0, text};
     AddCards(cards);
     ShowImportResult(cards, refusals);
 }
@@ -473,18 +481,19 @@ void TReturnCardApplyFrame::ExportCards() {
         return;
     FacExport->setEnabled(false);
     GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
-    auto finish = [this, rows] {
+    auto finish = [this] {
         GetFormService()->EndProgress();
         FacExport->setEnabled(true);
-        ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(rows));
     };
     try {
         TLumoExcelOperation::Execute(*FmtCards, fileName, etCardReturnExport);
     } catch (...) {
+        // A failed export reports only its error: no file was written.
         finish();
         throw;
     }
     finish();
+    ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(rows));
 }
 
 void TReturnCardApplyFrame::dgCardsColumns6EditButtonClick(int ARow) {

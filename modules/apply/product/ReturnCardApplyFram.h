@@ -47,8 +47,9 @@ public:
     static QList<TLumoDeviceStateType> ApproverStates(TLumoReturnCardType AType);
 
     // Column A of the list's first sheet as device counters; false (the too-long mark) at the first
-    // text with more than 9 digits. Raises for a file that is not a workbook.
-    static bool ReadDeviceNumFile(const QString& AFileName, QStringList& ADeviceNums);
+    // text with more than 9 digits. A text that is no card number goes to ARefused as it was typed,
+    // never to the server as some other counter. Raises for a file that is not a workbook.
+    static bool ReadDeviceNumFile(const QString& AFileName, QStringList& ADeviceNums, QStringList& ARefused);
     // The first n items each followed by ";" without the last, " 等" when more remain; n = 0: all.
     static QString JoinTags(const QStringList& ATags, int ACount);
     // The short and the full text of an import's result.

@@ -82,9 +82,21 @@ void TAddCustomerForm::FormShow() {
 }
 
 void TAddCustomerForm::acConfirmExecute() {
-    FCustomerInfo.CustomerName = FedtCustomerName->text();
-    FCustomerInfo.CustomerType = QStringLiteral("company");
-    FConfirmed = FDataQueryManager->CreateCustomer(TLumoSessionManager::Instance()->UserId(), raDomestic,
-                                                   FCustomerInfo);
+    const QString name = FedtCustomerName->text().trimmed();
+    if (name.isEmpty()) {
+        LumoCustomerPickerUtils::ShowMessage(QStringLiteral("客户名称不能为空！"));
+        return;
+    }
+    TLumoCustomerInfo created = FCustomerInfo;
+    created.CustomerName = name;
+    created.CustomerType = QStringLiteral("company");
+    // The form stays open after a refusal or an answer without an id: the caller gets no customer.
+    if (!FDataQueryManager->CreateCustomer(TLumoSessionManager::Instance()->UserId(), raDomestic, created) ||
+        created.CustomerID.isEmpty()) {
+        LumoCustomerPickerUtils::ShowMessage(LumoCustomerPickerUtils::CreateCustomerFailed);
+        return;
+    }
+    FCustomerInfo = created;
+    FConfirmed = true;
     accept();
 }

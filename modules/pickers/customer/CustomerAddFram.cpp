@@ -51,7 +51,9 @@ bool TCustomerAddFrame::Execute(TLumoLicenseType ALicenseType, TLumoCustomerInfo
     context->SetCustomerInfo(ACustomerInfo);
     const int result =
         GetFormService()->ShowModalFrame<TCustomerAddFrame>(QStringLiteral("新建客户"), context.get());
-    if (result != mrOk || !HasCompletingKey(context->CustomerInfo(), ALicenseType))
+    // A customer without an id is no customer, whatever else the server filled in.
+    if (result != mrOk || context->CustomerInfo().CustomerID.isEmpty() ||
+        !HasCompletingKey(context->CustomerInfo(), ALicenseType))
         return false;
     ACustomerInfo = context->CustomerInfo();
     return true;
@@ -150,8 +152,12 @@ void TCustomerAddFrame::acConfirmExecute() {
         created.CustomerType =
             IsPersonalLicense(type) ? QStringLiteral("personal") : QStringLiteral("company");
         created.AccountName = input;
-        if (FDataQueryManagerNew->CreateCustomer(userId, region, created))
-            customer = created;
+        // No administrator or enterprise is made for a customer the server did not create.
+        if (!FDataQueryManagerNew->CreateCustomer(userId, region, created) || created.CustomerID.isEmpty()) {
+            ShowMessage(LumoCustomerPickerUtils::CreateCustomerFailed);
+            return;
+        }
+        customer = created;
     }
     if (type == ltLocalCustomer) {
         customer.EnterpriseInfo.EnterpriseSecretPhoneNum = input;

@@ -259,7 +259,7 @@ void TCustomerSelectFrame::acAddExecute() {
     const bool created = LumoCustomerPickerUtils::IsCardLicence(LicenseType())
                              ? TAddCustomerForm::Execute(LicenseType(), record)
                              : TCustomerAddFrame::Execute(LicenseType(), record);
-    if (!created || !FContext)
+    if (!created || !FContext || record.CustomerID.isEmpty())
         return;
     FContext->SetCustomerInfo(record);
     GetFormService()->LeaveModalFrame(this, mrOk);

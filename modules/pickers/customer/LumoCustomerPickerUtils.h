@@ -19,6 +19,9 @@ namespace LumoCustomerPickerUtils {
 bool HasLicenceKey(const TLumoCustomerInfo& ACustomer, TLumoLicenseType ALicenseType);
 bool IsCardLicence(TLumoLicenseType ALicenseType);
 
+// What the user is told when the server made no customer (refused, or answered without an id).
+inline const QString CreateCustomerFailed = QStringLiteral("创建客户失败！");
+
 // The component library's standard message dialog: the text as plain text, one OK button.
 void ShowMessage(const QString& AText);
 

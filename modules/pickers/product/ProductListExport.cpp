@@ -12,15 +12,14 @@ void ExportProductTable(const platform::TMemTableEh& ATable, TLumoProductTrialTy
     if (!ExecuteSaveDialog(nullptr, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"),
                            fileName))
         return;
-    const QString done = QStringLiteral("导出完成，共 %1 条记录！").arg(ATable.RecordCount());
     GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
     try {
         TLumoExcelOperation::Execute(ATable, fileName, ATrialType, AWithFloatCount);
     } catch (...) {
+        // A failed export reports only its error: no file was written.
         GetFormService()->EndProgress();
-        LumoPromptUtils::ShowInfo(done);
         throw;
     }
     GetFormService()->EndProgress();
-    LumoPromptUtils::ShowInfo(done);
+    LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(ATable.RecordCount()));
 }

@@ -79,7 +79,6 @@ void TProductSessionManager::MergeProducts(platform::TMemTableEh& AMemTable,
     AChanged = false;
     if (FProductInfos.isEmpty())
         return;
-    // The keys of the caller's list as it was: pasted entries do not count as present.
     const QList<TLumoProductInfo> existing = AProductInfos;
     TStrKeyObjHash<const TLumoProductInfo> keys(257, false);
     for (const TLumoProductInfo& entry : existing) {
@@ -87,11 +86,16 @@ void TProductSessionManager::MergeProducts(platform::TMemTableEh& AMemTable,
         if (!keys.HasNode(key))
             keys.Add(key, &entry);
     }
-    for (TLumoProductInfo entry : FProductInfos) {
-        if (keys.HasNode(LumoProductList::ProductKey(entry))) {
+    // A member of two copied packages is remembered twice; what this paste appends counts as
+    // present too, so it is pasted once and the overlap is reported.
+    for (const TLumoProductInfo& remembered : std::as_const(FProductInfos)) {
+        const QString key = LumoProductList::ProductKey(remembered);
+        if (keys.HasNode(key)) {
             AChanged = true;
             continue;
         }
+        keys.Add(key, &remembered);
+        TLumoProductInfo entry = remembered;
         entry.UserCount = AUserCount;
         entry.TrialStartDate = ATrialStartDate;
         entry.TrialEndDate = ATrialEndDate;

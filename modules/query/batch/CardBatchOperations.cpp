@@ -226,14 +226,19 @@ bool TCardBatchOperations::ReadAndCheck(TCheckOutcome& AOutcome) {
             LumoPromptUtils::ShowInfo(QStringLiteral("导入的锁号数字位数不能超过9位，请修改后重新导入"));
             return false;
         }
+        // A text that is no card number is refused as it stands, never sent as some other counter.
         TLumoDeviceNumRec rec;
-        ParseDeviceNum(text, rec);
-        nums << QString::number(rec.Counter);
+        if (ParseDeviceNum(text, rec))
+            nums << QString::number(rec.Counter);
+        else
+            AOutcome.RefusedNums << text;
     }
-    if (nums.isEmpty()) {
+    if (nums.isEmpty() && AOutcome.RefusedNums.isEmpty()) {
         LumoPromptUtils::ShowInfo(QStringLiteral("导入的Excel中锁号数量为0，请修改Excel后再重新导入"));
         return false;
     }
+    if (nums.isEmpty())
+        return true;
     InProgress(QStringLiteral("检查锁状态可能需要一些时间，请稍等..."), [&] {
         QList<TLumoCardInfo> cards;
         QList<TLumoDataCheckResultInfo> results;

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace LumoModuleWidgets;
 using platform::TDateTime;
 
@@ -205,13 +207,13 @@ void TCardApplyStatisticsFrame::Export() {
             QString begin, end;
             DateTexts(begin, end);
             int total = 0;
-            // Page -1 with the last search's total as the page size: every row in one reply.
-            FFormApplyManager->QueryCardApplyStatistics(begin, end, -1, FPageFrame->RecordCount(), *FmtExportCard,
-                                                        total);
+            // Page -1 with the largest page size: every row of the range now in the edit, however
+            // many the last search counted (the range may have changed since).
+            FFormApplyManager->QueryCardApplyStatistics(begin, end, -1, std::numeric_limits<int>::max(),
+                                                        *FmtExportCard, total);
             TLumoExcelOperation::Execute(*FmtExportCard, fileName, etCardApplyStatisticsExport);
         },
-        [&] {
-            service->EndProgress();
-            LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(FmtExportCard->RecordCount()));
-        });
+        [&] { service->EndProgress(); });
+    // Reached only when the file was written; a failure reports only its error.
+    LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 %1 条记录！").arg(FmtExportCard->RecordCount()));
 }

@@ -122,6 +122,7 @@ void TCardSheetFrame::Export() {
             [&] {
                 service->EndProgress();
                 FacExport->setEnabled(true);
-                ShowMessage(QStringLiteral("导出完成!"));
             });
+    // Reached only when the file was written; a failure reports only its error.
+    ShowMessage(QStringLiteral("导出完成!"));
 }

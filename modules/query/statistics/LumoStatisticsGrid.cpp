@@ -52,7 +52,8 @@ void Build(QTableWidget* AGrid, const QStringList& AGroupNames, const QList<TLum
     AGrid->clearSpans();
     AGrid->clear();
     AGrid->setColumnCount(ColCount);
-    AGrid->setRowCount(1 + int(AGroupNames.size()) * kUseGroups * typeCount);
+    // Without data (before a search, after a failed one) the sheet is its title row alone.
+    AGrid->setRowCount(AData.isEmpty() ? 1 : 1 + int(AGroupNames.size()) * kUseGroups * typeCount);
 
     SetText(AGrid, 0, 0, QStringLiteral("状态"));
     SetText(AGrid, 0, 1, QStringLiteral("锁用途"));

@@ -21,8 +21,8 @@ QStringList SplitDeviceNums(const QString& ACardDeviceNums);
 // Rows one type takes: its numbers fifteen to a row, at least one.
 int RowsUsed(int ANumberCount);
 
-// Rebuilds AGrid: cleared, 1 + groups x 4 uses x 2 types rows at the start, more inserted where a
-// type needs them. The group names are taken by position in the data; a group beyond the names
+// Rebuilds AGrid: cleared, 1 + groups x 4 uses x 2 types rows at the start (the title row alone
+// without data), more inserted where a type needs them. The group names are taken by position in the data; a group beyond the names
 // gets an empty name.
 void Build(QTableWidget* AGrid, const QStringList& AGroupNames, const QList<TLumoCardDataFormInfo>& AData);
 

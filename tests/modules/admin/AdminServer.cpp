@@ -1,9 +1,12 @@
 #include "tests/modules/admin/AdminServer.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "modules/admin/LumoAdminUtils.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 
+#include <QAbstractItemView>
+#include <QTest>
 #include <QWidget>
 
 TAdminServer::TAdminServer() {
@@ -36,6 +39,12 @@ void TAdminServer::SetCountries(const json& ACountries) {
 void TAdminServer::SetAssists(const json& AAssists) {
     QMutexLocker lock(&FLock);
     FAssists = AAssists;
+}
+
+void TAdminServer::SetChangeAnswer(int AStatus, bool AResult) {
+    QMutexLocker lock(&FLock);
+    FChangeStatus = AStatus;
+    FChangeResult = AResult;
 }
 
 QList<TRecordedRequest> TAdminServer::To(const char* APath) const {
@@ -78,7 +87,8 @@ TScriptedReply TAdminServer::Handle(const TRecordedRequest& ARequest) {
     if (path == "data/countyinfo")
         return TScriptedReply::Transport({{"CountryList", FCountries}});
     if (path == "data/operateuserRole" || path == "data/operateusercountry")
-        return TScriptedReply::Transport({{"Result", true}});
+        return FChangeStatus == 200 ? TScriptedReply::Transport({{"Result", FChangeResult}})
+                                    : TScriptedReply::Raw(FChangeStatus);
     if (path == "data/userassists")
         return HandleAssists(ARequest.Json());
     return TScriptedReply::Raw(404);
@@ -87,6 +97,8 @@ TScriptedReply TAdminServer::Handle(const TRecordedRequest& ARequest) {
 TScriptedReply TAdminServer::HandleAssists(const json& ABody) {
     const int action = ABody.value("ActionType", 0);
     const json given = ABody.value("UserAssists", json::array());
+    if (action != 0 && FChangeStatus != 200)
+        return TScriptedReply::Raw(FChangeStatus);
     if (action == 1) {
         for (json assist : given) {
             assist["Id"] = FNextAssistId++;
@@ -110,6 +122,33 @@ void AnswerModal(const std::function<void(TBaseFrame*)>& AAnswer, const std::fun
     auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) { AAnswer(overlay->Frame()); });
     AExecute();
     TModalFrame::SetShownHook(previous);
+}
+
+void AddRefusalRows() {
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("add refused") << false << 200 << LumoAdminUtils::AddRefused;
+    QTest::newRow("add failed") << false << 500 << QString();
+    QTest::newRow("delete refused") << true << 200 << LumoAdminUtils::DeleteRefused;
+    QTest::newRow("delete failed") << true << 500 << QString();
+}
+
+void CheckRefusalShown(const QStringList& AMessages, const QString& AMessage) {
+    QVERIFY(!AMessages.isEmpty());
+    const QString shown = AMessages.last();
+    if (!AMessage.isEmpty()) {
+        QCOMPARE(shown, AMessage);
+        return;
+    }
+    QVERIFY2(!shown.isEmpty() && shown != LumoAdminUtils::AddRefused && shown != LumoAdminUtils::DeleteRefused &&
+                 shown != QStringLiteral("确认删除？"),
+             qPrintable(shown));
+}
+
+void ClickCell(QAbstractItemView* AGrid, int ARow, int AColumn) {
+    const QRect cell = AGrid->visualRect(AGrid->model()->index(ARow, AColumn));
+    QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 nlohmann::ordered_json AdminUserRows(std::initializer_list<int> AIds) {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QAbstractItemView;
 class TBaseFrame;
 
 // The older API as the administration frames use it: roles, the department tree, users by role,
@@ -31,6 +32,9 @@ public:
     void SetGrants(const json& ARows, int ATotal);     // rows of the region-grant list
     void SetCountries(const json& ACountries);         // "data/countyinfo" and the region list
     void SetAssists(const json& AAssists);             // the stored assistants
+    // How the changes (role members, region grants, assistants' insert and delete) are answered:
+    // with AStatus other than 200 the call fails; otherwise "Result" is AResult.
+    void SetChangeAnswer(int AStatus, bool AResult = true);
 
     QList<TRecordedRequest> To(const char* APath) const; // "data/role", "user/dataset", ...
     json LastBody(const char* APath) const;
@@ -49,6 +53,8 @@ private:
     json FCountries = json::array();
     json FAssists = json::array();
     int FNextAssistId = 100;
+    int FChangeStatus = 200;
+    bool FChangeResult = true;
 };
 
 // Rows of "user/dataset" for the ids: "用户<id>", "user<id>", department "研发部" (id 9).
@@ -69,3 +75,11 @@ struct TAdminFixture {
 
 // Runs AExecute with AAnswer called on each modal frame when it is shown (it must leave it).
 void AnswerModal(const std::function<void(TBaseFrame*)>& AAnswer, const std::function<void()>& AExecute);
+// The columns "deleting", "status" and "message" (empty: the failure's own text) and the rows of
+// an add and a delete, each refused by the server (false) and failed (500).
+void AddRefusalRows();
+// After a refused or failed change: the last message is AMessage, or for an empty AMessage (a
+// failed call) a text of its own, not one of the refusals or the confirmation.
+void CheckRefusalShown(const QStringList& AMessages, const QString& AMessage);
+// A left click in a grid's cell, as the user makes it.
+void ClickCell(QAbstractItemView* AGrid, int ARow, int AColumn);

@@ -160,16 +160,17 @@ private slots:
         QCOMPARE(FServer->To("data/userassists").size(), 1);
     }
 
-    void deleteRemovesRowsWithoutReload() {
+    void deleteRemovesRowsAndReloads() {
         auto frame = Open();
         platform::TMemTableEh* rows = frame->mtUserAssists();
         rows->SetBoolean(0, 0, true);
         TLumoPromptScript prompts({IDYES});
         frame->acDelete()->trigger();
         const QList<TRecordedRequest> calls = FServer->To("data/userassists");
-        QCOMPARE(calls.size(), 2);
-        const json body = calls.last().Json();
+        QCOMPARE(calls.size(), 3);
+        const json body = calls.at(1).Json();
         QCOMPARE(body["ActionType"].get<int>(), int(astDelete));
+        QCOMPARE(calls.last().Json()["ActionType"].get<int>(), int(astGet));
         QCOMPARE(body["UserAssists"][0]["Id"].get<int>(), 1);
         QCOMPARE(body["UserAssists"][0]["UserId"].get<int>(), 42);
         QCOMPARE(rows->RecordCount(), 1);
@@ -179,7 +180,33 @@ private slots:
         TLumoPromptScript refused({IDNO});
         frame->acDelete()->trigger();
         QCOMPARE(rows->RecordCount(), 1);
-        QCOMPARE(FServer->To("data/userassists").size(), 2);
+        QCOMPARE(FServer->To("data/userassists").size(), 3);
+    }
+
+    // A failed insert or delete shows its message and leaves the list as it was.
+    void failedChangesLeaveTheList_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("insert") << false;
+        QTest::newRow("delete") << true;
+    }
+    void failedChangesLeaveTheList() {
+        QFETCH(bool, deleting);
+        auto frame = Open();
+        FServer->SetChangeAnswer(500);
+        platform::TMemTableEh* rows = frame->mtUserAssists();
+        TLumoPromptScript prompts({IDYES});
+        if (deleting) {
+            rows->SetBoolean(0, 0, true);
+            QTest::mouseClick(frame->btnDelete(), Qt::LeftButton);
+        } else {
+            RunAdd(frame.get(), {true, 0, QDate(2026, 12, 20), QDate(2026, 12, 20)});
+        }
+        FServer->SetChangeAnswer(200);
+        QCOMPARE(prompts.Messages().size(), deleting ? 2 : 1);
+        QVERIFY(!prompts.Messages().last().isEmpty());
+        QVERIFY(prompts.Messages().last() != QStringLiteral("确认删除？"));
+        QCOMPARE(FServer->To("data/userassists").size(), 2); // the load and the failed change
+        QCOMPARE(rows->RecordCount(), 2);
     }
 };
 

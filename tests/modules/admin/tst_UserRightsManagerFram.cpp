@@ -183,6 +183,44 @@ private slots:
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请选择人员!")});
     }
 
+    // A user ticked in the search is no longer on screen after the search is left or another page
+    // is shown: nothing is granted to them.
+    void grantsGoOnlyToTheUserShown_data() {
+        QTest::addColumn<bool>("leaveSearch");
+        QTest::newRow("search left, empty department selected") << true;
+        QTest::newRow("another search page shown") << false;
+    }
+    void grantsGoOnlyToTheUserShown() {
+        QFETCH(bool, leaveSearch);
+        FServer->SetSons(1, json::array({{{"Name", "研发部"}, {"Id", 20}}, {{"Name", "空部门"}, {"Id", 30}}}));
+        FServer->SetSons(30, json::array());
+        FServer->SetUsers(AdminUserRows({11, 12}), 60);
+        auto frame = Open();
+        TLumoPromptScript prompts;
+        Add(frame.get(), [&](TUserCountrySelectFram* picker) {
+            picker->btndtSearch()->setText(QStringLiteral("用户"));
+            picker->btndtSearch()->RightButton()->trigger();
+            QVERIFY(picker->SearchMode());
+            ClickCell(picker->dgLeft(), 1, picker->mtLeft()->FieldByName(QStringLiteral("user_name")));
+            QCOMPARE(picker->ChosenUsers().size(), 1);
+            if (leaveSearch) {
+                picker->btndtExitSearch()->RightButton()->trigger();
+                QTreeWidgetItem* empty = picker->tvDepartment()->topLevelItem(0)->child(1);
+                QVERIFY(empty);
+                picker->tvDepartment()->setCurrentItem(empty);
+                picker->ClickNode(empty);
+                QVERIFY(picker->ChosenUsers().isEmpty());
+            } else {
+                picker->PageFrame()->acNextPage()->trigger();
+            }
+            ClickCell(picker->dgCountry(), 0, picker->mtCountry()->FieldByName(QStringLiteral("country_name")));
+            picker->acConfim()->trigger();
+            picker->acCancel()->trigger();
+        });
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请选择人员!")});
+        QVERIFY(FServer->To("data/operateusercountry").isEmpty());
+    }
+
     void treeUserGetsGrants() {
         auto frame = Open();
         Add(frame.get(), [](TUserCountrySelectFram* picker) {
@@ -195,6 +233,38 @@ private slots:
         const json grant = FServer->LastBody("data/operateusercountry")["userCountryList"][0];
         QCOMPARE(grant["UserId"].get<int>(), 11);
         QCOMPARE(grant["CountryId"].get<int>(), 2);
+    }
+
+    // A refused or failed grant or removal shows its message and leaves the list as it was.
+    void refusedOrFailedChangesLeaveTheList_data() {
+        AddRefusalRows();
+    }
+    void refusedOrFailedChangesLeaveTheList() {
+        QFETCH(bool, deleting);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        auto frame = Open();
+        FServer->SetChangeAnswer(status, false);
+        platform::TMemTableEh* grants = frame->mtUserRights();
+        TLumoPromptScript prompts({IDYES});
+        if (deleting) {
+            grants->SetBoolean(1, grants->FieldByName(QStringLiteral("selected")), true);
+            QTest::mouseClick(frame->btnDelete(), Qt::LeftButton);
+        } else {
+            Add(frame.get(), [](TUserCountrySelectFram* picker) {
+                QTreeWidgetItem* dept = picker->tvDepartment()->topLevelItem(0)->child(0);
+                picker->ClickNode(dept);
+                picker->tvDepartment()->setCurrentItem(dept->child(0));
+                ClickCell(picker->dgCountry(), 1, picker->mtCountry()->FieldByName(QStringLiteral("country_name")));
+                picker->acConfim()->trigger();
+            });
+        }
+        FServer->SetChangeAnswer(200);
+        QCOMPARE(FServer->To("data/operateusercountry").size(), 1);
+        CheckRefusalShown(prompts.Messages(), message);
+        QCOMPARE(grants->RecordCount(), 2);
+        // The first page at opening (and the picker's region list when granting); no reload after.
+        QCOMPARE(FServer->To("data/getuserCountryDataSet").size(), deleting ? 1 : 2);
     }
 
     void deleteTickedGrants() {

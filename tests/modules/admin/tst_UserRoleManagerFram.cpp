@@ -195,6 +195,40 @@ private slots:
         QCOMPARE(body["UserRoleList"][0]["RoleId"].get<int>(), 3);
     }
 
+    // A refused or failed add or delete shows its message and leaves the list as it was.
+    void refusedOrFailedChangesLeaveTheList_data() {
+        AddRefusalRows();
+    }
+    void refusedOrFailedChangesLeaveTheList() {
+        QFETCH(bool, deleting);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        auto frame = Open();
+        FServer->SetChangeAnswer(status, false);
+        platform::TMemTableEh* members = frame->mtUserRole();
+        TLumoPromptScript prompts({IDYES});
+        if (deleting) {
+            members->SetBoolean(1, members->FieldByName(QStringLiteral("selected")), true);
+            QTest::mouseClick(frame->btnDel(), Qt::LeftButton);
+        } else {
+            AnswerModal(
+                [](TBaseFrame* modal) {
+                    auto* picker = qobject_cast<TUserRoleSelectFrame*>(modal);
+                    QTreeWidgetItem* dept = Child(picker->tvDepartment()->topLevelItem(0), QStringLiteral("研发部"));
+                    picker->ClickNode(dept);
+                    picker->tvDepartment()->setCurrentItem(Child(dept, QStringLiteral("张三,zhangsan")));
+                    picker->acAdd()->trigger();
+                    picker->acConfim()->trigger();
+                },
+                [&] { frame->acAdd()->trigger(); });
+        }
+        FServer->SetChangeAnswer(200);
+        QCOMPARE(FServer->To("data/operateuserRole").size(), 1);
+        CheckRefusalShown(prompts.Messages(), message);
+        QCOMPARE(members->RecordCount(), 2);
+        QCOMPARE(FServer->To("user/dataset").size(), 1); // no reload after a change that did not happen
+    }
+
     void deleteTickedMembers() {
         auto frame = Open();
         platform::TMemTableEh* members = frame->mtUserRole();

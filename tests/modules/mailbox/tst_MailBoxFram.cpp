@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using nlohmann::ordered_json;
@@ -155,6 +156,33 @@ private slots:
             QCOMPARE(item->FrameClassInfo().RightBit, bits[i]);
             QCOMPARE(item->ImageIndex(), i);
         }
+    }
+
+    // The buttons of the actions a box does without are hidden, not shown greyed.
+    void buttonsOfHiddenActionsAreHidden_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("draft box") << int(mtDraftBox) << QStringList{"btnSelectAll", "btnDelete"};
+        QTest::newRow("inbox") << int(mtInBox) << QStringList{"btnExport"};
+        QTest::newRow("original box") << int(mtOriginalBox) << QStringList{};
+        QTest::newRow("notification box") << int(mtNotificationBox) << QStringList{};
+    }
+    void buttonsOfHiddenActionsAreHidden() {
+        QFETCH(int, box);
+        QFETCH(QStringList, shown);
+        std::unique_ptr<TMailBoxFrame> frame;
+        switch (box) {
+        case mtDraftBox: frame = Open<TMailDraftBoxFrame>(); break;
+        case mtInBox: frame = Open<TMailInBoxFrame>(); break;
+        case mtOriginalBox: frame = Open<TMailOriginalBoxFrame>(); break;
+        default: frame = Open<TMailNotificationBoxFrame>(); break;
+        }
+        for (const QString name : {QStringLiteral("btnSelectAll"), QStringLiteral("btnDelete"), QStringLiteral("btnExport")}) {
+            auto* button = frame->findChild<QToolButton*>(name);
+            QVERIFY2(button, qPrintable(name));
+            QVERIFY2(button->isVisibleTo(frame.get()) == shown.contains(name), qPrintable(name));
+        }
+        QVERIFY(frame->findChild<QToolButton*>(QStringLiteral("btnSearch"))->isVisibleTo(frame.get()));
     }
 
     void fingerprint_data() {
@@ -423,7 +451,9 @@ private slots:
         prompts.AddFileName(dir.filePath(QStringLiteral("x.xlsx")));
         QVERIFY_THROWS_EXCEPTION(std::exception, frame->acExport()->trigger());
         QCOMPARE(FService->ProgressDepth(), 0);
-        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 0 条记录！"));
+        // Only the error is reported: no completion for a file never written.
+        for (const QString& message : prompts.Messages())
+            QVERIFY2(!message.startsWith(QStringLiteral("导出完成")), qPrintable(message));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.xlsx"))));
     }
 

@@ -128,6 +128,23 @@ private slots:
         QVERIFY(cards.isEmpty());
     }
 
+    // While nothing is chosen, each filter list shows its hint in grey.
+    void filterListsShowTheirHints() {
+        QList<TLumoCardInfo> cards;
+        Run(cards, [](TCardSelectByOwnerFrame* frame) {
+            const QList<QPair<QComboBox*, QString>> lists = {{frame->cbCardState(), QStringLiteral("锁状态")},
+                                                             {frame->cbCardUse(), QStringLiteral("锁用途")},
+                                                             {frame->cbCardType(), QStringLiteral("锁类型")},
+                                                             {frame->cbCounty(), QStringLiteral("归属地区")}};
+            for (const auto& [combo, hint] : lists) {
+                QCOMPARE(combo->currentIndex(), -1);
+                QCOMPARE(combo->placeholderText(), hint);
+                QCOMPARE(combo->toolTip(), hint);
+            }
+            frame->acCancel()->trigger();
+        });
+    }
+
     void filterBecomesEscapedConditions() {
         QList<TLumoCardInfo> cards;
         Run(cards, [this](TCardSelectByOwnerFrame* frame) {

@@ -248,7 +248,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Exception, FFrame->acExport()->trigger());
         FServer->AnswerTransport(DetailsPath, {{"dataList", json::array()}});
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
-        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 0 条记录！"));
+        // Only the error is reported: no completion for a file never written.
+        for (const QString& message : prompts.Messages())
+            QVERIFY2(!message.startsWith(QStringLiteral("导出完成")), qPrintable(message));
     }
 
     void exportDeclinedSendsNothing() {

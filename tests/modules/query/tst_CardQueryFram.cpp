@@ -12,6 +12,7 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -90,7 +91,9 @@ private slots:
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("range");
         TCardQueryFilter f;
-        QTest::newRow("empty") << f << QString() << QString() << QString() << QString() << QString();
+        // Holder and department are always matched, on '%%' when empty.
+        const QString anyone = "user_name like '%%' and department like '%%'";
+        QTest::newRow("empty") << f << anyone << QString() << anyone << QString() << QString();
         f.UserName = QStringLiteral(" O'Br\\ien ");
         f.Department = QStringLiteral("研'发");
         QTest::newRow("holder and department are literals")
@@ -105,8 +108,8 @@ private slots:
         const QString card = "card_use = 3 and card_type = 1 and sell_date between '2026-01-01' and '2026-01-31 "
                              "23:59:59' and ((card_statuses & 000001) = 0 OR card_statuses is NULL)";
         QTest::newRow("use, type, range, not re-issuable, state last")
-            << f << card + " and card_state_id = 4" << card + " and card_state_id = 4" << QString() << QString()
-            << QString();
+            << f << card + " and " + anyone + " and card_state_id = 4" << card + " and card_state_id = 4" << anyone
+            << QString() << QString();
         f = {};
         f.DeviceNums = QStringLiteral(" 5-7,3 ");
         f.CountryName = QStringLiteral("华东");
@@ -115,7 +118,7 @@ private slots:
         const QString initCard = "init_time between '2026-02-01' and '2026-02-02 23:59:59' and (card_statuses & 000001) = 1";
         const QString range = "(id in (3) or  id between 5 and 7 )";
         QTest::newRow("numbers, region and init time")
-            << f << initCard + " and country_name like '%华东%' and " + range << initCard << QString()
+            << f << initCard + " and country_name like '%华东%' and " + anyone + " and " + range << initCard << anyone
             << "country_name like '%华东%'" << range;
     }
     void conditions() {
@@ -163,6 +166,31 @@ private slots:
         QTEST(FFrame->dgCards()->model()->index(row, column).data().toString(), "text");
     }
 
+    // What is typed into the number box and sent with 查询: a box of blanks names no card.
+    void typedNumbersAndHolder_data() {
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QString>("range"); // empty: refused, nothing sent
+        QTest::newRow("only blanks") << "   " << QString();
+        QTest::newRow("letters") << "abc" << QString();
+        QTest::newRow("a number among blanks") << " 12 " << "(id in (12))";
+    }
+    void typedNumbersAndHolder() {
+        QFETCH(QString, numbers);
+        QFETCH(QString, range);
+        TLumoPromptScript prompts;
+        QTest::keyClicks(FFrame->edtDeviceNum(), numbers);
+        QTest::mouseClick(FFrame->findChild<QAbstractButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+        if (range.isEmpty()) {
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("无效的输入！")});
+            QCOMPARE(FServer->Count(CardPath), 1);
+            return;
+        }
+        QVERIFY(prompts.Messages().isEmpty());
+        QCOMPARE(JsonValueText(LastQuery()["CardRangeCondition"]), range);
+        QCOMPARE(JsonValueText(LastQuery()["UserCondition"]),
+                 QStringLiteral("user_name like '%%' and department like '%%'"));
+    }
+
     void invalidNumbersAreRefused() {
         TLumoPromptScript prompts;
         FFrame->edtDeviceNum()->setText(QStringLiteral("abc"));
@@ -181,7 +209,8 @@ private slots:
         FFrame->edtUser()->setText(QStringLiteral("张"));
         FFrame->PageFrame()->acNextPage()->trigger();
         QCOMPARE(LastQuery()["CurrentPage"].get<int>(), 1);
-        QCOMPARE(JsonValueText(LastQuery()["UserCondition"]), QStringLiteral("user_name like '%张%'"));
+        QCOMPARE(JsonValueText(LastQuery()["UserCondition"]),
+                 QStringLiteral("user_name like '%张%' and department like '%%'"));
         FFrame->cbCardState()->setCurrentIndex(int(dstUse));
         FFrame->acSearch()->trigger();
         QVERIFY(JsonValueText(LastQuery()["CardCondition"]).endsWith(QStringLiteral("card_state_id = %1").arg(int(dstUse))));

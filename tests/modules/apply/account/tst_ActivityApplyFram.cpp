@@ -7,6 +7,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "platform/settings/Config.h"
 #include "shell/controls/HintEdit.h"
+#include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 
 using namespace AccountFormTest;
@@ -120,6 +122,48 @@ private slots:
         QCOMPARE(frame->edtDepartment()->text(), QStringLiteral("销售部"));
         QCOMPARE(frame->edtTopic()->text(), QStringLiteral("总部/销售@李四%s（lisi）@申请试用授权活动"));
         QCOMPARE(frame->edtDomainEmail()->text(), QStringLiteral("lisi"));
+    }
+
+    // Only the company domain at the end of the address is the label's part.
+    void mailDomainOnlyAtTheEnd_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("domain in another case") << "zhangsan@Example.com" << "zhangsan";
+        QTest::newRow("domain text inside") << "li@example.com.cn@EXAMPLE.COM" << "li@example.com.cn";
+        QTest::newRow("longer domain") << "wang@example.community" << "wang@example.community";
+    }
+    void mailDomainOnlyAtTheEnd() {
+        QFETCH(QString, email);
+        SignIn(kApplicant);
+        TLumoSessionManager::Instance()->SetEmail(email);
+        std::unique_ptr<TActivityApplyFrame> frame(NewFrame());
+        TLumoSessionManager::Instance()->SetEmail(QStringLiteral("zhangsan@Example.com"));
+        QTEST(frame->edtDomainEmail()->text(), "shown");
+    }
+
+    // A form without a region carries no licence type: it is stored with none, a loaded one selects
+    // no region, and it cannot be submitted.
+    void noRegionNoLicenceType() {
+        std::unique_ptr<TActivityApplyFrame> frame(CompleteFrame());
+        auto* helper = frame->cbAuthorizeType()->findChild<TComboBoxHelper*>();
+        QVERIFY(helper);
+        helper->PopupMenu()->actions().first()->trigger(); // "取消选择内容"
+        QCOMPARE(frame->cbAuthorizeType()->currentIndex(), -1);
+        TLumoPromptScript prompts;
+        frame->acStore()->trigger();
+        const json stored = FServer->LastBody(TAccountFormServer::ApiPath("activity"));
+        QCOMPARE(Field(stored, "LicenseType"), QStringLiteral("0"));
+        QCOMPARE(Field(stored["Activity"], "LicenseType"), QStringLiteral("0"));
+
+        FServer->SetState(frame->edtFormNum()->text(), {aptTempStore, QString(), urApplior, 0});
+        auto* context = new TActivityApplyFrameContext(frame->ApplyId(), amEdit, 0, aemRemain);
+        context->SetFreeOnRelease(true);
+        std::unique_ptr<TActivityApplyFrame> edit(NewFrame(context));
+        QCOMPARE(edit->cbAuthorizeType()->currentIndex(), -1);
+        FServer->ClearRequests();
+        edit->acSubmit()->trigger();
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("表单[活动区域]不完整"));
+        QCOMPARE(FServer->Count(TAccountFormServer::ApiPath("activity")), 0);
     }
 
     void validation_data() {

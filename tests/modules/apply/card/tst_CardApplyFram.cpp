@@ -401,6 +401,56 @@ private slots:
         QVERIFY(canClose);
     }
 
+    // Another applicant changes the chain: a branch applicant's external-trial form goes to the
+    // sales-service manager, and the CEO chosen for the first applicant is dropped.
+    void applicantChangeRecomputesTheManager() {
+        constexpr int kBranchApplicant = 102;
+        constexpr int kServiceManager = 103;
+        json users = Users();
+        users.push_back({{"user_id", kBranchApplicant}, {"domain_name", "zhao"}, {"user_name", "赵六"}, {"department", "分支"}});
+        users.push_back({{"user_id", kServiceManager}, {"domain_name", "sun"}, {"user_name", "孙经理"}, {"department", "销服"}});
+        FServer->SetUsers(users);
+        const QByteArray userInfo = TApplyFormServer::OlderPath("user/userinfo");
+        std::unique_ptr<TCardApplyFrame> frame(NewFrame<TPersonCardProductsApplyFrame>());
+        frame->cbCardUse()->setCurrentIndex(1);
+        emit frame->cbCardUse()->activated(1);
+        QCOMPARE(frame->lblManager()->text(), UserRoleTypeNames()[urCEO] + QStringLiteral("："));
+        {
+            TModalScript script({PickUser(kDepManager), PickUser(kCeo)});
+            frame->bedtDepManager()->RightButton()->trigger();
+            frame->bedtManager()->RightButton()->trigger();
+            QVERIFY(script.Done());
+        }
+        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("王总"));
+        FServer->AnswerTransport(userInfo, {{"Result", true},
+                                            {"UserInformationList",
+                                             {{{"UserId", kBranchApplicant}, {"UserName", "赵六"}, {"IsUserBranch", true}}}}});
+        {
+            TModalScript script({PickUser(kBranchApplicant)});
+            frame->btnApplicant()->RightButton()->trigger();
+            QVERIFY(script.Done());
+        }
+        FServer->AnswerTransport(userInfo, {{"Result", true},
+                                            {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
+        QCOMPARE(frame->lblManager()->text(), UserRoleTypeNames()[urSalesServiceManager] + QStringLiteral("："));
+        QVERIFY(frame->bedtManager()->text().isEmpty());
+        {
+            TModalScript script({PickUser(kServiceManager)});
+            frame->bedtManager()->RightButton()->trigger();
+            QVERIFY(script.Done());
+        }
+        FServer->SetUsers(Users());
+        frame->AddLine();
+        SetCell(frame.get(), 0, colCardCount, QStringLiteral("1"));
+        frame->btndtCustomer()->setText(QStringLiteral("某客户"));
+        QCOMPARE(Prompts([&] { frame->acStore()->trigger(); }), QStringList{QStringLiteral("暂存成功")});
+        const json body = FServer->LastBody(TApplyFormServer::ApiPath("card"));
+        QCOMPARE(JsonValueText(body["WorkFlowType"]), QString::number(wfPersonCardProduct3Apply));
+        QCOMPARE(JsonValueText(body["ApplicantId"]), QString::number(kBranchApplicant));
+        QCOMPARE(JsonValueText(body["SalesServiceManagerId"]), QString::number(kServiceManager));
+        QCOMPARE(JsonValueText(body["CEOId"]), QStringLiteral("0"));
+    }
+
     // A branch form files the fixed return date, on its lines too, and is never asked for it.
     void branchReturnDate() {
         std::unique_ptr<TCardApplyFrame> frame(NewFrame<TOrgCardApplyFrame>());

@@ -27,6 +27,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using json = nlohmann::ordered_json;
@@ -514,6 +515,25 @@ private slots:
                  QStringLiteral("导入成功 2 个锁号，导入失败 1 个锁号。失败原因：\r\n锁状态问题：456"));
         FServer->Set("checkCards", json::array());
         FServer->Set("refusals", json::array());
+    }
+
+    // A text that is no card number is listed among the refusals, never checked as another number.
+    void returnImportRefusesTextsThatAreNoCardNumbers() {
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TReturnCardApplyFrame>();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mixed.xlsx"));
+        TLumoExcelImport::WriteErrorDeviceNums(
+            file, {QStringLiteral("HD000123"), QStringLiteral("ABC123"), QStringLiteral("XYZ"), QStringLiteral("12-34")});
+        const QByteArray check = TProductApplyServer::OlderPath("data/devicecheck");
+        TLumoPromptScript prompts;
+        prompts.AddFileName(file);
+        auto* button = frame->findChild<QToolButton*>(QStringLiteral("btnImport"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Text(FServer->LastBody(check)["DeviceNums"]), QStringLiteral("123\r\n"));
+        QCOMPARE(prompts.Prompts().last().Detail,
+                 QStringLiteral("导入成功 0 个锁号，导入失败 3 个锁号。失败原因：\r\n锁号问题：ABC123;XYZ;12-34"));
     }
 
     void returnExportAsksAbove200Rows() {

@@ -11,10 +11,12 @@
 #include "shell/frames/ModalFram.h"
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -71,6 +73,13 @@ void ClickCell(TLumoDBGrid* grid, int row, int column, bool twice = false) {
     QApplication::sendEvent(grid->viewport(), &release);
 }
 
+// Chinese text arrives from the input method as one committed string.
+void TypeText(QLineEdit* edit, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
 void EnterEdit(QLineEdit* edit) {
     QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(edit, &focus);
@@ -99,6 +108,7 @@ class TestCustomerSelectFram : public QObject {
     std::unique_ptr<QWidget> FHost;
     std::unique_ptr<TLumoLocalFormService> FService;
     std::atomic<bool> FCloudAccount{false};
+    std::atomic<bool> FCreateWithoutId{false}; // the create answers a customer without an id
     // What the test does in each window as it opens; the add windows are left alone when unset.
     std::function<void(TCustomerSelectFrame*)> FOnPicker;
     std::function<void(TCustomerAddFrame*)> FOnAddFrame;
@@ -115,7 +125,7 @@ class TestCustomerSelectFram : public QObject {
         if (request.Path == kCreatePath)
             return TScriptedReply::Transport(
                 {{"Customer",
-                  {{"CustomerID", "NEW1"},
+                  {{"CustomerID", FCreateWithoutId ? "" : "NEW1"},
                    {"CustomerName", body.value("CustomerName", std::string())},
                    {"CustomerType", body.value("CustomerType", std::string())}}}});
         if (request.Path == kAdminPath)
@@ -188,6 +198,81 @@ private slots:
         FOnAddForm = {};
         FAddWindowsShown = 0;
         FCloudAccount = false;
+        FCreateWithoutId = false;
+    }
+
+    // A create answered without a customer id stops there: no administrator or enterprise for an
+    // empty id, and no customer reaches the caller.
+    void createWithoutIdStopsThere_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("card licence form") << int(ltLocal);
+        QTest::newRow("cloud administrator") << int(ltGlobalCustomer);
+        QTest::newRow("enterprise") << int(ltLocalCustomer);
+    }
+    void createWithoutIdStopsThere() {
+        QFETCH(int, type);
+        FCreateWithoutId = true;
+        QStringList messages;
+        bool stayedOpen = false;
+        FOnAddForm = [&](TAddCustomerForm* form) {
+            TLumoPromptScript prompts;
+            QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+            messages = prompts.Messages();
+            stayedOpen = form->isVisible();
+        };
+        FOnAddFrame = [&](TCustomerAddFrame* frame) {
+            QTest::keyClicks(frame->edtInputEdit(), type == ltLocalCustomer ? QStringLiteral("13800138000")
+                                                                          : QStringLiteral("a@b.cn"));
+            TLumoPromptScript prompts;
+            QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+            messages = prompts.Messages();
+            stayedOpen = OverlayResult(frame) == mrNone;
+            frame->acCancel()->trigger();
+        };
+        TLumoCustomerInfo customer;
+        const bool chosen = Pick(TLumoLicenseType(type), satCustomer, customer, [&](TCustomerSelectFrame* frame) {
+            TypeText(frame->edtCustomerName(), QStringLiteral("新客户"));
+            EnterEdit(frame->edtCustomerName());
+            frame->acAdd()->trigger();
+            QCOMPARE(OverlayResult(frame), mrNone);
+            frame->acCancel()->trigger();
+        });
+        QVERIFY(!chosen);
+        QVERIFY(customer.CustomerName.isEmpty());
+        QCOMPARE(messages, QStringList{LumoCustomerPickerUtils::CreateCustomerFailed});
+        QVERIFY(stayedOpen);
+        QCOMPARE(Paths(FServer->Requests()), QStringList{QString::fromLatin1(kCreatePath)});
+    }
+
+    // The card licence's form sends the name without surrounding blanks and refuses a blank one.
+    void addFormTrimsTheName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent"); // empty: refused, nothing sent
+        QTest::newRow("blanks around") << "  新客户 " << "新客户";
+        QTest::newRow("only blanks") << "   " << QString();
+    }
+    void addFormTrimsTheName() {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QStringList messages;
+        FOnAddForm = [&](TAddCustomerForm* form) {
+            form->edtCustomerName()->clear();
+            TypeText(form->edtCustomerName(), typed);
+            TLumoPromptScript prompts;
+            QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+            messages = prompts.Messages();
+        };
+        TLumoCustomerInfo customer;
+        const bool created = TAddCustomerForm::Execute(ltLocal, customer);
+        QCOMPARE(created, !sent.isEmpty());
+        if (sent.isEmpty()) {
+            QCOMPARE(messages, QStringList{QStringLiteral("客户名称不能为空！")});
+            QCOMPARE(FServer->RequestCount(), 0);
+        } else {
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(FServer->LastRequest().Field("CustomerName"), sent);
+            QCOMPARE(customer.CustomerID, QStringLiteral("NEW1"));
+        }
     }
 
     void emptySearchAsksFirst_data() {

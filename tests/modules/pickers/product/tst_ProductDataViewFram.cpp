@@ -4,6 +4,7 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSessionManager.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/rtl/Exception.h"
 #include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
@@ -84,6 +85,18 @@ private slots:
         QCOMPARE(sheet.Text(1, 0), QStringLiteral("1101"));
         QCOMPARE(sheet.Text(3, 0), QStringLiteral("4103"));
         QCOMPARE(sheet.Text(3, 5), QString::number(43830)); // the unset end as shown, without its time
+    }
+
+    // A file that cannot be written reports only its error, never a completion.
+    void failedExportReportsOnlyTheError() {
+        TLumoPromptScript prompts;
+        prompts.AddFileName(FDir.filePath(QStringLiteral("missing/folder/view.xlsx")));
+        View(CardProducts(), [](TProductDataViewFrame* frame) {
+            QVERIFY_THROWS_EXCEPTION(platform::Exception, frame->actExport()->trigger());
+            frame->acCancel()->trigger();
+        });
+        QVERIFY(BoxMessages(prompts).isEmpty());
+        QCOMPARE(F.Service->ProgressDepth(), 0);
     }
 
     void largeExportAsksFirst_data() {

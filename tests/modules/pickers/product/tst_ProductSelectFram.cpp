@@ -10,6 +10,7 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -440,6 +441,29 @@ private slots:
             QVERIFY(saved.open(QIODevice::ReadOnly));
             QCOMPARE(saved.readAll(), QByteArray("PK-template-bytes"));
         }
+    }
+
+    // A member of two copied packages is pasted once, and the overlap is reported.
+    void pasteSharedMemberOnce() {
+        QList<TLumoProductInfo> exist = PackageOne();
+        exist << Chosen(11, 901, ptGroup, "G2", {}, true) << Chosen(2, 102, ptDek, "C102", "G2")
+              << Chosen(3, 103, ptJsgz, "C103", "G2");
+        QList<TLumoProductInfo> result;
+        Pick(exist, result, ltNet, [](TProductSelectFrame* frame) {
+            for (const char* package : {"G1", "G2"})
+                frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), QString::fromLatin1(package)),
+                                                     0, true);
+            QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnCopyProducts")), Qt::LeftButton);
+            frame->acCancel()->trigger();
+        });
+        TLumoPromptScript prompts;
+        QVERIFY(Pick({}, result, ltNet, [](TProductSelectFrame* frame) {
+            QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnParseProducts")), Qt::LeftButton);
+            QCOMPARE(frame->mtProductSelect()->RecordCount(), 5);
+            frame->acConfirm()->trigger();
+        }));
+        QCOMPARE(BoxMessages(prompts), QStringList{Overlap});
+        QCOMPARE(Codes(result), (QStringList{"G1@", "G2@", "C101@G1", "C102@G1", "C103@G2"}));
     }
 
     // A ticked package is copied with its members; the paste skips what the list holds.

@@ -346,6 +346,46 @@ private slots:
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
     }
 
+    // Texts that are no card numbers are refused as typed, never checked as some other number.
+    void batchChangeRefusesTextsThatAreNoCardNumbers_data() {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("checked"); // empty: no check sent
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("errorSheet");
+        const QStringList bad{"ABC123", "XYZ", "12-34"};
+        QTest::newRow("some unreadable")
+            << (QStringList{"HX12"} + bad) << "12\r\n"
+            << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有3条锁号错误"} << bad;
+        QTest::newRow("all unreadable") << bad << QString() << QStringList{"无法修改，3条锁号错误"} << bad;
+    }
+    void batchChangeRefusesTextsThatAreNoCardNumbers() {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, checked);
+        QFETCH(QStringList, errorSheet);
+        FServer->AnswerTransport(CheckPath, CheckReply({12}, json::array()));
+        FServer->AnswerTransport(
+            ChangePath, {{"Result", true}, {"UpdateCardsCountrySuccess", true}, {"UpdateCardsStateSuccess", true}});
+        FFrame->cbBatchChangeCardState()->setCurrentIndex(int(dstStopUse));
+        const QString import = Sheet(QStringLiteral("bad%1.xlsx").arg(cells.size()), cells);
+        const QString errors = TCardBatchOperations::ErrorSheetFileName(import);
+        QFile::remove(errors);
+        TLumoPromptScript prompts({IDOK, IDYES}, IDNO);
+        prompts.AddFileName(import);
+        QTest::mouseClick(FFrame->btnBatchChangeCardInfo(), Qt::LeftButton);
+
+        QTEST(prompts.Messages().mid(1), "messages");
+        if (checked.isEmpty()) {
+            QCOMPARE(FServer->Count(CheckPath), 0);
+            QCOMPARE(FServer->Count(ChangePath), 0);
+        } else {
+            QCOMPARE(QString::fromStdString(FServer->LastBody(CheckPath)["DeviceNums"].get<std::string>()),
+                     checked);
+            QCOMPARE(QString::fromStdString(FServer->LastBody(ChangePath)["CardIds"].get<std::string>()),
+                     QStringLiteral("12"));
+        }
+        QCOMPARE(TLumoExcelImport::ReadDeviceNumTexts(errors), errorSheet);
+    }
+
     void stateOnlyChangeSendsTheStateOrdinal() {
         FServer->AnswerTransport(CheckPath, CheckReply({12}, json::array()));
         FServer->AnswerTransport(ChangePath, {{"Result", true}, {"UpdateCardsStateSuccess", true}});

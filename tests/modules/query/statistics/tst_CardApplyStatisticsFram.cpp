@@ -11,6 +11,7 @@
 #include "shell/frames/LumoLocalFormService.h"
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using nlohmann::ordered_json;
@@ -63,10 +65,14 @@ private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
         FServer = std::make_unique<TLoopbackHttpServer>();
-        // A page of three rows for any page; all 45 rows for the export's page -1.
+        // A page of three rows for any page; page -1 answers up to a page size of the condition's
+        // rows: 45 without a range, 60 with one.
         FServer->SetHandler([](const TRecordedRequest& request) {
-            const bool all = request.Json().value("PageIndex", 0) == -1;
-            return TScriptedReply::Transport({{"dataList", Rows(all ? 45 : 3)}, {"RecordAmount", 45}});
+            const ordered_json body = request.Json();
+            const int total = JsonValueText(body["ProducerApprovalBeginTime"]).isEmpty() ? 45 : 60;
+            const bool all = body.value("PageIndex", 0) == -1;
+            const int rows = all ? std::min(total, body.value("RecordCountPerPage", 0)) : 3;
+            return TScriptedReply::Transport({{"dataList", Rows(rows)}, {"RecordAmount", total}});
         });
         const quint16 port = FServer->Port();
         TCardApplyStatisticsFrame::SetManagerFactory([port] {
@@ -168,36 +174,50 @@ private slots:
         QCOMPARE(FService->ProgressCalls() > 0 && FService->ProgressDepth() != 0, false);
     }
 
-    // The export asks for as many rows as the last search counted, page -1, and writes them all.
+    // The export asks for every row of the condition now in the edit, page -1, and writes them
+    // all, however many the last search counted.
+    void exportWritesAllRows_data() {
+        QTest::addColumn<bool>("rangeChosen");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("as searched") << false << 45;
+        QTest::newRow("range chosen after the search") << true << 60;
+    }
     void exportWritesAllRows() {
+        QFETCH(bool, rangeChosen);
+        QFETCH(int, rows);
         auto frame = NewFrame();
-        const QString fileName = FDir.filePath(QStringLiteral("apply.xlsx"));
+        QCOMPARE(frame->PageFrame()->RecordCount(), 45);
+        if (rangeChosen)
+            frame->SetProducerApprovalRange(TDateTime::FromDate(2026, 1, 5), TDateTime::FromDate(2026, 2, 28));
+        const QString fileName = FDir.filePath(QStringLiteral("apply%1.xlsx").arg(rows));
         TLumoPromptScript script({IDYES});
         script.AddFileName(fileName);
-        frame->acExport()->trigger();
+        QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnExport")), Qt::LeftButton);
         const ordered_json body = LastJson();
         QCOMPARE(body.value("PageIndex", 0), -1);
-        QCOMPARE(body.value("RecordCountPerPage", 0), 45);
-        QCOMPARE(frame->mtExportCard()->RecordCount(), 45);
+        QCOMPARE(JsonValueText(body["ProducerApprovalBeginTime"]),
+                 rangeChosen ? QStringLiteral("2026-01-05") : QString());
+        QCOMPARE(frame->mtExportCard()->RecordCount(), rows);
         QCOMPARE(frame->mtApplyData()->RecordCount(), 3);
-        QCOMPARE(script.Messages().last(), QStringLiteral("导出完成，共 45 条记录！"));
+        QCOMPARE(script.Messages().last(), QStringLiteral("导出完成，共 %1 条记录！").arg(rows));
         QCOMPARE(FService->ProgressDepth(), 0);
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(fileName);
         QCOMPARE(sheet.Text(0, 0), QStringLiteral("表单编号"));
-        QCOMPARE(sheet.Text(45, 0), QStringLiteral("KA44"));
+        QCOMPARE(sheet.Text(rows, 0), QStringLiteral("KA%1").arg(rows - 1));
         QCOMPARE(sheet.Text(1, 1), QStringLiteral("分支加密锁申请"));
-        QCOMPARE(sheet.LastRow(), 45);
+        QCOMPARE(sheet.LastRow(), rows);
     }
 
-    // A failed export still ends the busy indicator and reports the rows it holds, then raises.
-    void failedExportStillReports() {
+    // A failed export ends the busy indicator and raises; it reports no completion.
+    void failedExportReportsOnlyTheError() {
         auto frame = NewFrame();
         FServer->Answer(kPath, 500);
         TLumoPromptScript script({IDYES});
         script.AddFileName(FDir.filePath(QStringLiteral("never.xlsx")));
         QVERIFY_THROWS_EXCEPTION(platform::Exception, frame->acExport()->trigger());
         QCOMPARE(FService->ProgressDepth(), 0);
-        QCOMPARE(script.Messages().last(), QStringLiteral("导出完成，共 0 条记录！"));
+        for (const QString& message : script.Messages())
+            QVERIFY2(!message.startsWith(QStringLiteral("导出完成")), qPrintable(message));
         QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("never.xlsx"))));
     }
 };

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(shown, items);
         QCOMPARE(frame->cbCountry()->currentIndex(), -1);
         QCOMPARE(frame->CountyList().size(), 3);
-        QCOMPARE(frame->Grid()->rowCount(), 49);
+        QCOMPARE(frame->Grid()->rowCount(), 1); // before a search only the title row shows
         QVERIFY(!frame->acExport()->isEnabled());
     }
 
@@ -241,8 +241,8 @@ private slots:
         QCOMPARE(FService->ProgressDepth(), 0);
     }
 
-    // A failed write still ends the busy indicator and shows the completion text, then raises.
-    void failedExportStillCompletes() {
+    // A failed write ends the busy indicator and raises; it shows no completion text.
+    void failedExportReportsOnlyTheError() {
         auto frame = NewFrame<TCardInventoryFrame>();
         ChooseRegion(frame.get(), 0);
         TLumoPromptScript prompts;
@@ -252,7 +252,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Exception, frame->acExport()->trigger());
         QCOMPARE(FService->ProgressCalls(), calls + 1);
         QCOMPARE(FService->ProgressDepth(), 0);
-        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成!"));
+        QVERIFY(!prompts.Messages().contains(QStringLiteral("导出完成!")));
         QVERIFY(frame->acExport()->isEnabled());
     }
 

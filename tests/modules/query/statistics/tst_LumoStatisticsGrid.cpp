@@ -39,7 +39,7 @@ private slots:
         QTableWidget grid;
         LumoStatisticsGrid::Build(&grid, TwoGroups, {});
         QCOMPARE(grid.columnCount(), 18);
-        QCOMPARE(grid.rowCount(), 1 + 2 * 4 * 2);
+        QCOMPARE(grid.rowCount(), 1); // the title row alone, no empty rows below it
         QCOMPARE(Cell(grid, 0, 0), QStringLiteral("状态"));
         QCOMPARE(Cell(grid, 0, 1), QStringLiteral("锁用途"));
         QCOMPARE(Cell(grid, 0, 2), QStringLiteral("锁类型"));
