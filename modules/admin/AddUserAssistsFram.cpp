@@ -1,4 +1,5 @@
 #include "modules/admin/AddUserAssistsFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -71,9 +72,9 @@ TAddUserAssistsFrame::TAddUserAssistsFrame(QWidget* owner, TBaseFrameContext* co
     layout->addStretch(1);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FbtndtUser->RightButton(), &QAction::triggered, this, &TAddUserAssistsFrame::ChooseUser);
-    connect(FacConfirm, &QAction::triggered, this, &TAddUserAssistsFrame::Confirm);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FbtndtUser->RightButton(), &QAction::triggered, this, &TAddUserAssistsFrame::ChooseUser);
+    LumoConnect(FacConfirm, &QAction::triggered, this, &TAddUserAssistsFrame::Confirm);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 

@@ -1,4 +1,5 @@
 #include "modules/admin/LumoAdminUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoQueryUtils.h"
 #include "modules/pickers/LumoConditionTemplate.h"
@@ -74,7 +75,7 @@ void SetUpTickColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable, int AFie
     ATable->SetDisplayLabel(AField, QString());
     AGrid->SetShowChecked(ATitleBox);
     AGrid->SetChecked(false);
-    QObject::connect(AGrid, &TLumoDBGrid::TitleBtnClick, AGrid, [AGrid, ATable, AField](int column) {
+    LumoConnect(AGrid, &TLumoDBGrid::TitleBtnClick, AGrid, [AGrid, ATable, AField](int column) {
         if (column == AField && AGrid->ShowChecked())
             TickAll(*ATable, AField, AGrid->Checked());
     });

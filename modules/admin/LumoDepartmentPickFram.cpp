@@ -1,4 +1,5 @@
 #include "modules/admin/LumoDepartmentPickFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -88,13 +89,13 @@ TLumoDepartmentPickFrame::TLumoDepartmentPickFrame(QWidget* owner, TBaseFrameCon
     FRightLayout = NewColumn(FpnlRight);
     FClientLayout->addWidget(FpnlRight, 1);
 
-    connect(FtvDepartment, &QTreeWidget::itemClicked, this,
+    LumoConnect(FtvDepartment, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node) { ClickNode(node); });
-    connect(FbtndtSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::EnterSearch);
-    connect(FbtndtSearch, &QLineEdit::returnPressed, this, &TLumoDepartmentPickFrame::EnterSearch);
-    connect(FbtndtExitSearch->RightButton(), &QAction::triggered, this,
+    LumoConnect(FbtndtSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::EnterSearch);
+    LumoConnect(FbtndtSearch, &QLineEdit::returnPressed, this, &TLumoDepartmentPickFrame::EnterSearch);
+    LumoConnect(FbtndtExitSearch->RightButton(), &QAction::triggered, this,
             &TLumoDepartmentPickFrame::LeaveSearch);
-    connect(FdgLeft, &QAbstractItemView::clicked, this,
+    LumoConnect(FdgLeft, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { LeftRowClicked(index.row(), index.column()); });
 }
 

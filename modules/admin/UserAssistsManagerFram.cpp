@@ -1,4 +1,5 @@
 #include "modules/admin/UserAssistsManagerFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -93,11 +94,11 @@ TUserAssistsManagerFrame::TUserAssistsManagerFrame(QWidget* owner, TBaseFrameCon
         FdgUserAssists->setColumnHidden(Field(hidden), true);
     layout->addWidget(FdgUserAssists, 1);
 
-    connect(FacAdd, &QAction::triggered, this, &TUserAssistsManagerFrame::AddAssist);
-    connect(FacDelete, &QAction::triggered, this, &TUserAssistsManagerFrame::DeleteAssists);
-    connect(FmtUserAssists, &QAbstractItemModel::modelReset, this, &TUserAssistsManagerFrame::acIdleUpdate);
-    connect(FmtUserAssists, &QAbstractItemModel::rowsInserted, this, &TUserAssistsManagerFrame::acIdleUpdate);
-    connect(FmtUserAssists, &QAbstractItemModel::rowsRemoved, this, &TUserAssistsManagerFrame::acIdleUpdate);
+    LumoConnect(FacAdd, &QAction::triggered, this, &TUserAssistsManagerFrame::AddAssist);
+    LumoConnect(FacDelete, &QAction::triggered, this, &TUserAssistsManagerFrame::DeleteAssists);
+    LumoConnect(FmtUserAssists, &QAbstractItemModel::modelReset, this, &TUserAssistsManagerFrame::acIdleUpdate);
+    LumoConnect(FmtUserAssists, &QAbstractItemModel::rowsInserted, this, &TUserAssistsManagerFrame::acIdleUpdate);
+    LumoConnect(FmtUserAssists, &QAbstractItemModel::rowsRemoved, this, &TUserAssistsManagerFrame::acIdleUpdate);
 }
 
 TUserAssistsManagerFrame::~TUserAssistsManagerFrame() = default;

@@ -1,4 +1,5 @@
 #include "modules/admin/UserCountrySelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/admin/LumoAdminUtils.h"
@@ -56,10 +57,10 @@ TUserCountrySelectFram::TUserCountrySelectFram(QWidget* owner, TBaseFrameContext
     RightLayout()->addWidget(FdgCountry, 1);
     AddConfirmButtons(this, MainLayout(), "btnConfim", FacConfim, FacCancel);
 
-    connect(FacConfim, &QAction::triggered, this, &TUserCountrySelectFram::Confirm);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacConfim, &QAction::triggered, this, &TUserCountrySelectFram::Confirm);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FdgCountry, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    LumoConnect(FdgCountry, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != CountryField("selected"))
             LumoAdminUtils::ToggleTick(*FmtCountry, index.row(), CountryField("selected"));
     });

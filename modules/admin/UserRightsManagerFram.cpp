@@ -1,4 +1,5 @@
 #include "modules/admin/UserRightsManagerFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -94,17 +95,17 @@ TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameConte
     layout->addWidget(FdgUserRights, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
 
-    connect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
-    connect(FedtSearch, &QLineEdit::returnPressed, FacSearch, &QAction::trigger);
-    connect(FacClear, &QAction::triggered, this, [this] {
+    LumoConnect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
+    LumoConnect(FedtSearch, &QLineEdit::returnPressed, FacSearch, &QAction::trigger);
+    LumoConnect(FacClear, &QAction::triggered, this, [this] {
         FcbbCountry->setCurrentIndex(-1);
         FedtSearch->clear();
     });
-    connect(FacAdd, &QAction::triggered, this, &TUserRightsManagerFrame::AddGrants);
-    connect(FacDelete, &QAction::triggered, this, &TUserRightsManagerFrame::DeleteGrants);
-    connect(FmtUserRights, &QAbstractItemModel::modelReset, this, &TUserRightsManagerFrame::acIdleUpdate);
-    connect(FmtUserRights, &QAbstractItemModel::rowsInserted, this, &TUserRightsManagerFrame::acIdleUpdate);
-    connect(FmtUserRights, &QAbstractItemModel::rowsRemoved, this, &TUserRightsManagerFrame::acIdleUpdate);
+    LumoConnect(FacAdd, &QAction::triggered, this, &TUserRightsManagerFrame::AddGrants);
+    LumoConnect(FacDelete, &QAction::triggered, this, &TUserRightsManagerFrame::DeleteGrants);
+    LumoConnect(FmtUserRights, &QAbstractItemModel::modelReset, this, &TUserRightsManagerFrame::acIdleUpdate);
+    LumoConnect(FmtUserRights, &QAbstractItemModel::rowsInserted, this, &TUserRightsManagerFrame::acIdleUpdate);
+    LumoConnect(FmtUserRights, &QAbstractItemModel::rowsRemoved, this, &TUserRightsManagerFrame::acIdleUpdate);
 }
 
 TUserRightsManagerFrame::~TUserRightsManagerFrame() = default;

@@ -1,4 +1,5 @@
 #include "modules/admin/UserRoleManagerFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -75,21 +76,21 @@ TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* 
     layout->addWidget(FdgUserRole, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
 
-    connect(FacSearch, &QAction::triggered, this, [this] {
+    LumoConnect(FacSearch, &QAction::triggered, this, [this] {
         if (ChosenRoleId() < 0) {
             LumoPromptUtils::ShowInfo(QStringLiteral("请先选中角色"));
             return;
         }
         QueryChosenRole(1);
     });
-    connect(FacClear, &QAction::triggered, FedtSearch, &QLineEdit::clear);
-    connect(FacUpdate, &QAction::triggered, this, &TUserRoleManagerFrame::acUpdateExecute);
-    connect(FacAdd, &QAction::triggered, this, &TUserRoleManagerFrame::AddMembers);
-    connect(FacDelete, &QAction::triggered, this, &TUserRoleManagerFrame::DeleteMembers);
-    connect(FedtSearch, &QLineEdit::returnPressed, FacSearch, &QAction::trigger);
-    connect(FmtUserRole, &QAbstractItemModel::modelReset, this, &TUserRoleManagerFrame::acIdleUpdate);
-    connect(FmtUserRole, &QAbstractItemModel::rowsInserted, this, &TUserRoleManagerFrame::acIdleUpdate);
-    connect(FmtUserRole, &QAbstractItemModel::rowsRemoved, this, &TUserRoleManagerFrame::acIdleUpdate);
+    LumoConnect(FacClear, &QAction::triggered, FedtSearch, &QLineEdit::clear);
+    LumoConnect(FacUpdate, &QAction::triggered, this, &TUserRoleManagerFrame::acUpdateExecute);
+    LumoConnect(FacAdd, &QAction::triggered, this, &TUserRoleManagerFrame::AddMembers);
+    LumoConnect(FacDelete, &QAction::triggered, this, &TUserRoleManagerFrame::DeleteMembers);
+    LumoConnect(FedtSearch, &QLineEdit::returnPressed, FacSearch, &QAction::trigger);
+    LumoConnect(FmtUserRole, &QAbstractItemModel::modelReset, this, &TUserRoleManagerFrame::acIdleUpdate);
+    LumoConnect(FmtUserRole, &QAbstractItemModel::rowsInserted, this, &TUserRoleManagerFrame::acIdleUpdate);
+    LumoConnect(FmtUserRole, &QAbstractItemModel::rowsRemoved, this, &TUserRoleManagerFrame::acIdleUpdate);
 }
 
 TUserRoleManagerFrame::~TUserRoleManagerFrame() = default;

@@ -1,4 +1,5 @@
 #include "modules/admin/UserRoleSelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/pickers/LumoModuleWidgets.h"
@@ -54,21 +55,21 @@ TUserRoleSelectFrame::TUserRoleSelectFrame(QWidget* owner, TBaseFrameContext* co
     RightLayout()->addWidget(FdgRight, 1);
     AddConfirmButtons(this, MainLayout(), "btnConfim", FacConfim, FacCancel);
 
-    connect(FacAdd, &QAction::triggered, this, &TUserRoleSelectFrame::AddPicked);
-    connect(FacRemove, &QAction::triggered, this, &TUserRoleSelectFrame::RemoveTicked);
-    connect(FacConfim, &QAction::triggered, this, &TUserRoleSelectFrame::Confirm);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacAdd, &QAction::triggered, this, &TUserRoleSelectFrame::AddPicked);
+    LumoConnect(FacRemove, &QAction::triggered, this, &TUserRoleSelectFrame::RemoveTicked);
+    LumoConnect(FacConfim, &QAction::triggered, this, &TUserRoleSelectFrame::Confirm);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FdgRight, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    LumoConnect(FdgRight, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != RightField("selected"))
             LumoAdminUtils::ToggleTick(*FmtRight, index.row(), RightField("selected"));
     });
     for (platform::TMemTableEh* table : {mtLeft(), FmtRight}) {
         TLumoDBGrid* grid = table == FmtRight ? FdgRight : dgLeft();
         auto offer = [grid, table] { LumoAdminUtils::OfferTicks(grid, *table); };
-        connect(table, &QAbstractItemModel::modelReset, this, offer);
-        connect(table, &QAbstractItemModel::rowsInserted, this, offer);
-        connect(table, &QAbstractItemModel::rowsRemoved, this, offer);
+        LumoConnect(table, &QAbstractItemModel::modelReset, this, offer);
+        LumoConnect(table, &QAbstractItemModel::rowsInserted, this, offer);
+        LumoConnect(table, &QAbstractItemModel::rowsRemoved, this, offer);
         offer();
     }
 }

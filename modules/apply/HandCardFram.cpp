@@ -1,4 +1,5 @@
 #include "modules/apply/HandCardFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -150,14 +151,14 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
     remarkLayout->addWidget(FmemReasonRemark);
     BodyLayout()->addWidget(FpnlRemark);
 
-    connect(acAdd(), &QAction::triggered, this, &THandCardFrame::AddCards);
-    connect(acDel(), &QAction::triggered, this, &THandCardFrame::DeleteCheckedCards);
-    connect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this, &THandCardFrame::PickDepartmentManager);
-    connect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
+    LumoConnect(acAdd(), &QAction::triggered, this, &THandCardFrame::AddCards);
+    LumoConnect(acDel(), &QAction::triggered, this, &THandCardFrame::DeleteCheckedCards);
+    LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this, &THandCardFrame::PickDepartmentManager);
+    LumoConnect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
     auto* editors = new TLumoGridEditorDelegate(FdgCards);
     editors->SetColumnEditor(colProductCount,
                              TLumoCellEditor::Button([this](int row) { ShowCardProducts(row); }));
-    connect(FmtCards, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         if (from.column() > colRemark || to.column() < colRemark)
             return;
         for (int row = from.row(); row <= to.row(); ++row) {
@@ -169,8 +170,8 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
         }
     });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(FmtCards, signal, this, &THandCardFrame::acMainUpdate);
-    connect(FmtCards, &QAbstractItemModel::modelReset, this, &THandCardFrame::acMainUpdate);
+        LumoConnect(FmtCards, signal, this, &THandCardFrame::acMainUpdate);
+    LumoConnect(FmtCards, &QAbstractItemModel::modelReset, this, &THandCardFrame::acMainUpdate);
 }
 
 void THandCardFrame::DoCreate() {

@@ -1,4 +1,5 @@
 #include "modules/apply/LumoApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -13,6 +14,7 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/patches/LumoAdvToolButton.h"
 #include "shell/frames/LumoFormService.h"
+#include "shell/mainwindow/LumoApplyFrameLinks.h"
 #include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
@@ -64,7 +66,7 @@ TLumoApplyFrame::TLumoApplyFrame(QWidget* owner, TBaseFrameContext* context, TLu
     // Whatever runs an action (a button, a menu, a shortcut), it reads the lines from the tables:
     // a value still in a cell editor goes in first. The group hears each trigger before the
     // handlers the kinds connect.
-    connect(FacMain, &QActionGroup::triggered, this, [this] { LumoGridEditors::CommitOpenEditors(this); });
+    LumoConnect(FacMain, &QActionGroup::triggered, this, [this] { LumoGridEditors::CommitOpenEditors(this); });
 
     auto* layout = new QVBoxLayout(this);
     FtbMain = new QWidget(this);
@@ -91,14 +93,14 @@ TLumoApplyFrame::TLumoApplyFrame(QWidget* owner, TBaseFrameContext* context, TLu
     AddHeaderField(QStringLiteral("申请时间："), FedtApplyTime);
     AddHeaderField(QStringLiteral("主题："), FedtTopic, 3);
 
-    connect(FacStore, &QAction::triggered, this, &TLumoApplyFrame::Store);
-    connect(FacSubmit, &QAction::triggered, this, &TLumoApplyFrame::Submit);
-    connect(FacAgree, &QAction::triggered, this, [this] { PostApproval(atAgree); });
-    connect(FacReject, &QAction::triggered, this, [this] { PostApproval(atReject); });
-    connect(FacUse, &QAction::triggered, this, [this] { PostApproval(atUse); });
-    connect(FacRevoke, &QAction::triggered, this, &TLumoApplyFrame::Revoke);
-    connect(FacCopy, &QAction::triggered, this, &TLumoApplyFrame::Copy);
-    connect(FacWorkFlow, &QAction::triggered, this, &TLumoApplyFrame::ShowWorkFlow);
+    LumoConnect(FacStore, &QAction::triggered, this, &TLumoApplyFrame::Store);
+    LumoConnect(FacSubmit, &QAction::triggered, this, &TLumoApplyFrame::Submit);
+    LumoConnect(FacAgree, &QAction::triggered, this, [this] { PostApproval(atAgree); });
+    LumoConnect(FacReject, &QAction::triggered, this, [this] { PostApproval(atReject); });
+    LumoConnect(FacUse, &QAction::triggered, this, [this] { PostApproval(atUse); });
+    LumoConnect(FacRevoke, &QAction::triggered, this, &TLumoApplyFrame::Revoke);
+    LumoConnect(FacCopy, &QAction::triggered, this, &TLumoApplyFrame::Copy);
+    LumoConnect(FacWorkFlow, &QAction::triggered, this, &TLumoApplyFrame::ShowWorkFlow);
 }
 
 void TLumoApplyFrame::AddHeaderField(const QString& ALabel, QWidget* AEditor, int AColumnSpan) {
@@ -172,6 +174,12 @@ void TLumoApplyFrame::InitUI() {
         button->SetComponentStyle(TLumoToolButtonStyle{});
 }
 
+void TLumoApplyFrame::LoadStoredApply() {
+    // A form the server does not hand out would show blank: the main frame opens no tab for it.
+    if (!LoadApply())
+        setProperty(LoadFailureProperty, QStringLiteral("表单加载失败"));
+}
+
 QString TLumoApplyFrame::NewTopic() const {
     const TLumoSessionManager* session = TLumoSessionManager::Instance();
     QString topic = FApplyKind.TopicPattern;
@@ -199,7 +207,7 @@ void TLumoApplyFrame::InitNewUI() {
 }
 
 void TLumoApplyFrame::InitEditUI() {
-    LoadApply();
+    LoadStoredApply();
     if (FApplyEditMode == aemNew) {
         // The loaded form is the template of a new one: storing or submitting files a new number.
         FillSequence();
@@ -211,7 +219,7 @@ void TLumoApplyFrame::InitEditUI() {
 }
 
 void TLumoApplyFrame::InitApprovalUI() {
-    LoadApply();
+    LoadStoredApply();
     for (QLineEdit* edit : {FedtFormNum, FedtTopic, FedtApplyTime, FedtDepartment})
         SetEditorReadOnly(edit, true);
     SetActionsVisible({FacAdd, FacDel, FacSubmit, FacStore}, false);
@@ -219,7 +227,7 @@ void TLumoApplyFrame::InitApprovalUI() {
 }
 
 void TLumoApplyFrame::InitViewUI() {
-    LoadApply();
+    LoadStoredApply();
     for (QLineEdit* edit : {FedtFormNum, FedtTopic, FedtApplyTime, FedtDepartment})
         SetEditorReadOnly(edit, true);
     SetActionsVisible({FacSubmit, FacStore, FacAgree, FacReject, FacAdd, FacDel, FacUse}, false);

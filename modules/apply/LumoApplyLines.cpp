@@ -1,4 +1,5 @@
 #include "modules/apply/LumoApplyLines.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -32,7 +33,7 @@ void BindCheckColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable) {
     ATable->SetDisplayLabel(selected, QString());
     AGrid->SetShowChecked(true);
     AGrid->SetChecked(false);
-    QObject::connect(AGrid, &TLumoDBGrid::TitleBtnClick, AGrid, [AGrid, ATable, selected](int column) {
+    LumoConnect(AGrid, &TLumoDBGrid::TitleBtnClick, AGrid, [AGrid, ATable, selected](int column) {
         if (column != selected)
             return;
         ATable->BeginUpdate();

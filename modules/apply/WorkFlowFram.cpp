@@ -1,4 +1,5 @@
 #include "modules/apply/WorkFlowFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "modules/apply/LumoApplyFram.h"
@@ -145,11 +146,11 @@ TWorkFlowFrame::TWorkFlowFrame(QWidget* owner, TBaseFrameContext* context) : TBa
     layout->addLayout(buttons);
     resize(700, 450);
 
-    connect(FbtnConfirm, &QPushButton::clicked, FacConfirm, &QAction::trigger);
-    connect(btnCancel, &QPushButton::clicked, FacCancel, &QAction::trigger);
-    connect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FdgWorkFlow, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    LumoConnect(FbtnConfirm, &QPushButton::clicked, FacConfirm, &QAction::trigger);
+    LumoConnect(btnCancel, &QPushButton::clicked, FacCancel, &QAction::trigger);
+    LumoConnect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FdgWorkFlow, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != 5)
             return;
         const QString remark = FmtWorkFlow->AsString(index.row(), 5);

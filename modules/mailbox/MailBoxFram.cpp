@@ -1,4 +1,5 @@
 #include "modules/mailbox/MailBoxFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/session/LumoSessionManager.h"
@@ -207,26 +208,26 @@ TMailBoxFrame::TMailBoxFrame(QWidget* owner, TBaseFrameContext* context) : TBase
     layout->addWidget(FdgMail, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
 
-    connect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
-    connect(FacClear, &QAction::triggered, this, &TMailBoxFrame::ClearFilter);
-    connect(FacDelete, &QAction::triggered, this, &TMailBoxFrame::DeleteMails);
-    connect(FacExport, &QAction::triggered, this, &TMailBoxFrame::ExportForms);
-    connect(FacSelectAll, &QAction::triggered, this, [this] {
+    LumoConnect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
+    LumoConnect(FacClear, &QAction::triggered, this, &TMailBoxFrame::ClearFilter);
+    LumoConnect(FacDelete, &QAction::triggered, this, &TMailBoxFrame::DeleteMails);
+    LumoConnect(FacExport, &QAction::triggered, this, &TMailBoxFrame::ExportForms);
+    LumoConnect(FacSelectAll, &QAction::triggered, this, [this] {
         FdgMail->SetChecked(true);
         TickAll(true);
     });
-    connect(FdgMail, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+    LumoConnect(FdgMail, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column == FmtMail->FieldByName(fSelected))
             TickAll(FdgMail->Checked());
     });
-    connect(FdgMail, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    LumoConnect(FdgMail, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (FdgMail->IsMouseInDataCell())
             OpenMail(index.row());
     });
-    connect(FcbApplyType, &QComboBox::currentIndexChanged, this, &TMailBoxFrame::UpdateActions);
+    LumoConnect(FcbApplyType, &QComboBox::currentIndexChanged, this, &TMailBoxFrame::UpdateActions);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(FmtMail, signal, this, &TMailBoxFrame::UpdateActions);
-    connect(FmtMail, &QAbstractItemModel::modelReset, this, &TMailBoxFrame::UpdateActions);
+        LumoConnect(FmtMail, signal, this, &TMailBoxFrame::UpdateActions);
+    LumoConnect(FmtMail, &QAbstractItemModel::modelReset, this, &TMailBoxFrame::UpdateActions);
 }
 
 TMailBoxFrame::~TMailBoxFrame() = default;

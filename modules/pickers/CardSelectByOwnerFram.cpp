@@ -1,4 +1,5 @@
 #include "modules/pickers/CardSelectByOwnerFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -158,24 +159,24 @@ TCardSelectByOwnerFrame::TCardSelectByOwnerFrame(QWidget* owner, TBaseFrameConte
     FpnlPageControl = AddPagerPanel(this, layout);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FacSearch, &QAction::triggered, this, &TCardSelectByOwnerFrame::Search);
-    connect(FacClear, &QAction::triggered, this, &TCardSelectByOwnerFrame::Clear);
-    connect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FmtCards, &QAbstractItemModel::dataChanged, this,
+    LumoConnect(FacSearch, &QAction::triggered, this, &TCardSelectByOwnerFrame::Search);
+    LumoConnect(FacClear, &QAction::triggered, this, &TCardSelectByOwnerFrame::Clear);
+    LumoConnect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (FMarkingRows || topLeft.column() > 0)
                     return;
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
                     RowCheckChanged(row, FmtCards->AsBoolean(row, 0));
             });
-    connect(FdgCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+    LumoConnect(FdgCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column == 0 && !(FContext && FContext->SelectOnlyOne()))
             SelectAllRows(FdgCards->Checked());
     });
-    connect(FmtCards, &QAbstractItemModel::modelReset, this, &TCardSelectByOwnerFrame::acMainUpdate);
-    connect(FmtCards, &QAbstractItemModel::rowsInserted, this, &TCardSelectByOwnerFrame::acMainUpdate);
-    connect(FmtCards, &QAbstractItemModel::rowsRemoved, this, &TCardSelectByOwnerFrame::acMainUpdate);
+    LumoConnect(FmtCards, &QAbstractItemModel::modelReset, this, &TCardSelectByOwnerFrame::acMainUpdate);
+    LumoConnect(FmtCards, &QAbstractItemModel::rowsInserted, this, &TCardSelectByOwnerFrame::acMainUpdate);
+    LumoConnect(FmtCards, &QAbstractItemModel::rowsRemoved, this, &TCardSelectByOwnerFrame::acMainUpdate);
 }
 
 // A set-up that fails is never destroyed as a frame: it frees its manager itself.

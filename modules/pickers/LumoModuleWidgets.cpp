@@ -1,4 +1,5 @@
 #include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -81,7 +82,7 @@ QToolButton* NewToolButton(QWidget* parent, const char* name, QAction* action) {
     auto shown = std::make_shared<bool>(action->isVisible());
     if (!*shown)
         button->setVisible(false);
-    QObject::connect(action, &QAction::changed, button, [button, action, shown] {
+    LumoConnect(action, &QAction::changed, button, [button, action, shown] {
         if (action->isVisible() == *shown)
             return;
         *shown = action->isVisible();

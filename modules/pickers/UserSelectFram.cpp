@@ -1,4 +1,5 @@
 #include "modules/pickers/UserSelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/transport/useradmin/LumoUserManager.h"
@@ -108,20 +109,20 @@ TUserSelectFrame::TUserSelectFrame(QWidget* owner, TBaseFrameContext* context) :
     FpnlPageControl = AddPagerPanel(this, layout);
     AddConfirmButtons(this, layout, "btnOk", FacOk, FacCancel);
 
-    connect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
-    connect(FacClear, &QAction::triggered, this, [this] {
+    LumoConnect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
+    LumoConnect(FacClear, &QAction::triggered, this, [this] {
         for (QLineEdit* edit : {FedtUser, FedtDepartment, FedtDomainName, FedtPhone})
             edit->clear();
     });
-    connect(FacOk, &QAction::triggered, this, &TUserSelectFrame::ChooseCurrent);
-    connect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FdgUser, &QAbstractItemView::doubleClicked, this, [this] {
+    LumoConnect(FacOk, &QAction::triggered, this, &TUserSelectFrame::ChooseCurrent);
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FdgUser, &QAbstractItemView::doubleClicked, this, [this] {
         if (FdgUser->IsMouseInDataCell())
             ChooseCurrent();
     });
-    connect(FmtUser, &QAbstractItemModel::modelReset, this, &TUserSelectFrame::acMainUpdate);
-    connect(FmtUser, &QAbstractItemModel::rowsInserted, this, &TUserSelectFrame::acMainUpdate);
-    connect(FmtUser, &QAbstractItemModel::rowsRemoved, this, &TUserSelectFrame::acMainUpdate);
+    LumoConnect(FmtUser, &QAbstractItemModel::modelReset, this, &TUserSelectFrame::acMainUpdate);
+    LumoConnect(FmtUser, &QAbstractItemModel::rowsInserted, this, &TUserSelectFrame::acMainUpdate);
+    LumoConnect(FmtUser, &QAbstractItemModel::rowsRemoved, this, &TUserSelectFrame::acMainUpdate);
 }
 
 void TUserSelectFrame::DoCreate() {
@@ -130,7 +131,7 @@ void TUserSelectFrame::DoCreate() {
     FpnlPageControl->layout()->addWidget(FPageFrame);
     FPageFrame->SetAlignMethod(pamVertical);
     FPageFrame->SetOnPageEvent([this](QObject*, int page, TPageActionType) { QueryPage(page); });
-    connect(FdgUser->selectionModel(), &QItemSelectionModel::currentChanged, this, &TUserSelectFrame::acMainUpdate);
+    LumoConnect(FdgUser->selectionModel(), &QItemSelectionModel::currentChanged, this, &TUserSelectFrame::acMainUpdate);
     acMainUpdate();
 }
 

@@ -1,4 +1,5 @@
 #include "modules/query/AccountQueryFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/session/LumoSessionManager.h"
@@ -120,11 +121,11 @@ TAccountQueryFrame::TAccountQueryFrame(QWidget* owner, TBaseFrameContext* contex
     layout->addWidget(FdgAccounts, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
 
-    connect(FacSearch, &QAction::triggered, this, &TAccountQueryFrame::Search);
-    connect(FacClear, &QAction::triggered, this, &TAccountQueryFrame::Clear);
-    connect(FacExport, &QAction::triggered, this, &TAccountQueryFrame::Export);
-    connect(FacHand, &QAction::triggered, this, &TAccountQueryFrame::Hand);
-    connect(FedtReceivedTime, &TLumoRangeEdit::clicked, FedtReceivedTime, &TLumoRangeEdit::PopupRange);
+    LumoConnect(FacSearch, &QAction::triggered, this, &TAccountQueryFrame::Search);
+    LumoConnect(FacClear, &QAction::triggered, this, &TAccountQueryFrame::Clear);
+    LumoConnect(FacExport, &QAction::triggered, this, &TAccountQueryFrame::Export);
+    LumoConnect(FacHand, &QAction::triggered, this, &TAccountQueryFrame::Hand);
+    LumoConnect(FedtReceivedTime, &TLumoRangeEdit::clicked, FedtReceivedTime, &TLumoRangeEdit::PopupRange);
 }
 
 TAccountQueryFrame::~TAccountQueryFrame() = default;

@@ -1,4 +1,5 @@
 #include "modules/query/ApplyFormQueryFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
@@ -158,19 +159,19 @@ TApplyFormQueryFrame::TApplyFormQueryFrame(QWidget* owner, TBaseFrameContext* co
     layout->addWidget(FdgApplyData, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
 
-    connect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1, true); });
-    connect(FacClear, &QAction::triggered, this, &TApplyFormQueryFrame::Clear);
-    connect(FacExport, &QAction::triggered, this, &TApplyFormQueryFrame::Export);
-    connect(FacSelectReceiver, &QAction::triggered, this, &TApplyFormQueryFrame::SelectReceiver);
-    connect(FbtnReceiver->RightButton(), &QAction::triggered, FacSelectReceiver, &QAction::trigger);
-    connect(FactedtApplySubmitTime, &QAction::triggered, FedtApplySubmitTime, &TLumoRangeEdit::PopupRange);
-    connect(FedtApplySubmitTime, &TLumoRangeEdit::clicked, FactedtApplySubmitTime, &QAction::trigger);
-    connect(FedtApplySubmitTime, &TLumoRangeEdit::rangeChosen, this, [this] {
+    LumoConnect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1, true); });
+    LumoConnect(FacClear, &QAction::triggered, this, &TApplyFormQueryFrame::Clear);
+    LumoConnect(FacExport, &QAction::triggered, this, &TApplyFormQueryFrame::Export);
+    LumoConnect(FacSelectReceiver, &QAction::triggered, this, &TApplyFormQueryFrame::SelectReceiver);
+    LumoConnect(FbtnReceiver->RightButton(), &QAction::triggered, FacSelectReceiver, &QAction::trigger);
+    LumoConnect(FactedtApplySubmitTime, &QAction::triggered, FedtApplySubmitTime, &TLumoRangeEdit::PopupRange);
+    LumoConnect(FedtApplySubmitTime, &TLumoRangeEdit::clicked, FactedtApplySubmitTime, &QAction::trigger);
+    LumoConnect(FedtApplySubmitTime, &TLumoRangeEdit::rangeChosen, this, [this] {
         FApplySubmitStardTime = FedtApplySubmitTime->BeginDate();
         FApplySubmitEndTime = FedtApplySubmitTime->EndDate();
     });
-    connect(FcbApplyType, &QComboBox::currentIndexChanged, this, &TApplyFormQueryFrame::cbApplyTypeChange);
-    connect(FdgApplyData, &QAbstractItemView::doubleClicked, this, [this] {
+    LumoConnect(FcbApplyType, &QComboBox::currentIndexChanged, this, &TApplyFormQueryFrame::cbApplyTypeChange);
+    LumoConnect(FdgApplyData, &QAbstractItemView::doubleClicked, this, [this] {
         if (FdgApplyData->IsMouseInDataCell())
             OpenCurrentRow();
     });

@@ -1,4 +1,5 @@
 #include "modules/query/CardQueryFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/model/LumoConverter.h"
 #include "core/office/LumoExcelOperation.h"
@@ -48,7 +49,7 @@ TLumoRangeEdit* NewRangeEdit(QWidget* parent, const char* name, const QString& t
     auto* edit = new TLumoRangeEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->ResetRange(text);
-    QObject::connect(edit, &TLumoRangeEdit::clicked, edit, &TLumoRangeEdit::PopupRange);
+    LumoConnect(edit, &TLumoRangeEdit::clicked, edit, &TLumoRangeEdit::PopupRange);
     return edit;
 }
 
@@ -133,10 +134,10 @@ TCardQueryFrame::TCardQueryFrame(QWidget* owner, TBaseFrameContext* context) : T
     layout->addWidget(FdgCards, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
 
-    connect(FacSearch, &QAction::triggered, this, &TCardQueryFrame::Search);
-    connect(FacClear, &QAction::triggered, this, &TCardQueryFrame::Clear);
-    connect(FacExport, &QAction::triggered, this, &TCardQueryFrame::Export);
-    connect(FdgCards, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    LumoConnect(FacSearch, &QAction::triggered, this, &TCardQueryFrame::Search);
+    LumoConnect(FacClear, &QAction::triggered, this, &TCardQueryFrame::Clear);
+    LumoConnect(FacExport, &QAction::triggered, this, &TCardQueryFrame::Export);
+    LumoConnect(FdgCards, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == colApplyRemark && FdgCards->IsMouseInDataCell())
             ShowApplyRemark(index.row());
     });

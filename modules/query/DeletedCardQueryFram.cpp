@@ -1,4 +1,5 @@
 #include "modules/query/DeletedCardQueryFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -77,10 +78,10 @@ TDeletedCardQueryFrame::TDeletedCardQueryFrame(QWidget* owner, TBaseFrameContext
     FDBCards->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(FDBCards, 1);
 
-    connect(FacQuery, &QAction::triggered, this, &TDeletedCardQueryFrame::Query);
-    connect(FacClear, &QAction::triggered, FedtCardNum, &QLineEdit::clear);
+    LumoConnect(FacQuery, &QAction::triggered, this, &TDeletedCardQueryFrame::Query);
+    LumoConnect(FacClear, &QAction::triggered, FedtCardNum, &QLineEdit::clear);
     // The product column's button: a click on the product count of a row.
-    connect(FDBCards, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    LumoConnect(FDBCards, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == colProductCount && FDBCards->IsMouseInDataCell())
             ShowProducts(index.row());
     });

@@ -8,8 +8,9 @@
 
 void RegisterQueryFrames() {
     const QString group = QStringLiteral("查询");
-    RegisterFrameClass<TApplyFormQueryFrame>({group, QStringLiteral("表单查询"), 14, 13, 14});
+    // Items of equal Order keep the order they register in, and that is the menu's order.
     RegisterFrameClass<TCardQueryFrame>({group, QStringLiteral("加密锁查询"), 12, 15, 12});
-    RegisterFrameClass<TDeletedCardQueryFrame>({group, QStringLiteral("已删锁查询"), 12, 4, 12});
     RegisterFrameClass<TAccountQueryFrame>({group, QStringLiteral("账号查询"), 12, 1, 13});
+    RegisterFrameClass<TDeletedCardQueryFrame>({group, QStringLiteral("已删锁查询"), 12, 4, 12});
+    RegisterFrameClass<TApplyFormQueryFrame>({group, QStringLiteral("表单查询"), 14, 13, 14});
 }

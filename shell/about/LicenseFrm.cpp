@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
@@ -60,9 +63,22 @@ TLicenseForm::TLicenseForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TLicenseForm::Print() {
-    // This build carries no printing support, so there is never a printer to offer.
-    RunMessageBox(QStringLiteral("没有检测到打印机，请安装打印机后再试"), QStringLiteral("打印"),
-                  MB_ICONWARNING | MB_OK);
+    // The printer list is read afresh each time: a printer may have been installed meanwhile.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        RunMessageBox(QStringLiteral("没有检测到打印机，请安装打印机后再试"), QStringLiteral("打印"),
+                      MB_ICONWARNING | MB_OK);
+        return;
+    }
+    QPrinter printer;
+    printer.setDocName(windowTitle());
+    QPrintDialog dialog(&printer, this);
+    TLumoPrompt prompt;
+    prompt.Kind = pkPrintDialog;
+    prompt.Caption = dialog.windowTitle();
+    prompt.Dialog = &dialog;
+    if (RunPrompt(prompt, [&] { return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL; }) != IDOK)
+        return;
+    FRichEdit->print(&printer);
 }
 
 QString TvxRichText(const QString& AResourceName) {

@@ -1,5 +1,6 @@
 #include "shell/controls/LumoDBGridEh.h"
 
+#include "shell/controls/LumoGridColumnFit.h"
 #include "shell/controls/LumoGridDelegate.h"
 #include "shell/controls/LumoGridHeader.h"
 #include "shell/frames/LumoConnect.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 constexpr int RowHeight = 23;
@@ -27,10 +29,18 @@ TLumoDBGrid::TLumoDBGrid(QWidget* parent) : QTableView(parent), FEmptyDataText(Q
     setHorizontalHeader(FTitle);
     FTitle->setSectionsClickable(true);
     FTitle->setHighlightSections(false);
-    FTitle->setMinimumSectionSize(50);
-    FTitle->setSectionResizeMode(QHeaderView::Stretch);
+    FTitle->setMinimumSectionSize(LumoGridColumnFit::MinColumnWidth);
+    // Fitted to the grid's width by FitColumns; the user may still drag a column wider.
+    FTitle->setSectionResizeMode(QHeaderView::Interactive);
+    FTitle->setStretchLastSection(false);
     FTitle->setFixedHeight(RowHeight);
     LumoConnect(FTitle, &QHeaderView::sectionClicked, this, &TLumoDBGrid::OnTitleClick);
+    FTitle->viewport()->installEventFilter(this);
+    LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // A column the user dragged keeps its width from now on.
+        if (!FFitting && FTitleMouseDown && width > 0)
+            FFixedWidths.insert(column, width);
+    });
 
     FIndicator = new TLumoGridHeader(Qt::Vertical, this);
     FIndicator->setObjectName(QStringLiteral("GridIndicator"));
@@ -94,13 +104,24 @@ void TLumoDBGrid::setModel(QAbstractItemModel* model) {
     for (QMetaObject::Connection& c : FModelConnections)
         disconnect(c);
     QTableView::setModel(model);
+    FFixedWidths.clear();
     if (model) {
-        auto update = [this] { UpdateFrozenView(); };
+        auto update = [this] {
+            FitColumns();
+            UpdateFrozenView();
+        };
         FModelConnections[0] = LumoConnect(model, &QAbstractItemModel::modelReset, this, update);
-        FModelConnections[1] = LumoConnect(model, &QAbstractItemModel::rowsInserted, this, update);
+        FModelConnections[1] = LumoConnect(model, &QAbstractItemModel::rowsInserted, this,
+                                       [this](const QModelIndex&, int first) {
+                                           // Only the first rows are measured.
+                                           if (first < 50)
+                                               FitColumns();
+                                           UpdateFrozenView();
+                                       });
         FModelConnections[2] = LumoConnect(model, &QAbstractItemModel::rowsRemoved, this, update);
         FModelConnections[3] = LumoConnect(model, &QAbstractItemModel::columnsInserted, this, update);
     }
+    FitColumns();
     if (FFrozenView) {
         FFrozenView->setModel(model);
         FFrozenView->setSelectionModel(selectionModel());
@@ -284,8 +305,40 @@ void TLumoDBGrid::paintEvent(QPaintEvent* event) {
     painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, FEmptyDataText);
 }
 
+bool TLumoDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FTitle->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            FTitleMouseDown = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            FTitleMouseDown = false;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TLumoDBGrid::FitColumns() {
+    if (!model() || FFitting)
+        return;
+    FFitting = true;
+    const int count = model()->columnCount();
+    QList<bool> hidden(count);
+    for (int column = 0; column < count; ++column)
+        hidden[column] = isColumnHidden(column);
+    int room = viewport()->width();
+    // Rows that are about to need the vertical scroll bar take its room now, or the columns would
+    // overflow by its width as soon as it shows.
+    if (!verticalScrollBar()->isVisible() && model()->rowCount() * RowHeight > viewport()->height())
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QList<int> widths =
+        LumoGridColumnFit::FitWidths(*model(), fontMetrics(), FTitle->fontMetrics(), room, FFixedWidths, hidden);
+    for (int column = 0; column < count; ++column)
+        if (!hidden[column] && FTitle->sectionSize(column) != widths[column])
+            FTitle->resizeSection(column, widths[column]);
+    FFitting = false;
+}
+
 void TLumoDBGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    FitColumns();
     if (FSearchPanel->isVisibleTo(this))
         PlaceSearchPanel();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPoint>
 #include <QTableView>
 
@@ -63,6 +64,7 @@ signals:
     void TitleBtnClick(int column);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +73,8 @@ protected:
 
 private:
     void OnTitleClick(int column);
+    // Fits the column widths to the grid's width (LumoGridColumnFit).
+    void FitColumns();
     void PlaceSearchPanel();
     bool FindFrom(const QString& text, int firstRow);
     void UpdateFrozenView();
@@ -82,6 +86,9 @@ private:
     int FFrozenCols = 0;
     bool FReadOnly = false;
     QString FEmptyDataText;
+    QHash<int, int> FFixedWidths; // column -> width set outside the fitting
+    bool FFitting = false;
+    bool FTitleMouseDown = false;
     TLumoGridHeader* FTitle;
     TLumoGridHeader* FIndicator;
     QTableView* FFrozenView = nullptr;

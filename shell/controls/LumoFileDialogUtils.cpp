@@ -9,29 +9,32 @@
 namespace {
 bool RunFileDialog(TLumoPromptKind kind, QWidget* owner, const QString& defaultExt, const QString& filter,
                    QString& fileName) {
+    // Qt's own dialog, not the desktop's: its texts follow the program's Chinese translation.
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setObjectName(kind == pkOpenFile ? QStringLiteral("OpenDialog") : QStringLiteral("SaveDialog"));
+    QString suffix = defaultExt;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setNameFilters(FileDialogFilters(filter));
+    if (kind == pkOpenFile) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!fileName.isEmpty())
+            dialog.selectFile(fileName);
+    }
     TLumoPrompt prompt;
     prompt.Kind = kind;
     prompt.FileName = fileName;
     prompt.DefaultExt = defaultExt;
     prompt.Filter = filter;
     prompt.Buttons = {IDOK, IDCANCEL};
+    prompt.Dialog = &dialog;
     const int answer = RunPrompt(prompt, [&] {
-        QFileDialog dialog(owner);
-        dialog.setObjectName(kind == pkOpenFile ? QStringLiteral("OpenDialog") : QStringLiteral("SaveDialog"));
-        QString suffix = defaultExt;
-        if (suffix.startsWith(QLatin1Char('.')))
-            suffix.remove(0, 1);
-        dialog.setDefaultSuffix(suffix);
-        dialog.setNameFilters(FileDialogFilters(filter));
-        if (kind == pkOpenFile) {
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-        } else {
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            if (!prompt.FileName.isEmpty())
-                dialog.selectFile(prompt.FileName);
-        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return IDCANCEL;
         prompt.FileName = dialog.selectedFiles().first();

@@ -1,7 +1,9 @@
 #include "shell/controls/LumoGridDelegate.h"
 
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoLocale.h"
 
+#include <QDateTimeEdit>
 #include <QPainter>
 
 TLumoGridDelegate::TLumoGridDelegate(TLumoDBGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
@@ -22,7 +24,7 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         if (background.canConvert<QBrush>())
             painter->fillRect(option.rect, background.value<QBrush>());
     }
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = LumoDisplayText(index.data(Qt::DisplayRole));
     if (text.isEmpty())
         return;
     QColor color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
@@ -49,4 +51,16 @@ bool TLumoGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     if (FGrid->ReadOnly())
         return false;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget* TLumoGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // Qt's date editors would follow the locale's short format; the system writes yyyy-mm-dd.
+    if (auto* dateEdit = qobject_cast<QDateTimeEdit*>(editor)) {
+        const bool dateOnly = index.data(Qt::EditRole).typeId() == QMetaType::QDate;
+        dateEdit->setDisplayFormat(dateOnly ? LumoDateFormat() : LumoDateTimeFormat());
+        dateEdit->setCalendarPopup(true);
+    }
+    return editor;
 }

@@ -1,4 +1,5 @@
 #include "shell/controls/LumoGridEditors.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "shell/controls/LumoDBGridEh.h"
 
@@ -19,7 +20,7 @@ constexpr int kButtonWidth = 18;
 TLumoGridEditorDelegate::TLumoGridEditorDelegate(TLumoDBGrid* AGrid)
     : TLumoGridDelegate(AGrid), FGrid(AGrid) {
     AGrid->installEventFilter(this);
-    QObject::connect(AGrid, &QAbstractItemView::doubleClicked, this,
+    LumoConnect(AGrid, &QAbstractItemView::doubleClicked, this,
                      [this](const QModelIndex& index) { RunButton(index); });
 }
 

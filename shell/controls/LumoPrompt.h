@@ -21,7 +21,8 @@ enum TLumoPromptKind {
     pkConfirmForm, // TShowConfrimMessageForm
     pkResultForm,  // TWriteResultForm
     pkOpenFile,    // open-file dialog: answer IDOK and set FileName, or IDCANCEL
-    pkSaveFile     // save-file dialog: FileName holds the proposed name
+    pkSaveFile,    // save-file dialog: FileName holds the proposed name
+    pkPrintDialog  // the system's print dialog: answer IDOK to print, IDCANCEL not to
 };
 
 struct TLumoPrompt {
@@ -34,7 +35,7 @@ struct TLumoPrompt {
     QString FileName;   // file dialogs: in and out
     QString DefaultExt;
     QString Filter;
-    QDialog* Dialog = nullptr; // the built dialog, not yet shown (none for file dialogs)
+    QDialog* Dialog = nullptr; // the built dialog, not yet shown
 };
 
 using TLumoPromptHandler = std::function<int(TLumoPrompt& prompt)>;

@@ -3,6 +3,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDialogUtils.h"
 #include "shell/frames/LumoConnect.h"
+#include "shell/controls/LumoImageList.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -41,10 +42,14 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     FacNextPage = AddAction("acNextPage", QStringLiteral("下一页"), &TPageControlFrame::Next);
     FacLastPage = AddAction("acLastPage", QStringLiteral("末页"), &TPageControlFrame::Last);
     FacJump = AddAction("acJump", QStringLiteral("跳转"), &TPageControlFrame::Jump);
-    FacFirst->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
-    FacPrevious->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    FacNextPage->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
-    FacLastPage->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    // The navigation pictures, in the order of the four actions.
+    FilMain = new TLumoImageList(QSize(16, 16), this);
+    FilMain->setObjectName(QStringLiteral("ilMain"));
+    const QList<QAction*> navigation{FacFirst, FacPrevious, FacNextPage, FacLastPage};
+    const QList<QStyle::StandardPixmap> pictures{QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                                 QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    for (int i = 0; i < navigation.size(); ++i)
+        navigation.at(i)->setIcon(FilMain->Icon(FilMain->Add(style()->standardIcon(pictures.at(i)).pixmap(16, 16))));
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +78,9 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     FcbCountPerPage->setCurrentIndex(-1);
     FcbCountPerPage->setPlaceholderText(QStringLiteral("20")); // what an unchosen size means
     row->addWidget(FcbCountPerPage);
+    // Not through acFirst: that action is disabled on page 1, where a new size must re-query too.
     LumoConnect(FcbCountPerPage, &QComboBox::activated, this, [this] {
-        FacFirst->trigger();
+        First();
         RefreshDisplay();
     });
     AddLabel(pnlClient, row, "lblPage4", QStringLiteral("条"));

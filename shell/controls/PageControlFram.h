@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class TLumoImageList;
 
 enum TPageActionType { ptFirst, ptLast, ptPrevious, ptNext, ptJump };
 enum TPageAlignMethod { pamNone, pamLine, pamVertical };
@@ -79,4 +80,5 @@ private:
     QLineEdit* FedtPageIndex;
     QComboBox* FcbCountPerPage;
     QLabel* FlbPage2;
+    TLumoImageList* FilMain;
 };

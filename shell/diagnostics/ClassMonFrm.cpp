@@ -1,8 +1,10 @@
 #include "shell/diagnostics/ClassMonFrm.h"
 
+#include "shell/controls/LumoImageList.h"
 #include "shell/diagnostics/ClassMonitor.h"
 #include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoModuleUnload.h"
+#include "shell/diagnostics/LumoScreenFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -126,6 +129,12 @@ TClassMonForm::TClassMonForm() : QWidget(nullptr) {
     layout->addWidget(FView, 1);
     layout->addLayout(buttons);
     resize(560, 480);
+    // Image 0 marks a row, image 1 is the window's icon.
+    FilMemList = new TLumoImageList(QSize(16, 16), this);
+    FilMemList->setObjectName(QStringLiteral("illMemList"));
+    FilMemList->Add(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
+    FilMemList->Add(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(16, 16));
+    setWindowIcon(FilMemList->Icon(1));
     LumoConnect(FRefresh, &QPushButton::clicked, this, &TClassMonForm::Refresh);
     LumoConnect(FExit, &QPushButton::clicked, this, &QWidget::close);
     LumoConnect(FView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TClassMonForm::ColumnClick);
@@ -142,6 +151,7 @@ void TClassMonForm::Execute() {
         LumoConnect(qApp, &QCoreApplication::aboutToQuit, gInstance, [] { FreeInstance(); });
         LumoOnModuleUnload(&TClassMonForm::FreeInstance);
     }
+    LumoFitIntoScreen(gInstance);
     gInstance->show();
     gInstance->raise();
     gInstance->activateWindow();

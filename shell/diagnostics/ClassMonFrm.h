@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QTableView;
+class TLumoImageList;
 
 // A sort column outside 1 ... 4.
 class EClassMonitorError : public platform::Exception {
@@ -84,6 +85,7 @@ private:
     QLabel* FSummary = nullptr;
     QPushButton* FRefresh = nullptr;
     QPushButton* FExit = nullptr;
+    TLumoImageList* FilMemList = nullptr;
     QHash<QString, qint32> FHistory; // class name -> count of the previous refresh
     quint32 FRefCount = 0;
     quint32 FRefSize = 0;

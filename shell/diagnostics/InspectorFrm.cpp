@@ -3,6 +3,8 @@
 #include "shell/diagnostics/InspectorFram.h"
 #include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoModuleUnload.h"
+#include "shell/diagnostics/LumoScreenFit.h"
+#include "shell/diagnostics/LumoUnitNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,7 +159,9 @@ QString TInspectorForm::UnitFileName(const QObject* AObject) {
         return {};
     const QMetaObject* meta = AObject->metaObject();
     const int index = meta->indexOfClassInfo("LumoUnit");
-    return index >= 0 ? QString::fromLatin1(meta->classInfo(index).value()) : QString();
+    if (index >= 0)
+        return QString::fromLatin1(meta->classInfo(index).value());
+    return LumoUnitFileName(QString::fromLatin1(meta->className()));
 }
 
 void TInspectorForm::InspectRow(int ARow) {
@@ -210,6 +214,7 @@ void ShowWindowInspector() {
         LumoOnModuleUnload(&TInspectorForm::FreeInstance);
     }
     gInstance->Refresh();
+    LumoFitIntoScreen(gInstance);
     gInstance->show();
     gInstance->raise();
 }

@@ -29,7 +29,8 @@ public:
     // Asks the development environment's add-in to open a unit file (code 13); false when the
     // add-in cannot be reached, which on this platform is always.
     static bool SendToIde(const QString& AText, int ACode);
-    // The file a widget's class is declared in, when the class names it (Q_CLASSINFO "LumoUnit").
+    // The file a widget's class is declared in: the one its class names (Q_CLASSINFO "LumoUnit"),
+    // else the unit of a frame or form of the system; empty for other widgets.
     static QString UnitFileName(const QObject* AObject);
 
     QLineEdit* edtInfo() const { return FInfo; }

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -193,10 +194,19 @@ void TLoginFrame::Notify(TLumoLoginResult result) {
 void TLoginFrame::Wait(int ms) {
     if (ms <= 0)
         return;
-    // The window keeps painting while it waits; the user's input waits too.
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The window keeps painting while it waits; the user's input waits too. A precise timer and
+    // the clock decide the end: a coarse timer may fire up to 5 % early on waits of 2 s and more.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        LumoConnect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(int(ms - clock.elapsed()));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void TLoginFrame::acOkExecute() {

@@ -23,6 +23,10 @@ struct TLumoApplyFrameLink {
     std::function<TBaseApplyFrameContext*(const TLumoSessionInfo& info)> NewContext;
 };
 
+// The frame property ("LoadFailure", a text) in which a form frame whose stored form could not be
+// loaded says why; the main frame then shows that text and opens no tab for it.
+inline constexpr char LoadFailureProperty[] = "LoadFailure";
+
 void RegisterApplyFrameLink(TLumoApplyType applyType, const TBaseFrameClass& frameClass,
                             std::function<TBaseApplyFrameContext*(const TLumoSessionInfo& info)> newContext);
 // nullptr when no frame is registered for the kind.

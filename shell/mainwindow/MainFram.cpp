@@ -6,21 +6,25 @@
 #include "shell/controls/IconFrm.h"
 #include "shell/controls/LumoImageList.h"
 #include "shell/frames/LumoConnect.h"
+#include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFormService.h"
 #include "shell/mainwindow/LumoApplyFrameLinks.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
+#include "shell/mainwindow/LumoExceptionHandler.h"
 #include "shell/mainwindow/LumoShellServers.h"
 #include "shell/mainwindow/LumoWidgetUtils.h"
 #include "shell/mainwindow/ModuleFram.h"
 #include "shell/mainwindow/UIControls.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QToolBox>
 #include <QVBoxLayout>
 
@@ -72,18 +76,38 @@ TMainFrame::TMainFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(
     FPageList->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
     FPageList->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
 
-    FPagePopupMenu = new QMenu(this);
-    FPagePopupMenu->setObjectName(QStringLiteral("advPagePopupMenu"));
+    FalMain = new QActionGroup(this);
+    FalMain->setObjectName(QStringLiteral("alMain"));
+    FalMain->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     FMainPageAction = NewAction(this, "acMainPage", QStringLiteral("首页"));
     FMainPageAction->setCheckable(true);
     FCloseAllAction = NewAction(this, "acCloseAllPages", QStringLiteral("关闭所有页面"));
     FCloseOtherAction = NewAction(this, "acCloseOtherPages", QStringLiteral("关闭其他页面"));
     FSpliterAction = NewAction(this, "acSpliter", QString());
     FSpliterAction->setSeparator(true);
-    FPagePopupMenu->addAction(FMainPageAction);
-    FPagePopupMenu->addAction(FCloseAllAction);
-    FPagePopupMenu->addAction(FCloseOtherAction);
-    FPagePopupMenu->addAction(FSpliterAction);
+    for (QAction* action : {FMainPageAction, FCloseAllAction, FCloseOtherAction, FSpliterAction})
+        FalMain->addAction(action);
+
+    // The right-click menu of a tab: its fixed items run the frame's actions, the open tabs follow.
+    FPagePopupMenu = new QMenu(this);
+    FPagePopupMenu->setObjectName(QStringLiteral("advPagePopupMenu"));
+    FMainPageItem = MenuItemFor(FPagePopupMenu, "miMainPage", FMainPageAction);
+    FCloseAllItem = MenuItemFor(FPagePopupMenu, "miCloseAllPages", FCloseAllAction);
+    FCloseOtherItem = MenuItemFor(FPagePopupMenu, "miCloseOtherPages", FCloseOtherAction);
+    MenuItemFor(FPagePopupMenu, "miSpliter1", FSpliterAction);
+
+    // The drop-down list of the open tabs at the tab bar's right end.
+    FPageListMenu = new QMenu(this);
+    FPageListMenu->setObjectName(QStringLiteral("advPageListMenu"));
+    auto* pageListButton = new QToolButton(FPageList);
+    pageListButton->setObjectName(QStringLiteral("btnPageList"));
+    pageListButton->setArrowType(Qt::DownArrow);
+    pageListButton->setAutoRaise(true);
+    pageListButton->setPopupMode(QToolButton::InstantPopup);
+    pageListButton->setToolTip(QStringLiteral("已打开的页面"));
+    pageListButton->setMenu(FPageListMenu);
+    FPageList->setCornerWidget(pageListButton, Qt::TopRightCorner);
+    LumoConnect(FPageListMenu, &QMenu::aboutToShow, this, [this] { FillPageEntries(FPageListMenu, FPageListItems); });
 
     LumoConnect(FMainPageAction, &QAction::triggered, this, [this] { FPageList->setCurrentWidget(FMainPage); });
     LumoConnect(FCloseAllAction, &QAction::triggered, this, [this] { CloseAllPages(); });
@@ -302,10 +326,26 @@ void TMainFrame::EnterDetailFrame(const TBaseFrameClass& frameClass, const QStri
     moduleContext->SetFrameContext(context);
     moduleContext->SetFrameTitlePopupMenu(FPagePopupMenu);
     moduleContext->SetFreeOnRelease(true);
-    OpenTab(TBaseFrameClass::Of<TModuleFrame>(), moduleContext, TIconForm::DetailPageImage, title);
+    OpenTab(TBaseFrameClass::Of<TModuleFrame>(), moduleContext, TIconForm::DetailPageImage, title, true);
 }
 
-void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex, const QString& title) {
+bool TMainFrame::LoadDetailFrame(TModuleFrame* frame) {
+    // A stored form is loaded before its tab exists: one that cannot be loaded opens no blank tab.
+    try {
+        frame->UpdateUI();
+    } catch (const std::exception& e) {
+        HandleApplicationException(e);
+        return false;
+    }
+    const QString failure = frame->Frame() ? frame->Frame()->property(LoadFailureProperty).toString() : QString();
+    if (failure.isEmpty())
+        return true;
+    LumoPromptUtils::ShowInfo(failure);
+    return false;
+}
+
+void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex, const QString& title,
+                         bool detail) {
     auto* frame = static_cast<TModuleFrame*>(frameClass.Create(nullptr, context));
     frame->setObjectName(QString());
     const QString hashCode = frame->FrameHashCode();
@@ -317,6 +357,10 @@ void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* c
             return;
         }
     }
+    if (detail && !LoadDetailFrame(frame)) {
+        delete frame;
+        return;
+    }
     auto* page = NewPanel(nullptr, "advPage", QBoxLayout::TopToBottom);
     BoxLayoutOf(page)->addWidget(frame);
     auto info = std::make_unique<TLumoFrameObjectInfo>();
@@ -327,6 +371,8 @@ void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* c
     FFrames.push_back(std::move(info));
     ++FPagesUpdateCount;
     FPageList->addTab(page, PageIcon(imageIndex), title);
+    if (detail) // already set up and loaded: showing it needs no second round
+        FPageList->setCurrentWidget(page);
     --FPagesUpdateCount;
     FPageList->setCurrentWidget(page);
 }
@@ -411,24 +457,40 @@ void TMainFrame::CloseOtherPages() {
     EndPagesUpdate(keep);
 }
 
-void TMainFrame::BuildPageMenu() {
-    for (QAction* action : FPageMenuItems) {
-        FPagePopupMenu->removeAction(action);
+QAction* TMainFrame::MenuItemFor(QMenu* menu, const char* name, QAction* action) {
+    auto* item = new QAction(action->icon(), action->text(), menu);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setSeparator(action->isSeparator());
+    item->setCheckable(action->isCheckable());
+    LumoConnect(item, &QAction::triggered, action, &QAction::trigger);
+    menu->addAction(item);
+    return item;
+}
+
+void TMainFrame::FillPageEntries(QMenu* menu, QList<QAction*>& entries) {
+    for (QAction* action : entries) {
+        menu->removeAction(action);
         delete action;
     }
-    FPageMenuItems.clear();
+    entries.clear();
     for (const auto& info : FFrames) {
-        auto* item = new QAction(PageIcon(info->ImageIndex), info->Title, FPagePopupMenu);
+        auto* item = new QAction(PageIcon(info->ImageIndex), info->Title, menu);
         item->setObjectName(QStringLiteral("TLumoPageMenuItem"));
         item->setCheckable(true);
         item->setChecked(FPageList->currentWidget() == info->Page);
         QWidget* page = info->Page;
         LumoConnect(item, &QAction::triggered, this, [this, page] { FPageList->setCurrentWidget(page); });
-        FPagePopupMenu->addAction(item);
-        FPageMenuItems << item;
+        menu->addAction(item);
+        entries << item;
     }
+}
+
+void TMainFrame::BuildPageMenu() {
+    FillPageEntries(FPagePopupMenu, FPageMenuItems);
     const bool anyOpen = !FFrames.empty();
     FCloseAllAction->setEnabled(anyOpen);
-    FCloseOtherAction->setEnabled(anyOpen && FPageList->currentWidget() != FMainPage);
-    FMainPageAction->setChecked(!anyOpen && FPageList->currentWidget() == FMainPage);
+    FCloseOtherAction->setEnabled(anyOpen);
+    FCloseAllItem->setEnabled(anyOpen);
+    FCloseOtherItem->setEnabled(anyOpen && FPageList->currentWidget() != FMainPage);
+    FMainPageItem->setChecked(!anyOpen && FPageList->currentWidget() == FMainPage);
 }

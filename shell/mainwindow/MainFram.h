@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QListWidget;
 class QMenu;
 class QSplitter;
@@ -62,6 +63,10 @@ public:
     QTabWidget* advPageList() const { return FPageList; }
     TUIDesigner* advMainView() const { return FMainView; }
     QMenu* advPagePopupMenu() const { return FPagePopupMenu; }
+    QMenu* advPageListMenu() const { return FPageListMenu; }
+    QAction* miMainPage() const { return FMainPageItem; }
+    QAction* miCloseAllPages() const { return FCloseAllItem; }
+    QAction* miCloseOtherPages() const { return FCloseOtherItem; }
     QAction* acMainPage() const { return FMainPageAction; }
     QAction* acCloseAllPages() const { return FCloseAllAction; }
     QAction* acCloseOtherPages() const { return FCloseOtherAction; }
@@ -80,11 +85,18 @@ protected:
 
 private:
     void DefineGroups();
+    // A menu entry that runs action; its enabled and checked state are the menu's own.
+    QAction* MenuItemFor(QMenu* menu, const char* name, QAction* action);
+    // Replaces entries (in menu) by one entry per open tab, in opening order.
+    void FillPageEntries(QMenu* menu, QList<QAction*>& entries);
     void BuildNavBar();
     void BuildMainView();
     void UpdateBadgeFromServer();
     void OpenSessionLink();
-    void OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex, const QString& title);
+    void OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex, const QString& title,
+                 bool detail = false);
+    // Sets up a detail frame and loads its form; false (the failure shown) when the form cannot be loaded.
+    bool LoadDetailFrame(TModuleFrame* frame);
     void PageChanged(int index);
     void RefreshModuleIcon(int imageIndex);
     void BeginPagesUpdate();
@@ -104,7 +116,13 @@ private:
     QTabWidget* FPageList;
     QWidget* FMainPage;
     TUIDesigner* FMainView;
+    QActionGroup* FalMain;
     QMenu* FPagePopupMenu;
+    QMenu* FPageListMenu;
+    QAction* FMainPageItem;
+    QAction* FCloseAllItem;
+    QAction* FCloseOtherItem;
+    QList<QAction*> FPageListItems;
     QAction* FMainPageAction;
     QAction* FCloseAllAction;
     QAction* FCloseOtherAction;

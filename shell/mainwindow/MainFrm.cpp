@@ -8,6 +8,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/settings/Config.h"
 #include "shell/controls/LumoActionLink.h"
+#include "shell/controls/LumoLocale.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoConnect.h"
 #include "shell/frames/ModalFram.h"
@@ -22,13 +23,13 @@
 #include "shell/mainwindow/MainFram.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -42,20 +43,6 @@ std::function<bool(QWidget*)> GChangePasswordDialog;
 
 QString ApplicationTitle() {
     return platform::config::Value(QString::fromLatin1(platform::config::kApplicationTitle), QStringLiteral("Lumo"));
-}
-
-// The picture built into the program, tiled when no background file lies beside the module.
-QPixmap BuiltInBackImage() {
-    QImage tile(64, 64, QImage::Format_RGB32);
-    QPainter p(&tile);
-    QLinearGradient gradient(0, 0, 0, 64);
-    gradient.setColorAt(0, QColor(214, 228, 245));
-    gradient.setColorAt(1, QColor(199, 216, 237));
-    p.fillRect(tile.rect(), gradient);
-    p.setPen(QColor(205, 220, 240));
-    p.drawLine(0, 63, 63, 0);
-    p.end();
-    return QPixmap::fromImage(tile);
 }
 
 QPixmap DefaultUserPicture() {
@@ -91,6 +78,8 @@ void TMainForm::SetChangePasswordDialog(std::function<bool(QWidget*)> execute) {
 
 TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     ++GInstanceCount;
+    // Both settings come through here before any of the system's windows shows.
+    InstallLumoLocale();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -136,6 +125,11 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     FReLogin = NewAction(this, "acReLogin", QStringLiteral("重新登录"));
     FChangePassWord = NewAction(this, "actChangePassWord", QStringLiteral("修改密码"));
     FAbout = NewAction(this, "acAbout", QStringLiteral("关于"));
+    FalMain = new QActionGroup(this);
+    FalMain->setObjectName(QStringLiteral("alMain"));
+    FalMain->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction* action : {FExit, FReLogin, FChangePassWord, FAbout})
+        FalMain->addAction(action);
     const QList<QPair<QAction*, int>> commands = {{FExit, 1}, {FReLogin, 2}, {FChangePassWord, 3}, {FAbout, 4}};
     for (const auto& [action, command] : commands) {
         LumoConnect(action, &QAction::triggered, this, [this, command = command] {
@@ -158,8 +152,10 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
         BoxLayoutOf(menuPanel)->addWidget(button);
     }
     BoxLayoutOf(FUserMenuPopup)->addWidget(menuPanel);
-    FTimer.setInterval(300);
-    LumoConnect(&FTimer, &QTimer::timeout, this, &TMainForm::tmrTimer);
+    Ftmr = new QTimer(this);
+    Ftmr->setObjectName(QStringLiteral("tmr"));
+    Ftmr->setInterval(300);
+    LumoConnect(Ftmr, &QTimer::timeout, this, &TMainForm::tmrTimer);
 
     // FormCreate
     RegisterFormService(this);
@@ -171,7 +167,7 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
 
 TMainForm::~TMainForm() {
     // FormDestroy
-    FTimer.stop();
+    Ftmr->stop();
     // The frames may still reach the service while they go.
     delete FMainFrame.data();
     delete FLoginFrame.data();
@@ -293,7 +289,9 @@ void TMainForm::LoadBackImage() {
             return;
         }
     }
-    FBackImage = BuiltInBackImage();
+    // The picture built into the program; should it fail to load, the empty picture paints sky blue.
+    QImage picture;
+    FBackImage = LoadGraphicFromFile(QStringLiteral(":/TVX/BACK"), picture) ? QPixmap::fromImage(picture) : QPixmap();
     update();
 }
 
@@ -496,11 +494,11 @@ void TMainForm::ShowUserMenu() {
     const QPoint below = FUserPic->mapToGlobal(QPoint(FUserPic->width() / 2, FUserPic->height()));
     FUserMenuPopup->move(below.x() - FUserMenuPopup->width(), below.y());
     FUserMenuPopup->show();
-    FTimer.start();
+    Ftmr->start();
 }
 
 void TMainForm::tmrTimer() {
-    FTimer.stop();
+    Ftmr->stop();
     if (!FUserMenuPopup->isVisible())
         return;
     const QRect area = FUserMenuPopup->frameGeometry().united(QRect(FUserPic->mapToGlobal(QPoint(0, 0)), FUserPic->size()));
@@ -508,5 +506,5 @@ void TMainForm::tmrTimer() {
         FUserMenuPopup->hide();
         return;
     }
-    FTimer.start();
+    Ftmr->start();
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -136,5 +137,6 @@ private:
     QAction* FReLogin;
     QAction* FChangePassWord;
     QAction* FAbout;
-    QTimer FTimer;
+    QTimer* Ftmr;
+    QActionGroup* FalMain;
 };

@@ -1,4 +1,5 @@
 #include "modules/apply/account/AccountApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
@@ -56,9 +57,9 @@ TAccountApplyFrame::TAccountApplyFrame(QWidget* owner, TBaseFrameContext* contex
     BodyLayout()->addWidget(FdgAccountApply, 1);
     AddMemoPanels();
 
-    connect(acAdd(), &QAction::triggered, this, &TAccountApplyFrame::AddProducts);
-    connect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TAccountApplyFrame::PickCustomer);
-    connect(FbtndtManagerAccount->RightButton(), &QAction::triggered, this, &TAccountApplyFrame::PickManagerAccount);
+    LumoConnect(acAdd(), &QAction::triggered, this, &TAccountApplyFrame::AddProducts);
+    LumoConnect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TAccountApplyFrame::PickCustomer);
+    LumoConnect(FbtndtManagerAccount->RightButton(), &QAction::triggered, this, &TAccountApplyFrame::PickManagerAccount);
 }
 
 TLumoLicenseType TAccountApplyFrame::SelectedLicenseType() const {
@@ -77,7 +78,7 @@ void TAccountApplyFrame::InitUI() {
     TLumoAccountFormFrame::InitUI();
     cbAuthorizeTypeChange();
     // Connected after the set-up so that loading a form does not count as a change.
-    connect(FcbAuthorizeType, &QComboBox::currentIndexChanged, this, &TAccountApplyFrame::cbAuthorizeTypeChange);
+    LumoConnect(FcbAuthorizeType, &QComboBox::currentIndexChanged, this, &TAccountApplyFrame::cbAuthorizeTypeChange);
 }
 
 void TAccountApplyFrame::InitEditUI() {

@@ -1,4 +1,5 @@
 #include "modules/apply/account/AccountHandOverFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -141,10 +142,10 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
     buttons->addWidget(NewToolButton(this, "btnSubmit", acSubmit()));
     BodyLayout()->addLayout(buttons);
 
-    connect(acAdd(), &QAction::triggered, this, &TAccountHandOverFrame::AddAccounts);
-    connect(acDel(), &QAction::triggered, this, &TAccountHandOverFrame::DeleteCheckedAccounts);
-    connect(FbedtDepManager->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickDepManager);
-    connect(FbtnReceiver->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickReceiver);
+    LumoConnect(acAdd(), &QAction::triggered, this, &TAccountHandOverFrame::AddAccounts);
+    LumoConnect(acDel(), &QAction::triggered, this, &TAccountHandOverFrame::DeleteCheckedAccounts);
+    LumoConnect(FbedtDepManager->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickDepManager);
+    LumoConnect(FbtnReceiver->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickReceiver);
     auto* editors = new TLumoGridEditorDelegate(FdgAccountHandOver);
     editors->SetColumnEditor(colProductCount, TLumoCellEditor::Button([this](int row) {
                                  dgAccountHandOverDblClick(
@@ -152,7 +153,7 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
                              }));
     // A remark typed into a row belongs to its account at once, so rebuilding the rows after
     // adding accounts, deleting others or filing the form keeps it.
-    connect(FmtAccountHandOver, &QAbstractItemModel::dataChanged, this,
+    LumoConnect(FmtAccountHandOver, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
                 if (from.column() > colRemark || to.column() < colRemark)
                     return;
@@ -161,9 +162,9 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
             });
     // At the receiver's step agree takes the accounts into use; the diagram is always of 17.
     disconnect(acAgree(), &QAction::triggered, this, nullptr);
-    connect(acAgree(), &QAction::triggered, this, &TAccountHandOverFrame::acAgreeExecute);
+    LumoConnect(acAgree(), &QAction::triggered, this, &TAccountHandOverFrame::acAgreeExecute);
     disconnect(acWorkFlow(), &QAction::triggered, this, nullptr);
-    connect(acWorkFlow(), &QAction::triggered, this, &TAccountHandOverFrame::acWorkFlowExecute);
+    LumoConnect(acWorkFlow(), &QAction::triggered, this, &TAccountHandOverFrame::acWorkFlowExecute);
     for (QAction* action : {acUse(), acRefresh()})
         action->setVisible(false);
 }
@@ -188,7 +189,7 @@ void TAccountHandOverFrame::DoDestroy() {
 
 void TAccountHandOverFrame::InitKindUI() {
     LumoApplyLines::BindCheckColumn(FdgAccountHandOver, FmtAccountHandOver);
-    connect(FdgAccountHandOver, &TLumoDBGrid::TitleBtnClick, this,
+    LumoConnect(FdgAccountHandOver, &TLumoDBGrid::TitleBtnClick, this,
             [this](int) { LumoApplyLines::Renumber(*FmtAccountHandOver); });
     FmemApplyReason->SetTextHint(MemoHint);
     FmemApplyRemark->SetTextHint(MemoHint);

@@ -1,4 +1,5 @@
 #include "modules/apply/account/ActivityApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -146,12 +147,12 @@ TActivityApplyFrame::TActivityApplyFrame(QWidget* owner, TBaseFrameContext* cont
     BodyLayout()->addWidget(FdgActivityApply, 1);
     AddMemoPanels();
 
-    connect(acAdd(), &QAction::triggered, this, &TActivityApplyFrame::AddProducts);
-    connect(FacAddProductFeature, &QAction::triggered, this, &TActivityApplyFrame::AddProductFeature);
-    connect(FacLicenseDays, &QAction::triggered, this, [this] { SetTrialType(pttDay); });
-    connect(FacLicenseDates, &QAction::triggered, this, [this] { SetTrialType(pttDate); });
-    connect(FbtnTimeDays, &QRadioButton::clicked, FacLicenseDays, &QAction::trigger);
-    connect(FbtnTimeDates, &QRadioButton::clicked, FacLicenseDates, &QAction::trigger);
+    LumoConnect(acAdd(), &QAction::triggered, this, &TActivityApplyFrame::AddProducts);
+    LumoConnect(FacAddProductFeature, &QAction::triggered, this, &TActivityApplyFrame::AddProductFeature);
+    LumoConnect(FacLicenseDays, &QAction::triggered, this, [this] { SetTrialType(pttDay); });
+    LumoConnect(FacLicenseDates, &QAction::triggered, this, [this] { SetTrialType(pttDate); });
+    LumoConnect(FbtnTimeDays, &QRadioButton::clicked, FacLicenseDays, &QAction::trigger);
+    LumoConnect(FbtnTimeDates, &QRadioButton::clicked, FacLicenseDates, &QAction::trigger);
     FedtActivityLimit->installEventFilter(this);
 }
 
@@ -209,7 +210,7 @@ void TActivityApplyFrame::InitUI() {
     for (QWidget* widget : {static_cast<QWidget*>(FbtnTimeDates), static_cast<QWidget*>(FbtnTimeDays),
                             static_cast<QWidget*>(FlabTimeRemind), FpnlActivityReminds})
         widget->setVisible(editing);
-    connect(FcbAuthorizeType, &QComboBox::currentIndexChanged, this,
+    LumoConnect(FcbAuthorizeType, &QComboBox::currentIndexChanged, this,
             [this](int) { FActivityContext.LicenseType = ChosenLicenseType(); });
     acMainUpdate();
 }

@@ -1,4 +1,5 @@
 #include "modules/apply/account/CustomerAssetApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -102,20 +103,20 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
     BodyLayout()->addWidget(FpnlPersonalClient, 1);
     AddMemoPanels();
 
-    connect(acAdd(), &QAction::triggered, this, &TCustomerAssetApplyFrame::AddAssetNumber);
-    connect(FacDelete, &QAction::triggered, this, &TCustomerAssetApplyFrame::DeleteAssets);
-    connect(FacBatchProduct, &QAction::triggered, this, &TCustomerAssetApplyFrame::BatchProducts);
-    connect(FacAddProduct, &QAction::triggered, this, &TCustomerAssetApplyFrame::AddPersonalProducts);
-    connect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TCustomerAssetApplyFrame::PickCustomer);
-    connect(FbtndtEnterpriseAccount->RightButton(), &QAction::triggered, this,
+    LumoConnect(acAdd(), &QAction::triggered, this, &TCustomerAssetApplyFrame::AddAssetNumber);
+    LumoConnect(FacDelete, &QAction::triggered, this, &TCustomerAssetApplyFrame::DeleteAssets);
+    LumoConnect(FacBatchProduct, &QAction::triggered, this, &TCustomerAssetApplyFrame::BatchProducts);
+    LumoConnect(FacAddProduct, &QAction::triggered, this, &TCustomerAssetApplyFrame::AddPersonalProducts);
+    LumoConnect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TCustomerAssetApplyFrame::PickCustomer);
+    LumoConnect(FbtndtEnterpriseAccount->RightButton(), &QAction::triggered, this,
             &TCustomerAssetApplyFrame::PickEnterpriseAccount);
-    connect(FmtAccountAssetApply, &QAbstractItemModel::dataChanged, this, &TCustomerAssetApplyFrame::AssetCellChanged);
+    LumoConnect(FmtAccountAssetApply, &QAbstractItemModel::dataChanged, this, &TCustomerAssetApplyFrame::AssetCellChanged);
     auto* editors = new TLumoGridEditorDelegate(FdgAccountAssetApply);
     editors->SetColumnEditor(colProductCount,
                              TLumoCellEditor::Button([this](int row) { EditAssetProducts(row); }));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(FmtAccountAssetApply, signal, this, &TCustomerAssetApplyFrame::acMainUpdate);
-    connect(FmtAccountAssetApply, &QAbstractItemModel::modelReset, this, &TCustomerAssetApplyFrame::acMainUpdate);
+        LumoConnect(FmtAccountAssetApply, signal, this, &TCustomerAssetApplyFrame::acMainUpdate);
+    LumoConnect(FmtAccountAssetApply, &QAbstractItemModel::modelReset, this, &TCustomerAssetApplyFrame::acMainUpdate);
 }
 
 void TCustomerAssetApplyFrame::DoCreate() {
@@ -128,12 +129,12 @@ void TCustomerAssetApplyFrame::InitKindUI() {
     for (TLumoLicenseType type : {ltLocalCustomer, ltLocalPersonal})
         FcbLicenseType->addItem(LicenseTypeNames()[type], int(type));
     LumoApplyLines::BindCheckColumn(FdgAccountAssetApply, FmtAccountAssetApply);
-    connect(FdgAccountAssetApply, &TLumoDBGrid::TitleBtnClick, this, &TCustomerAssetApplyFrame::TitleClick);
+    LumoConnect(FdgAccountAssetApply, &TLumoDBGrid::TitleBtnClick, this, &TCustomerAssetApplyFrame::TitleClick);
 }
 
 void TCustomerAssetApplyFrame::InitUI() {
     TLumoAccountFormFrame::InitUI();
-    connect(FcbLicenseType, &QComboBox::currentIndexChanged, this, &TCustomerAssetApplyFrame::cbLicenseTypeChange);
+    LumoConnect(FcbLicenseType, &QComboBox::currentIndexChanged, this, &TCustomerAssetApplyFrame::cbLicenseTypeChange);
     acMainUpdate();
 }
 

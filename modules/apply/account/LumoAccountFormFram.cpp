@@ -1,4 +1,5 @@
 #include "modules/apply/account/LumoAccountFormFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -66,8 +67,8 @@ TLumoAccountFormFrame::TLumoAccountFormFrame(QWidget* owner, TBaseFrameContext* 
     FpnlRemark->layout()->addWidget(FpnlLblApplyRemark);
     FpnlRemark->layout()->addWidget(FmmoApplyRemark);
 
-    connect(FbtndtApplicant->RightButton(), &QAction::triggered, this, &TLumoAccountFormFrame::PickApplicant);
-    connect(FbtndtDepManager->RightButton(), &QAction::triggered, this, &TLumoAccountFormFrame::PickDepManager);
+    LumoConnect(FbtndtApplicant->RightButton(), &QAction::triggered, this, &TLumoAccountFormFrame::PickApplicant);
+    LumoConnect(FbtndtDepManager->RightButton(), &QAction::triggered, this, &TLumoAccountFormFrame::PickDepManager);
     // The kind has no acDel, acUse, acRefresh or acSelectAll.
     for (QAction* action : {acDel(), acUse(), acRefresh(), acSelectAll()})
         action->setVisible(false);

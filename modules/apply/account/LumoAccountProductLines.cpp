@@ -6,8 +6,7 @@
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
-
-#include <QLocale>
+#include "shell/controls/LumoLocale.h"
 
 using platform::TMemTableEh;
 
@@ -56,7 +55,7 @@ TLumoDBGrid* NewProductGrid(QWidget* AParent, const char* AName, TMemTableEh* AT
     auto dateOnly = [ATable](const QModelIndex& i) {
         if (ATable->IsNull(i.row(), i.column()))
             return QString();
-        return QLocale().toString(ATable->AsDateTime(i.row(), i.column()).Date(), QLocale::ShortFormat);
+        return LumoDateText(ATable->AsDateTime(i.row(), i.column()).Date());
     };
     display->SetColumnText(colTrialStartDate, dateOnly);
     display->SetColumnText(colTrialEndDate, dateOnly);

@@ -1,4 +1,5 @@
 #include "modules/apply/card/CardApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
@@ -143,15 +144,15 @@ void TCardApplyFrame::BuildHeader() {
     AddHeaderField(QStringLiteral("费用归属筛选："), FedtCostAttribution);
     AddHeaderField(QStringLiteral("锁标识："), FcbCardFlag);
 
-    connect(FbtnApplicant->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickApplicant);
-    connect(FbedtDepManager->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickDepManager);
-    connect(FbedtManager->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickManager);
-    connect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickCustomer);
-    connect(FcbCardUse, &QComboBox::activated, this, &TCardApplyFrame::CardUseChanged);
-    connect(FedtReturnTime, &QDateEdit::dateChanged, this, &TCardApplyFrame::ReturnTimeChanged);
-    connect(FedtCostAttribution, &QLineEdit::textEdited, this, &TCardApplyFrame::CostAttributionTyped);
+    LumoConnect(FbtnApplicant->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickApplicant);
+    LumoConnect(FbedtDepManager->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickDepManager);
+    LumoConnect(FbedtManager->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickManager);
+    LumoConnect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TCardApplyFrame::PickCustomer);
+    LumoConnect(FcbCardUse, &QComboBox::activated, this, &TCardApplyFrame::CardUseChanged);
+    LumoConnect(FedtReturnTime, &QDateEdit::dateChanged, this, &TCardApplyFrame::ReturnTimeChanged);
+    LumoConnect(FedtCostAttribution, &QLineEdit::textEdited, this, &TCardApplyFrame::CostAttributionTyped);
     TLumoFilterCombo::Bind(FcbCostAttribution, FedtCostAttribution);
-    connect(FcbCostAttribution, &QComboBox::activated, this,
+    LumoConnect(FcbCostAttribution, &QComboBox::activated, this,
             [this] { FedtCostAttribution->setText(FcbCostAttribution->currentText()); });
 }
 
@@ -223,15 +224,15 @@ void TCardApplyFrame::BuildLines() {
     for (QWidget* panel : {FpnlLblApplyReason, FpnlMemApplyReason, FpnlLblApplyRemark, FpnlMemApplyRemark})
         BodyLayout()->addWidget(panel);
 
-    connect(acAdd(), &QAction::triggered, this, &TCardApplyFrame::AddLine);
-    connect(acDel(), &QAction::triggered, this, &TCardApplyFrame::DeleteCheckedLines);
-    connect(FacBatchProduct, &QAction::triggered, this, &TCardApplyFrame::BatchProducts);
+    LumoConnect(acAdd(), &QAction::triggered, this, &TCardApplyFrame::AddLine);
+    LumoConnect(acDel(), &QAction::triggered, this, &TCardApplyFrame::DeleteCheckedLines);
+    LumoConnect(FacBatchProduct, &QAction::triggered, this, &TCardApplyFrame::BatchProducts);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(FmtCardApply, signal, this, &TCardApplyFrame::acMainUpdate);
-    connect(FmtCardApply, &QAbstractItemModel::modelReset, this, &TCardApplyFrame::acMainUpdate);
+        LumoConnect(FmtCardApply, signal, this, &TCardApplyFrame::acMainUpdate);
+    LumoConnect(FmtCardApply, &QAbstractItemModel::modelReset, this, &TCardApplyFrame::acMainUpdate);
     // The consent checks the distribution first; the common step then sends it.
     disconnect(acAgree(), &QAction::triggered, this, nullptr);
-    connect(acAgree(), &QAction::triggered, this, &TCardApplyFrame::Agree);
+    LumoConnect(acAgree(), &QAction::triggered, this, &TCardApplyFrame::Agree);
 }
 
 void TCardApplyFrame::DoCreate() {

@@ -1,4 +1,5 @@
 #include "modules/apply/product/LostCardApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -129,15 +130,15 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     // reject's own success text).
     for (QAction* action : {acStore(), acSubmit(), acReject()})
         disconnect(action, &QAction::triggered, this, nullptr);
-    connect(acStore(), &QAction::triggered, this, &TLostCardApplyFrame::StoreLostCards);
-    connect(acSubmit(), &QAction::triggered, this, &TLostCardApplyFrame::SubmitLostCards);
-    connect(acReject(), &QAction::triggered, this, &TLostCardApplyFrame::RejectLostCards);
-    connect(acAdd(), &QAction::triggered, this, &TLostCardApplyFrame::AddCards);
-    connect(acDel(), &QAction::triggered, this, &TLostCardApplyFrame::DeleteCheckedCards);
-    connect(FbedtManager->RightButton(), &QAction::triggered, this, &TLostCardApplyFrame::PickManager);
-    connect(FcbBySystem, &QCheckBox::toggled, FacBySystem, &QAction::setChecked);
-    connect(FacBySystem, &QAction::toggled, FcbBySystem, &QCheckBox::setChecked);
-    connect(FacBySystem, &QAction::toggled, this, &TLostCardApplyFrame::BySystemChanged);
+    LumoConnect(acStore(), &QAction::triggered, this, &TLostCardApplyFrame::StoreLostCards);
+    LumoConnect(acSubmit(), &QAction::triggered, this, &TLostCardApplyFrame::SubmitLostCards);
+    LumoConnect(acReject(), &QAction::triggered, this, &TLostCardApplyFrame::RejectLostCards);
+    LumoConnect(acAdd(), &QAction::triggered, this, &TLostCardApplyFrame::AddCards);
+    LumoConnect(acDel(), &QAction::triggered, this, &TLostCardApplyFrame::DeleteCheckedCards);
+    LumoConnect(FbedtManager->RightButton(), &QAction::triggered, this, &TLostCardApplyFrame::PickManager);
+    LumoConnect(FcbBySystem, &QCheckBox::toggled, FacBySystem, &QAction::setChecked);
+    LumoConnect(FacBySystem, &QAction::toggled, FcbBySystem, &QCheckBox::setChecked);
+    LumoConnect(FacBySystem, &QAction::toggled, this, &TLostCardApplyFrame::BySystemChanged);
     auto* editors = new TLumoGridEditorDelegate(FdgCards);
     editors->SetColumnEditor(
         colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns5EditButtonClick(row); }));

@@ -1,4 +1,5 @@
 #include "modules/apply/product/ProductApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -151,22 +152,22 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     FpnlRemark = NewRemarkPanel(this, "pnlRemark", "memApplyRemark", FmemApplyRemark);
     BodyLayout()->addWidget(FpnlRemark);
 
-    connect(acAdd(), &QAction::triggered, this, &TProductApplyFrame::PickCards);
-    connect(acDel(), &QAction::triggered, this, &TProductApplyFrame::DeleteCheckedCards);
-    connect(FacBatchProduct, &QAction::triggered, this, &TProductApplyFrame::BatchProduct);
-    connect(FbedtManager->RightButton(), &QAction::triggered, this, &TProductApplyFrame::PickManager);
-    connect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this,
+    LumoConnect(acAdd(), &QAction::triggered, this, &TProductApplyFrame::PickCards);
+    LumoConnect(acDel(), &QAction::triggered, this, &TProductApplyFrame::DeleteCheckedCards);
+    LumoConnect(FacBatchProduct, &QAction::triggered, this, &TProductApplyFrame::BatchProduct);
+    LumoConnect(FbedtManager->RightButton(), &QAction::triggered, this, &TProductApplyFrame::PickManager);
+    LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this,
             &TProductApplyFrame::PickDepartmentManager);
-    connect(FcbCardUse, &QComboBox::currentIndexChanged, this, &TProductApplyFrame::acMainUpdate);
-    connect(FmtCards, &QAbstractItemModel::dataChanged, this, [this] {
+    LumoConnect(FcbCardUse, &QComboBox::currentIndexChanged, this, &TProductApplyFrame::acMainUpdate);
+    LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this, [this] {
         int count = 0;
         for (int row = 0; row < FmtCards->RecordCount(); ++row)
             count += FmtCards->AsBoolean(row, colSelected) ? 1 : 0;
         FCardSelectedCount = count;
     });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(FmtCards, signal, this, &TProductApplyFrame::acMainUpdate);
-    connect(FmtCards, &QAbstractItemModel::modelReset, this, &TProductApplyFrame::acMainUpdate);
+        LumoConnect(FmtCards, signal, this, &TProductApplyFrame::acMainUpdate);
+    LumoConnect(FmtCards, &QAbstractItemModel::modelReset, this, &TProductApplyFrame::acMainUpdate);
 }
 
 TProductApplyFrame::~TProductApplyFrame() = default;

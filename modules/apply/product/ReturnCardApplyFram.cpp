@@ -1,4 +1,5 @@
 #include "modules/apply/product/ReturnCardApplyFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelImport.h"
 #include "core/office/LumoExcelOperation.h"
@@ -241,18 +242,18 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
 
     // The product manager's agree first checks the states the approver chose.
     disconnect(acAgree(), &QAction::triggered, this, nullptr);
-    connect(acAgree(), &QAction::triggered, this, &TReturnCardApplyFrame::Agree);
-    connect(acAdd(), &QAction::triggered, this, &TReturnCardApplyFrame::PickCards);
-    connect(acDel(), &QAction::triggered, this, &TReturnCardApplyFrame::DeleteCheckedCards);
-    connect(FacImport, &QAction::triggered, this, &TReturnCardApplyFrame::ImportCards);
-    connect(FacImportTemplate, &QAction::triggered, this, &TReturnCardApplyFrame::DownloadTemplate);
-    connect(FacExport, &QAction::triggered, this, &TReturnCardApplyFrame::ExportCards);
+    LumoConnect(acAgree(), &QAction::triggered, this, &TReturnCardApplyFrame::Agree);
+    LumoConnect(acAdd(), &QAction::triggered, this, &TReturnCardApplyFrame::PickCards);
+    LumoConnect(acDel(), &QAction::triggered, this, &TReturnCardApplyFrame::DeleteCheckedCards);
+    LumoConnect(FacImport, &QAction::triggered, this, &TReturnCardApplyFrame::ImportCards);
+    LumoConnect(FacImportTemplate, &QAction::triggered, this, &TReturnCardApplyFrame::DownloadTemplate);
+    LumoConnect(FacExport, &QAction::triggered, this, &TReturnCardApplyFrame::ExportCards);
     auto* editors = new TLumoGridEditorDelegate(FdgCards);
     editors->SetColumnEditor(
         colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns6EditButtonClick(row); }));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(FmtCards, signal, this, &TReturnCardApplyFrame::acMainUpdate);
-    connect(FmtCards, &QAbstractItemModel::modelReset, this, &TReturnCardApplyFrame::acMainUpdate);
+        LumoConnect(FmtCards, signal, this, &TReturnCardApplyFrame::acMainUpdate);
+    LumoConnect(FmtCards, &QAbstractItemModel::modelReset, this, &TReturnCardApplyFrame::acMainUpdate);
 }
 
 TReturnCardApplyFrame::~TReturnCardApplyFrame() = default;

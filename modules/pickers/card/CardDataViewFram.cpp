@@ -1,4 +1,5 @@
 #include "modules/pickers/card/CardDataViewFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/pickers/LumoModuleWidgets.h"
@@ -51,8 +52,8 @@ TCardDataViewFrame::TCardDataViewFrame(QWidget* owner, TBaseFrameContext* contex
     layout->addWidget(FdgCards, 1);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 

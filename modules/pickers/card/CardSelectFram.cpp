@@ -1,4 +1,5 @@
 #include "modules/pickers/card/CardSelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -201,41 +202,41 @@ TCardSelectFrame::TCardSelectFrame(QWidget* owner, TBaseFrameContext* context) :
 
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FacSerch, &QAction::triggered, this, &TCardSelectFrame::Search);
-    connect(FacClear, &QAction::triggered, this, &TCardSelectFrame::Clear);
-    connect(FacAdd, &QAction::triggered, this, &TCardSelectFrame::Add);
-    connect(FacRemove, &QAction::triggered, this, &TCardSelectFrame::Remove);
-    connect(FacConfirm, &QAction::triggered, this, &TCardSelectFrame::Confirm);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacSerch, &QAction::triggered, this, &TCardSelectFrame::Search);
+    LumoConnect(FacClear, &QAction::triggered, this, &TCardSelectFrame::Clear);
+    LumoConnect(FacAdd, &QAction::triggered, this, &TCardSelectFrame::Add);
+    LumoConnect(FacRemove, &QAction::triggered, this, &TCardSelectFrame::Remove);
+    LumoConnect(FacConfirm, &QAction::triggered, this, &TCardSelectFrame::Confirm);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 
     // The check column toggles itself; a click on any other cell toggles the row's check.
-    connect(FdgCards, &QAbstractItemView::clicked, this, &TCardSelectFrame::LeftCellClicked);
-    connect(FdgSelectCards, &QAbstractItemView::clicked, this, &TCardSelectFrame::RightCellClicked);
-    connect(FmtCards, &QAbstractItemModel::dataChanged, this,
+    LumoConnect(FdgCards, &QAbstractItemView::clicked, this, &TCardSelectFrame::LeftCellClicked);
+    LumoConnect(FdgSelectCards, &QAbstractItemView::clicked, this, &TCardSelectFrame::RightCellClicked);
+    LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (FMarkingRows || topLeft.column() > colSelected)
                     return;
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
                     LeftRowCheckChanged(row, FmtCards->AsBoolean(row, colSelected));
             });
-    connect(FdgCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+    LumoConnect(FdgCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column != colSelected)
             return;
         SetAllRows(FmtCards, FdgCards->Checked());
         for (int row = 0; row < FmtCards->RecordCount(); ++row)
             LeftRowCheckChanged(row, FdgCards->Checked());
     });
-    connect(FdgSelectCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+    LumoConnect(FdgSelectCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column != colSelected)
             return;
         SetAllRows(FmtCardSelect, FdgSelectCards->Checked());
         UpdateHints();
     });
     for (platform::TMemTableEh* table : {FmtCards, FmtCardSelect}) {
-        connect(table, &QAbstractItemModel::modelReset, this, &TCardSelectFrame::acMainUpdate);
-        connect(table, &QAbstractItemModel::rowsInserted, this, &TCardSelectFrame::acMainUpdate);
-        connect(table, &QAbstractItemModel::rowsRemoved, this, &TCardSelectFrame::acMainUpdate);
+        LumoConnect(table, &QAbstractItemModel::modelReset, this, &TCardSelectFrame::acMainUpdate);
+        LumoConnect(table, &QAbstractItemModel::rowsInserted, this, &TCardSelectFrame::acMainUpdate);
+        LumoConnect(table, &QAbstractItemModel::rowsRemoved, this, &TCardSelectFrame::acMainUpdate);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "modules/pickers/customer/AccountSelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -107,12 +108,12 @@ TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* cont
     layout->addWidget(FdgAccount, 1);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FacSearch, &QAction::triggered, this, &TAccountSelectFrame::acSearchExecute);
-    connect(FacClear, &QAction::triggered, this, &TAccountSelectFrame::acClearExecute);
-    connect(FacConfirm, &QAction::triggered, this, &TAccountSelectFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacSearch, &QAction::triggered, this, &TAccountSelectFrame::acSearchExecute);
+    LumoConnect(FacClear, &QAction::triggered, this, &TAccountSelectFrame::acClearExecute);
+    LumoConnect(FacConfirm, &QAction::triggered, this, &TAccountSelectFrame::acConfirmExecute);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FdgAccount, &TLumoDBGrid::TitleBtnClick, this, &TAccountSelectFrame::TickAll);
+    LumoConnect(FdgAccount, &TLumoDBGrid::TitleBtnClick, this, &TAccountSelectFrame::TickAll);
 }
 
 // A set-up that fails is never destroyed as a frame: it frees its manager itself.

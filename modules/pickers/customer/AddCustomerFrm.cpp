@@ -1,4 +1,5 @@
 #include "modules/pickers/customer/AddCustomerFrm.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
@@ -51,8 +52,8 @@ TAddCustomerForm::TAddCustomerForm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(fields);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FacConfirm, &QAction::triggered, this, &TAddCustomerForm::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this, [this] {
+    LumoConnect(FacConfirm, &QAction::triggered, this, &TAddCustomerForm::acConfirmExecute);
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] {
         FConfirmed = false;
         reject();
     });

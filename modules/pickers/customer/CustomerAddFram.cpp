@@ -1,4 +1,5 @@
 #include "modules/pickers/customer/CustomerAddFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
@@ -84,8 +85,8 @@ TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context)
     layout->addStretch(1);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FacConfirm, &QAction::triggered, this, &TCustomerAddFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacConfirm, &QAction::triggered, this, &TCustomerAddFrame::acConfirmExecute);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 

@@ -1,4 +1,5 @@
 #include "modules/pickers/customer/CustomerSelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -121,14 +122,14 @@ TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* co
     layout->addWidget(FdgCustomer, 1);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FacSearch, &QAction::triggered, this, &TCustomerSelectFrame::acSearchExecute);
-    connect(FacAdd, &QAction::triggered, this, &TCustomerSelectFrame::acAddExecute);
-    connect(FacClear, &QAction::triggered, this, &TCustomerSelectFrame::acClearExecute);
-    connect(FacConfirm, &QAction::triggered, this, &TCustomerSelectFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacSearch, &QAction::triggered, this, &TCustomerSelectFrame::acSearchExecute);
+    LumoConnect(FacAdd, &QAction::triggered, this, &TCustomerSelectFrame::acAddExecute);
+    LumoConnect(FacClear, &QAction::triggered, this, &TCustomerSelectFrame::acClearExecute);
+    LumoConnect(FacConfirm, &QAction::triggered, this, &TCustomerSelectFrame::acConfirmExecute);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FdgCustomer, &QAbstractItemView::clicked, this, &TCustomerSelectFrame::dgCustomerCellClick);
-    connect(FdgCustomer, &QAbstractItemView::doubleClicked, this, &TCustomerSelectFrame::dgCustomerDblClick);
+    LumoConnect(FdgCustomer, &QAbstractItemView::clicked, this, &TCustomerSelectFrame::dgCustomerCellClick);
+    LumoConnect(FdgCustomer, &QAbstractItemView::doubleClicked, this, &TCustomerSelectFrame::dgCustomerDblClick);
 }
 
 TCustomerSelectFrame::~TCustomerSelectFrame() = default;

@@ -1,4 +1,5 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -78,12 +79,12 @@ TProductDataViewFrame::TProductDataViewFrame(QWidget* owner, TBaseFrameContext* 
     buttons->addWidget(NewToolButton(this, "btnCancel", FacCancel));
     layout->addLayout(buttons);
 
-    connect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
-    connect(FactCopyProducts, &QAction::triggered, this, &TProductDataViewFrame::CopyProducts);
-    connect(FactExport, &QAction::triggered, this, &TProductDataViewFrame::ExportProducts);
-    connect(FdgProduct, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+    LumoConnect(FactCopyProducts, &QAction::triggered, this, &TProductDataViewFrame::CopyProducts);
+    LumoConnect(FactExport, &QAction::triggered, this, &TProductDataViewFrame::ExportProducts);
+    LumoConnect(FdgProduct, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column == 0)
             TitleClick();
     });

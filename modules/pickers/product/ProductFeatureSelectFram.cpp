@@ -1,4 +1,5 @@
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -62,12 +63,12 @@ TTProductFeatureSelectFrame::TTProductFeatureSelectFrame(QWidget* owner, TBaseFr
     layout->addStretch(1);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
-    connect(FcbProductFeature, &QComboBox::currentIndexChanged, this, [this] {
+    LumoConnect(FcbProductFeature, &QComboBox::currentIndexChanged, this, [this] {
         cbProductFeatureChange();
         acMainUpdate();
     });
-    connect(FacConfirm, &QAction::triggered, this, &TTProductFeatureSelectFrame::acConfirmExecute);
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacConfirm, &QAction::triggered, this, &TTProductFeatureSelectFrame::acConfirmExecute);
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 

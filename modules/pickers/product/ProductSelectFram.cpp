@@ -1,4 +1,5 @@
 #include "modules/pickers/product/ProductSelectFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
@@ -263,34 +264,34 @@ void TProductSelectFrame::BuildGrids() {
 }
 
 void TProductSelectFrame::ConnectActions() {
-    connect(FacSearch, &QAction::triggered, this, [this] { SearchProducts(1); });
-    connect(FacClear, &QAction::triggered, this, [this] {
+    LumoConnect(FacSearch, &QAction::triggered, this, [this] { SearchProducts(1); });
+    LumoConnect(FacClear, &QAction::triggered, this, [this] {
         FcbProductType->setCurrentIndex(-1);
         FcbPackageType->setCurrentIndex(-1);
         FedtProductId->clear();
         FedtProductName->clear();
     });
-    connect(FcbProductType, &QComboBox::currentIndexChanged, this, [this](int index) {
+    LumoConnect(FcbProductType, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             FcbPackageType->setCurrentIndex(index == 4 ? 1 : 0);
     });
-    connect(FacAdd, &QAction::triggered, this, &TProductSelectFrame::AddProducts);
-    connect(FacRemove, &QAction::triggered, this, &TProductSelectFrame::RemoveProducts);
-    connect(FacSetUserCount, &QAction::triggered, this, &TProductSelectFrame::SetCommonValues);
-    connect(FactImport, &QAction::triggered, this, &TProductSelectFrame::ImportProducts);
-    connect(FacImportTemplate, &QAction::triggered, this, &TProductSelectFrame::DownloadTemplate);
-    connect(FactExport, &QAction::triggered, this, &TProductSelectFrame::ExportProducts);
-    connect(FactCopyProducts, &QAction::triggered, this, &TProductSelectFrame::CopyProducts);
-    connect(FactParseProducts, &QAction::triggered, this, &TProductSelectFrame::PasteProducts);
-    connect(FacConfirm, &QAction::triggered, this, [this] {
+    LumoConnect(FacAdd, &QAction::triggered, this, &TProductSelectFrame::AddProducts);
+    LumoConnect(FacRemove, &QAction::triggered, this, &TProductSelectFrame::RemoveProducts);
+    LumoConnect(FacSetUserCount, &QAction::triggered, this, &TProductSelectFrame::SetCommonValues);
+    LumoConnect(FactImport, &QAction::triggered, this, &TProductSelectFrame::ImportProducts);
+    LumoConnect(FacImportTemplate, &QAction::triggered, this, &TProductSelectFrame::DownloadTemplate);
+    LumoConnect(FactExport, &QAction::triggered, this, &TProductSelectFrame::ExportProducts);
+    LumoConnect(FactCopyProducts, &QAction::triggered, this, &TProductSelectFrame::CopyProducts);
+    LumoConnect(FactParseProducts, &QAction::triggered, this, &TProductSelectFrame::PasteProducts);
+    LumoConnect(FacConfirm, &QAction::triggered, this, [this] {
         if (FContext)
             FContext->SetProductInfos(FAllRightProducts);
         GetFormService()->LeaveModalFrame(this, mrOk);
     });
-    connect(FacCancel, &QAction::triggered, this,
+    LumoConnect(FacCancel, &QAction::triggered, this,
             [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 
-    connect(FmtProduct, &QAbstractItemModel::dataChanged, this,
+    LumoConnect(FmtProduct, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (FMarkingRows || topLeft.column() > 0)
                     return;
@@ -298,22 +299,22 @@ void TProductSelectFrame::ConnectActions() {
                     LeftRowCheckChanged(row, FmtProduct->AsBoolean(row, 0));
             });
     // A click outside the check column flips the row's tick too.
-    connect(FdgProduct, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    LumoConnect(FdgProduct, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() > 0 && index.row() < FmtProduct->RecordCount())
             FmtProduct->SetBoolean(index.row(), 0, !FmtProduct->AsBoolean(index.row(), 0));
     });
-    connect(FdgProduct, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+    LumoConnect(FdgProduct, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column == 0)
             LeftTitleClick();
     });
-    connect(FdgProductSelect, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
+    LumoConnect(FdgProductSelect, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column == 0)
             RightTitleClick();
     });
     for (TMemTableEh* table : {FmtProduct, FmtProductSelect}) {
-        connect(table, &QAbstractItemModel::modelReset, this, &TProductSelectFrame::acMainUpdate);
-        connect(table, &QAbstractItemModel::rowsInserted, this, &TProductSelectFrame::acMainUpdate);
-        connect(table, &QAbstractItemModel::rowsRemoved, this, &TProductSelectFrame::acMainUpdate);
+        LumoConnect(table, &QAbstractItemModel::modelReset, this, &TProductSelectFrame::acMainUpdate);
+        LumoConnect(table, &QAbstractItemModel::rowsInserted, this, &TProductSelectFrame::acMainUpdate);
+        LumoConnect(table, &QAbstractItemModel::rowsRemoved, this, &TProductSelectFrame::acMainUpdate);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "modules/pickers/product/ProductValueChecks.h"
 
 #include "core/vocabulary/LumoConsts.h"
-
-#include <QLocale>
+#include "shell/controls/LumoLocale.h"
 
 bool TProductValueChecks::TryStrToInt(const QString& AText, int& AValue) {
     bool ok = false;
@@ -13,7 +12,7 @@ bool TProductValueChecks::TryStrToInt(const QString& AText, int& AValue) {
 }
 
 QString TProductValueChecks::DateText(platform::TDateTime ADate) {
-    return QLocale::system().toString(ADate.Date(), QLocale::ShortFormat);
+    return LumoDateText(ADate.Date());
 }
 
 QString TProductValueChecks::TrialDatesMessage() const {

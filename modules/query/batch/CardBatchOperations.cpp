@@ -1,4 +1,5 @@
 #include "modules/query/batch/CardBatchOperations.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
@@ -83,8 +84,8 @@ TCardBatchOperations::TCardBatchOperations(TCardQueryFrame& AFrame) : QObject(&A
     FFrame.btnBatchChangeCardInfo()->setDefaultAction(FacBatchChangeCardInfo);
     FFrame.btnHand()->setHidden(!handVisible);
     FFrame.btnBatchChangeCardInfo()->setHidden(!changeVisible);
-    connect(FacHand, &QAction::triggered, this, &TCardBatchOperations::Hand);
-    connect(FacBatchChangeCardInfo, &QAction::triggered, this, &TCardBatchOperations::BatchChangeCardInfo);
+    LumoConnect(FacHand, &QAction::triggered, this, &TCardBatchOperations::Hand);
+    LumoConnect(FacBatchChangeCardInfo, &QAction::triggered, this, &TCardBatchOperations::BatchChangeCardInfo);
 }
 
 TCardBatchOperations* TCardBatchOperations::Of(const TCardQueryFrame& AFrame) {

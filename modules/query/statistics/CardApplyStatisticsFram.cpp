@@ -1,4 +1,5 @@
 #include "modules/query/statistics/CardApplyStatisticsFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -130,9 +131,9 @@ TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameC
     layout->addWidget(FdbgrdhApplyData, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
 
-    connect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
-    connect(FacExport, &QAction::triggered, this, &TCardApplyStatisticsFrame::Export);
-    connect(FactedtProducerApprovalTime, &QAction::triggered, this, [this] {
+    LumoConnect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
+    LumoConnect(FacExport, &QAction::triggered, this, &TCardApplyStatisticsFrame::Export);
+    LumoConnect(FactedtProducerApprovalTime, &QAction::triggered, this, [this] {
         DateRangeFrame()->Popup(FedtProducerApprovalTime,
                                 [this](QObject*, TDateTime begin, TDateTime end) { SetProducerApprovalRange(begin, end); });
     });

@@ -1,4 +1,5 @@
 #include "modules/query/statistics/CardSheetFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -60,8 +61,8 @@ TCardSheetFrame::TCardSheetFrame(QWidget* owner, TBaseFrameContext* context, con
     FGrid->setWordWrap(false);
     layout->addWidget(FGrid, 1);
 
-    connect(FacSearch, &QAction::triggered, this, &TCardSheetFrame::Search);
-    connect(FacExport, &QAction::triggered, this, &TCardSheetFrame::Export);
+    LumoConnect(FacSearch, &QAction::triggered, this, &TCardSheetFrame::Search);
+    LumoConnect(FacExport, &QAction::triggered, this, &TCardSheetFrame::Export);
 }
 
 TCardSheetFrame::~TCardSheetFrame() = default;

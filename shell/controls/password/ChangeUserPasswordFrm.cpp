@@ -6,8 +6,8 @@
 #include "shell/frames/LumoConnect.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QEvent>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +21,15 @@ constexpr int kMinimumLength = 8;
 const QString kRuleHint = QStringLiteral(" 注：长度大于8位,必须包含字母数字和特殊字符");
 const QString kWarningFormat = QStringLiteral(" 注意! 密码%1!");
 const QColor kRuleColor(51, 122, 183);
+
+// A named panel holding one line of the dialog, laid out left to right.
+QWidget* NewLinePanel(QWidget* parent, const char* name) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* line = new QHBoxLayout(panel);
+    line->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
 
 bool IsSpecial(char32_t c) {
     return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
@@ -48,25 +57,36 @@ TChangeUserPasswordForm::TChangeUserPasswordForm(QWidget* parent) : QDialog(pare
     setWindowTitle(QStringLiteral("修改密码"));
     auto* panelMain = new QWidget(this);
     panelMain->setObjectName(QStringLiteral("PanelMain"));
-    auto* labelPassword = new QLabel(QStringLiteral("新密码："), panelMain);
+    // One panel per line: new password, its repetition, the rule and error line.
+    auto* panelNew = NewLinePanel(panelMain, "PanelNewPassword");
+    auto* labelPassword = new QLabel(QStringLiteral("新密码："), panelNew);
     labelPassword->setObjectName(QStringLiteral("LabelPassword"));
-    FPassword = new QLineEdit(panelMain);
+    FPassword = new QLineEdit(panelNew);
     FPassword->setObjectName(QStringLiteral("edtPassword"));
     FPassword->setEchoMode(QLineEdit::Password);
-    auto* labelConfirm = new QLabel(QStringLiteral("确认密码："), panelMain);
+    auto* panelConfirm = NewLinePanel(panelMain, "PanelConfirmpassword");
+    auto* labelConfirm = new QLabel(QStringLiteral("确认密码："), panelConfirm);
     labelConfirm->setObjectName(QStringLiteral("LabelConfirmPass"));
-    FConfirm = new QLineEdit(panelMain);
+    FConfirm = new QLineEdit(panelConfirm);
     FConfirm->setObjectName(QStringLiteral("edtConfirmPassword"));
     FConfirm->setEchoMode(QLineEdit::Password);
     FConfirm->setReadOnly(true);
-    FHint = new QLabel(panelMain);
+    auto* panelHint = NewLinePanel(panelMain, "PanelPasswordHint");
+    FHint = new QLabel(panelHint);
     FHint->setObjectName(QStringLiteral("LabelPasswordHint"));
     FHint->setTextFormat(Qt::PlainText);
     ShowHint(kRuleHint, kRuleColor);
-    auto* fields = new QFormLayout(panelMain);
-    fields->addRow(labelPassword, FPassword);
-    fields->addRow(labelConfirm, FConfirm);
-    fields->addRow(FHint);
+    const int labelWidth = qMax(labelPassword->sizeHint().width(), labelConfirm->sizeHint().width());
+    for (QLabel* label : {labelPassword, labelConfirm})
+        label->setFixedWidth(labelWidth);
+    panelNew->layout()->addWidget(labelPassword);
+    panelNew->layout()->addWidget(FPassword);
+    panelConfirm->layout()->addWidget(labelConfirm);
+    panelConfirm->layout()->addWidget(FConfirm);
+    panelHint->layout()->addWidget(FHint);
+    auto* fields = new QVBoxLayout(panelMain);
+    for (QWidget* panel : {panelNew, panelConfirm, panelHint})
+        fields->addWidget(panel);
 
     auto* panelBottom = new QWidget(this);
     panelBottom->setObjectName(QStringLiteral("PanelBottom"));
@@ -85,10 +105,15 @@ TChangeUserPasswordForm::TChangeUserPasswordForm(QWidget* parent) : QDialog(pare
     layout->addWidget(panelMain);
     layout->addWidget(panelBottom);
 
+    FacMain = new QActionGroup(this);
+    FacMain->setObjectName(QStringLiteral("acMain"));
+    FacMain->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     FActConfirm = new QAction(QStringLiteral("确定"), this);
     FActConfirm->setObjectName(QStringLiteral("actConfirm"));
     FActCancel = new QAction(QStringLiteral("取消"), this);
     FActCancel->setObjectName(QStringLiteral("actCancel"));
+    FacMain->addAction(FActConfirm);
+    FacMain->addAction(FActCancel);
     LumoConnect(FConfirmButton, &QPushButton::clicked, FActConfirm, &QAction::trigger);
     LumoConnect(FCancelButton, &QPushButton::clicked, FActCancel, &QAction::trigger);
     LumoConnect(FActConfirm, &QAction::triggered, this, &TChangeUserPasswordForm::Confirm);

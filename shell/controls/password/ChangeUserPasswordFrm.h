@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,6 +62,7 @@ private:
     QLabel* FHint = nullptr;
     QPushButton* FConfirmButton = nullptr;
     QPushButton* FCancelButton = nullptr;
+    QActionGroup* FacMain = nullptr;
     QAction* FActConfirm = nullptr;
     QAction* FActCancel = nullptr;
     TPasswordChanger FChanger;

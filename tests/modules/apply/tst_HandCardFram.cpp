@@ -1,4 +1,5 @@
 #include "ApplyFormServer.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -378,7 +379,7 @@ private slots:
         QVERIFY(frame->acSubmit()->isEnabled());
         // The submit catches nothing: a server failure reaches the application-wide handler.
         FServer->SetFileError(QStringLiteral("服务器忙"));
-        QVERIFY_THROWS_EXCEPTION(ELumoException, frame->acSubmit()->trigger());
+        QVERIFY_RAISED_AT_BOUNDARY(frame->acSubmit()->trigger());
         QVERIFY(!frame->CloseQuery()); // unsubmitted: asked, answered No
         QCOMPARE(prompts.Messages().last(),
                  QStringLiteral("在您关闭窗体之前，请确认当前窗体的数据是否保存！确定要关闭吗？"));

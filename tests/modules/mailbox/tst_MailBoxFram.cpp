@@ -1,4 +1,5 @@
 #include "core/session/LumoSessionManager.h"
+#include "tests/support/BoundaryCapture.h"
 #include "modules/apply/LumoApplyFrameRegistry.h"
 #include "modules/mailbox/LumoMailBoxFilter.h"
 #include "modules/mailbox/LumoMailDisplayModel.h"
@@ -449,7 +450,7 @@ private slots:
         FServer->SetDetailsStatus(500);
         TLumoPromptScript prompts({IDYES});
         prompts.AddFileName(dir.filePath(QStringLiteral("x.xlsx")));
-        QVERIFY_THROWS_EXCEPTION(std::exception, frame->acExport()->trigger());
+        QVERIFY_RAISED_AT_BOUNDARY(frame->acExport()->trigger());
         QCOMPARE(FService->ProgressDepth(), 0);
         // Only the error is reported: no completion for a file never written.
         for (const QString& message : prompts.Messages())

@@ -1,4 +1,5 @@
 #include "modules/query/AccountQueryFram.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include "QueryFrameServer.h"
 #include "core/session/LumoSessionManager.h"
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(FServer->RequestCount(), 0);
         FServer->Answer(AccountPath, 500);
         TLumoPromptScript agreed({IDYES});
-        QVERIFY_THROWS_EXCEPTION(platform::Exception, FFrame->acHand()->trigger());
+        QVERIFY_RAISED_AT_BOUNDARY(FFrame->acHand()->trigger());
         QVERIFY(FHandOvers.isEmpty());
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
         QVERIFY(FFrame->acHand()->isEnabled());

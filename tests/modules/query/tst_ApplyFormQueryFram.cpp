@@ -1,4 +1,5 @@
 #include "modules/query/ApplyFormQueryFram.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include "QueryFrameServer.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -245,7 +246,7 @@ private slots:
         FServer->Answer(DetailsPath, 500);
         TLumoPromptScript prompts({IDYES});
         prompts.AddFileName(QDir::temp().filePath(QStringLiteral("never.xlsx")));
-        QVERIFY_THROWS_EXCEPTION(platform::Exception, FFrame->acExport()->trigger());
+        QVERIFY_RAISED_AT_BOUNDARY(FFrame->acExport()->trigger());
         FServer->AnswerTransport(DetailsPath, {{"dataList", json::array()}});
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
         // Only the error is reported: no completion for a file never written.

@@ -220,6 +220,7 @@ private slots:
         QVERIFY(!prompts.Prompts().at(0).Message.contains(QStringLiteral("模块信息：")));
     }
 
+    // This machine has no printer (no print server runs for the tests).
     void licenseWindowHasNoPrinter() {
         TLicenseForm license;
         QCOMPARE(license.size(), QSize(550, 440));

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -45,13 +47,54 @@ struct TShownGrid {
     TLumoDBGrid Grid;
 };
 
+// A table of applications: form number, applicant, department, submit time, state, remark.
+std::unique_ptr<TMemTableEh> Applications(int rows, int extraColumns = 0) {
+    auto table = std::make_unique<TMemTableEh>();
+    table->AddField("FormNum", platform::ftString, 20);
+    table->AddField("Applicant", platform::ftString, 20);
+    table->AddField("SubmitTime", platform::ftDateTime);
+    for (int c = 0; c < extraColumns; ++c)
+        table->AddField(QStringLiteral("Extra%1").arg(c), platform::ftString, 20);
+    for (int i = 0; i < rows; ++i) {
+        const int row = table->AppendRow();
+        table->SetText(row, 0, QStringLiteral("F%1").arg(i));
+        table->SetText(row, 1, QStringLiteral("王小明"));
+        table->SetDateTime(row, 2, platform::TDateTime::FromQDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 11, 12))));
+        for (int c = 0; c < extraColumns; ++c)
+            table->SetText(row, 3 + c, QStringLiteral("值%1").arg(c));
+    }
+    return table;
+}
+
+// Drags the right border of a column title by dx pixels, as a user does.
+void DragTitleBorder(TLumoDBGrid& grid, int column, int dx) {
+    QHeaderView* title = grid.horizontalHeader();
+    QWidget* port = title->viewport();
+    const QPoint from(title->sectionViewportPosition(column) + title->sectionSize(column) - 1, title->height() / 2);
+    const QPoint to = from + QPoint(dx, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, port->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &press);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, port->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(port, &release);
+}
+
+int TotalWidth(const TLumoDBGrid& grid) {
+    int total = 0;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        total += grid.columnWidth(c);
+    return total;
+}
+
 QImage Render(QWidget* w) {
     return w->grab().toImage();
 }
 
 // Clicks the title of the column where the user sees it (frozen columns lie over the grid's own title).
 void ClickTitle(TLumoDBGrid& grid, int column) {
-    QHeaderView* title = grid.horizontalHeader();
+    const bool frozen = grid.FrozenView() && grid.FrozenView()->isVisible() && column < grid.FrozenCols();
+    QHeaderView* title = frozen ? grid.FrozenView()->horizontalHeader() : grid.horizontalHeader();
     const int x = title->sectionViewportPosition(column) + title->sectionSize(column) / 2;
     const QPoint inGrid = title->viewport()->mapTo(&grid, QPoint(x, title->height() / 2));
     QWidget* target = grid.childAt(inGrid);
@@ -269,6 +312,43 @@ private slots:
         const int expected = combo.view()->fontMetrics().horizontalAdvance(longest) + 12;
         QCOMPARE(helper->DropDownWidth(), expected);
         QCOMPARE(combo.view()->minimumWidth(), expected);
+    }
+
+    void columnsFitTheGridAndTheUserCanWidenOne() {
+        auto table = Applications(5);
+        TLumoDBGrid grid;
+        grid.setModel(table.get());
+        grid.resize(700, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(TotalWidth(grid), grid.viewport()->width());
+        QCOMPARE(grid.horizontalScrollBar()->maximum(), 0);
+        const int before = grid.columnWidth(1);
+        DragTitleBorder(grid, 1, 90);
+        QVERIFY2(grid.columnWidth(1) >= before + 80, qPrintable(QString::number(grid.columnWidth(1))));
+        const int dragged = grid.columnWidth(1);
+        // The user's width survives a new size of the grid and new data.
+        grid.resize(800, 300);
+        table->EmptyTable();
+        table->AppendRow();
+        QCOMPARE(grid.columnWidth(1), dragged);
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(grid.columnWidth(c) >= 50);
+    }
+
+    void narrowGridScrollsInsteadOfSqueezing() {
+        auto table = Applications(3, 9);
+        TLumoDBGrid grid;
+        grid.setModel(table.get());
+        grid.resize(420, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int dateTimeWidth = grid.fontMetrics().horizontalAdvance(QStringLiteral("2026-12-16 10:11:12"));
+        QVERIFY2(grid.columnWidth(2) > dateTimeWidth, qPrintable(QString::number(grid.columnWidth(2))));
+        for (int c = 0; c < table->FieldCount(); ++c)
+            QVERIFY(grid.columnWidth(c) >= 50);
+        QVERIFY(TotalWidth(grid) > grid.viewport()->width());
+        QVERIFY(grid.horizontalScrollBar()->maximum() > 0);
     }
 };
 

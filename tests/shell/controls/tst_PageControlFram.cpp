@@ -140,6 +140,25 @@ private slots:
         QCOMPARE(FPager->PageCount(), 2);
     }
 
+    void choosingAPageSizeByKeyReQueriesPageOne_data() {
+        QTest::addColumn<int>("startPage");
+        QTest::newRow("on page 1") << 1;
+        QTest::newRow("on page 3") << 3;
+    }
+    void choosingAPageSizeByKeyReQueriesPageOne() {
+        QFETCH(int, startPage);
+        Make(95, 1);
+        FPager->SetCurrentPage(startPage);
+        FPager->show();
+        FPager->cbCountPerPage()->setFocus();
+        QTest::keyClick(FPager->cbCountPerPage(), Qt::Key_Down);
+        QCOMPARE(FPager->cbCountPerPage()->currentText(), QStringLiteral("50"));
+        QCOMPARE(FCalls, (QList<TPageCall>{{1, ptFirst}}));
+        QCOMPARE(FPager->CurrentPage(), 1);
+        QCOMPARE(FPager->edtPageIndex()->text(), QStringLiteral("1"));
+        QCOMPARE(FPager->lbPage2()->text(), QStringLiteral("页，共 2 页 95 条"));
+    }
+
     void withoutHandlerNothingMoves() {
         Make(95);
         FPager->SetOnPageEvent({});
@@ -152,7 +171,7 @@ private slots:
         Make(0);
         for (const char* name : {"acMain", "acFirst", "acPrevious", "acNextPage", "acLastPage", "acJump", "btnFirst",
                                  "btnPreviousPage", "btnNextPage", "btnLastPage", "edtPageIndex", "cbCountPerPage",
-                                 "lbPage1", "lbPage2", "lblPage3", "lblPage4", "pnlClient"})
+                                 "lbPage1", "lbPage2", "lblPage3", "lblPage4", "pnlClient", "ilMain"})
             QVERIFY2(FPager->findChild<QObject*>(name), name);
     }
 };

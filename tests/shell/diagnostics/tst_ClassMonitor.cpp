@@ -1,3 +1,4 @@
+#include "shell/controls/LumoImageList.h"
 #include "shell/diagnostics/ClassMonFrm.h"
 #include "shell/diagnostics/ClassMonitor.h"
 #include "shell/diagnostics/InspectorFrm.h"
@@ -9,6 +10,7 @@
 #include <QTableView>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -42,6 +44,20 @@ int RowOf(const TClassMonModel& model, const QString& name) {
 }
 
 } // namespace
+
+// A window with a line edit that takes the keys the hot keys watch.
+struct TKeyWindow : QWidget {
+    TKeyWindow() : Edit(new QLineEdit(this)) {
+        new QVBoxLayout(this);
+        layout()->addWidget(Edit);
+    }
+    bool Activate() {
+        show();
+        activateWindow();
+        return QTest::qWaitForWindowActive(this);
+    }
+    QLineEdit* Edit;
+};
 
 class TestClassMonitor : public QObject {
     Q_OBJECT
@@ -194,13 +210,9 @@ private slots:
         TInspectorForm::FreeInstance();
         InstallDiagnosticsHotKeys();
         InstallDiagnosticsHotKeys();
-        QWidget window;
-        auto* edit = new QLineEdit(&window);
-        new QVBoxLayout(&window);
-        window.layout()->addWidget(edit);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TKeyWindow window;
+        QVERIFY(window.Activate());
+        QLineEdit* edit = window.Edit;
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_F2);
         QVERIFY(!TClassMonForm::Instance());
@@ -214,6 +226,48 @@ private slots:
         TInspectorForm::Instance()->hide();
         QTest::keyClick(edit, Qt::Key_F3, Qt::ControlModifier);
         QVERIFY(!TInspectorForm::Instance()->isVisible());
+    }
+
+    void hotKeysOpenInsideTheScreen_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("class monitor") << int(Qt::Key_F2);
+        QTest::newRow("window inspector") << int(Qt::Key_F3);
+    }
+    void hotKeysOpenInsideTheScreen() {
+        QFETCH(int, key);
+        TClassMonForm::FreeInstance();
+        TInspectorForm::FreeInstance();
+        InstallDiagnosticsHotKeys();
+        TKeyWindow window;
+        QVERIFY(window.Activate());
+        QLineEdit* edit = window.Edit;
+        auto opened = [&]() -> QWidget* {
+            if (key == Qt::Key_F2)
+                return TClassMonForm::Instance();
+            return TInspectorForm::Instance();
+        };
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(opened() && opened()->isVisible());
+        QVERIFY2(screen.contains(opened()->frameGeometry()), "first opening");
+        // Dragged off the screen, closed, and asked for again: it comes back inside.
+        opened()->hide();
+        opened()->move(screen.right() + 200, screen.bottom() + 100);
+        QVERIFY(window.Activate());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(opened()->isVisible());
+        QVERIFY2(screen.contains(opened()->frameGeometry()), "opened again");
+        RemoveDiagnosticsHotKeys();
+    }
+
+    void windowIconComesFromTheImageList() {
+        TClassMonForm::Execute();
+        auto* images = TClassMonForm::Instance()->findChild<TLumoImageList*>("illMemList");
+        QVERIFY(images);
+        QCOMPARE(images->Count(), 2);
+        QVERIFY(!TClassMonForm::Instance()->windowIcon().isNull());
     }
 };
 

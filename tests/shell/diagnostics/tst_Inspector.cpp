@@ -1,11 +1,17 @@
+#include "shell/controls/PageControlFram.h"
 #include "shell/diagnostics/InspectorFram.h"
 #include "shell/diagnostics/InspectorFrm.h"
+#include "shell/diagnostics/LumoUnitNames.h"
+#include "shell/frames/LumoLocalFormService.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -194,6 +200,56 @@ private slots:
         QFETCH(int, shape);
         QFETCH(QString, name);
         QCOMPARE(TInspectorFrame::CursorName(shape), name);
+    }
+
+    void unitOfAFrameOfTheSystem() {
+        TLumoLocalFormService service;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        TPageControlFrame* pager = CreateFrame<TPageControlFrame>(&window);
+        layout->addWidget(pager);
+        window.resize(600, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShowWindowInspector();
+        TInspectorForm* inspector = TInspectorForm::Instance();
+        inspector->RefreshAt(CentreOf(pager->edtPageIndex()));
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < inspector->lvInfoList()->topLevelItemCount(); ++i)
+            if (inspector->lvInfoList()->topLevelItem(i)->text(1) == QLatin1String("TPageControlFrame"))
+                row = inspector->lvInfoList()->topLevelItem(i);
+        QVERIFY(row);
+        QCOMPARE(row->text(3), QStringLiteral("PageControlFram.cpp"));
+        QCOMPARE(inspector->lvInfoList()->topLevelItem(0)->text(3), QString()); // a Qt line edit
+    }
+
+    // Every frame and form class declared in the sources: the unit column names its header's unit.
+    void everyFrameAndFormNamesItsUnit() {
+        const QString root = qEnvironmentVariable("LUMO_SOURCE_DIR");
+        QVERIFY2(!root.isEmpty(), "LUMO_SOURCE_DIR");
+        const QRegularExpression declaration(QStringLiteral("^class (T\\w+(?:Frame|Form))\\b[^;{]*:\\s*public"),
+                                             QRegularExpression::MultilineOption);
+        int seen = 0;
+        for (const QString folder : {QStringLiteral("shell"), QStringLiteral("modules")}) {
+            QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.h")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QString text = QString::fromUtf8(file.readAll());
+                const QString unit = QFileInfo(path).completeBaseName() + QStringLiteral(".cpp");
+                auto matches = declaration.globalMatch(text);
+                while (matches.hasNext()) {
+                    const QString className = matches.next().captured(1);
+                    QCOMPARE(LumoUnitFileName(className) + QLatin1Char(' ') + className, unit + QLatin1Char(' ') + className);
+                    ++seen;
+                }
+            }
+        }
+        QVERIFY2(seen > 40, qPrintable(QString::number(seen)));
+        QCOMPARE(LumoUnitFileName(QStringLiteral("QLineEdit")), QString());
+        QCOMPARE(LumoUnitFileName(QStringLiteral("TLumoDBGrid")), QString());
     }
 
     void nothingToSendWithoutTheAddIn() { QVERIFY(!TInspectorForm::SendToIde("SampleFrm.cpp", 13)); }

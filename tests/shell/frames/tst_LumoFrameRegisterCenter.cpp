@@ -25,7 +25,8 @@ const QString Query = QStringLiteral("查询");
 const QString Stat = QStringLiteral("统计");
 const QString Admin = QStringLiteral("管理");
 
-// The system's modules, in the order they register.
+// A registry filled like the system's, to test the registry itself; the real registration
+// functions and their order are tested in tests/shell/app/tst_LumoModuleList.cpp.
 const QList<TLumoFrameClassInfo> Modules{
     {Mail, "收件箱", 0, 25, 0},
     {Mail, "通知箱", 1, 24, 1},

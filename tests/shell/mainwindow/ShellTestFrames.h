@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/vocabulary/LumoTypes.h"
 #include "shell/frames/BaseApplyFram.h"
 #include "shell/frames/BaseFram.h"
+#include "shell/mainwindow/LumoApplyFrameLinks.h"
 
 // Frames the main-window tests open as modules, detail forms and modal pickers.
 class TProbeFrame : public TBaseFrame {
@@ -28,4 +30,22 @@ class TOtherProbeFrame : public TProbeFrame {
 
 protected:
     using TProbeFrame::TProbeFrame;
+};
+
+// A form frame whose stored form the server did not hand out.
+class TUnloadableProbeFrame : public TProbeFrame {
+    Q_OBJECT
+
+protected:
+    using TProbeFrame::TProbeFrame;
+    void InitUI() override { setProperty(LoadFailureProperty, QStringLiteral("表单加载失败")); }
+};
+
+// A form frame whose load meets a server error.
+class TFailingProbeFrame : public TProbeFrame {
+    Q_OBJECT
+
+protected:
+    using TProbeFrame::TProbeFrame;
+    void InitUI() override { throw ELumoException(QStringLiteral("表单不存在")); }
 };

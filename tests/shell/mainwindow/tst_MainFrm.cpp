@@ -17,14 +17,16 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
-#include <QMenu>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBox>
 #include <QtTest>
 
@@ -59,6 +61,13 @@ private:
         return FForm;
     }
     TLoginFrame* Login() const { return FForm ? FForm->LoginFrame() : nullptr; }
+    // Signs zhangsan in through the login frame and waits for the main frame.
+    void SignIn() {
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        ShowForm();
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+    }
     void TypeAndSubmit(const QString& user, const QString& password) {
         Login()->edtUserName()->setText(user);
         Login()->edtPassWord()->setText(password);
@@ -112,7 +121,12 @@ private slots:
         QCOMPARE(Login()->edtPassWord()->echoMode(), QLineEdit::Password);
         QVERIFY(!FForm->acReLogin()->isEnabled());
         QCOMPARE(FApi->RequestCount(), 0);
-        QVERIFY(!FForm->BackImage().isNull()); // the built-in picture: no file lies beside the program
+        // No file lies beside the program: the built-in BACK picture, not a drawn fill.
+        const QImage back(QStringLiteral(":/TVX/BACK"));
+        QVERIFY(!back.isNull());
+        QCOMPARE(FForm->BackImage().size(), back.size());
+        QCOMPARE(FForm->BackImage().toImage().convertToFormat(QImage::Format_RGB32),
+                 back.convertToFormat(QImage::Format_RGB32));
     }
 
     void aBackgroundFileBesideTheProgramWins() {
@@ -170,7 +184,17 @@ private slots:
         QCOMPARE(Login()->TryCount(), 0);
     }
 
+    void thirdFailureInARowEndsTheProgramAfterGrowingDelays_data() {
+        QTest::addColumn<int>("unit");
+        QTest::newRow("short unit") << 60;
+        // The real one and two seconds: a timer allowed to fire early let the third attempt go
+        // out before two seconds had passed.
+        QTest::newRow("real seconds") << 1000;
+    }
     void thirdFailureInARowEndsTheProgramAfterGrowingDelays() {
+        QFETCH(int, unit);
+        TLoginFrame::SetRetryDelayUnitMs(unit);
+        auto restore = qScopeGuard([] { TLoginFrame::SetRetryDelayUnitMs(60); });
         FApi->Answer("/api/v1/user/login", ServerError("密码错误"));
         TLumoPromptScript prompts;
         ShowForm();
@@ -182,10 +206,88 @@ private slots:
             starts << timer.elapsed();
         }
         QCOMPARE(LoginRequests(), 3);
-        QVERIFY2(starts.at(1) >= 60 && starts.at(2) >= 120, qPrintable(QString::number(starts.at(2))));
+        QVERIFY2(starts.at(1) >= unit && starts.at(2) >= 2 * unit,
+                 qPrintable(QStringLiteral("%1 %2").arg(starts.at(1)).arg(starts.at(2))));
         QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("密码错误"), QStringLiteral("密码错误"),
                                                   QStringLiteral("您输入密码错误次数过多，请稍后再试！")}));
         QTRY_VERIFY(!FForm);
+    }
+
+    void componentsAreNamed() {
+        SignIn();
+        auto* formActions = FForm->findChild<QActionGroup*>(QStringLiteral("alMain"));
+        QVERIFY(formActions);
+        QVERIFY(formActions->actions().contains(FForm->acExit()));
+        QVERIFY(FForm->findChild<QTimer*>(QStringLiteral("tmr")));
+        TMainFrame* frame = FForm->MainFrame();
+        QVERIFY(frame->findChild<QActionGroup*>(QStringLiteral("alMain")));
+        QVERIFY(frame->findChild<QMenu*>(QStringLiteral("advPageListMenu")));
+        for (const char* name : {"miMainPage", "miCloseAllPages", "miCloseOtherPages", "miSpliter1"}) {
+            const QList<QAction*> items = frame->advPagePopupMenu()->actions();
+            QVERIFY2(std::any_of(items.begin(), items.end(), [&](QAction* a) { return a->objectName() == name; }), name);
+        }
+    }
+
+    // The tab menu's items follow the tabs; choosing one runs its action.
+    void tabMenusFollowTheOpenTabs() {
+        SignIn();
+        TMainFrame* frame = FForm->MainFrame();
+        frame->BuildPageMenu();
+        QVERIFY(!frame->miCloseAllPages()->isEnabled());
+        QVERIFY(frame->miMainPage()->isChecked());
+        frame->OpenModule(frame->Groups().front()->Item(0));
+        frame->OpenModule(frame->Groups().front()->Item(1));
+        frame->BuildPageMenu();
+        QVERIFY(frame->miCloseAllPages()->isEnabled());
+        QVERIFY(frame->miCloseOtherPages()->isEnabled());
+        QVERIFY(!frame->miMainPage()->isChecked());
+        frame->advPageList()->setCurrentIndex(0);
+        frame->BuildPageMenu();
+        QVERIFY(!frame->miCloseOtherPages()->isEnabled()); // the start tab is active
+        QVERIFY(frame->acCloseOtherPages()->isEnabled());  // the action: while any tab is open
+        // The drop-down list names the open tabs in opening order.
+        emit frame->advPageListMenu()->aboutToShow();
+        QStringList entries;
+        for (QAction* action : frame->advPageListMenu()->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{QStringLiteral("收件箱"), QStringLiteral("草稿箱")}));
+        frame->advPageListMenu()->actions().at(1)->trigger();
+        QCOMPARE(frame->advPageList()->currentIndex(), 2);
+        frame->miCloseAllPages()->trigger();
+        QCOMPARE(frame->advPageList()->count(), 1);
+    }
+
+    void aFormThatCannotBeLoadedOpensNoTab_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("loaded") << 0 << QStringList() << 2;
+        QTest::newRow("not handed out") << 1 << QStringList{QStringLiteral("表单加载失败")} << 1;
+        QTest::newRow("server error") << 2 << QStringList{QStringLiteral("表单不存在")} << 1;
+    }
+    void aFormThatCannotBeLoadedOpensNoTab() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, messages);
+        QFETCH(int, tabs);
+        SignIn();
+        TLumoPromptScript prompts;
+        const int updates = TProbeFrame::UpdateCount;
+        auto* context = new TBaseApplyFrameContext(QStringLiteral("F-9"), amView, 0, aemRemain);
+        context->SetFreeOnRelease(true);
+        const QString title = QStringLiteral("交接申请");
+        if (kind == 0)
+            GetFormService()->EnterDetailFrame<TProbeFrame>(title, context);
+        else if (kind == 1)
+            GetFormService()->EnterDetailFrame<TUnloadableProbeFrame>(title, context);
+        else
+            GetFormService()->EnterDetailFrame<TFailingProbeFrame>(title, context);
+        QCOMPARE(prompts.Messages(), messages);
+        QCOMPARE(FForm->MainFrame()->advPageList()->count(), tabs);
+        QCOMPARE(FForm->MainFrame()->Frames().size(), size_t(tabs - 1));
+        if (kind == 0) {
+            QCOMPARE(FForm->MainFrame()->advPageList()->currentIndex(), 1);
+            QCOMPARE(TProbeFrame::UpdateCount, updates + 1); // set up once, not again on showing
+        }
     }
 
     void successResetsTheFailureCount() {

@@ -1,4 +1,5 @@
 #include "core/session/LumoSessionManager.h"
+#include "tests/support/BoundaryCapture.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
@@ -614,7 +615,7 @@ private slots:
         const bool chosen = Pick(ltLocal, satCustomer, customer, [&](TCustomerSelectFrame* frame) {
             FServer->Answer(kSearchPath, 500);
             frame->edtCustomerName()->setText(QStringLiteral("甲"));
-            QVERIFY_THROWS_EXCEPTION(ELumoException, frame->acSearch()->trigger());
+            QVERIFY_RAISED_AT_BOUNDARY(frame->acSearch()->trigger());
             frame->acClear()->trigger();
             QCOMPARE(frame->edtCustomerName()->text(), QString());
             QVERIFY(!frame->IsMouseLastInEdit());

@@ -1,4 +1,5 @@
 #include "ProductFrameTest.h"
+#include "tests/support/BoundaryCapture.h"
 #include "ProductTestServer.h"
 #include "modules/pickers/product/LumoProductTable.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -92,7 +93,7 @@ private slots:
         TLumoPromptScript prompts;
         prompts.AddFileName(FDir.filePath(QStringLiteral("missing/folder/view.xlsx")));
         View(CardProducts(), [](TProductDataViewFrame* frame) {
-            QVERIFY_THROWS_EXCEPTION(platform::Exception, frame->actExport()->trigger());
+            QVERIFY_RAISED_AT_BOUNDARY(frame->actExport()->trigger());
             frame->acCancel()->trigger();
         });
         QVERIFY(BoxMessages(prompts).isEmpty());

@@ -148,7 +148,7 @@ private slots:
                      },
                      messages),
                  ok);
-        const QString limit = QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat);
+        const QString limit = QStringLiteral("2025-06-30");
         QCOMPARE(
             messages,
             ok ? QStringList()

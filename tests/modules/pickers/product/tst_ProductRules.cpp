@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(checks.CheckTrialDates(start, end, message), ok);
         if (!ok)
             QCOMPARE(message, QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
-                                  .arg(QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat)));
+                                  .arg(QStringLiteral("2025-06-30")));
     }
 
     void productKey() {
@@ -215,7 +215,7 @@ private slots:
         QTest::newRow("end after the limit")
             << Headings << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-07-01", ""}}
             << data(QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
-                        .arg(QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat)));
+                        .arg(QStringLiteral("2025-06-30")));
         QTest::newRow("no date") << Headings << QList<TRow>{{"1234", "x", "1", "0", "", "2025-06-30", ""}}
                                  << data(QStringLiteral("请输入合法的时间"));
         QTest::newRow("headings only")

@@ -230,7 +230,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message"); // empty: accepted
         const QString dates = QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
-                                  .arg(QLocale::system().toString(QDate(2025, 6, 30), QLocale::ShortFormat));
+                                  .arg(QStringLiteral("2025-06-30"));
         QTest::newRow("net 9999 users") << int(ltNet) << fUserCount << "9999"
                                         << "";
         QTest::newRow("net 10000 users")

@@ -1,4 +1,5 @@
 #include "modules/query/statistics/CardApplyStatisticsFram.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include "modules/pickers/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
@@ -214,7 +215,7 @@ private slots:
         FServer->Answer(kPath, 500);
         TLumoPromptScript script({IDYES});
         script.AddFileName(FDir.filePath(QStringLiteral("never.xlsx")));
-        QVERIFY_THROWS_EXCEPTION(platform::Exception, frame->acExport()->trigger());
+        QVERIFY_RAISED_AT_BOUNDARY(frame->acExport()->trigger());
         QCOMPARE(FService->ProgressDepth(), 0);
         for (const QString& message : script.Messages())
             QVERIFY2(!message.startsWith(QStringLiteral("导出完成")), qPrintable(message));

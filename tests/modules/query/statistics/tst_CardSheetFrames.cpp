@@ -1,4 +1,5 @@
 #include "modules/query/statistics/CardInventoryFram.h"
+#include "tests/support/BoundaryCapture.h"
 #include "modules/query/statistics/CardStatisticsFram.h"
 #include "modules/query/statistics/StatisticsFramesRegistration.h"
 
@@ -185,7 +186,7 @@ private slots:
         QCOMPARE(Cell(frame->Grid(), 1, 2), QStringLiteral("单机锁(31)"));
         FServer->Answer(kOlderBase + "data/cardinventory", 500);
         TLumoPromptScript prompts;
-        QVERIFY_THROWS_EXCEPTION(platform::Exception, frame->acSearch()->trigger());
+        QVERIFY_RAISED_AT_BOUNDARY(frame->acSearch()->trigger());
         QVERIFY(frame->acSearch()->isEnabled());
         QVERIFY(prompts.Messages().isEmpty());
         QVERIFY(frame->CardInventorys().isEmpty());
@@ -249,7 +250,7 @@ private slots:
         prompts.AddFileName(FDir.filePath(QStringLiteral("missing/folder/x.xlsx")));
         frame->acSearch()->trigger();
         const int calls = FService->ProgressCalls();
-        QVERIFY_THROWS_EXCEPTION(platform::Exception, frame->acExport()->trigger());
+        QVERIFY_RAISED_AT_BOUNDARY(frame->acExport()->trigger());
         QCOMPARE(FService->ProgressCalls(), calls + 1);
         QCOMPARE(FService->ProgressDepth(), 0);
         QVERIFY(!prompts.Messages().contains(QStringLiteral("导出完成!")));

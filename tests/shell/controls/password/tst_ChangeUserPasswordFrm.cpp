@@ -5,6 +5,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "tests/core/transport/query/ManagerTestSupport.h"
 
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +151,23 @@ private slots:
         failing.edtConfirmPassword()->setText("abcdef!1");
         QVERIFY_THROWS_EXCEPTION(platform::Exception, failing.Confirm());
         QCOMPARE(failing.result(), 0);
+    }
+
+    // Each line of the dialog sits in its own named panel; both actions live in acMain.
+    void componentsAreNamed() {
+        TChangeUserPasswordForm form;
+        const QList<QPair<const char*, const char*>> lines{{"PanelNewPassword", "edtPassword"},
+                                                          {"PanelConfirmpassword", "edtConfirmPassword"},
+                                                          {"PanelPasswordHint", "LabelPasswordHint"}};
+        for (const auto& [panel, control] : lines) {
+            auto* found = form.findChild<QWidget*>(QString::fromLatin1(panel));
+            QVERIFY2(found, panel);
+            QVERIFY2(found->findChild<QWidget*>(QString::fromLatin1(control)), control);
+        }
+        auto* actions = form.findChild<QActionGroup*>(QStringLiteral("acMain"));
+        QVERIFY(actions);
+        QCOMPARE(actions->actions().size(), 2);
+        QVERIFY(actions->actions().contains(form.actConfirm()));
     }
 };
 

@@ -1,0 +1,73 @@
+#include "shell/controls/LumoGridColumnFit.h"
+
+#include "shell/controls/LumoLocale.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+namespace LumoGridColumnFit {
+namespace {
+constexpr int SampledRows = 50;     // the rows a column is measured on: the first page a user sees
+constexpr int MaxNaturalWidth = 360; // one long remark must not push every other column away
+constexpr int CellPadding = 12;
+constexpr int TitlePadding = 16;
+
+bool LooksLikeDateTime(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(:\\d{2})?$"));
+    return pattern.match(text).hasMatch();
+}
+} // namespace
+
+int NaturalWidth(const QAbstractItemModel& model, int column, const QFontMetrics& cells, const QFontMetrics& titles) {
+    int width = titles.horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                TitlePadding;
+    bool dateTime = false;
+    const int rows = qMin(model.rowCount(), SampledRows);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model.index(row, column);
+        const QString text = LumoDisplayText(model.data(index, Qt::DisplayRole));
+        dateTime = dateTime || model.data(index, Qt::EditRole).typeId() == QMetaType::QDateTime || LooksLikeDateTime(text);
+        width = qMax(width, cells.horizontalAdvance(text) + CellPadding);
+    }
+    width = qMin(width, MaxNaturalWidth);
+    if (dateTime)
+        width = qMax(width, cells.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + CellPadding);
+    return qMax(width, MinColumnWidth);
+}
+
+QList<int> FitWidths(const QAbstractItemModel& model, const QFontMetrics& cells, const QFontMetrics& titles, int room,
+                     const QHash<int, int>& fixedWidths, const QList<bool>& hidden) {
+    const int count = model.columnCount();
+    QList<int> widths(count, 0);
+    int total = 0;
+    int flexible = 0;
+    int lastFlexible = -1;
+    for (int column = 0; column < count; ++column) {
+        if (column < hidden.size() && hidden.at(column))
+            continue;
+        const auto fixed = fixedWidths.constFind(column);
+        widths[column] = fixed != fixedWidths.constEnd() ? qMax(*fixed, MinColumnWidth)
+                                                        : NaturalWidth(model, column, cells, titles);
+        total += widths[column];
+        if (fixed == fixedWidths.constEnd()) {
+            flexible += widths[column];
+            lastFlexible = column;
+        }
+    }
+    const int extra = room - total;
+    if (extra <= 0 || flexible == 0)
+        return widths;
+    int given = 0;
+    for (int column = 0; column < count; ++column) {
+        if (widths[column] == 0 || fixedWidths.contains(column) || column == lastFlexible)
+            continue;
+        const int share = int(qint64(extra) * widths[column] / flexible);
+        widths[column] += share;
+        given += share;
+    }
+    widths[lastFlexible] += extra - given; // the rounding remainder: the columns fill the grid exactly
+    return widths;
+}
+} // namespace LumoGridColumnFit

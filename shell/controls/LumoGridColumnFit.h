@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+class QAbstractItemModel;
+class QFontMetrics;
+
+// Column widths of a grid that fits its columns to its width: each column is as wide as its title
+// and the texts of its first rows need (a date-time column at least "yyyy-mm-dd hh:nn:ss"), never
+// under 50 px; the columns the user sized keep their widths. When the natural widths leave room,
+// the other columns share it in proportion; when they do not, they keep their natural widths and
+// the grid scrolls sideways.
+namespace LumoGridColumnFit {
+constexpr int MinColumnWidth = 50;
+
+int NaturalWidth(const QAbstractItemModel& model, int column, const QFontMetrics& cells, const QFontMetrics& titles);
+// fixedWidths: column -> width the user gave it; hidden columns get 0.
+QList<int> FitWidths(const QAbstractItemModel& model, const QFontMetrics& cells, const QFontMetrics& titles, int room,
+                     const QHash<int, int>& fixedWidths, const QList<bool>& hidden);
+} // namespace LumoGridColumnFit

@@ -1,0 +1,68 @@
+#include "shell/controls/LumoLocale.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTranslator>
+#include <QVariant>
+
+namespace {
+Q_LOGGING_CATEGORY(lcLocale, "lumo.locale")
+
+// A text every Qt translation carries: when it already comes out translated, someone else (a host)
+// has installed Qt's translation.
+bool QtTextsTranslated() {
+    return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel");
+}
+} // namespace
+
+void InstallLumoLocale() {
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    if (QtTextsTranslated()) {
+        qCInfo(lcLocale) << "Qt's texts are already translated; keeping the installed translation";
+        return;
+    }
+    // Owned by the application object, so it lives as long as the texts it translates.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          folder)) {
+        qCWarning(lcLocale) << "no Chinese Qt translation (qtbase_zh_CN.qm) in" << folder;
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+}
+
+QString LumoDateFormat() {
+    return QStringLiteral("yyyy-MM-dd");
+}
+
+QString LumoDateTimeFormat() {
+    return QStringLiteral("yyyy-MM-dd HH:mm:ss");
+}
+
+QString LumoDateText(const QDate& date) {
+    return date.isValid() ? date.toString(LumoDateFormat()) : QString();
+}
+
+QString LumoDateTimeText(const QDateTime& dateTime) {
+    return dateTime.isValid() ? dateTime.toString(LumoDateTimeFormat()) : QString();
+}
+
+QString LumoDisplayText(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return LumoDateText(value.toDate());
+    case QMetaType::QDateTime:
+        return LumoDateTimeText(value.toDateTime());
+    default:
+        return value.toString();
+    }
+}
