@@ -96,6 +96,10 @@ private slots:
     // petabyte, with the bound switched off) leaves Send as the C++ exception it was, after
     // libcurl has returned, instead of unwinding through libcurl's C frames.
     void aFailureInsideTheTransferLeavesAfterLibcurlReturns() {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer ends the process on an allocation this size instead of raising.
+        QSKIP("an impossible allocation aborts under AddressSanitizer");
+#endif
         TStreamingHttpServer server({.TotalBytes = qint64(1) << 50});
         THttpRequest r = Request(server.Url("/huge"));
         r.MaxReplyBytes = 0;
