@@ -18,7 +18,7 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/query/CardQueryFram.h"
 #include "modules/query/CardQueryGrid.h"
-#include "modules/query/LumoQueryFrameUtils.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
@@ -49,7 +49,7 @@ void Connect(quint16 APort) {
     session->SetLastServer(TBenchCardServer::OlderBase(APort));
     session->SetUserId(kUser);
     session->SetUserRoleTypes(TLumoUserRoleTypeSet{urAdmin});
-    LumoQueryFrameUtils::SetNewApiServer(QStringLiteral("http://127.0.0.1"), APort);
+    LumoServerEndpoints::SetTestPorts(APort, 0);
 }
 
 // The user's side: the card query frame in a window, with the frame service it needs.

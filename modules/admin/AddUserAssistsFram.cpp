@@ -4,7 +4,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/admin/LumoAdminUtils.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/frames/LumoFormService.h"

@@ -4,7 +4,7 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoPromptUtils.h"

@@ -6,7 +6,7 @@
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/admin/UserRoleSelectFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"

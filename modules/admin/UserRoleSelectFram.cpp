@@ -2,7 +2,7 @@
 #include "shell/frames/LumoConnect.h"
 
 #include "modules/admin/LumoAdminUtils.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/frames/LumoFormService.h"

@@ -1,7 +1,7 @@
 #include "modules/apply/ApplyFramesRegistration.h"
 
 #include "modules/apply/HandCardFram.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 void RegisterApplyFrames() {

@@ -8,7 +8,7 @@
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -408,7 +408,7 @@ bool THandCardFrame::FileApply(TLumoFormActionType AAction, QString& AApplyId) {
     FApplyContext.FormActionType = AAction;
     FApplyContext.WorkFlowType = HandCardWorkFlowType(AAction, FIsBatchHand, FIsBranchCardManager);
     // A manager for the one call, as every filing of this kind does.
-    return NewFormApplyManager()->HandCardApply(FApplyContext);
+    return std::make_unique<TLumoFormApplyNewManager>()->HandCardApply(FApplyContext);
 }
 
 void THandCardFrame::CopyKindParams(TBaseApplyFrameContext& AContext) const {

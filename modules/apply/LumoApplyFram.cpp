@@ -5,17 +5,15 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/LumoApplyDecisions.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/WorkFlowFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/rtl/Exception.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/patches/LumoAdvToolButton.h"
 #include "shell/frames/LumoFormService.h"
-#include "shell/mainwindow/LumoApplyFrameLinks.h"
-#include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -39,10 +37,6 @@ TLumoApplyFrame::TClock& Clock() {
 const QString CloseQuestion = QStringLiteral("在您关闭窗体之前，请确认当前窗体的数据是否保存！确定要关闭吗？");
 
 } // namespace
-
-std::unique_ptr<TLumoApplyFrame::TLumoFormApplyNewManager> TLumoApplyFrame::NewFormApplyManager() {
-    return LumoShellServers::NewFormApplyManager();
-}
 
 TLumoApplyFrame::TClock TLumoApplyFrame::SetClock(TClock AClock) { return std::exchange(Clock(), std::move(AClock)); }
 
@@ -146,7 +140,7 @@ void TLumoApplyFrame::DoCreate() {
     } else {
         FApplyMode = amNew;
     }
-    FFormApplyManager = NewFormApplyManager();
+    FFormApplyManager = std::make_unique<TLumoFormApplyNewManager>();
     FSubmited = false;
 }
 

@@ -67,9 +67,6 @@ public:
     using TLumoFormApplyNewManager = LumoFormApplyManagerNew::TLumoFormApplyNewManager;
     using TLumoApplyStateContext = LumoFormApplyManagerNew::TLumoApplyStateContext;
 
-    // A new application manager on the current API server (the main window's servers, which
-    // tests point at a loopback server with LumoShellServers::SetTestPorts).
-    static std::unique_ptr<TLumoFormApplyNewManager> NewFormApplyManager();
     // The clock of the copy window; returns the previous one (empty: the system clock).
     using TClock = std::function<platform::TDateTime()>;
     static TClock SetClock(TClock AClock);

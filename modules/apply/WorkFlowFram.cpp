@@ -4,7 +4,7 @@
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "modules/apply/LumoApplyFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
@@ -164,7 +164,7 @@ void TWorkFlowFrame::DoCreate() { FContext = ContextAs<TWorkFlowContext>(); }
 void TWorkFlowFrame::InitUI() {
     FNextApprovalNames.clear();
     if (FContext) {
-        auto manager = TLumoApplyFrame::NewFormApplyManager();
+        auto manager = std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>();
         manager->GetWorkFlowStatus(FContext->ApplyType(), FContext->ApplyId(), FContext->WorkFlowType(), *FmtWorkFlow,
                                    FNextApprovalNames, FNextApprovalNum);
     }

@@ -6,7 +6,7 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/DateTimeSelectFram.h"

@@ -6,9 +6,9 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
@@ -180,8 +180,8 @@ TApplyFormQueryFrame::TApplyFormQueryFrame(QWidget* owner, TBaseFrameContext* co
 TApplyFormQueryFrame::~TApplyFormQueryFrame() = default;
 
 void TApplyFormQueryFrame::DoCreate() {
-    FDataQueryManager = LumoQueryFrameUtils::NewDataQueryManager();
-    FFormApplyManager = LumoQueryFrameUtils::NewFormApplyManager();
+    FDataQueryManager = std::make_unique<TLumoDataQueryManagerNew>();
+    FFormApplyManager = std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>();
     for (const TKindItem& item : KindItems)
         FApplyTypeList.push_back(std::make_unique<TLumoApplyTypeContext>(item.ApplyType, item.ChildType));
 }

@@ -9,7 +9,7 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/CardQueryGrid.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
@@ -147,7 +147,7 @@ TCardQueryFrame::~TCardQueryFrame() = default;
 
 void TCardQueryFrame::DoCreate() {
     FDataQueryManager = std::make_unique<TLumoDataQueryManager>();
-    FFormApplyManager = LumoQueryFrameUtils::NewFormApplyManager();
+    FFormApplyManager = std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>();
     FPageFrame = LumoQueryFrameUtils::CreatePager(FpnlPageControl, [this](int page) { QueryPage(page); });
     for (QComboBox* combo : {FcbCardState, FcbCardUse, FcbCardType, FcbCountry, FcbAtonable,
                              FcbBatchChangeCardCountry, FcbBatchChangeCardState})

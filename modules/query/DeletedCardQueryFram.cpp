@@ -7,7 +7,7 @@
 #include "core/vocabulary/LumoTypes.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"

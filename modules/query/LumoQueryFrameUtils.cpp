@@ -1,12 +1,10 @@
 #include "modules/query/LumoQueryFrameUtils.h"
 
 #include "core/session/LumoSessionManager.h"
-#include "core/transport/apply/LumoFormApplyManagerNew.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/account/AccountHandOverFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoFileDialogUtils.h"
@@ -14,7 +12,6 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFormService.h"
-#include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +21,6 @@ namespace LumoQueryFrameUtils {
 
 namespace {
 
-QString GNewApiAddress;
-int GNewApiPort = 0;
 TBatchAccountHandOver GBatchAccountHandOver;
 TProductDataView GProductDataView;
 
@@ -108,21 +103,6 @@ void RunExport(QAction* AAction, const QString& AProgressMessage, const std::fun
 
 void ShowMessage(const QString& AMessage) {
     RunMessageBox(AMessage, QApplication::applicationDisplayName(), {IDOK}, QMessageBox::NoIcon);
-}
-
-void SetNewApiServer(const QString& AServerAddress, int AServerPort) {
-    GNewApiAddress = AServerAddress;
-    GNewApiPort = AServerPort;
-}
-
-std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager() {
-    return std::make_unique<TLumoDataQueryManagerNew>(GNewApiAddress, GNewApiPort);
-}
-
-std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyManager() {
-    if (GNewApiAddress.isEmpty())
-        return LumoShellServers::NewFormApplyManager();
-    return std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>(GNewApiAddress, GNewApiPort);
 }
 
 void SetBatchAccountHandOver(TBatchAccountHandOver AOpen) { GBatchAccountHandOver = std::move(AOpen); }

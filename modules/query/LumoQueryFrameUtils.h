@@ -14,10 +14,6 @@ class QAction;
 class QWidget;
 class TLumoDBGrid;
 class TPageControlFrame;
-class TLumoDataQueryManagerNew;
-namespace LumoFormApplyManagerNew {
-class TLumoFormApplyNewManager;
-}
 
 // Shared steps of the query frames.
 namespace LumoQueryFrameUtils {
@@ -48,12 +44,6 @@ void RunExport(QAction* AAction, const QString& AProgressMessage, const std::fun
 
 // The component library's plain message dialog (OK), captioned with the application's name.
 void ShowMessage(const QString& AMessage);
-
-// Managers of the current API for the query frames: the default server settings, or the server a
-// test or tool points them at.
-void SetNewApiServer(const QString& AServerAddress, int AServerPort);
-std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager();
-std::unique_ptr<LumoFormApplyManagerNew::TLumoFormApplyNewManager> NewFormApplyManager();
 
 // Frames of other modules that the query frames open, behind replaceable functions (tests and
 // tools replace them). By default the batch hand-over opens a new account hand-over form as a

@@ -1,6 +1,6 @@
 #include "modules/query/LumoRangeEdit.h"
 
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "shell/controls/DateTimeSelectFram.h"
 

@@ -8,7 +8,7 @@
 #include "shell/frames/LumoConnect.h"
 #include "shell/mainwindow/LumoFormKeyHook.h"
 #include "shell/mainwindow/LumoShadowBox.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/mainwindow/LumoSystemTicks.h"
 #include "shell/mainwindow/LumoWebPage.h"
 #include "shell/mainwindow/LumoWidgetUtils.h"
@@ -227,7 +227,7 @@ void TLoginFrame::acOkExecute() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         Wait(FTryCount * GRetryDelayUnitMs);
-        LumoShellServers::UserManager().Login(FUserName->text(), FPassWord->text());
+        LumoUserManagerNew::TLumoUserManager::Instance()->Login(FUserName->text(), FPassWord->text());
         FTryCount = 0;
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
@@ -263,5 +263,5 @@ void TLoginFrame::acCancelExecute() {
 }
 
 void TLoginFrame::acResetExecute() {
-    OpenWebPage(LumoShellServers::ChangePasswordUrl());
+    OpenWebPage(LumoServerEndpoints::ChangePasswordUrl());
 }

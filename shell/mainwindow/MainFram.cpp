@@ -8,10 +8,9 @@
 #include "shell/frames/LumoConnect.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFormService.h"
-#include "shell/mainwindow/LumoApplyFrameLinks.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
 #include "shell/mainwindow/LumoExceptionHandler.h"
-#include "shell/mainwindow/LumoShellServers.h"
 #include "shell/mainwindow/LumoWidgetUtils.h"
 #include "shell/mainwindow/ModuleFram.h"
 #include "shell/mainwindow/UIControls.h"
@@ -130,7 +129,7 @@ void TMainFrame::DoCreate() {
     TBaseFrame::DoCreate();
     FPagesUpdateCount = 0;
     FBadgeImage = std::make_unique<TLumoBadgeImage>(ModuleImages());
-    FFormApplyManager = LumoShellServers::NewFormApplyManager();
+    FFormApplyManager = std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>();
     LumoConnect(ModuleImages(), &TLumoImageList::Changed, this, &TMainFrame::RefreshModuleIcon);
 }
 
@@ -253,20 +252,8 @@ void TMainFrame::OpenSessionLink() {
     if (session->UserLoginType() != ultSessionID)
         return;
     const TLumoSessionInfo& info = session->SessionInfo();
-    const TLumoApplyFrameLink* link = FindApplyFrameLink(info.ApplyType);
-    if (!link || !link->NewContext) {
+    if (!OpenApplyForm(info.ApplyType, info.ApplyChildType, info.ApplyId, info.ApplyMode, info.ApprovalNum, aemRemain))
         qWarning("No frame shows application forms of kind %d", int(info.ApplyType));
-        return;
-    }
-    TBaseApplyFrameContext* context = link->NewContext(info);
-    context->SetApplyId(info.ApplyId);
-    context->SetApplyMode(info.ApplyMode);
-    context->SetApprovalNum(info.ApprovalNum);
-    context->SetApplyEditMode(aemRemain);
-    context->SetFreeOnRelease(true);
-    const bool childTyped = info.ApplyType == atCardApply || info.ApplyType == atReturnApply;
-    const QString title = GetApplyTypeName(info.ApplyType, childTyped ? info.ApplyChildType : 0);
-    GetFormService()->EnterDetailFrame(link->FrameClass, title, context);
 }
 
 const TLumoFrameClassItem* TMainFrame::FindModule(const QString& name) const {

@@ -15,7 +15,7 @@
 #include "shell/mainwindow/LumoExceptionHandler.h"
 #include "shell/mainwindow/LumoImageUtils.h"
 #include "shell/mainwindow/LumoProgressNotifier.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/mainwindow/LumoSystemTicks.h"
 #include "shell/mainwindow/LumoWebPage.h"
 #include "shell/mainwindow/LumoWidgetUtils.h"
@@ -252,14 +252,14 @@ void TMainForm::FormShow() {
         try {
             QString userCode;
             if (CheckPlatformToken(session->PlatFormToken(), userCode))
-                LumoShellServers::UserManager().LoginEx(userCode);
+                LumoUserManagerNew::TLumoUserManager::Instance()->LoginEx(userCode);
         } catch (const std::exception& e) {
             LumoPromptUtils::ShowInfo(ExceptionMessage(e));
         }
     }
     if (!session->SessionId().isEmpty()) {
         try {
-            LumoShellServers::UserManager().LoginBySessionId(session->SessionId());
+            LumoUserManagerNew::TLumoUserManager::Instance()->LoginBySessionId(session->SessionId());
         } catch (const std::exception&) {
             LumoPromptUtils::ShowInfo(QStringLiteral("邮件已过期，请重新登陆"));
         }
@@ -302,7 +302,8 @@ bool TMainForm::CheckPlatformToken(const QString& token, QString& userCode) {
     request.Method = "GET";
     const QString resource = QStringLiteral("/qoz/tarvex/server/logincheck?token=") +
                              QString::fromLatin1(QUrl::toPercentEncoding(token));
-    request.Url = TLumoRestClient::BuildUrl(LumoShellServers::SignOnServer(), quint16(LumoShellServers::SignOnPort()), resource);
+    request.Url = TLumoRestClient::BuildUrl(LumoServerEndpoints::SignOnServer(),
+                                            quint16(LumoServerEndpoints::SignOnPort()), resource);
     const platform::THttpResponse reply = platform::THttpClient::Send(request);
     // Only a 200 reply can confirm the token: an error page of the sign-on server or of a proxy
     // in front of it is a refused check, whatever its body says.
@@ -419,7 +420,7 @@ void TMainForm::UserCommand(int command) {
     case 3:
         if (TLumoSessionManager::Instance()->UserType() == utDomainUser) {
             if (LumoPromptUtils::ShowConfirm(QStringLiteral("当前操作会修改OA系统的密码，您确定继续吗？")) == IDYES)
-                OpenWebPage(LumoShellServers::ChangePasswordUrl());
+                OpenWebPage(LumoServerEndpoints::ChangePasswordUrl());
         } else if (GChangePasswordDialog && GChangePasswordDialog(this)) {
             LumoPromptUtils::ShowInfo(QStringLiteral("成功修改密码！请重新登录系统！"));
             ReLogin();

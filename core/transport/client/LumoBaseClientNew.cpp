@@ -1,20 +1,13 @@
 #include "core/transport/client/LumoBaseClientNew.h"
 
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/text/LumoDataUtils.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "platform/settings/Config.h"
-
-namespace {
-
-QString ServerOrSetting(const QString& AServerAddress) {
-    return AServerAddress.isEmpty() ? platform::config::Value(platform::config::kCurrentApiServer) : AServerAddress;
-}
-
-} // namespace
 
 TLumoBaseNewClient::TLumoBaseNewClient(const QString& AServerAddress, int AServerPort, const QString& ABaseURL)
-    : TLumoRestClient({ServerOrSetting(AServerAddress), AServerPort == 0 ? quint16(8082) : quint16(AServerPort),
+    : TLumoRestClient({AServerAddress.isEmpty() ? LumoServerEndpoints::CurrentApiServer() : AServerAddress,
+                       quint16(AServerPort == 0 ? LumoServerEndpoints::CurrentApiPort() : AServerPort),
                        ABaseURL.isEmpty() ? QStringLiteral("/") : ABaseURL},
                       "text/html;charset=utf-8", "Authorization-basic") {}
 

@@ -7,8 +7,9 @@
 // error body is Base64 JSON after a GET and plain UTF-8 JSON after a POST.
 class TLumoBaseNewClient : public TLumoRestClient {
 public:
-    // Host: AServerAddress, or the current API server setting when empty; port: AServerPort, or
-    // 8082 when 0; base path: ABaseURL, or "/" when empty. Managers pass nothing.
+    // Host: AServerAddress, or the current API server (LumoServerEndpoints) when empty; port:
+    // AServerPort, or the current API port when 0; base path: ABaseURL, or "/" when empty.
+    // Managers pass nothing.
     explicit TLumoBaseNewClient(const QString& AServerAddress = {}, int AServerPort = 0, const QString& ABaseURL = {});
 
 protected:

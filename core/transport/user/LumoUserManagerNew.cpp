@@ -1,5 +1,7 @@
 #include "core/transport/user/LumoUserManagerNew.h"
 
+#include "core/transport/client/LumoServerEndpoints.h"
+
 #include <memory>
 #include <mutex>
 
@@ -16,7 +18,9 @@ std::unique_ptr<TLumoUserManager> gInstance;
 
 TLumoUserManager* TLumoUserManager::Instance() {
     std::lock_guard guard(gInstanceLock);
-    if (!gInstance) {
+    // Follows the current API server: a manager built for another address is replaced.
+    if (!gInstance || gInstance->ServerHost() != LumoServerEndpoints::CurrentApiServer() ||
+        gInstance->ServerPort() != LumoServerEndpoints::CurrentApiPort()) {
         gInstance = std::make_unique<TLumoUserManager>();
     }
     return gInstance.get();

@@ -13,7 +13,8 @@ namespace LumoUserManagerNew {
 
 class TLumoUserManager : public TLumoBaseNewClient {
 public:
-    // The process-wide manager, on the current API server setting, port 8082, base path "/".
+    // The process-wide manager, on the current API server of LumoServerEndpoints, base path "/";
+    // rebuilt when that server's address changes.
     static TLumoUserManager* Instance();
     static void ReleaseInstance();
 

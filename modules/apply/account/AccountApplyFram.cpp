@@ -4,7 +4,7 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"

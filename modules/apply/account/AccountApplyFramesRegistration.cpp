@@ -1,6 +1,6 @@
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/account/AccountApplyFram.h"
 #include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/AccountHandOverFram.h"

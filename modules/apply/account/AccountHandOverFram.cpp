@@ -6,7 +6,7 @@
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/WorkFlowFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"

@@ -7,7 +7,7 @@
 #include "modules/apply/LumoProductUtils.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"

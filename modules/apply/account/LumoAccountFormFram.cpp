@@ -4,7 +4,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "shell/controls/LumoMemo.h"
 

@@ -5,7 +5,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/card/CardApplyColumns.h"
 #include "modules/apply/card/CardApplyRules.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/card/CardDataViewFram.h"
 #include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"

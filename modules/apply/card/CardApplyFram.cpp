@@ -11,7 +11,7 @@
 #include "modules/apply/card/CardApplyColumns.h"
 #include "modules/apply/card/CardApplyRules.h"
 #include "modules/apply/card/CardLinesModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -44,11 +44,6 @@ const QString NoManager = QStringLiteral("(无)");
 const QString MemoHint = QStringLiteral("请输入少于200字的内容");
 // The fixed return date of a branch form (a function: the date unit has statics of its own).
 TDateTime BranchReturnTime() { return TDateTime::FromDate(2185, 6, 6); }
-
-TCardApplyFrame::TManagerFactory& DataManagerFactory() {
-    static TCardApplyFrame::TManagerFactory factory;
-    return factory;
-}
 
 TLumoCardApplyType SubKindOf(TBaseFrameContext* AContext, TLumoCardApplyType ADefault) {
     if (auto* context = dynamic_cast<TCardApplyFrameContext*>(AContext))
@@ -93,10 +88,6 @@ int CountTopLevelProducts(const QList<TLumoProductInfo>& AProducts) {
 void TCardApplyFrame::SetComboReadOnly(QComboBox* ACombo, bool AReadOnly) {
     ACombo->setEnabled(!AReadOnly);
     SetFieldColor(ACombo, AReadOnly ? clInfoBk : clMoneyGreen);
-}
-
-TCardApplyFrame::TManagerFactory TCardApplyFrame::SetDataManagerFactory(TManagerFactory AFactory) {
-    return std::exchange(DataManagerFactory(), std::move(AFactory));
 }
 
 TCardApplyFrame::TCardApplyFrame(QWidget* owner, TBaseFrameContext* context, TLumoCardApplyType ADefaultType)
@@ -237,7 +228,7 @@ void TCardApplyFrame::BuildLines() {
 
 void TCardApplyFrame::DoCreate() {
     TLumoApplyFrame::DoCreate();
-    FDataManager = DataManagerFactory() ? DataManagerFactory()() : std::make_unique<TLumoDataQueryManagerNew>();
+    FDataManager = std::make_unique<TLumoDataQueryManagerNew>();
     FIsAppliantBranch = TLumoSessionManager::Instance()->IsUserBranch();
     FCostAttributionInited = false;
     if (FForceNew)

@@ -46,11 +46,6 @@ class TCardApplyFrame : public TLumoApplyFrame {
 public:
     using TLumoCardApplyContext = LumoFormApplyManagerNew::TLumoCardApplyContext;
     using TLumoCardApplyCardsContext = LumoFormApplyManagerNew::TLumoCardApplyCardsContext;
-    using TManagerFactory = std::function<std::unique_ptr<TLumoDataQueryManagerNew>()>;
-
-    // The query manager of the cost attributions (tests point it at a loopback server); returns
-    // the previous factory, empty for the settings' server.
-    static TManagerFactory SetDataManagerFactory(TManagerFactory AFactory);
 
     TLumoCardApplyType CardApplyType() const { return FCardApplyType; }
     const TLumoCardApplyContext& CardApplyContext() const { return FCardApplyContext; }

@@ -1,6 +1,6 @@
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 

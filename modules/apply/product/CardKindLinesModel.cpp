@@ -2,7 +2,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/rtl/Exception.h"
 #include "shell/controls/LumoMemo.h"

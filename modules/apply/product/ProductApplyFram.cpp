@@ -9,7 +9,7 @@
 #include "modules/apply/LumoProductUtils.h"
 #include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"

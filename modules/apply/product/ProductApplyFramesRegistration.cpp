@@ -1,6 +1,6 @@
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/product/LostCardApplyFram.h"
 #include "modules/apply/product/ProductApplyFram.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"

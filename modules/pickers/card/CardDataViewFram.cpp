@@ -2,7 +2,7 @@
 #include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/card/LumoCardText.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"

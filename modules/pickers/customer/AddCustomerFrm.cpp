@@ -3,7 +3,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 #include "shell/frames/LumoFormStyle.h"
 
@@ -58,7 +58,7 @@ TAddCustomerForm::TAddCustomerForm(QWidget* parent) : QDialog(parent) {
         reject();
     });
 
-    FDataQueryManager = LumoCustomerPickerUtils::NewDataQueryManager();
+    FDataQueryManager = std::make_unique<TLumoDataQueryManagerNew>();
     StyleForm(this);
 }
 

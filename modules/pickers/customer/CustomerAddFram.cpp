@@ -5,7 +5,7 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/frames/LumoFormService.h"
@@ -93,7 +93,7 @@ TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context)
 TCustomerAddFrame::~TCustomerAddFrame() = default;
 
 void TCustomerAddFrame::DoCreate() {
-    FDataQueryManagerNew = LumoCustomerPickerUtils::NewDataQueryManager();
+    FDataQueryManagerNew = std::make_unique<TLumoDataQueryManagerNew>();
     FContext = ContextAs<TCustomerAddFrameContext>();
     TComboBoxHelper::Bind(FcbLicenseType);
     for (int type = FirstCloudLicense; type <= LastCloudLicense; ++type)

@@ -4,7 +4,7 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
@@ -135,7 +135,7 @@ TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* co
 TCustomerSelectFrame::~TCustomerSelectFrame() = default;
 
 void TCustomerSelectFrame::DoCreate() {
-    FDataQueryManager = LumoCustomerPickerUtils::NewDataQueryManager();
+    FDataQueryManager = std::make_unique<TLumoDataQueryManagerNew>();
     FContext = ContextAs<TCustomerSelectFrameContext>();
 }
 

@@ -1,19 +1,11 @@
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 
-#include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 
 #include <QGuiApplication>
 
 namespace LumoCustomerPickerUtils {
-
-namespace {
-TManagerFactory& Factory() {
-    static TManagerFactory factory;
-    return factory;
-}
-} // namespace
 
 bool IsCardLicence(TLumoLicenseType ALicenseType) {
     return ALicenseType == ltLocal || ALicenseType == ltNet;
@@ -31,16 +23,5 @@ void ShowMessage(const QString& AText) {
     RunMessageBox(AText, QGuiApplication::applicationDisplayName(), MB_OK);
 }
 
-TManagerFactory SetDataQueryManagerFactory(TManagerFactory AFactory) {
-    TManagerFactory previous = std::move(Factory());
-    Factory() = std::move(AFactory);
-    return previous;
-}
-
-std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager() {
-    if (Factory())
-        return Factory()();
-    return std::make_unique<TLumoDataQueryManagerNew>();
-}
 
 } // namespace LumoCustomerPickerUtils

@@ -5,13 +5,8 @@
 
 #include <QString>
 
-#include <functional>
-#include <memory>
-
-class TLumoDataQueryManagerNew;
-
 // What the customer picker and the new-customer windows share: the key a customer needs for a
-// licence type, their message box and where their current-API query managers come from.
+// licence type and their message box.
 namespace LumoCustomerPickerUtils {
 
 // Card licences (types 0 and 1) need the customer id, licence type 5 the enterprise's global id,
@@ -24,11 +19,5 @@ inline const QString CreateCustomerFailed = QStringLiteral("创建客户失败�
 
 // The component library's standard message dialog: the text as plain text, one OK button.
 void ShowMessage(const QString& AText);
-
-// A new query manager of the current API; the default connects to the server setting. The
-// setter returns the previous factory (tools and tests point the windows elsewhere).
-using TManagerFactory = std::function<std::unique_ptr<TLumoDataQueryManagerNew>()>;
-TManagerFactory SetDataQueryManagerFactory(TManagerFactory AFactory);
-std::unique_ptr<TLumoDataQueryManagerNew> NewDataQueryManager();
 
 } // namespace LumoCustomerPickerUtils

@@ -1,6 +1,6 @@
 #include "modules/pickers/product/LumoProductTable.h"
 
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/LumoProductList.h"
 
 using platform::TMemTableEh;

@@ -3,11 +3,10 @@
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/LumoProductTable.h"
 #include "modules/pickers/product/ProductGridModel.h"
 #include "modules/pickers/product/ProductListExport.h"
-#include "modules/pickers/product/ProductPickerManagers.h"
 #include "modules/pickers/product/ProductSessionManager.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -94,7 +93,7 @@ TProductDataViewFrame::~TProductDataViewFrame() = default;
 
 void TProductDataViewFrame::DoCreate() {
     FContext = ContextAs<TProductDataViewContext>();
-    FDataManager = ProductPickerManagers::NewDataManager();
+    FDataManager = std::make_unique<TLumoDataQueryManager>();
 }
 
 void TProductDataViewFrame::DoDestroy() {

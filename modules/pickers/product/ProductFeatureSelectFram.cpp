@@ -3,8 +3,7 @@
 
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "modules/pickers/LumoModuleWidgets.h"
-#include "modules/pickers/product/ProductPickerManagers.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/ProductValueChecks.h"
 #include "modules/pickers/product/ProductWidgets.h"
 #include "shell/controls/LumoComboBoxHelper.h"
@@ -76,7 +75,7 @@ TTProductFeatureSelectFrame::~TTProductFeatureSelectFrame() = default;
 
 void TTProductFeatureSelectFrame::DoCreate() {
     FContext = ContextAs<TProductFeatureSelectContext>();
-    FDataManager = ProductPickerManagers::NewDataManagerNew();
+    FDataManager = std::make_unique<TLumoDataQueryManagerNew>();
     QList<TLumoProductInfo> products;
     FDataManager->GetProductListWithFeature(products);
     for (const TLumoProductInfo& product : products)

@@ -6,11 +6,10 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/pickers/LumoConditionTemplate.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/LumoProductList.h"
 #include "modules/pickers/product/LumoProductTable.h"
 #include "modules/pickers/product/ProductGridModel.h"
-#include "modules/pickers/product/ProductPickerManagers.h"
 #include "modules/pickers/product/ProductWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
@@ -320,8 +319,8 @@ void TProductSelectFrame::ConnectActions() {
 
 void TProductSelectFrame::DoCreate() {
     FContext = ContextAs<TProductSelectContext>();
-    FDataManager = ProductPickerManagers::NewDataManager();
-    FDataManagerNew = ProductPickerManagers::NewDataManagerNew();
+    FDataManager = std::make_unique<TLumoDataQueryManager>();
+    FDataManagerNew = std::make_unique<TLumoDataQueryManagerNew>();
     for (TLumoProductType type : {ptApp, ptDek, ptJsgz, ptYun, ptGroup})
         FcbProductType->addItem(ProductTypeNames()[type], int(type));
     for (TLumoProductPackageType type : {pptSingle, pptGroup})

@@ -1,6 +1,6 @@
 #include "modules/pickers/product/ProductWidgets.h"
 
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>

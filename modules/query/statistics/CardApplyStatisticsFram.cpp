@@ -5,7 +5,7 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/statistics/LumoStatisticsUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/DateTimeSelectFram.h"
@@ -15,7 +15,6 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFormService.h"
-#include "shell/mainwindow/LumoShellServers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,11 +29,6 @@ using namespace LumoModuleWidgets;
 using platform::TDateTime;
 
 namespace {
-
-TCardApplyStatisticsFrame::TManagerFactory& ManagerFactory() {
-    static TCardApplyStatisticsFrame::TManagerFactory factory;
-    return factory;
-}
 
 // The server's column names, the grid's titles.
 const TFieldList ApplyDataFields = {{QStringLiteral("code"), platform::ftString},
@@ -91,12 +85,6 @@ private:
 
 } // namespace
 
-TCardApplyStatisticsFrame::TManagerFactory TCardApplyStatisticsFrame::SetManagerFactory(TManagerFactory AFactory) {
-    TManagerFactory previous = std::move(ManagerFactory());
-    ManagerFactory() = std::move(AFactory);
-    return previous;
-}
-
 TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameContext* context)
     : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
@@ -142,7 +130,7 @@ TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameC
 TCardApplyStatisticsFrame::~TCardApplyStatisticsFrame() = default;
 
 void TCardApplyStatisticsFrame::DoCreate() {
-    FFormApplyManager = ManagerFactory() ? ManagerFactory()() : LumoShellServers::NewFormApplyManager();
+    FFormApplyManager = std::make_unique<TLumoFormApplyNewManager>();
 }
 
 void TCardApplyStatisticsFrame::DoDestroy() {

@@ -4,7 +4,6 @@
 #include "platform/rtl/DateTime.h"
 #include "shell/frames/BaseFram.h"
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -24,10 +23,6 @@ class TCardApplyStatisticsFrame : public TBaseFrame {
 
 public:
     using TLumoFormApplyNewManager = LumoFormApplyManagerNew::TLumoFormApplyNewManager;
-    using TManagerFactory = std::function<std::unique_ptr<TLumoFormApplyNewManager>()>;
-    // How the frame builds its manager (default: the main window's current API server); returns
-    // the factory it replaces. Tools and tests point frames at another server with it.
-    static TManagerFactory SetManagerFactory(TManagerFactory AFactory);
 
     ~TCardApplyStatisticsFrame() override;
 

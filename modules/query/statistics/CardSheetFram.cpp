@@ -3,7 +3,7 @@
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/query/LumoDataQueryManager.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/statistics/LumoStatisticsGrid.h"
 #include "modules/query/statistics/LumoStatisticsUtils.h"
 #include "shell/controls/LumoComboBoxHelper.h"

@@ -2,7 +2,7 @@
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/statistics/LumoStatisticsUtils.h"
 
 #include <QDateTimeEdit>

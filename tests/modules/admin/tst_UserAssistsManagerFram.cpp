@@ -1,7 +1,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "modules/admin/AddUserAssistsFram.h"
 #include "modules/admin/UserAssistsManagerFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"

@@ -1,7 +1,7 @@
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/admin/UserCountrySelectFram.h"
 #include "modules/admin/UserRightsManagerFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"

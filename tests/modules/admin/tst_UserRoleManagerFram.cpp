@@ -2,7 +2,7 @@
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/admin/UserRoleManagerFram.h"
 #include "modules/admin/UserRoleSelectFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"

@@ -1,7 +1,7 @@
 #include "ApplyFormServer.h"
 
 #include "core/session/LumoSessionManager.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tests/support/TransportText.h"
 
 #include <QMutexLocker>
@@ -16,10 +16,10 @@ TApplyFormServer::TApplyFormServer() {
 
 void TApplyFormServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(OlderAddress());
-    LumoShellServers::SetTestPorts(Port(), 0);
+    LumoServerEndpoints::SetTestPorts(Port(), 0);
 }
 
-void TApplyFormServer::Disconnect() { LumoShellServers::SetTestPorts(0, 0); }
+void TApplyFormServer::Disconnect() { LumoServerEndpoints::SetTestPorts(0, 0); }
 
 QString TApplyFormServer::OlderAddress() const { return Url(QString::fromLatin1(OlderBase)); }
 QByteArray TApplyFormServer::OlderPath(const char* APath) { return QByteArray(OlderBase) + APath; }

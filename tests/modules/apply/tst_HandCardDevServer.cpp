@@ -13,7 +13,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>
@@ -71,7 +71,7 @@ class TestHandCardDevServer : public QObject {
     std::unique_ptr<TLumoLocalFormService> FService;
 
     void SignIn(const QString& user) {
-        LumoShellServers::UserManager().Login(user, QStringLiteral("demo123"));
+        LumoUserManagerNew::TLumoUserManager::Instance()->Login(user, QStringLiteral("demo123"));
         TLumoSessionManager::Instance()->SetLastServer(
             QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
     }
@@ -86,7 +86,7 @@ class TestHandCardDevServer : public QObject {
 private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         FHost = std::make_unique<QWidget>();
         FHost->resize(1000, 800);
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
@@ -95,7 +95,7 @@ private slots:
     void cleanupTestCase() {
         FService.reset();
         FHost.reset();
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FServer.reset();
     }
 

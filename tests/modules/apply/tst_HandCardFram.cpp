@@ -5,10 +5,10 @@
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/WorkFlowFram.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -19,7 +19,6 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "shell/mainwindow/LumoApplyFrameLinks.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -695,9 +694,8 @@ private slots:
     void registration() {
         QVERIFY(ApplyFrameClass(atHandleApply) == TBaseFrameClass::Of<THandCardFrame>());
         // The main frame's deep link finds the kind with its own context.
-        const TLumoApplyFrameLink* link = FindApplyFrameLink(atHandleApply);
-        QVERIFY(link);
-        std::unique_ptr<TBaseApplyFrameContext> context(link->NewContext(TLumoSessionInfo{}));
+        std::unique_ptr<TBaseApplyFrameContext> context(
+            NewApplyFrameContext(atHandleApply, 0, QString(), amView, 0, aemRemain));
         QVERIFY(dynamic_cast<THandCardFrameContext*>(context.get()));
         const TLumoFrameClassGroup* group =
             TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("工作流—锁授权"));

@@ -1,6 +1,6 @@
 #include "modules/apply/WorkFlowFram.h"
 
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 
 #include <QImage>

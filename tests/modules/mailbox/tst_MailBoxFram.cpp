@@ -1,6 +1,6 @@
 #include "core/session/LumoSessionManager.h"
 #include "tests/support/BoundaryCapture.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/mailbox/LumoMailBoxFilter.h"
 #include "modules/mailbox/LumoMailDisplayModel.h"
 #include "modules/mailbox/MailBoxFram.h"

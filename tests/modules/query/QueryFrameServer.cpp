@@ -1,7 +1,7 @@
 #include "QueryFrameServer.h"
 
 #include "core/session/LumoSessionManager.h"
-#include "modules/query/LumoQueryFrameUtils.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/frames/LumoLocalFormService.h"
 
 namespace {
@@ -11,7 +11,7 @@ const char* const OlderBase = "/Server/LumoWebServer.dll/";
 TQueryFrameServer::TQueryFrameServer() {
     TLumoSessionManager* session = TLumoSessionManager::Instance();
     session->SetLastServer(Url(QString::fromLatin1(OlderBase)));
-    LumoQueryFrameUtils::SetNewApiServer(QStringLiteral("http://127.0.0.1"), Port());
+    LumoServerEndpoints::SetTestPorts(Port(), 0);
     FHost = std::make_unique<QWidget>();
     FHost->resize(1200, 800);
     FService = std::make_unique<TLumoLocalFormService>(FHost.get());
@@ -20,7 +20,7 @@ TQueryFrameServer::TQueryFrameServer() {
 TQueryFrameServer::~TQueryFrameServer() {
     FService.reset();
     FHost.reset();
-    LumoQueryFrameUtils::SetNewApiServer(QString(), 0);
+    LumoServerEndpoints::SetTestPorts(0, 0);
 }
 
 QByteArray TQueryFrameServer::OlderPath(const char* APath) { return QByteArray(OlderBase) + APath; }

@@ -3,8 +3,8 @@
 
 #include "QueryFrameServer.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"

@@ -3,7 +3,6 @@
 #include "modules/query/AccountQueryFram.h"
 #include "modules/query/ApplyFormQueryFram.h"
 #include "modules/query/DeletedCardQueryFram.h"
-#include "modules/query/LumoQueryFrameUtils.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/user/LumoUserManagerNew.h"
@@ -13,7 +12,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>
@@ -33,19 +32,17 @@ private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        LumoQueryFrameUtils::SetNewApiServer(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
+        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         FHost = std::make_unique<QWidget>();
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
+        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
         TLumoSessionManager::Instance()->SetLastServer(
             QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
     }
     void cleanupTestCase() {
         FService.reset();
         FHost.reset();
-        LumoQueryFrameUtils::SetNewApiServer(QString(), 0);
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FServer.reset();
     }
 

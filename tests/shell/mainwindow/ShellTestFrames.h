@@ -3,7 +3,7 @@
 #include "core/vocabulary/LumoTypes.h"
 #include "shell/frames/BaseApplyFram.h"
 #include "shell/frames/BaseFram.h"
-#include "shell/mainwindow/LumoApplyFrameLinks.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 
 // Frames the main-window tests open as modules, detail forms and modal pickers.
 class TProbeFrame : public TBaseFrame {

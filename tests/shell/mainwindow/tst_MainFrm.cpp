@@ -6,9 +6,9 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/ModalFram.h"
-#include "shell/mainwindow/LumoApplyFrameLinks.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/mainwindow/LumoWebPage.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "shell/mainwindow/ModuleFram.h"
@@ -91,8 +91,7 @@ private slots:
         RegisterFrameClass<TProbeFrame>({QStringLiteral("稿件箱"), QStringLiteral("收件箱"), 0, 0, 0});
         RegisterFrameClass<TOtherProbeFrame>({QStringLiteral("稿件箱"), QStringLiteral("草稿箱"), 1, 1, 3});
         RegisterFrameClass<TProbeFrame>({QStringLiteral("查询"), QStringLiteral("表单查询"), 0, 2, 11});
-        RegisterApplyFrameLink(atHandleApply, TBaseFrameClass::Of<TProbeFrame>(),
-                               [](const TLumoSessionInfo&) { return new TBaseApplyFrameContext(); });
+        RegisterApplyFrame<TProbeFrame>(atHandleApply);
         TLoginFrame::SetRetryDelayUnitMs(60);
         SetWebPageHandler([this](const QString& url) { FOpenedPages << url; });
     }
@@ -100,14 +99,14 @@ private slots:
         TLumoSessionManager::ReleaseInstance();
         FApi = std::make_unique<TLoopbackHttpServer>();
         FSignOn = std::make_unique<TLoopbackHttpServer>();
-        LumoShellServers::SetTestPorts(FApi->Port(), FSignOn->Port());
+        LumoServerEndpoints::SetTestPorts(FApi->Port(), FSignOn->Port());
         FApi->AnswerTransport("/api/v1/apply/loadunapproval", {{"NotApprovalCount", 0}});
         TProbeFrame::RefuseClose = false;
         FOpenedPages.clear();
     }
     void cleanup() {
         delete FForm.data();
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FApi.reset();
         FSignOn.reset();
         platform::registry::SetStoreFolders({}, {});

@@ -2,7 +2,7 @@
 // artefacts (test-artifacts/ in the build tree), so a reviewer can see that Chinese text is legible.
 #include "core/session/LumoSessionManager.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "tests/shell/mainwindow/ShellTestFrames.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -56,7 +56,7 @@ private slots:
 
     void loginFrameAndMainWindow() {
         TLoopbackHttpServer api;
-        LumoShellServers::SetTestPorts(api.Port(), api.Port());
+        LumoServerEndpoints::SetTestPorts(api.Port(), api.Port());
         api.AnswerTransport("/api/v1/user/login", {{"AccessToken", "t"}, {"UserId", 1}, {"UserName", "王小明"}, {"UserRights", 63}});
         api.AnswerTransport("/api/v1/apply/loadunapproval", {{"NotApprovalCount", 7}});
         QPointer<TMainForm> form = new TMainForm();
@@ -71,7 +71,7 @@ private slots:
         QTest::qWait(50);
         Save(form, QStringLiteral("main-window.png"));
         delete form.data();
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
     }
 };
 

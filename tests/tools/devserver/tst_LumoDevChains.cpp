@@ -3,26 +3,19 @@
 // step's user in turn opens the form at that step (as the mail links it) and clicks the step's
 // button, and the owner finds it completed; a form rejected at the first step and one withdrawn
 // by its owner can be copied into a new draft.
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
-#include "core/transport/user/LumoUserManagerNew.h"
-#include "core/transport/useradmin/LumoUserManager.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/LumoApplyFram.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
-#include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
-#include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "shell/mainwindow/LumoShellServers.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,34 +26,12 @@
 #include <exception>
 #include <memory>
 
-namespace {
-
-// Picks the first ACount stock cards in the picker by clicking their rows, then confirms.
-void PickStockCards(TBaseFrame* AFrame, int ACount) {
-    auto* picker = qobject_cast<TCardSelectFrame*>(AFrame);
-    QVERIFY(picker && picker->mtCards()->RecordCount() >= ACount);
-    for (int row = 0; row < ACount; ++row) {
-        const QRect cell = picker->dgCards()->visualRect(picker->dgCards()->model()->index(row, 3));
-        QTest::mouseClick(picker->dgCards()->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-    picker->acAdd()->trigger();
-    picker->acConfirm()->trigger();
-}
-
-} // namespace
-
 class TestLumoDevChains : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
+    std::unique_ptr<TDevServerSession> FSession;
     std::unique_ptr<TLumoLocalFormService> FService;
-    TCardApplyFrame::TManagerFactory FPreviousFactory;
 
-    void SignIn(const QString& AUser) {
-        LumoShellServers::UserManager().Login(AUser, QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-        LumoUserManager::TLumoUserManager::ReleaseInstance();
-    }
+    void SignIn(const QString& AUser) { FSession->SignIn(AUser); }
     // Opens a stored form as a mail or the form query does, shown as its tab would be.
     TLumoApplyFrame* Open(int AType, int AChild, const QString& AApplyId, TLumoApplyMode AMode, int AApprovalNum) {
         const int before = int(FService->DetailRequests().size());
@@ -143,11 +114,7 @@ class TestLumoDevChains : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        const int port = FServer->CurrentApiPort();
-        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
-            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
+        FSession = std::make_unique<TDevServerSession>();
         FService = std::make_unique<TLumoLocalFormService>();
         RegisterApplyFrames();
         RegisterCardApplyFrames();
@@ -157,10 +124,7 @@ private slots:
     void cleanup() { CloseAll(); }
     void cleanupTestCase() {
         FService.reset();
-        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
-        LumoShellServers::SetTestPorts(0, 0);
-        LumoUserManager::TLumoUserManager::ReleaseInstance();
-        FServer.reset();
+        FSession.reset();
     }
 
     void walksItsChain_data() { AddKinds(); }

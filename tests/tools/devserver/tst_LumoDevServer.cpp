@@ -3,7 +3,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "tools/devserver/LumoDevServer.h"
 
@@ -45,12 +45,12 @@ private slots:
     void init() {
         TLumoSessionManager::ReleaseInstance();
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         FForm = new TMainForm();
     }
     void cleanup() {
         delete FForm.data();
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FServer.reset();
     }
 

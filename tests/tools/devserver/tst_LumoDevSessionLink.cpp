@@ -4,16 +4,14 @@
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/apply/LumoApplyFram.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/mainwindow/LumoShellServers.h"
 #include "shell/mainwindow/MainFrm.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,32 +21,24 @@
 
 class TestLumoDevSessionLink : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    TCardApplyFrame::TManagerFactory FPreviousFactory;
+    std::unique_ptr<TDevServerSession> FSession;
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
-                                                   TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        const int port = FServer->CurrentApiPort();
-        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
-            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
+        FSession = std::make_unique<TDevServerSession>();
         RegisterApplyFrames();
         RegisterCardApplyFrames();
         RegisterProductApplyFrames();
     }
     void cleanupTestCase() {
-        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
-        LumoShellServers::SetTestPorts(0, 0);
-        FServer.reset();
+        FSession.reset();
     }
 
     void sampleMailOpensTheSeededFormForApproval() {
         TLumoSessionManager* session = TLumoSessionManager::Instance();
         session->SetPlatFormToken(QStringLiteral("sso-demo-token"));
         session->SetSessionId(QStringLiteral("mail-1001"));
-        session->SetLastServer(QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        session->SetLastServer(FSession->OlderApiUrl());
         TLumoPromptScript prompts;
         std::unique_ptr<TMainForm> form(new TMainForm());
         form->show();
@@ -90,7 +80,7 @@ private slots:
         TLumoSessionManager* session = TLumoSessionManager::Instance();
         session->SetPlatFormToken(QString());
         session->SetSessionId(link);
-        session->SetLastServer(QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        session->SetLastServer(FSession->OlderApiUrl());
         TLumoPromptScript prompts;
         std::unique_ptr<TMainForm> form(new TMainForm());
         form->show();

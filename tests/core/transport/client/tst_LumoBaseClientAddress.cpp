@@ -1,6 +1,7 @@
 #include "ProbeClients.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
 
@@ -121,6 +122,36 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, url);
         QCOMPARE(TProbeNewClient(host).CreateRESTClient().Url, url);
+    }
+
+    // A current client given no address, and the change-password page, follow the endpoints; a
+    // test port of 0 returns to the settings.
+    void endpointsOfTheCurrentClient_data() {
+        QTest::addColumn<int>("apiPort");
+        QTest::addColumn<int>("signOnPort");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("changePassword");
+        const QString page = QStringLiteral("/bpm/horizon/login/applyChangePwd.jsp");
+        QTest::newRow("settings") << 0 << 0 << "http://api.example:8082/" << "https://sso.example:7781" + page;
+        QTest::newRow("loopback") << 4567 << 4568 << "http://127.0.0.1:4567/" << "http://127.0.0.1:4568" + page;
+        QTest::newRow("api only") << 4567 << 0 << "http://127.0.0.1:4567/" << "https://sso.example:7781" + page;
+    }
+    void endpointsOfTheCurrentClient() {
+        QFETCH(int, apiPort);
+        QFETCH(int, signOnPort);
+        QFETCH(QString, url);
+        QFETCH(QString, changePassword);
+        platform::config::SetValue(platform::config::kCurrentApiServer, "http://api.example");
+        platform::config::SetValue(platform::config::kSignOnServer, "https://sso.example");
+        LumoServerEndpoints::SetTestPorts(apiPort, signOnPort);
+        const QString built = TProbeNewClient().CreateRESTClient().Url;
+        const QString page = LumoServerEndpoints::ChangePasswordUrl();
+        // An address of its own is kept whatever the endpoints say.
+        const QString own = TProbeNewClient(QStringLiteral("http://own.example"), 9000).CreateRESTClient().Url;
+        LumoServerEndpoints::SetTestPorts(0, 0);
+        QCOMPARE(built, url);
+        QCOMPARE(page, changePassword);
+        QCOMPARE(own, QStringLiteral("http://own.example:9000/"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/transport/user/LumoUserManagerNew.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -262,6 +263,19 @@ private slots:
         QCOMPARE(manager->ServerHost(), QStringLiteral("http://api.example"));
         QCOMPARE(manager->ServerPort(), quint16(8082));
         QCOMPARE(manager->BaseURL(), QStringLiteral("/"));
+    }
+    // The process-wide manager follows the endpoints' test override and comes back from it.
+    void instanceFollowsTheEndpoints() {
+        platform::config::SetValue(platform::config::kCurrentApiServer, "http://api.example");
+        LumoServerEndpoints::SetTestPorts(FServer->Port(), 0);
+        FServer->AnswerTransport("/api/v1/user/login", UserReply("tok-E", 12, "endpoint"));
+        TLumoUserManager::Instance()->Login(QStringLiteral("endpoint"), QStringLiteral("pw"));
+        const quint16 port = TLumoUserManager::Instance()->ServerPort();
+        LumoServerEndpoints::SetTestPorts(0, 0);
+        QCOMPARE(port, FServer->Port());
+        QCOMPARE(Session()->AccessToken(), QStringLiteral("tok-E"));
+        QCOMPARE(TLumoUserManager::Instance()->ServerHost(), QStringLiteral("http://api.example"));
+        QCOMPARE(TLumoUserManager::Instance()->ServerPort(), quint16(8082));
     }
 };
 

@@ -2,8 +2,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
-#include "modules/pickers/product/ProductPickerManagers.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tests/support/TransportText.h"
 
 #include <QMutexLocker>
@@ -36,17 +35,12 @@ TAccountFormServer::TAccountFormServer() {
 void TAccountFormServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(Url(QString::fromLatin1(OlderBase)));
     LumoUserManager::TLumoUserManager::ReleaseInstance();
-    LumoShellServers::SetTestPorts(Port(), 0);
-    // The product pickers ask the current API for their lists as they open.
-    const quint16 port = Port();
-    ProductPickerManagers::SetDataManagerNewFactory([port] {
-        return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port, QString());
-    });
+    // The product pickers too ask the current API for their lists as they open.
+    LumoServerEndpoints::SetTestPorts(Port(), 0);
 }
 
 void TAccountFormServer::Disconnect() {
-    LumoShellServers::SetTestPorts(0, 0);
-    ProductPickerManagers::SetDataManagerNewFactory({});
+    LumoServerEndpoints::SetTestPorts(0, 0);
     LumoUserManager::TLumoUserManager::ReleaseInstance();
 }
 

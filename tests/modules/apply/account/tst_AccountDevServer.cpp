@@ -6,11 +6,11 @@
 #include "modules/apply/account/AccountApplyFram.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>
@@ -39,7 +39,7 @@ class TestAccountDevServer : public QObject {
     std::unique_ptr<TLumoLocalFormService> FService;
 
     void SignInAs(const QString& user) {
-        LumoShellServers::UserManager().Login(user, QStringLiteral("demo123"));
+        LumoUserManagerNew::TLumoUserManager::Instance()->Login(user, QStringLiteral("demo123"));
         TLumoSessionManager::Instance()->SetLastServer(
             QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
     }
@@ -55,7 +55,7 @@ class TestAccountDevServer : public QObject {
 private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         FHost = std::make_unique<QWidget>();
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
         RegisterAccountApplyFrames();
@@ -63,7 +63,7 @@ private slots:
     void cleanupTestCase() {
         FService.reset();
         FHost.reset();
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FServer.reset();
     }
 

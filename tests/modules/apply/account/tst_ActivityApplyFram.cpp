@@ -3,7 +3,7 @@
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/settings/Config.h"
 #include "shell/controls/HintEdit.h"

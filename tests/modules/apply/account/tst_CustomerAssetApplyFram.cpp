@@ -2,7 +2,7 @@
 
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/CustomerAssetApplyFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"

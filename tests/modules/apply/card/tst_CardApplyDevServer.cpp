@@ -1,21 +1,15 @@
 // The card road by hand against the development server, as scripts/run serves it: a personal
 // sales form filed by the sample user, agreed by the department manager, given stock cards at the
 // manufacturing step, taken into use by its creator, then viewed with the distributed cards.
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
-#include "core/transport/user/LumoUserManagerNew.h"
-#include "core/transport/useradmin/LumoUserManager.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/pickers/UserSelectFram.h"
-#include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "shell/mainwindow/LumoShellServers.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,32 +51,17 @@ void PickNoRights(TBaseFrame* frame) {
 }
 
 // Moves the first two stock cards to the line and confirms.
-void PickTwoStockCards(TBaseFrame* frame) {
-    auto* picker = qobject_cast<TCardSelectFrame*>(frame);
-    QVERIFY(picker && picker->mtCards()->RecordCount() >= 2);
-    for (int row : {0, 1}) {
-        const QRect cell = picker->dgCards()->visualRect(picker->dgCards()->model()->index(row, 3));
-        QTest::mouseClick(picker->dgCards()->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-    picker->acAdd()->trigger();
-    picker->acConfirm()->trigger();
-}
+void PickTwoStockCards(TBaseFrame* frame) { PickStockCards(frame, 2); }
 
 } // namespace
 
 class TestCardApplyDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
+    std::unique_ptr<TDevServerSession> FSession;
     std::unique_ptr<QWidget> FHost;
     std::unique_ptr<TLumoLocalFormService> FService;
-    TCardApplyFrame::TManagerFactory FPreviousFactory;
 
-    void SignIn(const QString& user) {
-        LumoShellServers::UserManager().Login(user, QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-        LumoUserManager::TLumoUserManager::ReleaseInstance();
-    }
+    void SignIn(const QString& user) { FSession->SignIn(user); }
     std::unique_ptr<TCardApplyFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
         auto* context = new TCardApplyFrameContext(applyId, mode, approvalNum, aemRemain);
         context->SetCardApplyType(catPersonCardApply);
@@ -99,11 +78,7 @@ class TestCardApplyDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        const int port = FServer->CurrentApiPort();
-        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
-            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
+        FSession = std::make_unique<TDevServerSession>();
         FHost = std::make_unique<QWidget>();
         FHost->resize(1000, 800);
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
@@ -111,10 +86,7 @@ private slots:
     void cleanupTestCase() {
         FService.reset();
         FHost.reset();
-        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
-        LumoShellServers::SetTestPorts(0, 0);
-        LumoUserManager::TLumoUserManager::ReleaseInstance();
-        FServer.reset();
+        FSession.reset();
     }
 
     void fileDistributeAndView() {

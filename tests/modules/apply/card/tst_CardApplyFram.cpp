@@ -1,12 +1,11 @@
 #include "../ApplyFormServer.h"
 #include "core/session/LumoSessionManager.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "core/vocabulary/LumoConsts.h"
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/card/CardDataViewFram.h"
 #include "modules/pickers/card/CardSelectFram.h"
@@ -162,7 +161,6 @@ class TestCardApplyFram : public QObject {
     std::unique_ptr<TApplyFormServer> FServer;
     std::unique_ptr<QWidget> FHost;
     std::unique_ptr<TLumoLocalFormService> FService;
-    TCardApplyFrame::TManagerFactory FPreviousFactory;
 
     template <class TFrame> TCardApplyFrame* NewFrame(TCardApplyFrameContext* context = nullptr) {
         auto* frame = CreateFrame<TFrame>(FHost.get(), context);
@@ -192,9 +190,6 @@ private slots:
         FServer->Connect();
         LumoUserManager::TLumoUserManager::ReleaseInstance();
         FServer->SetUsers(Users());
-        const int port = FServer->Port();
-        FPreviousFactory = TCardApplyFrame::SetDataManagerFactory(
-            [port] { return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port); });
         FServer->AnswerTransport("/api/v1/data/costAttribution",
                                  {{"CostAttributionList", {{{"Code", "11"}, {"Name", "研发Abc"}},
                                                            {{"Code", "12"}, {"Name", "销售"}}}}});
@@ -212,7 +207,6 @@ private slots:
     void cleanupTestCase() {
         FService.reset();
         FHost.reset();
-        TCardApplyFrame::SetDataManagerFactory(FPreviousFactory);
         LumoUserManager::TLumoUserManager::ReleaseInstance();
         FServer->Disconnect();
         FServer.reset();

@@ -1,7 +1,7 @@
 #include "ProductApplyServer.h"
 
 #include "core/session/LumoSessionManager.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tests/support/TransportText.h"
 
 #include <QMutexLocker>
@@ -16,10 +16,10 @@ TProductApplyServer::TProductApplyServer() {
 
 void TProductApplyServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(Url(QString::fromLatin1(OlderBase)));
-    LumoShellServers::SetTestPorts(Port(), 0);
+    LumoServerEndpoints::SetTestPorts(Port(), 0);
 }
 
-void TProductApplyServer::Disconnect() { LumoShellServers::SetTestPorts(0, 0); }
+void TProductApplyServer::Disconnect() { LumoServerEndpoints::SetTestPorts(0, 0); }
 
 void TProductApplyServer::Set(const char* AKey, const json& AValue) {
     QMutexLocker lock(&FLock);

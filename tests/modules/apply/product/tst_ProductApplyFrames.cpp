@@ -6,7 +6,7 @@
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"

@@ -1,18 +1,16 @@
 // The account and customer pickers by hand against the development server, as scripts/run
 // serves it, signed in as the sample user.
 #include "core/session/LumoSessionManager.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
-#include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>
@@ -29,15 +27,10 @@ private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
                                                    TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
+        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
         TLumoSessionManager::Instance()->SetLastServer(
             QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-        const quint16 port = FServer->CurrentApiPort();
-        LumoCustomerPickerUtils::SetDataQueryManagerFactory([port] {
-            return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port,
-                                                              QString());
-        });
         FHost = std::make_unique<QWidget>();
         FHost->resize(1000, 700);
         FHost->show();
@@ -45,10 +38,9 @@ private slots:
     }
     void cleanupTestCase() {
         TModalFrame::SetShownHook({});
-        LumoCustomerPickerUtils::SetDataQueryManagerFactory({});
         FService.reset();
         FHost.reset();
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FServer.reset();
     }
 

@@ -1,6 +1,6 @@
 #include "core/session/LumoSessionManager.h"
 #include "tests/support/BoundaryCapture.h"
-#include "core/transport/query/LumoDataQueryManagerNew.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
@@ -155,11 +155,7 @@ private slots:
         FServer = std::make_unique<TLoopbackHttpServer>();
         FServer->SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
         TLumoSessionManager::Instance()->SetUserId(kUserId);
-        const quint16 port = FServer->Port();
-        LumoCustomerPickerUtils::SetDataQueryManagerFactory([port] {
-            return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port,
-                                                              QString());
-        });
+        LumoServerEndpoints::SetTestPorts(FServer->Port(), 0);
         FHost = std::make_unique<QWidget>();
         FHost->resize(1000, 700);
         FHost->show();
@@ -187,7 +183,7 @@ private slots:
     void cleanupTestCase() {
         TModalFrame::SetShownHook({});
         TAddCustomerForm::SetShownHook({});
-        LumoCustomerPickerUtils::SetDataQueryManagerFactory({});
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FService.reset();
         FHost.reset();
         FServer.reset();

@@ -1,7 +1,7 @@
 #include "ProductTestServer.h"
 
 #include "core/session/LumoSessionManager.h"
-#include "modules/pickers/product/ProductPickerManagers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tests/support/TransportText.h"
 
 #include <QMutexLocker>
@@ -31,15 +31,11 @@ TProductTestServer::~TProductTestServer() {
 
 void TProductTestServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(Url(QString::fromLatin1(OlderBase)));
-    const quint16 port = Port();
-    ProductPickerManagers::SetDataManagerNewFactory([port] {
-        return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port,
-                                                          QString());
-    });
+    LumoServerEndpoints::SetTestPorts(Port(), 0);
 }
 
 void TProductTestServer::Disconnect() {
-    ProductPickerManagers::SetDataManagerNewFactory({});
+    LumoServerEndpoints::SetTestPorts(0, 0);
 }
 
 void TProductTestServer::SetCatalogue(const json& ARows, int ARowsPerPage, int ATotal) {

@@ -5,11 +5,10 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
-#include "modules/pickers/product/ProductPickerManagers.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/PageControlFram.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>
@@ -25,23 +24,17 @@ private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
                                                    TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
+        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
         TLumoSessionManager::Instance()->SetLastServer(
             QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-        const quint16 port = FServer->CurrentApiPort();
-        ProductPickerManagers::SetDataManagerNewFactory([port] {
-            return std::make_unique<TLumoDataQueryManagerNew>(QStringLiteral("http://127.0.0.1"), port,
-                                                              QString());
-        });
         FHost = std::make_unique<QWidget>();
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
     }
     void cleanupTestCase() {
         FService.reset();
         FHost.reset();
-        ProductPickerManagers::SetDataManagerNewFactory({});
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FServer.reset();
     }
 

@@ -6,14 +6,13 @@
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/query/CardQueryFram.h"
-#include "modules/query/LumoQueryFrameUtils.h"
 #include "modules/query/batch/CardBatchFramesRegistration.h"
 #include "modules/query/batch/CardBatchOperations.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "shell/mainwindow/LumoShellServers.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>
@@ -39,11 +38,10 @@ private slots:
         QVERIFY(FDir.isValid());
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
                                                    TLumoDevServer::TPorts{0, 0, 0});
-        LumoShellServers::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        LumoQueryFrameUtils::SetNewApiServer(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
+        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
         FHost = std::make_unique<QWidget>();
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        LumoShellServers::UserManager().Login(QStringLiteral("demo"), QStringLiteral("demo123"));
+        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
         TLumoSessionManager::Instance()->SetLastServer(
             QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
         RegisterCardBatchFrames();
@@ -52,8 +50,7 @@ private slots:
         TCardQueryFrame::SetFrameExtension({});
         FService.reset();
         FHost.reset();
-        LumoQueryFrameUtils::SetNewApiServer(QString(), 0);
-        LumoShellServers::SetTestPorts(0, 0);
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FServer.reset();
     }
 

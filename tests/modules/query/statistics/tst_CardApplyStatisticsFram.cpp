@@ -1,7 +1,8 @@
 #include "modules/query/statistics/CardApplyStatisticsFram.h"
 #include "tests/support/BoundaryCapture.h"
 
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "core/transport/client/LumoServerEndpoints.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/DateTimeSelectFram.h"
@@ -75,16 +76,12 @@ private slots:
             const int rows = all ? std::min(total, body.value("RecordCountPerPage", 0)) : 3;
             return TScriptedReply::Transport({{"dataList", Rows(rows)}, {"RecordAmount", total}});
         });
-        const quint16 port = FServer->Port();
-        TCardApplyStatisticsFrame::SetManagerFactory([port] {
-            return std::make_unique<TCardApplyStatisticsFrame::TLumoFormApplyNewManager>(
-                QStringLiteral("http://127.0.0.1"), port, QString());
-        });
+        LumoServerEndpoints::SetTestPorts(FServer->Port(), 0);
         FHost = std::make_unique<QWidget>();
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
     }
     void cleanupTestCase() {
-        TCardApplyStatisticsFrame::SetManagerFactory({});
+        LumoServerEndpoints::SetTestPorts(0, 0);
         FService.reset();
         FHost.reset();
         FServer.reset();

@@ -1,33 +1,47 @@
-#include "modules/apply/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 
 #include "core/vocabulary/LumoUtils.h"
 #include "shell/frames/LumoFormService.h"
-#include "shell/mainwindow/LumoApplyFrameLinks.h"
 
+#include <map>
 #include <memory>
+
+namespace {
+
+struct TApplyFrameKind {
+    TBaseFrameClass FrameClass;
+    TApplyContextFactory NewContext;
+};
+
+std::map<int, TApplyFrameKind>& Kinds() {
+    static std::map<int, TApplyFrameKind> kinds;
+    return kinds;
+}
+
+const TApplyFrameKind* FindKind(TLumoApplyType AApplyType) {
+    const auto found = Kinds().find(int(AApplyType));
+    return found == Kinds().end() ? nullptr : &found->second;
+}
+
+} // namespace
 
 void RegisterApplyFrame(TLumoApplyType AApplyType, const TBaseFrameClass& AFrameClass,
                         TApplyContextFactory ANewContext) {
-    RegisterApplyFrameLink(AApplyType, AFrameClass, [factory = std::move(ANewContext)](const TLumoSessionInfo& info) {
-        return factory(info.ApplyChildType);
-    });
+    Kinds()[int(AApplyType)] = TApplyFrameKind{AFrameClass, std::move(ANewContext)};
 }
 
 TBaseFrameClass ApplyFrameClass(TLumoApplyType AApplyType) {
-    const TLumoApplyFrameLink* link = FindApplyFrameLink(AApplyType);
-    return link ? link->FrameClass : TBaseFrameClass();
+    const TApplyFrameKind* kind = FindKind(AApplyType);
+    return kind ? kind->FrameClass : TBaseFrameClass();
 }
 
 TBaseApplyFrameContext* NewApplyFrameContext(TLumoApplyType AApplyType, int AChildType, const QString& AApplyId,
                                              TLumoApplyMode AApplyMode, int AApprovalNum,
                                              TLumoApplyEidtMode AApplyEditMode) {
-    const TLumoApplyFrameLink* link = FindApplyFrameLink(AApplyType);
-    if (!link || !link->NewContext)
+    const TApplyFrameKind* kind = FindKind(AApplyType);
+    if (!kind || !kind->NewContext)
         return nullptr;
-    TLumoSessionInfo info;
-    info.ApplyType = AApplyType;
-    info.ApplyChildType = AChildType;
-    TBaseApplyFrameContext* context = link->NewContext(info);
+    TBaseApplyFrameContext* context = kind->NewContext(AChildType);
     context->SetApplyId(AApplyId);
     context->SetApplyMode(AApplyMode);
     context->SetApprovalNum(AApprovalNum);

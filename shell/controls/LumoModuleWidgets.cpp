@@ -1,4 +1,4 @@
-#include "modules/pickers/LumoModuleWidgets.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QAction>

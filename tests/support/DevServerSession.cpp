@@ -1,0 +1,43 @@
+#include "tests/support/DevServerSession.h"
+
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
+#include "core/transport/user/LumoUserManagerNew.h"
+#include "core/transport/useradmin/LumoUserManager.h"
+#include "modules/pickers/card/CardSelectFram.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+
+#include <QAction>
+#include <QtTest>
+
+TDevServerSession::TDevServerSession()
+    : FServer(std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0})) {
+    LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+}
+
+TDevServerSession::~TDevServerSession() {
+    LumoServerEndpoints::SetTestPorts(0, 0);
+    LumoUserManager::TLumoUserManager::ReleaseInstance();
+}
+
+QString TDevServerSession::OlderApiUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort());
+}
+
+void TDevServerSession::SignIn(const QString& AUser) const {
+    LumoUserManagerNew::TLumoUserManager::Instance()->Login(AUser, QStringLiteral("demo123"));
+    TLumoSessionManager::Instance()->SetLastServer(OlderApiUrl());
+    LumoUserManager::TLumoUserManager::ReleaseInstance();
+}
+
+void PickStockCards(TBaseFrame* AFrame, int ACount) {
+    auto* picker = qobject_cast<TCardSelectFrame*>(AFrame);
+    QVERIFY(picker && picker->mtCards()->RecordCount() >= ACount);
+    for (int row = 0; row < ACount; ++row) {
+        const QRect cell = picker->dgCards()->visualRect(picker->dgCards()->model()->index(row, 3));
+        QTest::mouseClick(picker->dgCards()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    picker->acAdd()->trigger();
+    picker->acConfirm()->trigger();
+}
