@@ -4,9 +4,9 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/admin/LumoAdminUtils.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "shell/controls/LumoComboBoxHelper.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "modules/admin/LumoAdminUtils.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/PageControlFram.h"
 
 #include <QHBoxLayout>

@@ -7,9 +7,9 @@
 #include "modules/admin/AddUserAssistsFram.h"
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 

@@ -4,9 +4,9 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFormService.h"
 

@@ -6,10 +6,10 @@
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "modules/admin/LumoAdminUtils.h"
 #include "modules/admin/UserRoleSelectFram.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 

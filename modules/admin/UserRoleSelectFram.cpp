@@ -2,9 +2,9 @@
 #include "shell/frames/LumoConnect.h"
 
 #include "modules/admin/LumoAdminUtils.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

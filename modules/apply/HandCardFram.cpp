@@ -8,7 +8,6 @@
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -16,6 +15,7 @@
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>

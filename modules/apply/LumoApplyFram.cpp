@@ -5,14 +5,14 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/LumoApplyDecisions.h"
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/WorkFlowFram.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/rtl/Exception.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/patches/LumoAdvToolButton.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

@@ -4,10 +4,10 @@
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "modules/apply/LumoApplyFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFormService.h"
 

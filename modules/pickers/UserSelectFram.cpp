@@ -4,9 +4,9 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "modules/pickers/LumoConditionTemplate.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFormService.h"
 

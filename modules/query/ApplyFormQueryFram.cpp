@@ -6,16 +6,16 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

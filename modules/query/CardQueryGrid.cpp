@@ -5,9 +5,9 @@
 #include "core/vocabulary/LumoTypes.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QComboBox>
 #include <QStyledItemDelegate>

@@ -7,10 +7,10 @@
 #include "core/vocabulary/LumoTypes.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,8 +1,8 @@
 #include "modules/query/LumoRangeEdit.h"
 
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "shell/controls/DateTimeSelectFram.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QMouseEvent>
 #include <QPalette>

@@ -1,6 +1,7 @@
 #include "shell/mainwindow/LoginFram.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "shell/controls/LumoActionLink.h"
@@ -8,7 +9,6 @@
 #include "shell/frames/LumoConnect.h"
 #include "shell/mainwindow/LumoFormKeyHook.h"
 #include "shell/mainwindow/LumoShadowBox.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/mainwindow/LumoSystemTicks.h"
 #include "shell/mainwindow/LumoWebPage.h"
 #include "shell/mainwindow/LumoWidgetUtils.h"

@@ -2,6 +2,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoRestClient.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -15,11 +16,10 @@
 #include "shell/mainwindow/LumoExceptionHandler.h"
 #include "shell/mainwindow/LumoImageUtils.h"
 #include "shell/mainwindow/LumoProgressNotifier.h"
-#include "core/transport/client/LumoServerEndpoints.h"
+#include "shell/mainwindow/LumoSignOnReply.h"
 #include "shell/mainwindow/LumoSystemTicks.h"
 #include "shell/mainwindow/LumoWebPage.h"
 #include "shell/mainwindow/LumoWidgetUtils.h"
-#include "shell/mainwindow/LumoSignOnReply.h"
 #include "shell/mainwindow/MainFram.h"
 
 #include <QAction>

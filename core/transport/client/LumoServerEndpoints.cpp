@@ -17,23 +17,21 @@ QString CurrentApiServer() {
     return GTestApiPort ? LoopbackHost : platform::config::Value(platform::config::kCurrentApiServer);
 }
 
-int CurrentApiPort() {
-    return GTestApiPort ? GTestApiPort.load() : CurrentApiServerPort;
-}
+int CurrentApiPort() { return GTestApiPort ? GTestApiPort.load() : CurrentApiServerPort; }
 
 QString SignOnServer() {
-    return GTestSignOnPort ? LoopbackHost : platform::config::Value(QString::fromLatin1(platform::config::kSignOnServer));
+    return GTestSignOnPort ? LoopbackHost
+                           : platform::config::Value(QString::fromLatin1(platform::config::kSignOnServer));
 }
 
-int SignOnPort() {
-    return GTestSignOnPort ? GTestSignOnPort.load() : SignOnServerPort;
-}
+int SignOnPort() { return GTestSignOnPort ? GTestSignOnPort.load() : SignOnServerPort; }
 
 QString ChangePasswordUrl() {
     QString server = platform::config::Value(QStringLiteral("ChangePasswordServer"));
     if (server.isEmpty())
         server = SignOnServer();
-    return TLumoRestClient::BuildUrl(server, quint16(SignOnPort()), QStringLiteral("/bpm/horizon/login/applyChangePwd.jsp"));
+    return TLumoRestClient::BuildUrl(server, quint16(SignOnPort()),
+                                     QStringLiteral("/bpm/horizon/login/applyChangePwd.jsp"));
 }
 
 void SetTestPorts(int apiPort, int signOnPort) {

@@ -4,12 +4,12 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QAction>
 #include <QComboBox>

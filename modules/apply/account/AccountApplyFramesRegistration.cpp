@@ -1,10 +1,10 @@
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/account/AccountApplyFram.h"
-#include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/AccountHandOverFram.h"
+#include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/CustomerAssetApplyFram.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 void RegisterAccountApplyFrames() {

@@ -6,7 +6,6 @@
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/WorkFlowFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -14,6 +13,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QAction>
 #include <QHBoxLayout>

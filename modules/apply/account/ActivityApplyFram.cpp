@@ -5,7 +5,6 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -14,6 +13,7 @@
 #include "shell/controls/HintEdit.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -7,7 +7,6 @@
 #include "modules/apply/LumoProductUtils.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
@@ -15,6 +14,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>

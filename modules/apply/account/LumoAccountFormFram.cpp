@@ -4,9 +4,9 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QAction>
 #include <QComboBox>

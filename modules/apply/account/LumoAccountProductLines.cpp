@@ -3,10 +3,10 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoLocale.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 using platform::TMemTableEh;
 

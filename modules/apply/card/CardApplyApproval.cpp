@@ -5,12 +5,12 @@
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/card/CardApplyColumns.h"
 #include "modules/apply/card/CardApplyRules.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/card/CardDataViewFram.h"
 #include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>

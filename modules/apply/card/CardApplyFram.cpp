@@ -11,7 +11,6 @@
 #include "modules/apply/card/CardApplyColumns.h"
 #include "modules/apply/card/CardApplyRules.h"
 #include "modules/apply/card/CardLinesModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -22,6 +21,7 @@
 #include "shell/controls/LumoFilterCombo.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>

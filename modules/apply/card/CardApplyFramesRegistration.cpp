@@ -1,7 +1,7 @@
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/card/CardApplyFram.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 void RegisterCardApplyFrames() {

@@ -2,10 +2,10 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/rtl/Exception.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QLabel>

@@ -7,13 +7,13 @@
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>

@@ -9,7 +9,6 @@
 #include "modules/apply/LumoProductUtils.h"
 #include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
@@ -18,6 +17,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/product/LostCardApplyFram.h"
 #include "modules/apply/product/ProductApplyFram.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 void RegisterProductApplyFrames() {

@@ -2,10 +2,10 @@
 #include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/card/LumoCardText.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormStyle.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 #include "shell/controls/LumoComboBoxHelper.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

@@ -4,12 +4,12 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

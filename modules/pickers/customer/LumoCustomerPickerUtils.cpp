@@ -23,5 +23,4 @@ void ShowMessage(const QString& AText) {
     RunMessageBox(AText, QGuiApplication::applicationDisplayName(), MB_OK);
 }
 
-
 } // namespace LumoCustomerPickerUtils

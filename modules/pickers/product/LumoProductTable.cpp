@@ -1,7 +1,7 @@
 #include "modules/pickers/product/LumoProductTable.h"
 
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/LumoProductList.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 using platform::TMemTableEh;
 

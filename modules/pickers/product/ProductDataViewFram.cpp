@@ -3,13 +3,13 @@
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/LumoProductTable.h"
 #include "modules/pickers/product/ProductGridModel.h"
 #include "modules/pickers/product/ProductListExport.h"
 #include "modules/pickers/product/ProductSessionManager.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFormService.h"
 

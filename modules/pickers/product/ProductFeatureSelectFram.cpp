@@ -3,11 +3,11 @@
 
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/product/ProductValueChecks.h"
 #include "modules/pickers/product/ProductWidgets.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFormService.h"
 

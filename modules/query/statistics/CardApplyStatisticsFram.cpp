@@ -5,13 +5,13 @@
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/pickers/LumoDisplayModel.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/statistics/LumoStatisticsUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoFileDialogUtils.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFormService.h"
@@ -129,9 +129,7 @@ TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameC
 
 TCardApplyStatisticsFrame::~TCardApplyStatisticsFrame() = default;
 
-void TCardApplyStatisticsFrame::DoCreate() {
-    FFormApplyManager = std::make_unique<TLumoFormApplyNewManager>();
-}
+void TCardApplyStatisticsFrame::DoCreate() { FFormApplyManager = std::make_unique<TLumoFormApplyNewManager>(); }
 
 void TCardApplyStatisticsFrame::DoDestroy() {
     FFormApplyManager.reset();

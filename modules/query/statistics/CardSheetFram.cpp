@@ -3,11 +3,11 @@
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/query/LumoDataQueryManager.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/statistics/LumoStatisticsGrid.h"
 #include "modules/query/statistics/LumoStatisticsUtils.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoFileDialogUtils.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/query/statistics/LumoStatisticsUtils.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>

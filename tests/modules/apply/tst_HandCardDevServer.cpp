@@ -1,6 +1,7 @@
 // The hand-card road by hand against the development server, as scripts/run serves it: filed by
 // the sample user, approved along the chain by the receiver, then viewed.
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
@@ -13,7 +14,6 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "modules/apply/WorkFlowFram.h"
 
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
 
 #include <QImage>
 #include <QPainter>

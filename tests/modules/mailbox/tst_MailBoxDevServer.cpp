@@ -2,6 +2,7 @@
 // serves it: the inbox with its badge and read marks, the draft box's deletion, the roles, the
 // region grants and the assistants.
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/admin/UserAssistsManagerFram.h"
 #include "modules/admin/UserRightsManagerFram.h"
@@ -12,7 +13,6 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

@@ -1,6 +1,4 @@
 #include "core/session/LumoSessionManager.h"
-#include "tests/support/BoundaryCapture.h"
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/mailbox/LumoMailBoxFilter.h"
 #include "modules/mailbox/LumoMailDisplayModel.h"
 #include "modules/mailbox/MailBoxFram.h"
@@ -10,8 +8,10 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/support/BoundaryCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QAction>

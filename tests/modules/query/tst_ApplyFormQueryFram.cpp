@@ -3,16 +3,16 @@
 
 #include "QueryFrameServer.h"
 #include "core/vocabulary/LumoUtils.h"
-#include "shell/frames/LumoApplyFrameRegistry.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 

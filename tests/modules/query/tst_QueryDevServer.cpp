@@ -5,6 +5,7 @@
 #include "modules/query/DeletedCardQueryFram.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/xlsx/XlsxReader.h"
@@ -12,7 +13,6 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

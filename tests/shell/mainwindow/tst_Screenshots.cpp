@@ -1,8 +1,8 @@
 // Renders the login frame and the signed-in main window offscreen and keeps the pictures as test
 // artefacts (test-artifacts/ in the build tree), so a reviewer can see that Chinese text is legible.
 #include "core/session/LumoSessionManager.h"
-#include "shell/frames/LumoFrameRegisterCenter.h"
 #include "core/transport/client/LumoServerEndpoints.h"
+#include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "tests/shell/mainwindow/ShellTestFrames.h"
 #include "tests/support/LoopbackHttpServer.h"

@@ -5,7 +5,6 @@
 // by its owner can be copied into a new draft.
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/LumoApplyFram.h"
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
@@ -13,6 +12,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"

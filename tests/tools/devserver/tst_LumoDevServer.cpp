@@ -1,9 +1,9 @@
 // The client signed in against the development server and its sample data, as scripts/run does.
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "tools/devserver/LumoDevServer.h"
 

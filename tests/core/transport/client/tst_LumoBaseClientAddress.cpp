@@ -132,9 +132,12 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("changePassword");
         const QString page = QStringLiteral("/bpm/horizon/login/applyChangePwd.jsp");
-        QTest::newRow("settings") << 0 << 0 << "http://api.example:8082/" << "https://sso.example:7781" + page;
-        QTest::newRow("loopback") << 4567 << 4568 << "http://127.0.0.1:4567/" << "http://127.0.0.1:4568" + page;
-        QTest::newRow("api only") << 4567 << 0 << "http://127.0.0.1:4567/" << "https://sso.example:7781" + page;
+        QTest::newRow("settings") << 0 << 0 << "http://api.example:8082/"
+                                  << "https://sso.example:7781" + page;
+        QTest::newRow("loopback") << 4567 << 4568 << "http://127.0.0.1:4567/"
+                                  << "http://127.0.0.1:4568" + page;
+        QTest::newRow("api only") << 4567 << 0 << "http://127.0.0.1:4567/"
+                                  << "https://sso.example:7781" + page;
     }
     void endpointsOfTheCurrentClient() {
         QFETCH(int, apiPort);

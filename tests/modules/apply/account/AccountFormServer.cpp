@@ -1,8 +1,8 @@
 #include "AccountFormServer.h"
 
 #include "core/session/LumoSessionManager.h"
-#include "core/transport/useradmin/LumoUserManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
+#include "core/transport/useradmin/LumoUserManager.h"
 #include "tests/support/TransportText.h"
 
 #include <QMutexLocker>

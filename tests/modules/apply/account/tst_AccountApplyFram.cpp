@@ -1,16 +1,16 @@
 #include "AccountFormTest.h"
 
 #include "modules/apply/account/AccountApplyFram.h"
-#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
 #include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/CustomerAssetApplyFram.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 

@@ -2,15 +2,15 @@
 // account and an account hand-over filed by the sample user, approved along their chains, viewed.
 #include "AccountFormTest.h"
 
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/account/AccountApplyFram.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

@@ -2,11 +2,11 @@
 
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/CustomerAssetApplyFram.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 

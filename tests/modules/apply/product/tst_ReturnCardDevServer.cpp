@@ -2,6 +2,7 @@
 // cards, submits, the product manager sets the card states and agrees, the applicant views it.
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
@@ -12,7 +13,6 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

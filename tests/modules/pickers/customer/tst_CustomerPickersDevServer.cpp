@@ -1,6 +1,7 @@
 // The account and customer pickers by hand against the development server, as scripts/run
 // serves it, signed in as the sample user.
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
@@ -10,7 +11,6 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

@@ -1,5 +1,4 @@
 #include "core/session/LumoSessionManager.h"
-#include "tests/support/BoundaryCapture.h"
 #include "core/transport/client/LumoServerEndpoints.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
@@ -10,6 +9,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/support/BoundaryCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QAbstractButton>

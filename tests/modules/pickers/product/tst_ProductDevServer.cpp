@@ -3,12 +3,12 @@
 // features.
 #include "ProductFrameTest.h"
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/PageControlFram.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

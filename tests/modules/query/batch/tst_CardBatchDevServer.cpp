@@ -3,6 +3,7 @@
 // that holds one unknown number.
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/query/CardQueryFram.h"
@@ -12,7 +13,6 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QAction>

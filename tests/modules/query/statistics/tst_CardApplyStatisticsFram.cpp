@@ -2,12 +2,12 @@
 #include "tests/support/BoundaryCapture.h"
 
 #include "core/transport/client/LumoServerEndpoints.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
