@@ -1,5 +1,5 @@
-#include "ApplyFormServer.h"
 #include "tests/support/BoundaryCapture.h"
+#include "tests/support/forms/ApplyFormServer.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoUtils.h"

@@ -1,5 +1,4 @@
 #include "core/session/LumoSessionManager.h"
-#include "tests/support/BoundaryCapture.h"
 #include "modules/apply/LumoApplyFrameRegistry.h"
 #include "modules/mailbox/LumoMailBoxFilter.h"
 #include "modules/mailbox/LumoMailDisplayModel.h"
@@ -12,7 +11,8 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/BoundaryCapture.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
 #include <QComboBox>

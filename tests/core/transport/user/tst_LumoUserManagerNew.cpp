@@ -3,7 +3,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

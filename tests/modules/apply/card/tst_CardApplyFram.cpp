@@ -1,4 +1,3 @@
-#include "../ApplyFormServer.h"
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/useradmin/LumoUserManager.h"
@@ -19,6 +18,7 @@
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/modules/apply/LineGridInput.h"
+#include "tests/support/forms/ApplyFormServer.h"
 
 #include <QAction>
 #include <QComboBox>

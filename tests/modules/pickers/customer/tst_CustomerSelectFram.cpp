@@ -1,5 +1,4 @@
 #include "core/session/LumoSessionManager.h"
-#include "tests/support/BoundaryCapture.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
@@ -10,7 +9,8 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/BoundaryCapture.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAbstractButton>
 #include <QAction>
