@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/forms/ApplyFormServer.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
@@ -42,25 +43,6 @@ inline void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles = {urApplior}) {
 }
 
 inline QString Field(const json& AObject, const char* AKey) { return JsonValueText(AObject[AKey]); }
-
-class TModalScript {
-public:
-    using TStep = std::function<void(TBaseFrame*)>;
-    explicit TModalScript(std::initializer_list<TStep> steps) : FSteps(steps) {
-        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
-            QVERIFY2(!FSteps.empty(), "an overlay nobody expected");
-            TStep step = FSteps.front();
-            FSteps.pop_front();
-            step(overlay->Frame());
-        });
-    }
-    ~TModalScript() { TModalFrame::SetShownHook(FPrevious); }
-    bool Done() const { return FSteps.empty(); }
-
-private:
-    std::deque<TStep> FSteps;
-    TModalFrame::TShownHook FPrevious;
-};
 
 template <class TContext> TModalScript::TStep Answer(std::function<void(TContext&)> AFill, bool AOk = true) {
     return [AFill, AOk](TBaseFrame* frame) {
