@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 #include "tools/devserver/LumoDevApplyDesk.h"
 
 #include "core/vocabulary/LumoTypes.h"
-#include "tests/support/TransportText.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
 

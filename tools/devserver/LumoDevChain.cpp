@@ -1,7 +1,7 @@
 #include "tools/devserver/LumoDevForms.h"
 
 #include "core/vocabulary/LumoTypes.h"
-#include "tests/support/TransportText.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
 

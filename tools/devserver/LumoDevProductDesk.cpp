@@ -1,6 +1,6 @@
 #include "tools/devserver/LumoDevProductDesk.h"
 
-#include "tests/support/TransportText.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QRegularExpression>
 #include <QString>

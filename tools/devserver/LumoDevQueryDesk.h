@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/LoopbackHttpServer.h"
 #include "tools/devserver/LumoDevForms.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/LoopbackHttpServer.h"
 #include "tools/devserver/LumoDevApplyDesk.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QHash>
 #include <QMutex>

@@ -2,7 +2,7 @@
 #include "core/analytics/LumoModuleInfo.h"
 #include "platform/settings/Config.h"
 #include "tests/core/util/thread/EventLogCapture.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

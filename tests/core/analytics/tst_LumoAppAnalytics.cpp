@@ -5,7 +5,7 @@
 #include "core/transport/client/LumoBaseClientNew.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "platform/settings/Config.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
 #include <QApplication>

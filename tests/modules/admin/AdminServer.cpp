@@ -2,9 +2,13 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "modules/admin/LumoAdminUtils.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QTest>
 #include <QWidget>
@@ -144,6 +148,28 @@ void CheckRefusalShown(const QStringList& AMessages, const QString& AMessage) {
     QVERIFY2(!shown.isEmpty() && shown != LumoAdminUtils::AddRefused && shown != LumoAdminUtils::DeleteRefused &&
                  shown != QStringLiteral("确认删除？"),
              qPrintable(shown));
+}
+
+bool RunRefusedChange(TAdminServer& AServer, const char* APath, platform::TMemTableEh* AList, QAbstractButton* ADelete,
+                      const std::function<void()>& AAdd) {
+    QFETCH(bool, deleting);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    AServer.SetChangeAnswer(status, false);
+    TLumoPromptScript prompts({IDYES});
+    if (deleting) {
+        AList->SetBoolean(1, AList->FieldByName(QStringLiteral("selected")), true);
+        QTest::mouseClick(ADelete, Qt::LeftButton);
+    } else {
+        AAdd();
+    }
+    AServer.SetChangeAnswer(200);
+    [&] {
+        QCOMPARE(AServer.To(APath).size(), 1);
+        CheckRefusalShown(prompts.Messages(), message);
+        QCOMPARE(AList->RecordCount(), 2);
+    }();
+    return deleting;
 }
 
 void ClickCell(QAbstractItemView* AGrid, int ARow, int AColumn) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tests/support/LoopbackHttpServer.h"
+#include "shell/frames/BaseFram.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,8 +14,12 @@
 #include <initializer_list>
 #include <memory>
 
+class QAbstractButton;
 class QAbstractItemView;
-class TBaseFrame;
+
+namespace platform {
+class TMemTableEh;
+}
 
 // The older API as the administration frames use it: roles, the department tree, users by role,
 // region grants and the region list, and the user's assistants (kept and changed like the
@@ -71,6 +76,12 @@ struct TAdminFixture {
 
     void Start();
     void Stop();
+    // A frame of the kind on the host, set up as the main window shows it.
+    template <class TFrame> std::unique_ptr<TFrame> Open() const {
+        std::unique_ptr<TFrame> frame(CreateFrame<TFrame>(Host.get()));
+        frame->UpdateUI();
+        return frame;
+    }
 };
 
 // Runs AExecute with AAnswer called on each modal frame when it is shown (it must leave it).
@@ -81,5 +92,12 @@ void AddRefusalRows();
 // After a refused or failed change: the last message is AMessage, or for an empty AMessage (a
 // failed call) a text of its own, not one of the refusals or the confirmation.
 void CheckRefusalShown(const QStringList& AMessages, const QString& AMessage);
+// Runs the current row of AddRefusalRows against a frame whose list AList shows two rows: the
+// server refuses or fails the changes while ADelete (the frame's delete button, the second row
+// ticked, the question answered yes) or AAdd (the add through the frame's picker) makes one. Then
+// exactly one change went to APath, its message was shown and the list still shows its two rows.
+// Returns the row's "deleting".
+bool RunRefusedChange(TAdminServer& AServer, const char* APath, platform::TMemTableEh* AList, QAbstractButton* ADelete,
+                      const std::function<void()>& AAdd);
 // A left click in a grid's cell, as the user makes it.
 void ClickCell(QAbstractItemView* AGrid, int ARow, int AColumn);

@@ -47,14 +47,8 @@ class TestUserAssistsManagerFram : public QObject {
     Q_OBJECT
     TAdminFixture FFixture;
     TAdminServer* FServer = nullptr;
-    TLumoLocalFormService* FService = nullptr;
 
-    std::unique_ptr<TUserAssistsManagerFrame> Open() {
-        std::unique_ptr<TUserAssistsManagerFrame> frame(
-            CreateFrame<TUserAssistsManagerFrame>(FFixture.Host.get()));
-        frame->UpdateUI();
-        return frame;
-    }
+    std::unique_ptr<TUserAssistsManagerFrame> Open() const { return FFixture.Open<TUserAssistsManagerFrame>(); }
 
     // Fills the dialog (the colleague through the user picker: user 12) and confirms.
     void RunAdd(TUserAssistsManagerFrame* frame, const TDialogInput& input) {
@@ -85,7 +79,6 @@ private slots:
     void initTestCase() {
         FFixture.Start();
         FServer = FFixture.Server.get();
-        FService = FFixture.Service.get();
         TLumoSessionManager::Instance()->SetUserId(42);
     }
     void cleanupTestCase() { FFixture.Stop(); }

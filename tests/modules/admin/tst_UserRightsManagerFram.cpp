@@ -43,14 +43,8 @@ class TestUserRightsManagerFram : public QObject {
     Q_OBJECT
     TAdminFixture FFixture;
     TAdminServer* FServer = nullptr;
-    TLumoLocalFormService* FService = nullptr;
 
-    std::unique_ptr<TUserRightsManagerFrame> Open() {
-        std::unique_ptr<TUserRightsManagerFrame> frame(
-            CreateFrame<TUserRightsManagerFrame>(FFixture.Host.get()));
-        frame->UpdateUI();
-        return frame;
-    }
+    std::unique_ptr<TUserRightsManagerFrame> Open() const { return FFixture.Open<TUserRightsManagerFrame>(); }
     // Runs the add action with the picker answered by AAnswer.
     void Add(TUserRightsManagerFrame* frame, const std::function<void(TUserCountrySelectFram*)>& AAnswer) {
         AnswerModal(
@@ -66,7 +60,6 @@ private slots:
     void initTestCase() {
         FFixture.Start();
         FServer = FFixture.Server.get();
-        FService = FFixture.Service.get();
     }
     void cleanupTestCase() { FFixture.Stop(); }
     void init() {
@@ -240,17 +233,9 @@ private slots:
         AddRefusalRows();
     }
     void refusedOrFailedChangesLeaveTheList() {
-        QFETCH(bool, deleting);
-        QFETCH(int, status);
-        QFETCH(QString, message);
         auto frame = Open();
-        FServer->SetChangeAnswer(status, false);
-        platform::TMemTableEh* grants = frame->mtUserRights();
-        TLumoPromptScript prompts({IDYES});
-        if (deleting) {
-            grants->SetBoolean(1, grants->FieldByName(QStringLiteral("selected")), true);
-            QTest::mouseClick(frame->btnDelete(), Qt::LeftButton);
-        } else {
+        const bool deleting = RunRefusedChange(*FServer, "data/operateusercountry", frame->mtUserRights(),
+                                               frame->btnDelete(), [&] {
             Add(frame.get(), [](TUserCountrySelectFram* picker) {
                 QTreeWidgetItem* dept = picker->tvDepartment()->topLevelItem(0)->child(0);
                 picker->ClickNode(dept);
@@ -258,11 +243,7 @@ private slots:
                 ClickCell(picker->dgCountry(), 1, picker->mtCountry()->FieldByName(QStringLiteral("country_name")));
                 picker->acConfim()->trigger();
             });
-        }
-        FServer->SetChangeAnswer(200);
-        QCOMPARE(FServer->To("data/operateusercountry").size(), 1);
-        CheckRefusalShown(prompts.Messages(), message);
-        QCOMPARE(grants->RecordCount(), 2);
+        });
         // The first page at opening (and the picker's region list when granting); no reload after.
         QCOMPARE(FServer->To("data/getuserCountryDataSet").size(), deleting ? 1 : 2);
     }

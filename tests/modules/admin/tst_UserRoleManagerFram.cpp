@@ -37,19 +37,13 @@ class TestUserRoleManagerFram : public QObject {
     Q_OBJECT
     TAdminFixture FFixture;
     TAdminServer* FServer = nullptr;
-    TLumoLocalFormService* FService = nullptr;
 
-    std::unique_ptr<TUserRoleManagerFrame> Open() {
-        std::unique_ptr<TUserRoleManagerFrame> frame(CreateFrame<TUserRoleManagerFrame>(FFixture.Host.get()));
-        frame->UpdateUI();
-        return frame;
-    }
+    std::unique_ptr<TUserRoleManagerFrame> Open() const { return FFixture.Open<TUserRoleManagerFrame>(); }
 
 private slots:
     void initTestCase() {
         FFixture.Start();
         FServer = FFixture.Server.get();
-        FService = FFixture.Service.get();
     }
     void cleanupTestCase() { FFixture.Stop(); }
     void init() {
@@ -200,17 +194,8 @@ private slots:
         AddRefusalRows();
     }
     void refusedOrFailedChangesLeaveTheList() {
-        QFETCH(bool, deleting);
-        QFETCH(int, status);
-        QFETCH(QString, message);
         auto frame = Open();
-        FServer->SetChangeAnswer(status, false);
-        platform::TMemTableEh* members = frame->mtUserRole();
-        TLumoPromptScript prompts({IDYES});
-        if (deleting) {
-            members->SetBoolean(1, members->FieldByName(QStringLiteral("selected")), true);
-            QTest::mouseClick(frame->btnDel(), Qt::LeftButton);
-        } else {
+        RunRefusedChange(*FServer, "data/operateuserRole", frame->mtUserRole(), frame->btnDel(), [&] {
             AnswerModal(
                 [](TBaseFrame* modal) {
                     auto* picker = qobject_cast<TUserRoleSelectFrame*>(modal);
@@ -221,11 +206,7 @@ private slots:
                     picker->acConfim()->trigger();
                 },
                 [&] { frame->acAdd()->trigger(); });
-        }
-        FServer->SetChangeAnswer(200);
-        QCOMPARE(FServer->To("data/operateuserRole").size(), 1);
-        CheckRefusalShown(prompts.Messages(), message);
-        QCOMPARE(members->RecordCount(), 2);
+        });
         QCOMPARE(FServer->To("user/dataset").size(), 1); // no reload after a change that did not happen
     }
 

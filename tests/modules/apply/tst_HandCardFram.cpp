@@ -1,5 +1,6 @@
-#include "ApplyFormServer.h"
 #include "tests/support/BoundaryCapture.h"
+#include "tests/support/forms/ApplyFormServer.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -70,26 +71,6 @@ json Users() {
                         {{"user_id", kReceiver}, {"domain_name", "wangwu"}, {"user_name", "王五"},
                          {"department", "销售部"}, {"phone_num", "13900000001"}}});
 }
-
-// Answers the overlays in order: each step acts on the frame shown and leaves it.
-class TModalScript {
-public:
-    using TStep = std::function<void(TBaseFrame*)>;
-    explicit TModalScript(std::initializer_list<TStep> steps) : FSteps(steps) {
-        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
-            QVERIFY2(!FSteps.empty(), "an overlay nobody expected");
-            TStep step = FSteps.front();
-            FSteps.pop_front();
-            step(overlay->Frame());
-        });
-    }
-    ~TModalScript() { TModalFrame::SetShownHook(FPrevious); }
-    bool Done() const { return FSteps.empty(); }
-
-private:
-    std::deque<TStep> FSteps;
-    TModalFrame::TShownHook FPrevious;
-};
 
 // Card picker step: ticks the rows with these ids and confirms.
 TModalScript::TStep PickCards(QList<int> ids) {

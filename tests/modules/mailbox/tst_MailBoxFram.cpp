@@ -12,7 +12,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "tests/support/BoundaryCapture.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "platform/http/HttpClient.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -181,7 +181,7 @@ private slots:
         QFETCH(bool, accepted);
         TLoopbackHttpServer::TOptions options;
         options.Tls = true;
-        options.Certificate = TTestCertificate::SelfSigned(certificateNames);
+        options.Certificate = TLoopbackCertificate::SelfSigned(certificateNames);
         TLoopbackHttpServer server(options);
         server.Answer("/s", 200, "secure");
         QTemporaryDir dir;

@@ -1,6 +1,6 @@
 #include "platform/http/HttpClient.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/StreamingHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

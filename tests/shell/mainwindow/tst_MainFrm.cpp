@@ -14,7 +14,7 @@
 #include "shell/mainwindow/ModuleFram.h"
 #include "shell/mainwindow/UIControls.h"
 #include "tests/shell/mainwindow/ShellTestFrames.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
 #include <QActionGroup>

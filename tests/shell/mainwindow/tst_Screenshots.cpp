@@ -5,7 +5,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "tests/shell/mainwindow/ShellTestFrames.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QFontDatabase>

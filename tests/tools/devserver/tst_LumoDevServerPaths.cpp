@@ -3,9 +3,9 @@
 // a manager fails here until the development server answers it.
 #include "core/office/LumoExcelImport.h"
 #include "platform/http/HttpClient.h"
-#include "tests/support/TransportText.h"
 #include "tools/devserver/LumoDevServer.h"
 #include "tools/devserver/LumoDevTemplates.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/transport/apply/LumoApplyLineCopy.h"
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QString>
 

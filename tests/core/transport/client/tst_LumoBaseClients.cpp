@@ -5,7 +5,7 @@
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

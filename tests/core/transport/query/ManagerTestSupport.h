@@ -2,7 +2,7 @@
 
 #include "core/model/LumoDataEntityInfo.h"
 #include "core/session/LumoSessionManager.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QString>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "core/transport/client/LumoServerEndpoints.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "AccountFormServer.h"
+#include "tests/support/forms/ApplyFormServer.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include "core/session/LumoSessionManager.h"
+#include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
-#include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "shell/frames/LumoFormService.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "tests/support/TransportText.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QtTest>
 
@@ -42,25 +43,6 @@ inline void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles = {urApplior}) {
 }
 
 inline QString Field(const json& AObject, const char* AKey) { return JsonValueText(AObject[AKey]); }
-
-class TModalScript {
-public:
-    using TStep = std::function<void(TBaseFrame*)>;
-    explicit TModalScript(std::initializer_list<TStep> steps) : FSteps(steps) {
-        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
-            QVERIFY2(!FSteps.empty(), "an overlay nobody expected");
-            TStep step = FSteps.front();
-            FSteps.pop_front();
-            step(overlay->Frame());
-        });
-    }
-    ~TModalScript() { TModalFrame::SetShownHook(FPrevious); }
-    bool Done() const { return FSteps.empty(); }
-
-private:
-    std::deque<TStep> FSteps;
-    TModalFrame::TShownHook FPrevious;
-};
 
 template <class TContext> TModalScript::TStep Answer(std::function<void(TContext&)> AFill, bool AOk = true) {
     return [AFill, AOk](TBaseFrame* frame) {
@@ -110,7 +92,7 @@ inline TModalScript::TStep Cancel() {
 class TAccountFormBench {
 public:
     void Start() {
-        FServer = std::make_unique<TAccountFormServer>();
+        FServer = std::make_unique<TApplyFormServer>();
         FServer->Connect();
         FHost = std::make_unique<QWidget>();
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
@@ -122,7 +104,7 @@ public:
         FServer->Disconnect();
         FServer.reset();
     }
-    TAccountFormServer* Server() const { return FServer.get(); }
+    TApplyFormServer* Server() const { return FServer.get(); }
     TLumoLocalFormService* Service() const { return FService.get(); }
     // A frame of the kind on the host, set up as the main window would show it.
     template <class TFrame> TFrame* NewFrame(TBaseFrameContext* AContext = nullptr) const {
@@ -132,7 +114,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TAccountFormServer> FServer;
+    std::unique_ptr<TApplyFormServer> FServer;
     std::unique_ptr<QWidget> FHost;
     std::unique_ptr<TLumoLocalFormService> FService;
 };

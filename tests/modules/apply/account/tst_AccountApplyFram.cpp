@@ -37,14 +37,14 @@ TLumoCustomerInfo Customer(const QString& AName, const QString& AEmail = {}, con
 class TestAccountApplyFram : public QObject {
     Q_OBJECT
     TAccountFormBench FBench;
-    TAccountFormServer* FServer = nullptr;
+    TApplyFormServer* FServer = nullptr;
 
     TAccountApplyFrame* NewFrame(TAccountApplyFrameContext* context = nullptr) {
         return FBench.NewFrame<TAccountApplyFrame>(context);
     }
     TAccountApplyFrame* OpenStored(const QString& formNumber, TLumoApplyMode mode, int approvalNum = 0) {
         auto* context =
-            new TAccountApplyFrameContext(TAccountFormServer::ApplyIdOf(formNumber), mode, approvalNum, aemRemain);
+            new TAccountApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), mode, approvalNum, aemRemain);
         context->SetFreeOnRelease(true);
         return NewFrame(context);
     }
@@ -190,7 +190,7 @@ private slots:
             frame->PickCustomer();
         }
         submitSays(QStringLiteral("表单[产品数据]不完整"));
-        QCOMPARE(FServer->Count(TAccountFormServer::ApiPath("account")), 0);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("account")), 0);
     }
 
     void storeAndSubmit() {
@@ -204,8 +204,8 @@ private slots:
             frame->acStore()->trigger();
             QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
         }
-        QCOMPARE(frame->ApplyId(), TAccountFormServer::ApplyIdOf(formNumber));
-        const json stored = FServer->LastBody(TAccountFormServer::ApiPath("account"));
+        QCOMPARE(frame->ApplyId(), TApplyFormServer::ApplyIdOf(formNumber));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("account"));
         QCOMPARE(Field(stored, "FormActionType"), QString::number(fatTempStore));
         QCOMPARE(Field(stored, "WorkFlowType"), QString::number(wfAccountApply));
         QCOMPARE(Field(stored, "ApplyStateId"), QStringLiteral("0"));
@@ -236,15 +236,15 @@ private slots:
         }
         QVERIFY(frame->acSubmit()->isEnabled());
         FServer->SetFileResult(true);
-        const int idLookups = FServer->Count(TAccountFormServer::ApiPath("getapplyidbyformnumber"));
+        const int idLookups = FServer->Count(TApplyFormServer::ApiPath("getapplyidbyformnumber"));
         {
             TLumoPromptScript prompts;
             frame->acSubmit()->trigger();
             QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交成功")});
         }
         // The id comes from the filing call; it is not looked up again.
-        QCOMPARE(FServer->Count(TAccountFormServer::ApiPath("getapplyidbyformnumber")), idLookups);
-        const json submitted = FServer->LastBody(TAccountFormServer::ApiPath("account"));
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getapplyidbyformnumber")), idLookups);
+        const json submitted = FServer->LastBody(TApplyFormServer::ApiPath("account"));
         QCOMPARE(Field(submitted, "FormActionType"), QString::number(fatSubmit));
         QCOMPARE(Field(submitted, "ApplyStateId"), QStringLiteral("1"));
         QVERIFY(frame->Submited());
@@ -277,7 +277,7 @@ private slots:
         TLumoPromptScript prompts;
         other->acAgree()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("审批成功")}); // the call's own text
-        const json step = FServer->LastBody(TAccountFormServer::ApiPath("workflow"));
+        const json step = FServer->LastBody(TApplyFormServer::ApiPath("workflow"));
         QCOMPARE(Field(step, "ApplyType"), QString::number(atAccountApply));
         QCOMPARE(Field(step, "WorkFlowType"), QString::number(wfAccountApply));
         QCOMPARE(Field(step, "UserId"), QString::number(kManager));

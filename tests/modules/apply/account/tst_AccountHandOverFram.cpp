@@ -57,7 +57,7 @@ QStringList RowIds(const TAccountHandOverFrame* frame) {
 class TestAccountHandOverFram : public QObject {
     Q_OBJECT
     TAccountFormBench FBench;
-    TAccountFormServer* FServer = nullptr;
+    TApplyFormServer* FServer = nullptr;
 
     TAccountHandOverFrame* NewFrame(TAccountHandOverFrameContext* context = nullptr) {
         return FBench.NewFrame<TAccountHandOverFrame>(context);
@@ -72,7 +72,7 @@ class TestAccountHandOverFram : public QObject {
     }
     TAccountHandOverFrame* OpenStored(const QString& formNumber, TLumoApplyMode mode, int approvalNum = 0) {
         auto* context =
-            new TAccountHandOverFrameContext(TAccountFormServer::ApplyIdOf(formNumber), mode, approvalNum, aemRemain);
+            new TAccountHandOverFrameContext(TApplyFormServer::ApplyIdOf(formNumber), mode, approvalNum, aemRemain);
         context->SetFreeOnRelease(true);
         return NewFrame(context);
     }
@@ -214,7 +214,7 @@ private slots:
             frame->PickDepManager();
         }
         submitSays(QStringLiteral("请选择接收人"));
-        QCOMPARE(FServer->Count(TAccountFormServer::ApiPath("accounthandover")), 0);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("accounthandover")), 0);
     }
 
     void storeAndSubmitBodies() {
@@ -226,7 +226,7 @@ private slots:
         frame->memApplyRemark()->setPlainText(QStringLiteral("离职交接"));
         TLumoPromptScript prompts;
         frame->acStore()->trigger();
-        const json stored = FServer->LastBody(TAccountFormServer::ApiPath("accounthandover"));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("accounthandover"));
         QCOMPARE(Field(stored, "FormActionType"), QString::number(fatTempStore));
         QCOMPARE(Field(stored, "WorkFlowType"), QString::number(wfAccountHandOver));
         QCOMPARE(Field(stored, "ApplyStateId"), QStringLiteral("0"));
@@ -237,14 +237,14 @@ private slots:
         QCOMPARE(Field(stored, "CreateTime"), QStringLiteral("2026-12-16 09:30:00"));
         QCOMPARE(stored["AccountList"].size(), std::size_t(2));
         QCOMPARE(Field(stored["AccountList"][1], "AdminAccountId"), QStringLiteral("G-2"));
-        QCOMPARE(frame->ApplyId(), TAccountFormServer::ApplyIdOf(frame->edtFormNum()->text()));
+        QCOMPARE(frame->ApplyId(), TApplyFormServer::ApplyIdOf(frame->edtFormNum()->text()));
         FServer->SetFileError(QStringLiteral("服务器忙"));
         frame->acSubmit()->trigger();
         FServer->SetFileError({});
         frame->acSubmit()->trigger();
         QCOMPARE(prompts.Messages(),
                  (QStringList{QStringLiteral("暂存成功"), QStringLiteral("服务器忙"), QStringLiteral("提交成功")}));
-        QCOMPARE(Field(FServer->LastBody(TAccountFormServer::ApiPath("accounthandover")), "ApplyStateId"),
+        QCOMPARE(Field(FServer->LastBody(TApplyFormServer::ApiPath("accounthandover")), "ApplyStateId"),
                  QStringLiteral("1"));
         QVERIFY(!frame->acAdd()->isEnabled() && !frame->bedtDepManager()->isEnabled());
         QVERIFY(!frame->memApplyRemark()->isEnabled());
@@ -271,7 +271,7 @@ private slots:
         TLumoPromptScript prompts;
         frame->acAgree()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("审批成功")});
-        const json step = FServer->LastBody(TAccountFormServer::ApiPath("workflow"));
+        const json step = FServer->LastBody(TApplyFormServer::ApiPath("workflow"));
         QCOMPARE(Field(step, "Action"), QString::number(action));
         QCOMPARE(Field(step, "ApproverNum"), QStringLiteral("2"));
         QCOMPARE(Field(step, "Remark"), QStringLiteral("收到"));
@@ -301,7 +301,7 @@ private slots:
         }
         QVERIFY(withFloat);
         QCOMPARE(shown, 1);
-        const QList<json> asked = FServer->Bodies(TAccountFormServer::OlderPath("data/getaccountproducts"));
+        const QList<json> asked = FServer->Bodies(TApplyFormServer::OlderPath("data/getaccountproducts"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(Field(asked.first(), "CustomerId"), QStringLiteral("C-1"));
         QCOMPARE(Field(asked.first(), "LicesenseType"), QString::number(ltGlobalCustomer));

@@ -44,7 +44,7 @@ TModalScript::TStep PickFeature(const TLumoProductInfo& AProduct) {
 class TestActivityApplyFram : public QObject {
     Q_OBJECT
     TAccountFormBench FBench;
-    TAccountFormServer* FServer = nullptr;
+    TApplyFormServer* FServer = nullptr;
 
     TActivityApplyFrame* NewFrame(TActivityApplyFrameContext* context = nullptr) {
         return FBench.NewFrame<TActivityApplyFrame>(context);
@@ -115,7 +115,7 @@ private slots:
             frame->PickApplicant();
         }
         FServer->SetUser(json::object());
-        const json asked = FServer->LastBody(TAccountFormServer::OlderPath("user/userinfo"));
+        const json asked = FServer->LastBody(TApplyFormServer::OlderPath("user/userinfo"));
         QCOMPARE(Field(asked, "SearchType"), QString::number(guiID));
         QCOMPARE(Field(asked, "SearchContex"), QString::number(kManager));
         QCOMPARE(frame->btndtApplicant()->text(), QStringLiteral("李四%s"));
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(frame->cbAuthorizeType()->currentIndex(), -1);
         TLumoPromptScript prompts;
         frame->acStore()->trigger();
-        const json stored = FServer->LastBody(TAccountFormServer::ApiPath("activity"));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("activity"));
         QCOMPARE(Field(stored, "LicenseType"), QStringLiteral("0"));
         QCOMPARE(Field(stored["Activity"], "LicenseType"), QStringLiteral("0"));
 
@@ -163,7 +163,7 @@ private slots:
         FServer->ClearRequests();
         edit->acSubmit()->trigger();
         QCOMPARE(prompts.Messages().last(), QStringLiteral("表单[活动区域]不完整"));
-        QCOMPARE(FServer->Count(TAccountFormServer::ApiPath("activity")), 0);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("activity")), 0);
     }
 
     void validation_data() {
@@ -232,7 +232,7 @@ private slots:
         TLumoPromptScript prompts;
         frame->acStore()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
-        const json stored = FServer->LastBody(TAccountFormServer::ApiPath("activity"));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("activity"));
         QCOMPARE(Field(stored, "WorkFlowType"), QString::number(wfActivityApply));
         QCOMPARE(Field(stored, "LicenseType"), QString::number(ltGlobalActivity));
         QCOMPARE(Field(stored, "Reason"), QStringLiteral("推广"));

@@ -45,7 +45,7 @@ QStringList AssetNumbers(const TCustomerAssetApplyFrame* frame) {
 class TestCustomerAssetApplyFram : public QObject {
     Q_OBJECT
     TAccountFormBench FBench;
-    TAccountFormServer* FServer = nullptr;
+    TApplyFormServer* FServer = nullptr;
 
     TCustomerAssetApplyFrame* NewFrame(TCustomerAssetApplyFrameContext* context = nullptr) {
         return FBench.NewFrame<TCustomerAssetApplyFrame>(context);
@@ -91,7 +91,7 @@ private slots:
 
     void enterpriseAssetsAndNewNumber() {
         std::unique_ptr<TCustomerAssetApplyFrame> frame(EnterpriseFrame(QStringLiteral("A-1\r\nA-2\r\n")));
-        QCOMPARE(Field(FServer->LastBody(TAccountFormServer::OlderPath("data/queryassetnumber")), "EnterpriseGlobalId"),
+        QCOMPARE(Field(FServer->LastBody(TApplyFormServer::OlderPath("data/queryassetnumber")), "EnterpriseGlobalId"),
                  QStringLiteral("E-42"));
         QCOMPARE(AssetNumbers(frame.get()), (QStringList{"A-1", "A-2"}));
         QCOMPARE(frame->btndtEnterpriseAccount()->text(), QStringLiteral("企业账号"));
@@ -106,7 +106,7 @@ private slots:
         QVERIFY(!empty->acBatchProduct()->isEnabled());
         empty->acAdd()->trigger();
         QCOMPARE(AssetNumbers(empty.get()), QStringList{"NEW-1"});
-        QCOMPARE(Field(FServer->LastBody(TAccountFormServer::OlderPath("data/createassetnumber")), "Count"),
+        QCOMPARE(Field(FServer->LastBody(TApplyFormServer::OlderPath("data/createassetnumber")), "Count"),
                  QStringLiteral("1"));
         QVERIFY(!empty->mtAccountAssetApply()->ReadOnly());
     }
@@ -184,13 +184,13 @@ private slots:
         QCOMPARE(frame->mtAccountAssetApply()->AsString(1, QStringLiteral("remark")), QStringLiteral("第二个"));
         TLumoPromptScript prompts;
         frame->acStore()->trigger();
-        const json stored = FServer->LastBody(TAccountFormServer::ApiPath("customerasset"));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("customerasset"));
         QCOMPARE(Field(stored, "WorkFlowType"), QString::number(wfCustomerAssetApply));
         QCOMPARE(Field(stored, "LicenseType"), QString::number(ltLocalCustomer));
         QCOMPARE(stored["AssetList"].size(), std::size_t(2));
         QCOMPARE(Field(stored["AssetList"][1], "AssetNumber"), QStringLiteral("A-2"));
         QCOMPARE(Field(stored["AssetList"][1], "Remark"), QStringLiteral("第二个"));
-        QCOMPARE(frame->ApplyId(), TAccountFormServer::ApplyIdOf(frame->edtFormNum()->text()));
+        QCOMPARE(frame->ApplyId(), TApplyFormServer::ApplyIdOf(frame->edtFormNum()->text()));
 
         // Loaded assets get row keys of their own.
         FServer->SetState(frame->edtFormNum()->text(), {aptTempStore, QString(), urApplior, 0});
@@ -229,7 +229,7 @@ private slots:
         }
         QCOMPARE(frame->mtLocalPersonalProduct()->RecordCount(), 1);
         submitSays(QStringLiteral("提交成功"));
-        const json submitted = FServer->LastBody(TAccountFormServer::ApiPath("customerasset"));
+        const json submitted = FServer->LastBody(TApplyFormServer::ApiPath("customerasset"));
         QCOMPARE(Field(submitted, "LicenseType"), QString::number(ltLocalPersonal));
         QCOMPARE(Field(submitted, "ApplyStateId"), QStringLiteral("1"));
         QCOMPARE(submitted["ProductList"].size(), std::size_t(1));

@@ -1,4 +1,3 @@
-#include "../ApplyFormServer.h"
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -18,6 +17,8 @@
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/modules/apply/LineGridInput.h"
+#include "tests/support/forms/ApplyFormServer.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -104,28 +105,6 @@ json StockCards() {
                         {"card_use", 1}, {"card_state_id", 0}, {"country_name", "华东"}});
     return rows;
 }
-
-// Answers the overlays in order: each step acts on the frame shown and leaves it.
-class TModalScript {
-public:
-    using TStep = std::function<void(TBaseFrame*)>;
-    explicit TModalScript(std::initializer_list<TStep> steps) : FSteps(steps) {
-        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
-            QVERIFY2(!FSteps.empty(), "an overlay nobody expected");
-            TStep step = FSteps.front();
-            FSteps.pop_front();
-            step(overlay->Frame());
-            if (QTest::currentTestFailed())
-                GetFormService()->LeaveModalFrame(overlay->Frame(), mrCancel);
-        });
-    }
-    ~TModalScript() { TModalFrame::SetShownHook(FPrevious); }
-    bool Done() const { return FSteps.empty(); }
-
-private:
-    std::deque<TStep> FSteps;
-    TModalFrame::TShownHook FPrevious;
-};
 
 TModalScript::TStep PickUser(int userId) {
     return [userId](TBaseFrame* frame) {

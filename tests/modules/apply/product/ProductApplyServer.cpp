@@ -2,7 +2,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
-#include "tests/support/TransportText.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
 

@@ -20,7 +20,7 @@
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/modules/apply/LineGridInput.h"
-#include "tests/support/TransportText.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/support/BoundaryCapture.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAbstractButton>
 #include <QAction>

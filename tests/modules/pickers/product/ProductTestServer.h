@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/LumoDataEntityInfo.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
 #include <QList>

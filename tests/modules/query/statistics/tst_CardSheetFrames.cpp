@@ -10,7 +10,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,13 +1,33 @@
-#include "ApplyFormServer.h"
+#include "tests/support/forms/ApplyFormServer.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
-#include "tests/support/TransportText.h"
+#include "core/transport/useradmin/LumoUserManager.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
 
 namespace {
-QString Text(const nlohmann::ordered_json& value) { return JsonValueText(value); }
+
+using json = nlohmann::ordered_json;
+
+QString Text(const json& value) { return JsonValueText(value); }
+
+// Filing path, loading path, the loading request's id key and the filing reply's id key (none:
+// the reply carries the result only).
+struct TKindPaths {
+    const char* File;
+    const char* Load;
+    const char* LoadIdKey;
+    const char* FileIdKey;
+};
+
+const TKindPaths Kinds[] = {{"handcard", "gethandcard", "ApplyID", nullptr},
+                            {"account", "getaccount", "AccountApplyID", "AccountApplyId"},
+                            {"customerasset", "getcustomerasset", "CustomerAssetApplyID", "CustomerAssetApplyId"},
+                            {"activity", "getactivity", "ActivityApplyID", "ActivityApplyId"},
+                            {"accounthandover", "getaccounthandover", "AccountHandOverID", "AccountHandOverId"}};
+
 } // namespace
 
 TApplyFormServer::TApplyFormServer() {
@@ -16,10 +36,14 @@ TApplyFormServer::TApplyFormServer() {
 
 void TApplyFormServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(OlderAddress());
+    LumoUserManager::TLumoUserManager::ReleaseInstance();
     LumoServerEndpoints::SetTestPorts(Port(), 0);
 }
 
-void TApplyFormServer::Disconnect() { LumoServerEndpoints::SetTestPorts(0, 0); }
+void TApplyFormServer::Disconnect() {
+    LumoServerEndpoints::SetTestPorts(0, 0);
+    LumoUserManager::TLumoUserManager::ReleaseInstance();
+}
 
 QString TApplyFormServer::OlderAddress() const { return Url(QString::fromLatin1(OlderBase)); }
 QByteArray TApplyFormServer::OlderPath(const char* APath) { return QByteArray(OlderBase) + APath; }
@@ -58,6 +82,18 @@ void TApplyFormServer::SetCards(const json& ARows) {
 void TApplyFormServer::SetUsers(const json& ARows) {
     QMutexLocker lock(&FLock);
     FUsers = ARows;
+}
+void TApplyFormServer::SetUser(const json& AUser) {
+    QMutexLocker lock(&FLock);
+    FUser = AUser;
+}
+void TApplyFormServer::SetAssetNumbers(const QString& ALines) {
+    QMutexLocker lock(&FLock);
+    FAssetNumbers = ALines;
+}
+void TApplyFormServer::SetAccountProducts(const json& AProducts) {
+    QMutexLocker lock(&FLock);
+    FAccountProducts = AProducts;
 }
 void TApplyFormServer::SetWorkFlowRows(const json& ARows, int ANextApprovalNum, const QString& ANextApprovalNames) {
     QMutexLocker lock(&FLock);
@@ -102,31 +138,19 @@ TScriptedReply TApplyFormServer::Handle(const TRecordedRequest& ARequest) {
     if (path == OlderPath("user/dataset"))
         return TScriptedReply::Transport(
             {{"UserDataSet", EncodeTransportText(FUsers).toStdString()}, {"RecordCount", FUsers.size()}});
-    if (path == ApiPath("handcard")) {
-        if (!FFileError.isEmpty())
-            return TScriptedReply::Raw(
-                299, QByteArray::fromStdString(json({{"code", "1001"}, {"message", FFileError.toStdString()}}).dump()));
-        if (FFileResult)
-            FForms[ApplyIdOf(Text(body.value("FormNumber", json())))] = body;
-        return TScriptedReply::Transport({{"Result", FFileResult}});
-    }
+    if (path == OlderPath("user/userinfo"))
+        return TScriptedReply::Transport({{"Result", !FUser.empty()}, {"UserInformationList", json::array({FUser})}});
+    if (path == OlderPath("data/queryassetnumber"))
+        return TScriptedReply::Transport({{"Result", true}, {"AssetNums", FAssetNumbers.toStdString()}});
+    if (path == OlderPath("data/createassetnumber"))
+        return TScriptedReply::Transport(
+            {{"Result", true}, {"AssetNums", QStringLiteral("NEW-%1").arg(++FCreated).toStdString()}});
+    if (path == OlderPath("data/getaccountproducts"))
+        return TScriptedReply::Transport({{"Result", true}, {"AccountProductList", FAccountProducts}});
     if (path == ApiPath("getapplyidbyformnumber")) {
         const QString id = ApplyIdOf(Text(body.value("FormNumber", json())));
         const bool known = FForms.count(id) != 0;
         return TScriptedReply::Transport({{"Result", known}, {"ApplyId", known ? id.toStdString() : ""}});
-    }
-    if (path == ApiPath("gethandcard")) {
-        auto form = FForms.find(Text(body.value("ApplyID", json())));
-        if (form == FForms.end())
-            return TScriptedReply::Transport({{"Result", false}});
-        json reply = form->second;
-        const TFormState state = FStates[Text(reply.value("FormNumber", json()))];
-        reply["Result"] = true;
-        reply["ApplyState"] = state.ApplyState;
-        reply["NextApproverIds"] = state.NextApproverIds.toStdString();
-        reply["NextApproverRoleType"] = state.NextApproverRoleType;
-        reply["ApproverNum"] = state.ApproverNum;
-        return TScriptedReply::Transport(reply);
     }
     if (path == ApiPath("workflow"))
         return TScriptedReply::Transport({{"Result", FWorkFlowResult}, {"ErrorMessage", FWorkFlowError.toStdString()}});
@@ -138,5 +162,37 @@ TScriptedReply TApplyFormServer::Handle(const TRecordedRequest& ARequest) {
         return TScriptedReply::Transport({{"NextApprovalNames", FNextApprovalNames.toStdString()},
                                           {"NextApprovalNum", FNextApprovalNum},
                                           {"workFlowDataList", FWorkFlowRows}});
-    return TScriptedReply::Raw(404);
+    return HandleForm(path, body);
+}
+
+// Filing and loading of the form kinds; the lock is held by Handle.
+TScriptedReply TApplyFormServer::HandleForm(const QByteArray& APath, const json& ABody) {
+    for (const TKindPaths& kind : Kinds) {
+        if (APath == ApiPath(kind.File)) {
+            if (!FFileError.isEmpty())
+                return TScriptedReply::Raw(
+                    299, QByteArray::fromStdString(json({{"code", "1001"}, {"message", FFileError.toStdString()}}).dump()));
+            const QString id = ApplyIdOf(Text(ABody.value("FormNumber", json())));
+            if (FFileResult)
+                FForms[id] = ABody;
+            json reply = {{"Result", FFileResult}};
+            if (kind.FileIdKey)
+                reply[kind.FileIdKey] = FFileResult ? id.toStdString() : "";
+            return TScriptedReply::Transport(reply);
+        }
+        if (APath == ApiPath(kind.Load)) {
+            auto form = FForms.find(Text(ABody.value(kind.LoadIdKey, json())));
+            if (form == FForms.end())
+                return TScriptedReply::Transport({{"Result", false}});
+            json reply = form->second;
+            const TFormState state = FStates[Text(reply.value("FormNumber", json()))];
+            reply["Result"] = true;
+            reply["ApplyState"] = state.ApplyState;
+            reply["NextApproverIds"] = state.NextApproverIds.toStdString();
+            reply["NextApproverRoleType"] = state.NextApproverRoleType;
+            reply["ApproverNum"] = state.ApproverNum;
+            return TScriptedReply::Transport(reply);
+        }
+    }
+    return TScriptedReply::Transport(json::object());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -11,8 +11,9 @@
 #include <nlohmann/json.hpp>
 
 // A loopback server that plays both APIs for the application frames: form numbers, cards of a
-// holder, users by role, and the hand-card forms it stores and hands back with an approval state
-// the test sets. Every request is recorded by the underlying server.
+// holder, users by role and the user look-up, asset numbers, account products, and the hand-card
+// and account forms, which it stores as filed and hands back with an approval state the test
+// sets. Other paths answer an empty object. Every request is recorded by the underlying server.
 class TApplyFormServer : public TLoopbackHttpServer {
 public:
     using json = nlohmann::ordered_json;
@@ -27,13 +28,14 @@ public:
 
     TApplyFormServer();
 
-    // Points the session's older API and the application frames' managers at this server.
+    // Points the session's older API, the user manager and the frames' managers at this server.
     void Connect();
     void Disconnect();
 
     QString OlderAddress() const;
     static QByteArray OlderPath(const char* APath);
     static QByteArray ApiPath(const char* APath);
+    static QString ApplyIdOf(const QString& AFormNumber) { return QStringLiteral("AP-") + AFormNumber; }
 
     // What the server answers, set by the test before the call.
     void SetFileResult(bool AResult);            // "Result" of the filing call
@@ -44,11 +46,13 @@ public:
     void SetRevokeLimit(int ALimit);
     void SetCards(const json& ARows);      // rows of "data/owner/card"
     void SetUsers(const json& ARows);      // rows of "user/dataset"
+    void SetUser(const json& AUser);       // the user "user/userinfo" finds
+    void SetAssetNumbers(const QString& ALines); // "data/queryassetnumber"
+    void SetAccountProducts(const json& AProducts);
     void SetWorkFlowRows(const json& ARows, int ANextApprovalNum, const QString& ANextApprovalNames);
-    // Stores a form as if it had been filed (the hand-card request body).
+    // Stores a form as if it had been filed (the request body).
     void StoreForm(const json& ABody);
 
-    static QString ApplyIdOf(const QString& AFormNumber) { return QStringLiteral("HC-") + AFormNumber; }
     // Decoded bodies of the requests to one path, oldest first.
     QList<json> Bodies(const QByteArray& APath) const;
     json LastBody(const QByteArray& APath) const;
@@ -56,9 +60,11 @@ public:
 
 private:
     TScriptedReply Handle(const TRecordedRequest& ARequest);
+    TScriptedReply HandleForm(const QByteArray& APath, const json& ABody);
 
     mutable QMutex FLock;
     int FSequence = 0;
+    int FCreated = 0;
     bool FFileResult = true;
     QString FFileError;
     bool FWorkFlowResult = true;
@@ -68,9 +74,12 @@ private:
     int FRevokeLimit = 2;
     json FCards = json::array();
     json FUsers = json::array();
+    json FUser = json::object();
+    QString FAssetNumbers;
+    json FAccountProducts = json::array();
     json FWorkFlowRows = json::array();
     int FNextApprovalNum = -1;
     QString FNextApprovalNames;
-    std::map<QString, json> FForms; // by apply id
+    std::map<QString, json> FForms;        // by apply id
     std::map<QString, TFormState> FStates; // by form number
 };

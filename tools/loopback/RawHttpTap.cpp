@@ -1,4 +1,4 @@
-#include "tests/support/RawHttpTap.h"
+#include "tools/loopback/RawHttpTap.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
-#include "tests/support/RawHttpTap.h"
+#include "tools/loopback/RawHttpTap.h"
 
 #include <QUrlQuery>
 
@@ -178,7 +178,7 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     st.Options = std::move(options);
     if (st.Options.Tls) {
         if (st.Options.Certificate.CertificatePem.isEmpty()) {
-            st.Options.Certificate = TTestCertificate::SelfSigned({st.Options.BindHost});
+            st.Options.Certificate = TLoopbackCertificate::SelfSigned({st.Options.BindHost});
         }
         const QByteArray& certPem = st.Options.Certificate.CertificatePem;
         const QByteArray& keyPem = st.Options.Certificate.PrivateKeyPem;
@@ -256,7 +256,7 @@ QString TLoopbackHttpServer::Url(const QString& path) const {
         .arg(path);
 }
 
-const TTestCertificate& TLoopbackHttpServer::Certificate() const { return FState->Options.Certificate; }
+const TLoopbackCertificate& TLoopbackHttpServer::Certificate() const { return FState->Options.Certificate; }
 
 void TLoopbackHttpServer::Answer(const QByteArray& path, const TScriptedReply& reply) {
     std::lock_guard guard(FState->Lock);

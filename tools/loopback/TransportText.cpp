@@ -1,4 +1,4 @@
-#include "tests/support/TransportText.h"
+#include "tools/loopback/TransportText.h"
 
 QByteArray EncodeTransportText(const nlohmann::ordered_json& json) {
     return EncodeTransportText(QByteArray::fromStdString(json.dump()));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/TestCertificate.h"
-#include "tests/support/TransportText.h"
+#include "tools/loopback/LoopbackCertificate.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -56,7 +56,7 @@ public:
     struct TOptions {
         bool Tls = false;
         // The server's certificate when Tls is set; a fresh self-signed one for 127.0.0.1 when empty.
-        TTestCertificate Certificate;
+        TLoopbackCertificate Certificate;
         quint16 Port = 0; // 0: any free port
         QString BindHost = QStringLiteral("127.0.0.1");
     };
@@ -71,7 +71,7 @@ public:
     QString Host() const;                      // "127.0.0.1"
     quint16 Port() const;
     QString Url(const QString& path = {}) const; // "http://127.0.0.1:<port>" + path
-    const TTestCertificate& Certificate() const; // the TLS certificate (empty for plain HTTP)
+    const TLoopbackCertificate& Certificate() const; // the TLS certificate (empty for plain HTTP)
 
     // Scripting. `path` is the raw path without query ("/api/v1/user/login"), any method.
     void Answer(const QByteArray& path, const TScriptedReply& reply);

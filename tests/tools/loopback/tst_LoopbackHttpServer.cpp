@@ -1,4 +1,4 @@
-#include "tests/support/LoopbackHttpServer.h"
+#include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

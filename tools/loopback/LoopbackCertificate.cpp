@@ -1,4 +1,4 @@
-#include "tests/support/TestCertificate.h"
+#include "tools/loopback/LoopbackCertificate.h"
 
 #include <QFile>
 
@@ -23,7 +23,7 @@ using TExt = std::unique_ptr<X509_EXTENSION, TFree<X509_EXTENSION_free>>;
 
 void Check(bool ok, const char* what) {
     if (!ok) {
-        throw std::runtime_error(std::string("test certificate: ") + what);
+        throw std::runtime_error(std::string("loopback certificate: ") + what);
     }
 }
 
@@ -49,7 +49,7 @@ void AddExtension(X509* cert, int nid, const QByteArray& value) {
 
 } // namespace
 
-TTestCertificate TTestCertificate::SelfSigned(const QStringList& names) {
+TLoopbackCertificate TLoopbackCertificate::SelfSigned(const QStringList& names) {
     Check(!names.isEmpty(), "no names");
     TKey key(EVP_EC_gen("P-256"));
     Check(key != nullptr, "key");
@@ -73,7 +73,7 @@ TTestCertificate TTestCertificate::SelfSigned(const QStringList& names) {
     AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
     Check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signature");
 
-    TTestCertificate result;
+    TLoopbackCertificate result;
     TBio certOut(BIO_new(BIO_s_mem()));
     TBio keyOut(BIO_new(BIO_s_mem()));
     Check(PEM_write_bio_X509(certOut.get(), cert.get()) == 1, "certificate PEM");
@@ -83,7 +83,7 @@ TTestCertificate TTestCertificate::SelfSigned(const QStringList& names) {
     return result;
 }
 
-bool TTestCertificate::WriteCertificate(const QString& path) const {
+bool TLoopbackCertificate::WriteCertificate(const QString& path) const {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(CertificatePem) == CertificatePem.size();
 }
