@@ -1,5 +1,7 @@
 #include "shell/app/HalyxHostClient.h"
 
+#include "core/vocabulary/LumoUtils.h"
+
 #include <QWidget>
 
 Q_LOGGING_CATEGORY(lcHalyx, "lumo.halyx")
@@ -158,4 +160,16 @@ HRESULT HalyxDllRegisterServer() {
 
 HRESULT HalyxDllUnregisterServer() {
     return S_OK;
+}
+
+void TraceHalyxExportException(const char* exportName, const std::exception* error) noexcept {
+    try {
+        const QString where = QString::fromLatin1(exportName);
+        if (error)
+            TraceEvent(*error, where);
+        else
+            TraceEvent(platform::Exception(QStringLiteral("unknown exception")), where);
+    } catch (...) {
+        // Only the log line is lost; the host still gets the export's failure code.
+    }
 }

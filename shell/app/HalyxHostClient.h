@@ -6,7 +6,9 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcHalyx)
 
@@ -72,3 +74,21 @@ HRESULT HalyxDllGetClassObject(const TGUID* clsid, const TGUID* iid, void** obje
 HRESULT HalyxDllCanUnloadNow();
 HRESULT HalyxDllRegisterServer();
 HRESULT HalyxDllUnregisterServer();
+
+// Writes the exception that reached an export to the event log (nullptr: one that is no
+// std::exception). Never raises.
+void TraceHalyxExportException(const char* exportName, const std::exception* error) noexcept;
+// The body of an export of the module. A C++ exception must not unwind out of a C entry point
+// into the host, which may not even be C++: whatever leaves `body` goes to the event log under
+// the export's name, and the host gets `failure`, the code the entry point's contract has for an
+// unexpected error.
+template <typename TBody> HRESULT HalyxGuardedExport(const char* exportName, HRESULT failure, TBody&& body) noexcept {
+    try {
+        return std::forward<TBody>(body)();
+    } catch (const std::exception& e) {
+        TraceHalyxExportException(exportName, &e);
+    } catch (...) {
+        TraceHalyxExportException(exportName, nullptr);
+    }
+    return failure;
+}

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <mutex>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -23,15 +24,18 @@ constexpr std::size_t kBuckets = 997;
 
 struct TMonitor {
     std::recursive_mutex Lock;
-    std::unordered_set<QObject*> Objects{kBuckets};
+    std::unordered_set<QObject*> Objects; // its table is made at installation, freed at removal
     bool Active = false;
     TObjectHook PreviousAdd = nullptr;
     TObjectHook PreviousRemove = nullptr;
 };
 
 TMonitor& Monitor() {
-    // Never destroyed: objects still die after static destructors have run.
-    static TMonitor* monitor = new TMonitor;
+    // Never destroyed: objects still die after static destructors have run. Kept in static
+    // storage rather than on the heap: a host that unloads the module unmaps it with the
+    // module, where a heap object would stay behind in the host's process.
+    alignas(TMonitor) static unsigned char storage[sizeof(TMonitor)];
+    static TMonitor* monitor = new (storage) TMonitor;
     return *monitor;
 }
 
@@ -86,6 +90,7 @@ bool ClassMonitorInstall() {
         return false;
     m.PreviousAdd = reinterpret_cast<TObjectHook>(qtHookData[hiAddQObject]);
     m.PreviousRemove = reinterpret_cast<TObjectHook>(qtHookData[hiRemoveQObject]);
+    m.Objects.rehash(kBuckets);
     m.Active = true;
     qtHookData[hiAddQObject] = reinterpret_cast<quintptr>(&AddObject);
     qtHookData[hiRemoveQObject] = reinterpret_cast<quintptr>(&RemoveObject);
@@ -102,7 +107,8 @@ void ClassMonitorRemove() {
     if (qtHookData[hiRemoveQObject] == reinterpret_cast<quintptr>(&RemoveObject))
         qtHookData[hiRemoveQObject] = reinterpret_cast<quintptr>(m.PreviousRemove);
     m.Active = false;
-    m.Objects.clear();
+    // Gives the table back too (clear() keeps it), so nothing of the installation is left.
+    std::unordered_set<QObject*>().swap(m.Objects);
 }
 
 bool ClassMonitorActive() {

@@ -16,7 +16,8 @@ struct QMetaObject;
 
 // Installs the hooks; true when counting is active (also when it already was).
 bool ClassMonitorInstall();
-// Removes the hooks (putting back what was there before) and forgets the counted objects.
+// Removes the hooks (putting back what was there before) and forgets the counted objects,
+// giving back the memory it kept them in.
 void ClassMonitorRemove();
 bool ClassMonitorActive();
 

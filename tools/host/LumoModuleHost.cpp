@@ -70,10 +70,12 @@ bool TLumoModuleHost::Load(const QString& moduleFile) {
 }
 
 HRESULT TLumoModuleHost::GetClassObject(const TGUID& iid, void** object) const {
-    if (!FGetClassObject)
-        return E_POINTER;
     const TGUID noClass{};
-    return FGetClassObject(&noClass, &iid, object);
+    return GetClassObject(&noClass, &iid, object);
+}
+
+HRESULT TLumoModuleHost::GetClassObject(const TGUID* clsid, const TGUID* iid, void** object) const {
+    return FGetClassObject ? FGetClassObject(clsid, iid, object) : E_POINTER;
 }
 
 QWidget* TLumoModuleHost::CreateMainForm(THostForm& hostForm, QWidget* parent) {

@@ -72,6 +72,8 @@ public:
 
     // DllGetClassObject with an interface id (a null class id).
     HRESULT GetClassObject(const TGUID& iid, void** object) const;
+    // DllGetClassObject with the host's own arguments, passed as they are.
+    HRESULT GetClassObject(const TGUID* clsid, const TGUID* iid, void** object) const;
     HRESULT CanUnloadNow() const { return FCanUnloadNow ? FCanUnloadNow() : S_FALSE; }
     HRESULT RegisterServer() const { return FRegisterServer ? FRegisterServer() : E_POINTER; }
     HRESULT UnregisterServer() const { return FUnregisterServer ? FUnregisterServer() : E_POINTER; }

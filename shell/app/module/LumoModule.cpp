@@ -8,13 +8,22 @@
 
 #define LUMO_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Every export stops each exception at its edge: the host gets the entry point's own failure
+// code, the event log the detail.
+
 LUMO_EXPORT HRESULT DllGetClassObject(const TGUID* clsid, const TGUID* iid, void** object) {
-    InitializeLumoModule(LumoModuleRegistrations());
-    return HalyxDllGetClassObject(clsid, iid, object);
+    // A failing call hands back no object, also when it fails before the ids are looked at.
+    if (object)
+        *object = nullptr;
+    return HalyxGuardedExport("DllGetClassObject", E_UNEXPECTED, [&] {
+        InitializeLumoModule(LumoModuleRegistrations());
+        return HalyxDllGetClassObject(clsid, iid, object);
+    });
 }
 
 LUMO_EXPORT HRESULT DllCanUnloadNow() {
-    try {
+    // Its only "no" is S_FALSE: a module that cannot tell stays loaded.
+    return HalyxGuardedExport("DllCanUnloadNow", S_FALSE, [] {
         // A main window made by a host client outlives the client; its code must stay mapped too.
         if (TMainForm::InstanceCount() > 0 || HalyxDllCanUnloadNow() != S_OK)
             return S_FALSE;
@@ -23,15 +32,13 @@ LUMO_EXPORT HRESULT DllCanUnloadNow() {
         // installs them again.
         RunLumoModuleUnload();
         return S_OK;
-    } catch (...) {
-        return S_FALSE;
-    }
+    });
 }
 
 LUMO_EXPORT HRESULT DllRegisterServer() {
-    return HalyxDllRegisterServer();
+    return HalyxGuardedExport("DllRegisterServer", E_UNEXPECTED, [] { return HalyxDllRegisterServer(); });
 }
 
 LUMO_EXPORT HRESULT DllUnregisterServer() {
-    return HalyxDllUnregisterServer();
+    return HalyxGuardedExport("DllUnregisterServer", E_UNEXPECTED, [] { return HalyxDllUnregisterServer(); });
 }

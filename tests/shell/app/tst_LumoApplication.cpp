@@ -3,11 +3,13 @@
 #include "shell/app/LumoApplication.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/mainwindow/MainFrm.h"
+#include "tests/core/util/thread/EventLogCapture.h"
 #include "tools/host/LumoModuleHost.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 // Holds one reference for the test and releases it at the end.
@@ -63,6 +65,49 @@ private slots:
         static_cast<IHalyxHostClient*>(second)->Release();
         QCOMPARE(HalyxDllCanUnloadNow(), S_OK);
         QCOMPARE(HalyxDllRegisterServer(), S_OK);
+    }
+
+    // What an export's body raises stays inside the module: the host gets the code, the event log
+    // the detail.
+    void exportBodyFailureBecomesItsCode_data() {
+        QTest::addColumn<int>("raise"); // 0: nothing, 1: our exception, 2: a standard one, 3: no std::exception
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<HRESULT>("failure");
+        QTest::addColumn<HRESULT>("result");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no failure") << 0 << QStringLiteral("DllGetClassObject") << E_UNEXPECTED << S_OK << QString();
+        QTest::newRow("own exception") << 1 << QStringLiteral("DllGetClassObject") << E_UNEXPECTED << E_UNEXPECTED
+                                       << QStringLiteral(": DllGetClassObject, EHalyxHostClient 插件出错");
+        QTest::newRow("standard exception") << 2 << QStringLiteral("DllRegisterServer") << E_UNEXPECTED << E_UNEXPECTED
+                                            << QStringLiteral(": DllRegisterServer, St13runtime_error no table");
+        QTest::newRow("anything else") << 3 << QStringLiteral("DllCanUnloadNow") << S_FALSE << S_FALSE
+                                       << QStringLiteral(": DllCanUnloadNow, Exception unknown exception");
+    }
+    void exportBodyFailureBecomesItsCode() {
+        QFETCH(int, raise);
+        QFETCH(QString, entry);
+        QFETCH(HRESULT, failure);
+        QFETCH(HRESULT, result);
+        QFETCH(QString, logged);
+        TEventLogCapture log;
+        const QByteArray name = entry.toLatin1();
+        const auto body = [raise]() -> HRESULT {
+            if (raise == 1)
+                throw EHalyxHostClient(QStringLiteral("插件出错"));
+            if (raise == 2)
+                throw std::runtime_error("no table");
+            if (raise == 3)
+                throw 42;
+            return S_OK;
+        };
+        QCOMPARE(HalyxGuardedExport(name.constData(), failure, body), result);
+        const QStringList lines = log.Lines();
+        if (logged.isEmpty()) {
+            QVERIFY(lines.isEmpty());
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().endsWith(logged), qPrintable(lines.first()));
+        }
     }
 
     void createWindowChecksTheRecordSize() {

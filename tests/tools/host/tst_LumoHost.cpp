@@ -43,6 +43,44 @@ private slots:
         QCOMPARE(FHost.CanUnloadNow(), S_OK);
     }
 
+    // A call the module refuses answers with the entry point's failure code and no object; the
+    // module goes on serving the host and can still be unloaded.
+    void aRefusedClassObjectLeavesTheHostWorking_data() {
+        QTest::addColumn<int>("which"); // interface id: 0 none, 1 the host form's (no class of it), 2 the client's
+        QTest::addColumn<bool>("outPointer");
+        QTest::addColumn<HRESULT>("result");
+        QTest::newRow("unknown class and interface") << 1 << true << CLASS_E_CLASSNOTAVAILABLE;
+        QTest::newRow("no interface id") << 0 << true << CLASS_E_CLASSNOTAVAILABLE;
+        QTest::newRow("nowhere to put the client") << 2 << false << E_POINTER;
+    }
+    void aRefusedClassObjectLeavesTheHostWorking() {
+        QFETCH(int, which);
+        QFETCH(bool, outPointer);
+        QFETCH(HRESULT, result);
+        const TGUID unknownClass{0x0BADC0DE, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
+        const TGUID* iid = which == 1 ? &IID_IHalyxHostForm : which == 2 ? &IID_IHalyxHostClient : nullptr;
+        void* object = reinterpret_cast<void*>(1);
+        QCOMPARE(FHost.GetClassObject(&unknownClass, iid, outPointer ? &object : nullptr), result);
+        if (outPointer)
+            QCOMPARE(object, nullptr);
+        QCOMPARE(FHost.CanUnloadNow(), S_OK);
+
+        QCOMPARE(FHost.GetClassObject(&unknownClass, &IID_IHalyxHostClient, &object), S_OK);
+        auto* client = static_cast<IHalyxHostClient*>(object);
+        QVERIFY(client);
+        THostForm hostForm;
+        client->SetHostForm(&hostForm);
+        IHalyxHostForm* got = nullptr;
+        client->GetHostForm(got);
+        QCOMPARE(got, static_cast<IHalyxHostForm*>(&hostForm));
+        got->Release();
+        QCOMPARE(FHost.CanUnloadNow(), S_FALSE);
+        client->Release();
+        QCOMPARE(hostForm.RefCount(), 0u);
+        QCOMPARE(FHost.CanUnloadNow(), S_OK);
+        QCOMPARE(FHost.RegisterServer(), S_OK);
+    }
+
     void theMainFormOpensInsideTheHostWidget() {
         QWidget window;
         window.resize(1000, 700);
