@@ -276,12 +276,8 @@ bool THandCardFrame::ValidateApply(QString& AMessage) {
 }
 
 void THandCardFrame::GatherApply() {
-    FApplyContext.FormNum = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    FApplyContext.ApplyTime = HeaderApplyTime();
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
-    FApplyContext.Department = edtDepartment()->text();
+    TakeApplyHeader(FApplyContext.FormNum, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FApplyContext.DepartmentManager = FbedtDepartmentManager->text();
     FApplyContext.DepartmentManagerId = Tag(FbedtDepartmentManager);
     FApplyContext.HandlerName = FbedtHandler->text();

@@ -26,6 +26,12 @@ bool TLumoApprovalManager::Pick(TLumoButtonedEdit* AEdit) {
     return true;
 }
 
+bool TLumoApprovalManager::RoleForSessionUser() {
+    const bool branch = TLumoSessionManager::Instance()->IsUserBranch();
+    Role = branch ? urSalesServiceManager : urCEO;
+    return branch;
+}
+
 TLumoLinesApplyFrame::TLumoLinesApplyFrame(QWidget* owner, TBaseFrameContext* context, TLumoApplyKind AKind)
     : TLumoApplyFrame(owner, context, std::move(AKind)) {
     FedtApplicant = NewEdit(this, "edtApplicant");
@@ -95,6 +101,16 @@ void TLumoLinesApplyFrame::ShowApplyHeader(const QString& AFormNumber, const QSt
     FedtApplicant->setText(AApplicant);
     SetTag(FedtApplicant, AApplicantId);
     edtDepartment()->setText(ADepartment);
+}
+
+void TLumoLinesApplyFrame::TakeApplyHeader(QString& AFormNumber, QString& ATopic, platform::TDateTime& AApplyTime,
+                                           QString& AApplicant, int& AApplicantId, QString& ADepartment) const {
+    AFormNumber = edtFormNum()->text();
+    ATopic = edtTopic()->text();
+    AApplyTime = HeaderApplyTime();
+    AApplicant = FedtApplicant->text();
+    AApplicantId = Tag(FedtApplicant);
+    ADepartment = edtDepartment()->text();
 }
 
 platform::TDateTime TLumoLinesApplyFrame::HeaderApplyTime() const {

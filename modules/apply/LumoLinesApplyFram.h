@@ -22,6 +22,9 @@ struct TLumoApprovalManager {
     int Id = 0;
     QString Name;
 
+    // The role a new form asks for: the sales-service manager for a branch user, else the chief
+    // executive. True for a branch user.
+    bool RoleForSessionUser();
     // The user picker for the role; the picked user goes to the edit and becomes the manager.
     bool Pick(TLumoButtonedEdit* AEdit);
     // The manager of a loaded form, from its chief-executive or sales-service members.
@@ -82,6 +85,9 @@ protected:
     // The loaded form's header.
     void ShowApplyHeader(const QString& AFormNumber, const QString& ATopic, platform::TDateTime AApplyTime,
                          const QString& AApplicant, int AApplicantId, const QString& ADepartment);
+    // The header into the form's members.
+    void TakeApplyHeader(QString& AFormNumber, QString& ATopic, platform::TDateTime& AApplyTime, QString& AApplicant,
+                         int& AApplicantId, QString& ADepartment) const;
     // The apply time the header shows.
     platform::TDateTime HeaderApplyTime() const;
 

@@ -135,13 +135,7 @@ TLostCardApplyFrame::~TLostCardApplyFrame() = default;
 void TLostCardApplyFrame::DoCreate() {
     TLumoApplyFrame::DoCreate();
     FCacheDeviceId.clear();
-    if (TLumoSessionManager::Instance()->IsUserBranch()) {
-        FManager.Role = urSalesServiceManager;
-        FApplyContext.WorkFlowType = wfLostCard5Apply;
-    } else {
-        FManager.Role = urCEO;
-        FApplyContext.WorkFlowType = wfLostCard1Apply;
-    }
+    FApplyContext.WorkFlowType = FManager.RoleForSessionUser() ? wfLostCard5Apply : wfLostCard1Apply;
 }
 
 void TLostCardApplyFrame::InitKindUI() {
@@ -300,14 +294,10 @@ bool TLostCardApplyFrame::ValidateApply(QString& AMessage) {
 }
 
 void TLostCardApplyFrame::GatherApply() {
-    FApplyContext.FormNumber = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    FApplyContext.ApplyTime = HeaderApplyTime();
-    FApplyContext.Department = edtDepartment()->text();
+    TakeApplyHeader(FApplyContext.FormNumber, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FApplyContext.BySystem = FacBySystem->isChecked();
     FApplyContext.Reason = FReasonMemo->toPlainText();
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
     FManager.StoreInto(FApplyContext);
     FApplyContext.WorkFlowType =
         LostCardWorkFlowType(FApplyContext.BySystem, TLumoSessionManager::Instance()->IsUserBranch());

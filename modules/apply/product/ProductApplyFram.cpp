@@ -151,13 +151,7 @@ void TProductApplyFrame::DoCreate() {
     FManager.Name.clear();
     FManager.Id = 0;
     FCardSelectedCount = 0;
-    if (TLumoSessionManager::Instance()->IsUserBranch()) {
-        FManager.Role = urSalesServiceManager;
-        FApplyContext.WorkFlowType = wfOperateProduct3Apply;
-    } else {
-        FManager.Role = urCEO;
-        FApplyContext.WorkFlowType = wfOperateProduct1Apply;
-    }
+    FApplyContext.WorkFlowType = FManager.RoleForSessionUser() ? wfOperateProduct3Apply : wfOperateProduct1Apply;
 }
 
 void TProductApplyFrame::DoDestroy() {
@@ -433,12 +427,8 @@ bool TProductApplyFrame::ValidateApply(QString& AMessage) {
 }
 
 void TProductApplyFrame::GatherApply() {
-    FApplyContext.FormNumber = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    FApplyContext.ApplyTime = HeaderApplyTime();
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
-    FApplyContext.Department = edtDepartment()->text();
+    TakeApplyHeader(FApplyContext.FormNumber, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FApplyContext.DepartmentManager = FbedtDepartmentManager->text();
     FApplyContext.DepartmentManagerId = Tag(FbedtDepartmentManager);
     FManager.StoreInto(FApplyContext);

@@ -432,12 +432,8 @@ bool TReturnCardApplyFrame::ValidateApply(QString& AMessage) {
 }
 
 void TReturnCardApplyFrame::GatherApply() {
-    FApplyContext.FormNum = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    FApplyContext.ApplyTime = HeaderApplyTime();
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
-    FApplyContext.Department = edtDepartment()->text();
+    TakeApplyHeader(FApplyContext.FormNum, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FApplyContext.Reason = FReasonMemo->toPlainText();
     FApplyContext.WorkFlowType = ReturnWorkFlowType(FReturnCardType);
     FApplyContext.CardList = FColumns.Records(*Lines());
