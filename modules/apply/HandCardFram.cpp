@@ -5,6 +5,8 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/CardApplyTexts.h"
+#include "modules/apply/CardLineColumns.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
@@ -25,15 +27,12 @@
 #include <QVBoxLayout>
 
 using namespace LumoModuleWidgets;
+using namespace CardApplyTexts;
+using namespace LumoApplyLines;
 using LumoFormApplyManagerNew::TLumoCardProductsContext;
 using platform::TDateTime;
 
 namespace {
-
-const QString NoManager = QStringLiteral("(无)");
-const QString MemoHint = QStringLiteral("请输入少于200字的内容");
-constexpr double UnsetReturnTime = 43830.99999; // 2019-12-31 23:59:59
-constexpr int RemarkMaxLength = 25;
 
 enum TCardColumn {
     colSelected,
@@ -47,8 +46,6 @@ enum TCardColumn {
     colProductCount,
     colRemark
 };
-
-QString Incomplete(const QString& AField) { return QStringLiteral("表单[%1]不完整").arg(AField); }
 
 TLumoApplyKind HandCardKind() {
     TLumoApplyKind kind;
@@ -83,95 +80,56 @@ QString THandCardFrame::HandOverCardCondition() {
 }
 
 THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
-    : TLumoApplyFrame(owner, context, HandCardKind()) {
-    FedtApplicant = NewEdit(this, "edtApplicant");
-    SetEditorReadOnly(FedtApplicant, true);
+    : TLumoLinesApplyFrame(owner, context, HandCardKind()),
+      FColumns({{SelectedColumn()},
+                {NumColumn()},
+                CardLineColumns::CardId<TLumoCardProductsContext>("编号"),
+                CardLineColumns::DeviceNum<TLumoCardProductsContext>(),
+                CardLineColumns::CardType<TLumoCardProductsContext>(),
+                CardLineColumns::CardUse<TLumoCardProductsContext>(),
+                {{.Field = "card_state",
+                  .Type = platform::ftInteger,
+                  .Title = "状态",
+                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
+                      return DeviceStateTypeNames()[int(table.AsInteger(row, field))];
+                  },
+                  .Hidden = true},
+                 &TLumoCardProductsContext::CardState},
+                {{.Field = "estimate_return_time",
+                  .Type = platform::ftDateTime,
+                  .Title = "预计归还时间",
+                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
+                      const TDateTime value = table.AsDateTime(row, field);
+                      return (value.Value() > 0.1 ? value : TDateTime(UnsetReturnTime)).Format(QStringLiteral("yyyy-mm-dd"));
+                  }},
+                 &TLumoCardProductsContext::ReturnTime},
+                CardLineColumns::ProductCount<TLumoCardProductsContext>([this](int row) { ShowCardProducts(row); }),
+                // A remark is checked once stored, whichever way it came in.
+                CardLineColumns::Remark<TLumoCardProductsContext>(false)}) {
     FbedtDepartmentManager = NewButtonedEdit(this, "bedtDepartmentManager");
     FbedtHandler = NewButtonedEdit(this, "bedtHandler");
     FedtHandlerPhoneNum = NewEdit(this, "edtHandlerPhoneNum");
-    AddHeaderField(QStringLiteral("申请人："), FedtApplicant);
-    AddHeaderField(QStringLiteral("部门："), edtDepartment());
     AddHeaderField(QStringLiteral("部门经理："), FbedtDepartmentManager);
     AddHeaderField(QStringLiteral("接收人："), FbedtHandler);
     AddHeaderField(QStringLiteral("接收人手机号："), FedtHandlerPhoneNum);
-
-    auto* cardsBar = new QHBoxLayout;
-    cardsBar->addWidget(NewToolButton(this, "btnAdd", acAdd()));
-    cardsBar->addWidget(NewToolButton(this, "btnDel", acDel()));
-    cardsBar->addStretch(1);
-    BodyLayout()->addLayout(cardsBar);
-
-    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
-                                            {{"selected", platform::ftBoolean, ""},
-                                             {"num", platform::ftInteger, "序号"},
-                                             {"card_id", platform::ftInteger, "编号"},
-                                             {"card_devicenum", platform::ftString, "锁号"},
-                                             {"card_type", platform::ftInteger, "锁类型"},
-                                             {"card_use", platform::ftInteger, "锁用途"},
-                                             {"card_state", platform::ftInteger, "状态"},
-                                             {"estimate_return_time", platform::ftDateTime, "预计归还时间"},
-                                             {"product_count", platform::ftInteger, "产品数"},
-                                             {"remark", platform::ftString, "备注"}});
-    auto* display = new TLumoDisplayModel(FmtCards, this);
-    auto intOf = [this](const QModelIndex& i) { return int(FmtCards->AsInteger(i.row(), i.column())); };
-    display->SetColumnText(colCardType, [intOf](const QModelIndex& i) {
-        const int type = intOf(i);
-        return DeviceTypeNames()[type >= 0 && type < DeviceTypeNames().Size() ? type : 0];
-    });
-    display->SetColumnText(colCardUse, [intOf](const QModelIndex& i) { return DeviceUseNames()[intOf(i)]; });
-    display->SetColumnText(colCardState, [intOf](const QModelIndex& i) { return DeviceStateTypeNames()[intOf(i)]; });
-    display->SetColumnText(colReturnTime, [this](const QModelIndex& i) {
-        const TDateTime value = FmtCards->AsDateTime(i.row(), i.column());
-        return (value.Value() > 0.1 ? value : TDateTime(UnsetReturnTime)).Format(QStringLiteral("yyyy-mm-dd"));
-    });
-    display->SetColumnColor(colProductCount, [](const QModelIndex&) { return QColor(Qt::blue); });
-    display->SetEditableColumns({colRemark});
-    FdgCards = new TLumoDBGrid(this);
-    FdgCards->setObjectName(QStringLiteral("dgCards"));
-    FdgCards->setModel(display);
-    for (int hidden : {colCardId, colCardState})
-        FdgCards->setColumnHidden(hidden, true);
-    BodyLayout()->addWidget(FdgCards, 1);
-
-    FmmoReasonContent = new TMemo(this);
-    FmmoReasonContent->setObjectName(QStringLiteral("mmoReasonContent"));
-    FmmoReasonContent->setMaximumHeight(80);
-    SetEditorReadOnly(FmmoReasonContent, false);
-    BodyLayout()->addWidget(NewLabel(this, QStringLiteral("申请理由：")));
-    BodyLayout()->addWidget(FmmoReasonContent);
-    FpnlRemark = new QWidget(this);
-    FpnlRemark->setObjectName(QStringLiteral("pnlRemark"));
-    auto* remarkLayout = new QVBoxLayout(FpnlRemark);
-    remarkLayout->setContentsMargins(0, 0, 0, 0);
-    FmemReasonRemark = new TMemo(FpnlRemark);
-    FmemReasonRemark->setObjectName(QStringLiteral("memReasonRemark"));
-    FmemReasonRemark->setMaximumHeight(80);
-    SetEditorReadOnly(FmemReasonRemark, false);
-    remarkLayout->addWidget(NewLabel(FpnlRemark, QStringLiteral("审批意见：")));
-    remarkLayout->addWidget(FmemReasonRemark);
-    BodyLayout()->addWidget(FpnlRemark);
+    BodyLayout()->addLayout(NewLinesBar(this, {{"btnAdd", acAdd()}, {"btnDel", acDel()}}));
+    CreateLines("mtCards", "dgCards", FColumns.Columns());
+    AddReasonMemos("mmoReasonContent", "pnlRemark", "memReasonRemark");
 
     LumoConnect(acAdd(), &QAction::triggered, this, &THandCardFrame::AddCards);
     LumoConnect(acDel(), &QAction::triggered, this, &THandCardFrame::DeleteCheckedCards);
     LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this, &THandCardFrame::PickDepartmentManager);
     LumoConnect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
-    auto* editors = new TLumoGridEditorDelegate(FdgCards);
-    editors->SetColumnEditor(colProductCount,
-                             TLumoCellEditor::Button([this](int row) { ShowCardProducts(row); }));
-    LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         if (from.column() > colRemark || to.column() < colRemark)
             return;
         for (int row = from.row(); row <= to.row(); ++row) {
-            const QString remark = FmtCards->AsString(row, colRemark);
-            if (remark.length() > RemarkMaxLength) {
-                LumoPromptUtils::ShowInfo(QStringLiteral("备注内容长度不能超过%1个字").arg(RemarkMaxLength));
-                FmtCards->SetText(row, colRemark, remark.left(RemarkMaxLength));
-            }
+            QString remark = Lines()->AsString(row, colRemark);
+            if (!CheckCardRemark(remark))
+                Lines()->SetText(row, colRemark, remark);
         }
     });
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        LumoConnect(FmtCards, signal, this, &THandCardFrame::acMainUpdate);
-    LumoConnect(FmtCards, &QAbstractItemModel::modelReset, this, &THandCardFrame::acMainUpdate);
+    OnLineCountChanged([this] { UpdateLineActions(); });
 }
 
 void THandCardFrame::DoCreate() {
@@ -181,13 +139,7 @@ void THandCardFrame::DoCreate() {
         FBatchHandCards = context->BatchHandCards();
     }
     FIsBranchCardManager = TLumoSessionManager::Instance()->UserRoleTypes().Contains(urBranchCardManager);
-    acMainUpdate();
-}
-
-void THandCardFrame::InitKindUI() {
-    FmemReasonRemark->SetTextHint(MemoHint);
-    FmmoReasonContent->SetTextHint(MemoHint);
-    LumoApplyLines::BindCheckColumn(FdgCards, FmtCards);
+    UpdateLineActions();
 }
 
 void THandCardFrame::SetDepartmentManagerForUser() {
@@ -203,10 +155,7 @@ void THandCardFrame::SetDepartmentManagerForUser() {
 }
 
 void THandCardFrame::InitNewUI() {
-    TLumoApplyFrame::InitNewUI();
-    const TLumoSessionManager* session = TLumoSessionManager::Instance();
-    FedtApplicant->setText(session->UserName());
-    SetTag(FedtApplicant, session->UserId());
+    TLumoLinesApplyFrame::InitNewUI();
     FpnlRemark->setVisible(false);
     SetDepartmentManagerForUser();
     for (const TLumoCardInfo& card : FBatchHandCards)
@@ -216,7 +165,7 @@ void THandCardFrame::InitNewUI() {
 
 void THandCardFrame::InitEditUI() {
     TLumoApplyFrame::InitEditUI();
-    SetEditorReadOnly(FmmoReasonContent, false);
+    SetEditorReadOnly(FReasonMemo, false);
     FpnlRemark->setVisible(false);
     SetDepartmentManagerForUser();
 }
@@ -226,16 +175,15 @@ void THandCardFrame::LockEditors() {
         edit->setEnabled(false);
         edit->SetButtonedReadOnly(true);
     }
-    FmtCards->SetReadOnly(true);
-    FdgCards->SetShowChecked(false);
-    FdgCards->setColumnHidden(colSelected, true);
+    Lines()->SetReadOnly(true);
+    FLines.HideCheckColumn();
     SetEditorReadOnly(FedtHandlerPhoneNum, true);
-    SetEditorReadOnly(FmmoReasonContent, true);
+    SetEditorReadOnly(FReasonMemo, true);
 }
 
 void THandCardFrame::InitApprovalUI() {
     TLumoApplyFrame::InitApprovalUI();
-    FmemReasonRemark->clear();
+    FRemarkMemo->clear();
     LockEditors();
 }
 
@@ -248,34 +196,16 @@ void THandCardFrame::InitViewUI() {
 bool THandCardFrame::LoadApply() {
     if (!FFormApplyManager->GetHandCardApply(FApplyId, FApplyContext, FApplyStateContext))
         return false;
-    edtFormNum()->setText(FApplyContext.FormNum);
-    edtTopic()->setText(FApplyContext.Topic);
-    edtApplyTime()->setText(FApplyContext.ApplyTime.ToWireText());
-    FedtApplicant->setText(FApplyContext.Applicant);
-    SetTag(FedtApplicant, FApplyContext.ApplicantId);
-    edtDepartment()->setText(FApplyContext.Department);
+    ShowApplyHeader(FApplyContext.FormNum, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FbedtDepartmentManager->setText(FApplyContext.DepartmentManager);
     SetTag(FbedtDepartmentManager, FApplyContext.DepartmentManagerId);
     FbedtHandler->setText(FApplyContext.HandlerName);
     SetTag(FbedtHandler, FApplyContext.HandlerId);
     FedtHandlerPhoneNum->setText(FApplyContext.handlerPhoneNum);
-    FmmoReasonContent->setPlainText(FApplyContext.Reason);
+    FReasonMemo->setPlainText(FApplyContext.Reason);
     FIsBatchHand = FApplyContext.WorkFlowType == wfHandCard2Apply || FApplyContext.WorkFlowType == wfHandCard4Apply;
-    FmtCards->BeginUpdate();
-    FmtCards->EmptyTable();
-    for (const TLumoCardProductsContext& line : FApplyContext.CardList) {
-        const int row = FmtCards->AppendRow();
-        FmtCards->SetText(row, colDeviceNum, line.DeviceNum);
-        FmtCards->SetInteger(row, colCardType, line.CardType);
-        FmtCards->SetDateTime(row, colReturnTime, line.ReturnTime);
-        FmtCards->SetInteger(row, colProductCount, line.ProductCount);
-        FmtCards->SetText(row, colRemark, line.Remark);
-        FmtCards->SetInteger(row, colCardUse, line.CardUse);
-        FmtCards->SetInteger(row, colCardState, line.CardState);
-        FmtCards->SetInteger(row, colCardId, line.CardId);
-        FmtCards->SetBoolean(row, colSelected, false);
-    }
-    FmtCards->EndUpdate();
+    FColumns.Fill(*Lines(), FApplyContext.CardList);
     RenumberRows();
     return true;
 }
@@ -286,25 +216,13 @@ bool THandCardFrame::ReloadApplyState(TLumoApplyStateContext& AStateContext) {
 }
 
 void THandCardFrame::AppendCardRow(const TLumoCardInfo& ACard) {
-    const int row = FmtCards->AppendRow();
-    FmtCards->SetText(row, colDeviceNum, ACard.DeviceNum);
-    FmtCards->SetInteger(row, colCardType, ACard.DeviceType);
-    FmtCards->SetInteger(row, colCardUse, ACard.DeviceUse);
+    const int row = CardLineColumns::AppendCard(*Lines(), ACard);
     if (ACard.ReturnTime.Value() != 0.0)
-        FmtCards->SetDateTime(row, colReturnTime, ACard.ReturnTime);
-    FmtCards->SetInteger(row, colProductCount, ACard.ProductCount);
-    FmtCards->SetText(row, colRemark, ACard.Remark);
-    FmtCards->SetInteger(row, colCardId, ACard.CardId);
-    FmtCards->SetInteger(row, colCardState, ACard.CardState);
-    FmtCards->SetBoolean(row, colSelected, false);
+        Lines()->SetDateTime(row, colReturnTime, ACard.ReturnTime);
+    Lines()->SetText(row, colRemark, ACard.Remark);
 }
 
-void THandCardFrame::RenumberRows() {
-    LumoApplyLines::Renumber(*FmtCards);
-    FCachedDeviceId.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row)
-        FCachedDeviceId << QString::number(FmtCards->AsInteger(row, colCardId));
-}
+void THandCardFrame::RenumberRows() { FCachedDeviceId = CardLineColumns::RenumberCards(*Lines()); }
 
 void THandCardFrame::AddCards() {
     QList<TLumoCardInfo> cards;
@@ -323,35 +241,19 @@ void THandCardFrame::AddCards() {
     RenumberRows();
 }
 
-void THandCardFrame::ShowCardProducts(int ARow) {
-    if (ARow < 0 || ARow >= FmtCards->RecordCount())
-        return;
-    TLumoDataQueryManager manager;
-    QList<TLumoProductInfo> products;
-    if (manager.GetProductList(pmCardId, QString::number(FmtCards->AsInteger(ARow, colCardId)), products))
-        TProductDataViewFrame::Execute(products, pttDate, false);
-}
+void THandCardFrame::ShowCardProducts(int ARow) { CardLineColumns::ShowCardProducts(*Lines(), ARow); }
 
 void THandCardFrame::DeleteCheckedCards() {
-    if (LumoApplyLines::DeleteCheckedRows(*FmtCards))
+    if (LumoApplyLines::DeleteCheckedRows(*Lines()))
         RenumberRows();
 }
 
-void THandCardFrame::PickDepartmentManager() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({urDepartmentManager}, users))
-        return;
-    FbedtDepartmentManager->setText(users.first().UserName);
-    SetTag(FbedtDepartmentManager, users.first().UserId);
-}
+void THandCardFrame::PickDepartmentManager() { PickUser(FbedtDepartmentManager, {urDepartmentManager}); }
 
 void THandCardFrame::PickHandler() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({}, users))
-        return;
-    FbedtHandler->setText(users.first().UserName);
-    SetTag(FbedtHandler, users.first().UserId);
-    FedtHandlerPhoneNum->setText(users.first().UserPhone);
+    TLumoUserInfo user;
+    if (PickUser(FbedtHandler, {}, &user))
+        FedtHandlerPhoneNum->setText(user.UserPhone);
 }
 
 bool THandCardFrame::ValidateApply(QString& AMessage) {
@@ -360,11 +262,11 @@ bool THandCardFrame::ValidateApply(QString& AMessage) {
         AMessage = Incomplete(QStringLiteral("部门经理"));
     else if (Tag(FbedtDepartmentManager) == TLumoSessionManager::Instance()->UserId())
         AMessage = QStringLiteral("部门经理不能为本人");
-    else if (FmmoReasonContent->toPlainText().length() > 500)
-        AMessage = QStringLiteral("备注最大限制为500字以内，请减少备注内容！");
+    else if (FReasonMemo->toPlainText().length() > ReasonMaxLength)
+        AMessage = RemarkTooLong;
     else if (FbedtHandler->text().trimmed().isEmpty())
         AMessage = Incomplete(QStringLiteral("接收人"));
-    else if (FmtCards->RecordCount() == 0)
+    else if (Lines()->RecordCount() == 0)
         AMessage = Incomplete(QStringLiteral("锁数据"));
     else if (FedtHandlerPhoneNum->text().isEmpty())
         AMessage = Incomplete(QStringLiteral("接收人手机号"));
@@ -374,33 +276,15 @@ bool THandCardFrame::ValidateApply(QString& AMessage) {
 }
 
 void THandCardFrame::GatherApply() {
-    FApplyContext.FormNum = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    TDateTime applyTime;
-    TDateTime::TryParseWireText(edtApplyTime()->text(), applyTime);
-    FApplyContext.ApplyTime = applyTime;
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
-    FApplyContext.Department = edtDepartment()->text();
+    TakeApplyHeader(FApplyContext.FormNum, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FApplyContext.DepartmentManager = FbedtDepartmentManager->text();
     FApplyContext.DepartmentManagerId = Tag(FbedtDepartmentManager);
     FApplyContext.HandlerName = FbedtHandler->text();
     FApplyContext.HandlerId = Tag(FbedtHandler);
-    FApplyContext.Reason = FmmoReasonContent->toPlainText();
+    FApplyContext.Reason = FReasonMemo->toPlainText();
     FApplyContext.handlerPhoneNum = FedtHandlerPhoneNum->text();
-    FApplyContext.CardList.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row) {
-        TLumoCardProductsContext line;
-        line.DeviceNum = FmtCards->AsString(row, colDeviceNum);
-        line.CardType = TLumoDeviceType(FmtCards->AsInteger(row, colCardType));
-        line.CardUse = TLumoDeviceUse(FmtCards->AsInteger(row, colCardUse));
-        line.CardId = int(FmtCards->AsInteger(row, colCardId));
-        line.ReturnTime = FmtCards->AsDateTime(row, colReturnTime);
-        line.Remark = FmtCards->AsString(row, colRemark);
-        line.CardState = TLumoDeviceStateType(FmtCards->AsInteger(row, colCardState));
-        line.ProductCount = int(FmtCards->AsInteger(row, colProductCount));
-        FApplyContext.CardList.append(line);
-    }
+    FApplyContext.CardList = FColumns.Records(*Lines());
 }
 
 bool THandCardFrame::FileApply(TLumoFormActionType AAction, QString& AApplyId) {
@@ -416,21 +300,13 @@ void THandCardFrame::CopyKindParams(TBaseApplyFrameContext& AContext) const {
         context->SetIsBatchHand(FIsBatchHand);
 }
 
-QString THandCardFrame::ApprovalRemark() const { return FmemReasonRemark->toPlainText(); }
-
 void THandCardFrame::LockApprovalActions() {
     TLumoApplyFrame::LockApprovalActions();
-    SetEditorReadOnly(FmemReasonRemark, true);
+    SetEditorReadOnly(FRemarkMemo, true);
 }
 
 void THandCardFrame::LockSubmittedForm() {
     TLumoApplyFrame::LockSubmittedForm();
     LockEditors();
     FedtHandlerPhoneNum->setEnabled(false);
-}
-
-void THandCardFrame::acMainUpdate() {
-    const bool rows = FmtCards->RecordCount() > 0;
-    FdgCards->SetShowChecked(rows && !FSubmited && (FApplyMode == amNew || FApplyMode == amEdit));
-    acDel()->setEnabled(rows && !FSubmited);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/model/LumoDataEntityInfo.h"
-#include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/LumoLineRecords.h"
+#include "modules/apply/LumoLinesApplyFram.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,9 +11,6 @@ class QWidget;
 class TLumoButtonedEdit;
 class TLumoDBGrid;
 class TMemo;
-namespace platform {
-class TMemTableEh;
-}
 
 class THandCardFrameContext : public TBaseApplyFrameContext {
 public:
@@ -30,11 +28,12 @@ private:
 
 // The application to hand cards the signed-in user holds over to a receiver. Opened from the menu
 // for cards picked one by one, or from the card query's batch hand-over with the cards gathered.
-class THandCardFrame : public TLumoApplyFrame {
+class THandCardFrame : public TLumoLinesApplyFrame {
     Q_OBJECT
 
 public:
     using TLumoHandCardApplyContext = LumoFormApplyManagerNew::TLumoHandCardApplyContext;
+    using TLumoCardProductsContext = LumoFormApplyManagerNew::TLumoCardProductsContext;
 
     // Workflow type of a store or submit: single 9, batch 10; a branch card manager's submit 18 or
     // 19 (a temp-store keeps 9 or 10).
@@ -47,15 +46,14 @@ public:
     bool IsBatchHand() const { return FIsBatchHand; }
     const QStringList& CachedDeviceId() const { return FCachedDeviceId; }
 
-    QLineEdit* edtApplicant() const { return FedtApplicant; }
     TLumoButtonedEdit* bedtDepartmentManager() const { return FbedtDepartmentManager; }
     TLumoButtonedEdit* bedtHandler() const { return FbedtHandler; }
     QLineEdit* edtHandlerPhoneNum() const { return FedtHandlerPhoneNum; }
-    TMemo* mmoReasonContent() const { return FmmoReasonContent; }
-    TMemo* memReasonRemark() const { return FmemReasonRemark; }
+    TMemo* mmoReasonContent() const { return FReasonMemo; }
+    TMemo* memReasonRemark() const { return FRemarkMemo; }
     QWidget* pnlRemark() const { return FpnlRemark; }
-    TLumoDBGrid* dgCards() const { return FdgCards; }
-    platform::TMemTableEh* mtCards() const { return FmtCards; }
+    TLumoDBGrid* dgCards() const { return LinesGrid(); }
+    platform::TMemTableEh* mtCards() const { return Lines(); }
 
     // The picker steps behind the buttons and actions (public so the card query's batch road and
     // tests drive them like a click).
@@ -69,7 +67,6 @@ public:
 protected:
     THandCardFrame(QWidget* owner, TBaseFrameContext* context);
     void DoCreate() override;
-    void InitKindUI() override;
     void InitNewUI() override;
     void InitEditUI() override;
     void InitApprovalUI() override;
@@ -82,7 +79,6 @@ protected:
     TLumoWorkFlowType ApplyWorkFlowType() const override { return FApplyContext.WorkFlowType; }
     int OwnerId() const override { return FApplyContext.ApplicantId; }
     void CopyKindParams(TBaseApplyFrameContext& AContext) const override;
-    QString ApprovalRemark() const override;
     void LockApprovalActions() override;
     void LockSubmittedForm() override;
 
@@ -91,21 +87,15 @@ private:
     void RenumberRows();
     void SetDepartmentManagerForUser();
     void LockEditors();
-    void acMainUpdate();
 
+    const LumoApplyLines::TLumoLineColumns<TLumoCardProductsContext> FColumns;
     TLumoHandCardApplyContext FApplyContext;
     bool FIsBatchHand = false;
     QList<TLumoCardInfo> FBatchHandCards;
     bool FIsBranchCardManager = false;
     QStringList FCachedDeviceId;
 
-    QLineEdit* FedtApplicant;
     TLumoButtonedEdit* FbedtDepartmentManager;
     TLumoButtonedEdit* FbedtHandler;
     QLineEdit* FedtHandlerPhoneNum;
-    TMemo* FmmoReasonContent;
-    TMemo* FmemReasonRemark;
-    QWidget* FpnlRemark;
-    TLumoDBGrid* FdgCards;
-    platform::TMemTableEh* FmtCards;
 };

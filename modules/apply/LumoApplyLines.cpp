@@ -12,8 +12,11 @@ namespace {
 const QString fSelected = QStringLiteral("selected");
 }
 
-platform::TMemTableEh* NewLineTable(QObject* AOwner, const char* AName,
-                                    std::initializer_list<TLumoLineColumn> AColumns) {
+TLumoLineColumn SelectedColumn() { return {.Field = "selected", .Type = platform::ftBoolean, .Title = ""}; }
+
+TLumoLineColumn NumColumn() { return {.Field = "num", .Type = platform::ftInteger, .Title = "序号"}; }
+
+platform::TMemTableEh* NewLineTable(QObject* AOwner, const char* AName, const QList<TLumoLineColumn>& AColumns) {
     auto* table = new platform::TMemTableEh(AOwner);
     table->setObjectName(QString::fromLatin1(AName));
     for (const TLumoLineColumn& column : AColumns)
@@ -26,6 +29,18 @@ platform::TMemTableEh* NewLineTable(QObject* AOwner, const char* AName,
         ++field;
     }
     return table;
+}
+
+TCellCheck WholeNumberIn(qint64 AMinimum, qint64 AMaximum, const QString& AMessage) {
+    return [AMinimum, AMaximum, AMessage](platform::TMemTableEh& table, int row, int field, const QVariant& value) {
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        if (ok && number >= AMinimum && number <= AMaximum)
+            return true;
+        LumoPromptUtils::ShowInfo(AMessage);
+        table.SetInteger(row, field, 0);
+        return false;
+    };
 }
 
 void BindCheckColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable) {
@@ -44,7 +59,7 @@ void BindCheckColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable) {
 }
 
 bool DeleteCheckedRows(platform::TMemTableEh& ATable) {
-    if (LumoPromptUtils::ShowConfirm(QStringLiteral("确认删除？")) != IDYES)
+    if (LumoPromptUtils::ShowConfirm(DeleteQuestion) != IDYES)
         return false;
     const int selected = ATable.FieldByName(fSelected);
     ATable.BeginUpdate();
@@ -54,6 +69,15 @@ bool DeleteCheckedRows(platform::TMemTableEh& ATable) {
     ATable.EndUpdate();
     Renumber(ATable);
     return true;
+}
+
+QList<int> CheckedRows(const platform::TMemTableEh& ATable) {
+    const int selected = ATable.FieldByName(fSelected);
+    QList<int> rows;
+    for (int row = 0; row < ATable.RecordCount(); ++row)
+        if (ATable.AsBoolean(row, selected))
+            rows << row;
+    return rows;
 }
 
 void Renumber(platform::TMemTableEh& ATable) {

@@ -3,6 +3,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
+#include "modules/apply/CardApplyTexts.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/WorkFlowFram.h"
 #include "modules/pickers/LumoDisplayModel.h"
@@ -23,11 +24,11 @@
 #include <QVBoxLayout>
 
 using namespace LumoModuleWidgets;
+using namespace LumoApplyLines;
+using CardApplyTexts::NewMemo;
 using platform::TDateTime;
 
 namespace {
-
-const QString MemoHint = QStringLiteral("请输入少于200字的内容");
 
 enum TAccountColumn {
     colSelected,
@@ -53,14 +54,6 @@ TLumoApplyKind AccountHandOverKind() {
     return kind;
 }
 
-TMemo* NewMemo(QWidget* parent, const char* name) {
-    auto* memo = new TMemo(parent);
-    memo->setObjectName(QString::fromLatin1(name));
-    memo->setMaximumHeight(80);
-    SetEditorReadOnly(memo, false);
-    return memo;
-}
-
 void DisableMemo(TMemo* AMemo) {
     AMemo->setEnabled(false);
     SetFieldColor(AMemo, clInfoBk);
@@ -69,64 +62,59 @@ void DisableMemo(TMemo* AMemo) {
 } // namespace
 
 TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* context)
-    : TLumoApplyFrame(owner, context, AccountHandOverKind()) {
-    FedtApplicant = NewEdit(this, "edtApplicant");
-    SetEditorReadOnly(FedtApplicant, true);
+    : TLumoLinesApplyFrame(owner, context, AccountHandOverKind()),
+      FColumns({{SelectedColumn()},
+                {NumColumn()},
+                {{.Field = "channel_customer_id", .Type = platform::ftString, .Title = "渠道客户编号"},
+                 &TLumoAccountInfo::AccountId},
+                {{.Field = "customer_name", .Type = platform::ftString, .Title = "客户名称"}, &TLumoAccountInfo::AccountName},
+                {{.Field = "admin_name", .Type = platform::ftString, .Title = "管理员"}, &TLumoAccountInfo::AdminAccount},
+                {{.Field = "admin_global_id", .Type = platform::ftString, .Title = "管理员编号", .Hidden = true},
+                 &TLumoAccountInfo::AdminAccountId},
+                // A domestic enterprise account offers no products: its cell shows neither value nor button.
+                {{.Field = "product_count",
+                  .Type = platform::ftInteger,
+                  .Title = "产品数",
+                  .Text = [this](const platform::TMemTableEh& table, int row, int field) {
+                      return ProductCellActive(row) ? QString::number(table.AsInteger(row, field)) : QString();
+                  },
+                  .Color = [](const platform::TMemTableEh&, int) { return QColor(Qt::blue); },
+                  .Editor = TLumoCellEditor::Button([this](int row) {
+                      dgAccountHandOverDblClick(LinesGrid()->model()->index(row, colProductCount));
+                  })},
+                 &TLumoAccountInfo::ProductCount},
+                {{.Field = "auth_type",
+                  .Type = platform::ftInteger,
+                  .Title = "授权类型",
+                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
+                      return table.IsNull(row, field) ? QString()
+                                                      : LicenseTypeNames()[int(table.AsInteger(row, field))];
+                  }},
+                 &TLumoAccountInfo::AdminType},
+                {{.Field = "customer_id", .Type = platform::ftString, .Title = "客户编号", .Hidden = true},
+                 &TLumoAccountInfo::CustomerId},
+                {{.Field = "remark", .Type = platform::ftString, .Title = "备注", .Editable = true},
+                 &TLumoAccountInfo::Remark}}) {
     FbedtDepManager = NewButtonedEdit(this, "bedtDepManager");
     FbtnReceiver = NewButtonedEdit(this, "btnReceiver");
-    AddHeaderField(QStringLiteral("申请人："), FedtApplicant);
-    AddHeaderField(QStringLiteral("部门："), edtDepartment());
     AddHeaderField(QStringLiteral("部门经理："), FbedtDepManager);
     AddHeaderField(QStringLiteral("接收人："), FbtnReceiver);
 
     FpnlOpetateGridTool = new QWidget(this);
     FpnlOpetateGridTool->setObjectName(QStringLiteral("pnlOpetateGridTool"));
-    auto* tools = new QHBoxLayout(FpnlOpetateGridTool);
+    QHBoxLayout* tools = NewLinesBar(FpnlOpetateGridTool, {{"btnAdd", acAdd()}, {"btnDel", acDel()}});
     tools->setContentsMargins(0, 0, 0, 0);
-    tools->addWidget(NewToolButton(FpnlOpetateGridTool, "btnAdd", acAdd()));
-    tools->addWidget(NewToolButton(FpnlOpetateGridTool, "btnDel", acDel()));
-    tools->addStretch(1);
+    FpnlOpetateGridTool->setLayout(tools);
     BodyLayout()->addWidget(FpnlOpetateGridTool);
-
-    FmtAccountHandOver =
-        LumoApplyLines::NewLineTable(this, "mtAccountHandOver",
-                                     {{"selected", platform::ftBoolean, ""},
-                                      {"num", platform::ftInteger, "序号"},
-                                      {"channel_customer_id", platform::ftString, "渠道客户编号"},
-                                      {"customer_name", platform::ftString, "客户名称"},
-                                      {"admin_name", platform::ftString, "管理员"},
-                                      {"admin_global_id", platform::ftString, "管理员编号"},
-                                      {"product_count", platform::ftInteger, "产品数"},
-                                      {"auth_type", platform::ftInteger, "授权类型"},
-                                      {"customer_id", platform::ftString, "客户编号"},
-                                      {"remark", platform::ftString, "备注"}});
-    auto* display = new TLumoDisplayModel(FmtAccountHandOver, this);
-    display->SetColumnText(colAuthType, [this](const QModelIndex& i) {
-        if (FmtAccountHandOver->IsNull(i.row(), i.column()))
-            return QString();
-        return LicenseTypeNames()[int(FmtAccountHandOver->AsInteger(i.row(), i.column()))];
-    });
-    // A domestic enterprise account offers no products: its cell shows neither value nor button.
-    display->SetColumnText(colProductCount, [this](const QModelIndex& i) {
-        return ProductCellActive(i.row()) ? QString::number(FmtAccountHandOver->AsInteger(i.row(), i.column()))
-                                          : QString();
-    });
-    display->SetColumnColor(colProductCount, [](const QModelIndex&) { return QColor(Qt::blue); });
-    display->SetEditableColumns({colRemark});
-    FdgAccountHandOver = new TLumoDBGrid(this);
-    FdgAccountHandOver->setObjectName(QStringLiteral("dgAccountHandOver"));
-    FdgAccountHandOver->setModel(display);
-    for (int hidden : {colAdminGlobalId, colCustomerId})
-        FdgAccountHandOver->setColumnHidden(hidden, true);
-    BodyLayout()->addWidget(FdgAccountHandOver, 1);
+    CreateLines("mtAccountHandOver", "dgAccountHandOver", FColumns.Columns());
 
     FpnlMemApplyReason = new QWidget(this);
     FpnlMemApplyReason->setObjectName(QStringLiteral("pnlMemApplyReason"));
     auto* reasonLayout = new QVBoxLayout(FpnlMemApplyReason);
     reasonLayout->setContentsMargins(0, 0, 0, 0);
-    FmemApplyReason = NewMemo(FpnlMemApplyReason, "memApplyReason");
+    FReasonMemo = NewMemo(FpnlMemApplyReason, "memApplyReason");
     reasonLayout->addWidget(NewLabel(FpnlMemApplyReason, QStringLiteral("申请理由：")));
-    reasonLayout->addWidget(FmemApplyReason);
+    reasonLayout->addWidget(FReasonMemo);
     BodyLayout()->addWidget(FpnlMemApplyReason);
     FpnlLblApplyRemark = new QWidget(this);
     FpnlLblApplyRemark->setObjectName(QStringLiteral("pnlLblApplyRemark"));
@@ -134,8 +122,8 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
     labelLayout->setContentsMargins(0, 0, 0, 0);
     labelLayout->addWidget(NewLabel(FpnlLblApplyRemark, QStringLiteral("审批意见：")));
     BodyLayout()->addWidget(FpnlLblApplyRemark);
-    FmemApplyRemark = NewMemo(this, "memApplyRemark");
-    BodyLayout()->addWidget(FmemApplyRemark);
+    FRemarkMemo = NewMemo(this, "memApplyRemark");
+    BodyLayout()->addWidget(FRemarkMemo);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(NewToolButton(this, "btnStore", acStore()));
@@ -146,19 +134,14 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
     LumoConnect(acDel(), &QAction::triggered, this, &TAccountHandOverFrame::DeleteCheckedAccounts);
     LumoConnect(FbedtDepManager->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickDepManager);
     LumoConnect(FbtnReceiver->RightButton(), &QAction::triggered, this, &TAccountHandOverFrame::PickReceiver);
-    auto* editors = new TLumoGridEditorDelegate(FdgAccountHandOver);
-    editors->SetColumnEditor(colProductCount, TLumoCellEditor::Button([this](int row) {
-                                 dgAccountHandOverDblClick(
-                                     FdgAccountHandOver->model()->index(row, colProductCount));
-                             }));
     // A remark typed into a row belongs to its account at once, so rebuilding the rows after
     // adding accounts, deleting others or filing the form keeps it.
-    LumoConnect(FmtAccountHandOver, &QAbstractItemModel::dataChanged, this,
+    LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
                 if (from.column() > colRemark || to.column() < colRemark)
                     return;
                 for (int row = from.row(); row <= to.row() && row < FSelectedAccounts.size(); ++row)
-                    FSelectedAccounts[row].Remark = FmtAccountHandOver->AsString(row, colRemark);
+                    FSelectedAccounts[row].Remark = Lines()->AsString(row, colRemark);
             });
     // At the receiver's step agree takes the accounts into use; the diagram is always of 17.
     disconnect(acAgree(), &QAction::triggered, this, nullptr);
@@ -188,25 +171,19 @@ void TAccountHandOverFrame::DoDestroy() {
 }
 
 void TAccountHandOverFrame::InitKindUI() {
-    LumoApplyLines::BindCheckColumn(FdgAccountHandOver, FmtAccountHandOver);
-    LumoConnect(FdgAccountHandOver, &TLumoDBGrid::TitleBtnClick, this,
-            [this](int) { LumoApplyLines::Renumber(*FmtAccountHandOver); });
-    FmemApplyReason->SetTextHint(MemoHint);
-    FmemApplyRemark->SetTextHint(MemoHint);
+    TLumoLinesApplyFrame::InitKindUI();
+    LumoConnect(LinesGrid(), &TLumoDBGrid::TitleBtnClick, this, [this](int) { Renumber(*Lines()); });
 }
 
 void TAccountHandOverFrame::InitNewUI() {
-    TLumoApplyFrame::InitNewUI();
-    const TLumoSessionManager* session = TLumoSessionManager::Instance();
-    FedtApplicant->setText(session->UserName());
-    SetTag(FedtApplicant, session->UserId());
+    TLumoLinesApplyFrame::InitNewUI();
     SetTag(edtDepartment(), 0);
     FpnlMemApplyReason->setVisible(false);
     FpnlLblApplyRemark->setVisible(false);
-    FdgAccountHandOver->setEnabled(true);
+    LinesGrid()->setEnabled(true);
     if (!FIsBatchHand)
         return;
-    FmtAccountHandOver->EmptyTable();
+    Lines()->EmptyTable();
     for (const TLumoAuthAccount& batch : FBatchHandAccounts) {
         TLumoAccountInfo account;
         account.AccountId = batch.ChannelCustomerId;
@@ -233,7 +210,7 @@ void TAccountHandOverFrame::InitEditUI() {
     FpnlLblApplyRemark->setVisible(false);
     FpnlMemApplyReason->setVisible(false);
     SetActionsVisible({acWorkFlow(), acRevoke(), acAgree(), acReject(), acUse()}, false);
-    FmemApplyRemark->setPlainText(FAccountHandOverContext.Reason);
+    FRemarkMemo->setPlainText(FAccountHandOverContext.Reason);
 }
 
 void TAccountHandOverFrame::LockHeaderEditors() {
@@ -241,18 +218,17 @@ void TAccountHandOverFrame::LockHeaderEditors() {
         SetEditorReadOnly(edit, true);
     SetActionsVisible({acSubmit(), acStore(), acAdd(), acDel(), acSelectAll()}, false);
     FpnlOpetateGridTool->setVisible(false);
-    FdgAccountHandOver->setColumnHidden(colSelected, true);
-    FdgAccountHandOver->SetShowChecked(false);
-    FmtAccountHandOver->SetReadOnly(true);
-    FmemApplyReason->setPlainText(FAccountHandOverContext.Reason);
-    FmemApplyRemark->setPlainText(FAccountHandOverContext.Suggestion);
+    FLines.HideCheckColumn();
+    Lines()->SetReadOnly(true);
+    FReasonMemo->setPlainText(FAccountHandOverContext.Reason);
+    FRemarkMemo->setPlainText(FAccountHandOverContext.Suggestion);
 }
 
 void TAccountHandOverFrame::InitApprovalUI() {
     if (!LoadApply())
         return;
     LockHeaderEditors();
-    FmemApplyReason->setEnabled(false);
+    FReasonMemo->setEnabled(false);
     for (TLumoButtonedEdit* edit : {FbedtDepManager, FbtnReceiver}) {
         edit->setEnabled(false);
         edit->SetButtonedReadOnly(true);
@@ -265,8 +241,8 @@ void TAccountHandOverFrame::InitViewUI() {
         return;
     LockHeaderEditors();
     SetActionsVisible({acAgree(), acReject(), acUse()}, false);
-    DisableMemo(FmemApplyReason);
-    DisableMemo(FmemApplyRemark);
+    DisableMemo(FReasonMemo);
+    DisableMemo(FRemarkMemo);
     for (TLumoButtonedEdit* edit : {FbedtDepManager, FbtnReceiver})
         edit->SetButtonedReadOnly(true);
     ApplyViewDecision();
@@ -302,27 +278,9 @@ bool TAccountHandOverFrame::ReloadApplyState(TLumoApplyStateContext& AStateConte
     return FFormApplyManager->GetAccountHandOver(FApplyId, reloaded, AStateContext);
 }
 
-void TAccountHandOverFrame::AppendAccountRow(const TLumoAccountInfo& AAccount) {
-    platform::TMemTableEh& table = *FmtAccountHandOver;
-    const int row = table.AppendRow();
-    table.SetBoolean(row, colSelected, false);
-    table.SetText(row, colChannelCustomerId, AAccount.AccountId);
-    table.SetText(row, colCustomerName, AAccount.AccountName);
-    table.SetText(row, colAdminName, AAccount.AdminAccount);
-    table.SetText(row, colAdminGlobalId, AAccount.AdminAccountId);
-    table.SetInteger(row, colProductCount, AAccount.ProductCount);
-    table.SetInteger(row, colAuthType, AAccount.AdminType);
-    table.SetText(row, colCustomerId, AAccount.CustomerId);
-    table.SetText(row, colRemark, AAccount.Remark);
-}
-
 void TAccountHandOverFrame::RebuildRows() {
-    FmtAccountHandOver->BeginUpdate();
-    FmtAccountHandOver->EmptyTable();
-    for (const TLumoAccountInfo& account : FSelectedAccounts)
-        AppendAccountRow(account);
-    FmtAccountHandOver->EndUpdate();
-    LumoApplyLines::Renumber(*FmtAccountHandOver);
+    FColumns.Fill(*Lines(), FSelectedAccounts);
+    Renumber(*Lines());
 }
 
 void TAccountHandOverFrame::AddAccounts() {
@@ -336,36 +294,23 @@ void TAccountHandOverFrame::AddAccounts() {
 }
 
 void TAccountHandOverFrame::DeleteCheckedAccounts() {
-    if (!LumoApplyLines::DeleteCheckedRows(*FmtAccountHandOver))
+    if (!DeleteCheckedRows(*Lines()))
         return;
     // The rows are the list now: remarks typed into them are kept.
-    const platform::TMemTableEh& table = *FmtAccountHandOver;
-    FSelectedAccounts.clear();
-    for (int row = 0; row < table.RecordCount(); ++row) {
-        TLumoAccountInfo account;
-        account.AccountId = table.AsString(row, colChannelCustomerId);
-        account.AccountName = table.AsString(row, colCustomerName);
-        account.AdminAccount = table.AsString(row, colAdminName);
-        account.AdminAccountId = table.AsString(row, colAdminGlobalId);
-        account.ProductCount = int(table.AsInteger(row, colProductCount));
-        account.AdminType = int(table.AsInteger(row, colAuthType));
-        account.CustomerId = table.AsString(row, colCustomerId);
-        account.Remark = table.AsString(row, colRemark);
-        FSelectedAccounts << account;
-    }
-    LumoApplyLines::Renumber(*FmtAccountHandOver);
+    FSelectedAccounts = FColumns.Records(*Lines());
+    Renumber(*Lines());
 }
 
 bool TAccountHandOverFrame::ProductCellActive(int ARow) const {
-    return FmtAccountHandOver->AsInteger(ARow, colAuthType) != ltLocalCustomer;
+    return Lines()->AsInteger(ARow, colAuthType) != ltLocalCustomer;
 }
 
 void TAccountHandOverFrame::ShowAccountProducts(int ARow) {
-    if (ARow < 0 || ARow >= FmtAccountHandOver->RecordCount() || !ProductCellActive(ARow))
+    if (ARow < 0 || ARow >= Lines()->RecordCount() || !ProductCellActive(ARow))
         return;
-    const auto licenseType = TLumoLicenseType(FmtAccountHandOver->AsInteger(ARow, colAuthType));
+    const auto licenseType = TLumoLicenseType(Lines()->AsInteger(ARow, colAuthType));
     QList<TLumoProductInfo> products;
-    FDataManager->GetAccountProducts(FmtAccountHandOver->AsString(ARow, colCustomerId), licenseType, products);
+    FDataManager->GetAccountProducts(Lines()->AsString(ARow, colCustomerId), licenseType, products);
     TProductDataViewFrame::Execute(products, pttDate, licenseType == ltGlobalCustomer);
 }
 
@@ -374,21 +319,9 @@ void TAccountHandOverFrame::dgAccountHandOverDblClick(const QModelIndex& AIndex)
         ShowAccountProducts(AIndex.row());
 }
 
-void TAccountHandOverFrame::PickDepManager() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({urDepartmentManager}, users))
-        return;
-    FbedtDepManager->setText(users.first().UserName);
-    SetTag(FbedtDepManager, users.first().UserId);
-}
+void TAccountHandOverFrame::PickDepManager() { PickUser(FbedtDepManager, {urDepartmentManager}); }
 
-void TAccountHandOverFrame::PickReceiver() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({}, users))
-        return;
-    FbtnReceiver->setText(users.first().UserName);
-    SetTag(FbtnReceiver, users.first().UserId);
-}
+void TAccountHandOverFrame::PickReceiver() { PickUser(FbtnReceiver, {}); }
 
 bool TAccountHandOverFrame::ValidateApply(QString& AMessage) {
     AMessage.clear();
@@ -397,7 +330,7 @@ bool TAccountHandOverFrame::ValidateApply(QString& AMessage) {
         headerMissing = headerMissing || edit->text().trimmed().isEmpty();
     if (headerMissing)
         AMessage = QStringLiteral("数据校验错误，请重新登录");
-    else if (FmtAccountHandOver->RecordCount() == 0)
+    else if (Lines()->RecordCount() == 0)
         AMessage = QStringLiteral("账户数据不能为空");
     else if (FbedtDepManager->text().trimmed().isEmpty())
         AMessage = QStringLiteral("请选择部门经理");
@@ -417,11 +350,10 @@ void TAccountHandOverFrame::GatherApply() {
     form.DepManagerId = Tag(FbedtDepManager);
     form.DepManagerName = FbedtDepManager->text();
     form.Topic = edtTopic()->text();
-    TDateTime applyTime;
-    TDateTime::TryParseWireText(edtApplyTime()->text(), applyTime);
+    const TDateTime applyTime = HeaderApplyTime();
     form.CreateTime = applyTime;
     form.ApplyTime = applyTime;
-    form.Reason = FmemApplyRemark->toPlainText();
+    form.Reason = FRemarkMemo->toPlainText();
     form.DepartmentID = Tag(edtDepartment());
     form.DepartmentName = edtDepartment()->text();
     form.AccountList = FSelectedAccounts;
@@ -437,8 +369,6 @@ bool TAccountHandOverFrame::FileApply(TLumoFormActionType AAction, QString& AApp
 
 QString TAccountHandOverFrame::FormNumber() const { return FAccountHandOverContext.FormNumber; }
 
-QString TAccountHandOverFrame::ApprovalRemark() const { return FmemApplyRemark->toPlainText(); }
-
 void TAccountHandOverFrame::acAgreeExecute() {
     PostApproval(FApplyStateContext.NextApproverRoleType == urHander ? atUse : atAgree);
 }
@@ -450,7 +380,7 @@ void TAccountHandOverFrame::acWorkFlowExecute() {
 
 void TAccountHandOverFrame::LockApprovalActions() {
     TLumoApplyFrame::LockApprovalActions();
-    DisableMemo(FmemApplyRemark);
+    DisableMemo(FRemarkMemo);
 }
 
 void TAccountHandOverFrame::LockSubmittedForm() {
@@ -459,8 +389,7 @@ void TAccountHandOverFrame::LockSubmittedForm() {
         edit->setEnabled(false);
         SetFieldColor(edit, clInfoBk);
     }
-    FdgAccountHandOver->setColumnHidden(colSelected, true);
-    FdgAccountHandOver->SetShowChecked(false);
-    FmtAccountHandOver->SetReadOnly(true);
-    DisableMemo(FmemApplyRemark);
+    FLines.HideCheckColumn();
+    Lines()->SetReadOnly(true);
+    DisableMemo(FRemarkMemo);
 }

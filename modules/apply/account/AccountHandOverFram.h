@@ -2,7 +2,8 @@
 
 #include "core/model/LumoDataEntityInfo.h"
 #include "core/transport/query/LumoDataQueryManager.h"
-#include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/LumoLineRecords.h"
+#include "modules/apply/LumoLinesApplyFram.h"
 
 #include <QList>
 
@@ -11,9 +12,6 @@ class QWidget;
 class TLumoButtonedEdit;
 class TLumoDBGrid;
 class TMemo;
-namespace platform {
-class TMemTableEh;
-}
 
 class TAccountHandOverFrameContext : public TBaseApplyFrameContext {
 public:
@@ -34,7 +32,7 @@ private:
 // receiver. The accounts come from the account picker or, for a batch started from the account
 // query, from the accounts ticked there. At the receiver's step the agree action takes them into
 // use.
-class TAccountHandOverFrame : public TLumoApplyFrame {
+class TAccountHandOverFrame : public TLumoLinesApplyFrame {
     Q_OBJECT
 
 public:
@@ -43,16 +41,15 @@ public:
     const TLumoAccountHandOverContext& AccountHandOverContext() const { return FAccountHandOverContext; }
     const QList<TLumoAccountInfo>& SelectedAccounts() const { return FSelectedAccounts; }
 
-    QLineEdit* edtApplicant() const { return FedtApplicant; }
     TLumoButtonedEdit* bedtDepManager() const { return FbedtDepManager; }
     TLumoButtonedEdit* btnReceiver() const { return FbtnReceiver; }
-    TMemo* memApplyReason() const { return FmemApplyReason; }
-    TMemo* memApplyRemark() const { return FmemApplyRemark; }
+    TMemo* memApplyReason() const { return FReasonMemo; }
+    TMemo* memApplyRemark() const { return FRemarkMemo; }
     QWidget* pnlMemApplyReason() const { return FpnlMemApplyReason; }
     QWidget* pnlLblApplyRemark() const { return FpnlLblApplyRemark; }
     QWidget* pnlOpetateGridTool() const { return FpnlOpetateGridTool; }
-    TLumoDBGrid* dgAccountHandOver() const { return FdgAccountHandOver; }
-    platform::TMemTableEh* mtAccountHandOver() const { return FmtAccountHandOver; }
+    TLumoDBGrid* dgAccountHandOver() const { return LinesGrid(); }
+    platform::TMemTableEh* mtAccountHandOver() const { return Lines(); }
 
     // The steps behind the buttons and actions (public so tests drive them like a click).
     void PickDepManager();
@@ -82,32 +79,26 @@ protected:
     QString FormNumber() const override;
     TLumoWorkFlowType ApplyWorkFlowType() const override { return FAccountHandOverContext.WorkFlowType; }
     int OwnerId() const override { return FAccountHandOverContext.ApplicantId; }
-    QString ApprovalRemark() const override;
     void LockApprovalActions() override;
     void LockSubmittedForm() override;
 
 private:
-    void AppendAccountRow(const TLumoAccountInfo& AAccount);
     void RebuildRows();
     void LockHeaderEditors();
     void acAgreeExecute();
     void acWorkFlowExecute();
     void dgAccountHandOverDblClick(const QModelIndex& AIndex);
 
+    const LumoApplyLines::TLumoLineColumns<TLumoAccountInfo> FColumns;
     TLumoAccountHandOverContext FAccountHandOverContext;
     std::unique_ptr<TLumoDataQueryManager> FDataManager;
     QList<TLumoAccountInfo> FSelectedAccounts;
     bool FIsBatchHand = false;
     QList<TLumoAuthAccount> FBatchHandAccounts;
 
-    QLineEdit* FedtApplicant;
     TLumoButtonedEdit* FbedtDepManager;
     TLumoButtonedEdit* FbtnReceiver;
-    TMemo* FmemApplyReason;
-    TMemo* FmemApplyRemark;
     QWidget* FpnlMemApplyReason;
     QWidget* FpnlLblApplyRemark;
     QWidget* FpnlOpetateGridTool;
-    TLumoDBGrid* FdgAccountHandOver;
-    platform::TMemTableEh* FmtAccountHandOver;
 };

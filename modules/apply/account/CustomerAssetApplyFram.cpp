@@ -373,7 +373,7 @@ void TCustomerAssetApplyFrame::DeleteAssets() {
         LumoPromptUtils::ShowInfo(NoAssetTicked);
         return;
     }
-    if (LumoPromptUtils::ShowConfirm(QStringLiteral("确认删除？")) != IDYES)
+    if (LumoPromptUtils::ShowConfirm(LumoApplyLines::DeleteQuestion) != IDYES)
         return;
     FAssetInfos.removeIf([](const TLumoCustomerAssetInfo& asset) { return asset.Selected; });
     RebuildAssetRows();

@@ -16,5 +16,4 @@ enum TColumn {
     colRemark
 };
 inline constexpr int MaxCardCount = 99999999;
-inline constexpr int RemarkMaxLength = 25;
 } // namespace CardApplyColumns

@@ -6,6 +6,7 @@
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/CardApplyTexts.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/LumoProductUtils.h"
 #include "modules/apply/card/CardApplyColumns.h"
@@ -33,6 +34,8 @@
 #include <QVBoxLayout>
 
 using namespace CardApplyColumns;
+using CardApplyTexts::MemoHint;
+using CardApplyTexts::NoManager;
 using namespace LumoModuleWidgets;
 using LumoFormApplyManagerNew::TLumoCardProductsContext;
 using LumoPromptUtils::ShowInfo;
@@ -40,8 +43,6 @@ using platform::TDateTime;
 
 namespace {
 
-const QString NoManager = QStringLiteral("(无)");
-const QString MemoHint = QStringLiteral("请输入少于200字的内容");
 // The fixed return date of a branch form (a function: the date unit has statics of its own).
 TDateTime BranchReturnTime() { return TDateTime::FromDate(2185, 6, 6); }
 

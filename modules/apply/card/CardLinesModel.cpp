@@ -1,6 +1,7 @@
 #include "modules/apply/card/CardLinesModel.h"
 
 #include "core/vocabulary/LumoConsts.h"
+#include "modules/apply/CardApplyTexts.h"
 #include "modules/apply/card/CardApplyColumns.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -60,14 +61,10 @@ bool TCardLinesModel::setData(const QModelIndex& index, const QVariant& value, i
     case colCardUse:
         return SetUse(index.row(), value.toString());
     case colRemark: {
-        const QString remark = value.toString();
-        if (remark.length() > RemarkMaxLength) {
-            ShowInfo(QStringLiteral("备注内容长度不能超过%1个字").arg(RemarkMaxLength));
-            FTable->SetText(index.row(), colRemark, remark.left(RemarkMaxLength));
-            return false;
-        }
+        QString remark = value.toString();
+        const bool kept = CardApplyTexts::CheckCardRemark(remark);
         FTable->SetText(index.row(), colRemark, remark);
-        return true;
+        return kept;
     }
     default:
         return TLumoDisplayModel::setData(index, value, role);

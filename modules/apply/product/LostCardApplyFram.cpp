@@ -4,8 +4,9 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
+#include "modules/apply/CardApplyTexts.h"
+#include "modules/apply/CardLineColumns.h"
 #include "modules/apply/LumoApplyLines.h"
-#include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -26,6 +27,7 @@
 
 using namespace LumoModuleWidgets;
 using namespace CardApplyTexts;
+using namespace LumoApplyLines;
 using LumoPromptUtils::ShowInfo;
 using platform::TDateTime;
 
@@ -33,6 +35,7 @@ namespace {
 
 const QString AlreadySubmitted = QStringLiteral("此锁号的丢锁申请已提交，请更换锁号或关闭当前表单");
 constexpr qint64 AmountMaximum = 99999999;
+const QString ProductAmountRange = QStringLiteral("产品金额请填写 1-99999999 之间的整数");
 
 TLumoApplyKind LostCardKind() {
     TLumoApplyKind kind;
@@ -64,67 +67,53 @@ QString TLostCardApplyFrame::CardCondition() {
 }
 
 TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* context)
-    : TLumoApplyFrame(owner, context, LostCardKind()) {
+    : TLumoLinesApplyFrame(owner, context, LostCardKind()),
+      FColumns({{SelectedColumn()},
+                {NumColumn()},
+                CardLineColumns::DeviceNum<TLumoLostCardApplyCardInfo>(),
+                CardLineColumns::CardType<TLumoLostCardApplyCardInfo>(),
+                CardLineColumns::CardUse<TLumoLostCardApplyCardInfo>(),
+                CardLineColumns::ProductCount<TLumoLostCardApplyCardInfo>(
+                    [this](int row) { dgCardsColumns5EditButtonClick(row); }, false),
+                {{.Field = "product_amount",
+                  .Type = platform::ftInteger,
+                  .Title = "产品金额",
+                  .Editable = true,
+                  .Check = WholeNumberIn(1, AmountMaximum, ProductAmountRange)},
+                 &TLumoLostCardApplyCardInfo::ProductAmount},
+                {{.Field = "fine_amount",
+                  .Type = platform::ftInteger,
+                  .Title = "罚款金额",
+                  .Editable = true,
+                  .Check = WholeNumberIn(0, AmountMaximum, QStringLiteral("罚款金额请填写 0-99999999 之间的整数"))},
+                 &TLumoLostCardApplyCardInfo::FineAmount},
+                {{.Field = "lost_user_name",
+                  .Type = platform::ftString,
+                  .Title = "丢锁人",
+                  .Editor = TLumoCellEditor::Button([this](int row) {
+                      if (!FLinesLocked)
+                          dgCardsColumns8EditButtonClick(row);
+                  })},
+                 &TLumoLostCardApplyCardInfo::LostUserName},
+                CardLineColumns::Remark<TLumoLostCardApplyCardInfo>(),
+                CardLineColumns::CardId<TLumoLostCardApplyCardInfo>(),
+                {{.Field = "card_state", .Type = platform::ftInteger, .Hidden = true},
+                 &TLumoLostCardApplyCardInfo::CardState},
+                {{.Field = "lost_user_id", .Type = platform::ftInteger, .Hidden = true},
+                 &TLumoLostCardApplyCardInfo::LostUserId}}) {
     FacBySystem = NewAction(acMain(), "acBySystem", QStringLiteral("系统处理"));
     FacBySystem->setCheckable(true);
-    FedtApplicant = NewEdit(this, "edtApplicant");
-    SetEditorReadOnly(FedtApplicant, true);
     FcbBySystem = new QCheckBox(FacBySystem->text(), this);
     FcbBySystem->setObjectName(QStringLiteral("cbBySystem"));
     FbedtManager = NewButtonedEdit(this, "bedtManager");
     acDel()->setObjectName(QStringLiteral("acDelete"));
-    AddHeaderField(QStringLiteral("申请人："), FedtApplicant);
-    AddHeaderField(QStringLiteral("部门："), edtDepartment());
     AddHeaderField(QString(), FbedtManager);
     FlblManager = qobject_cast<QLabel*>(HeaderLayout()->itemAt(HeaderLayout()->count() - 2)->widget());
     FlblManager->setObjectName(QStringLiteral("lblManager"));
     AddHeaderField(QString(), FcbBySystem);
-
-    auto* cardsBar = new QHBoxLayout;
-    cardsBar->addWidget(NewToolButton(this, "btnAdd", acAdd()));
-    cardsBar->addWidget(NewToolButton(this, "btnDelete", acDel()));
-    cardsBar->addStretch(1);
-    BodyLayout()->addLayout(cardsBar);
-
-    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
-                                            {{"selected", platform::ftBoolean, ""},
-                                             {"num", platform::ftInteger, "序号"},
-                                             {"card_devicenum", platform::ftString, "锁号"},
-                                             {"card_type", platform::ftInteger, "锁类型"},
-                                             {"card_use", platform::ftInteger, "锁用途"},
-                                             {"product_count", platform::ftInteger, "产品数"},
-                                             {"product_amount", platform::ftInteger, "产品金额"},
-                                             {"fine_amount", platform::ftInteger, "罚款金额"},
-                                             {"lost_user_name", platform::ftString, "丢锁人"},
-                                             {"remark", platform::ftString, "备注"},
-                                             {"card_id", platform::ftInteger},
-                                             {"card_state", platform::ftInteger},
-                                             {"lost_user_id", platform::ftInteger}});
-    FCardsView = new TCardKindLinesModel(FmtCards, this);
-    FCardsView->SetCardTypeColumn(FmtCards, colCardType);
-    FCardsView->SetColumnText(colCardUse, [this](const QModelIndex& i) {
-        return FmtCards->RecordCount() > 0 ? DeviceUseNames()[int(FmtCards->AsInteger(i.row(), i.column()))] : QString();
-    });
-    FCardsView->SetEditableColumns({colProductAmount, colFineAmount, colRemark});
-    FCardsView->SetCellCheck(colProductAmount, [this](int row, const QVariant& value) {
-        return CheckAmountEdit(row, colProductAmount, value, 1, QStringLiteral("产品金额请填写 1-99999999 之间的整数"));
-    });
-    FCardsView->SetCellCheck(colFineAmount, [this](int row, const QVariant& value) {
-        return CheckAmountEdit(row, colFineAmount, value, 0, QStringLiteral("罚款金额请填写 0-99999999 之间的整数"));
-    });
-    FCardsView->SetRemarkColumn(FmtCards, colRemark);
-    FdgCards = new TLumoDBGrid(this);
-    FdgCards->setObjectName(QStringLiteral("dgCards"));
-    FdgCards->setModel(FCardsView);
-    for (int hidden : {colCardId, colCardState, colLostUserId})
-        FdgCards->setColumnHidden(hidden, true);
-    BodyLayout()->addWidget(FdgCards, 1);
-
-    FmmoReasonContent = NewMemo(this, "mmoReasonContent");
-    BodyLayout()->addWidget(NewLabel(this, QStringLiteral("申请理由：")));
-    BodyLayout()->addWidget(FmmoReasonContent);
-    FpnlRemark = NewRemarkPanel(this, "pnlRemark", "memReasonRemark", FmemReasonRemark);
-    BodyLayout()->addWidget(FpnlRemark);
+    BodyLayout()->addLayout(NewLinesBar(this, {{"btnAdd", acAdd()}, {"btnDelete", acDel()}}));
+    CreateLines("mtCards", "dgCards", FColumns.Columns());
+    AddReasonMemos("mmoReasonContent", "pnlRemark", "memReasonRemark");
 
     // Store, submit and reject answer in this kind's own way (the already-submitted answer, the
     // reject's own success text).
@@ -139,13 +128,6 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     LumoConnect(FcbBySystem, &QCheckBox::toggled, FacBySystem, &QAction::setChecked);
     LumoConnect(FacBySystem, &QAction::toggled, FcbBySystem, &QCheckBox::setChecked);
     LumoConnect(FacBySystem, &QAction::toggled, this, &TLostCardApplyFrame::BySystemChanged);
-    auto* editors = new TLumoGridEditorDelegate(FdgCards);
-    editors->SetColumnEditor(
-        colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns5EditButtonClick(row); }));
-    editors->SetColumnEditor(colLostUserName, TLumoCellEditor::Button([this](int row) {
-                                 if (!FLinesLocked)
-                                     dgCardsColumns8EditButtonClick(row);
-                             }));
 }
 
 TLostCardApplyFrame::~TLostCardApplyFrame() = default;
@@ -153,21 +135,13 @@ TLostCardApplyFrame::~TLostCardApplyFrame() = default;
 void TLostCardApplyFrame::DoCreate() {
     TLumoApplyFrame::DoCreate();
     FCacheDeviceId.clear();
-    if (TLumoSessionManager::Instance()->IsUserBranch()) {
-        FManagerRole = urSalesServiceManager;
-        FApplyContext.WorkFlowType = wfLostCard5Apply;
-    } else {
-        FManagerRole = urCEO;
-        FApplyContext.WorkFlowType = wfLostCard1Apply;
-    }
+    FApplyContext.WorkFlowType = FManager.RoleForSessionUser() ? wfLostCard5Apply : wfLostCard1Apply;
 }
 
 void TLostCardApplyFrame::InitKindUI() {
-    FmemReasonRemark->SetTextHint(MemoHint);
-    FmmoReasonContent->SetTextHint(MemoHint);
+    TLumoLinesApplyFrame::InitKindUI();
     FacBySystem->setChecked(true);
     BySystemChanged();
-    LumoApplyLines::BindCheckColumn(FdgCards, FmtCards);
 }
 
 void TLostCardApplyFrame::InitUI() {
@@ -177,16 +151,13 @@ void TLostCardApplyFrame::InitUI() {
 }
 
 void TLostCardApplyFrame::InitNewUI() {
-    TLumoApplyFrame::InitNewUI();
-    const TLumoSessionManager* session = TLumoSessionManager::Instance();
-    FedtApplicant->setText(session->UserName());
-    SetTag(FedtApplicant, session->UserId());
+    TLumoLinesApplyFrame::InitNewUI();
     FpnlRemark->setVisible(false);
 }
 
 void TLostCardApplyFrame::InitEditUI() {
     TLumoApplyFrame::InitEditUI();
-    SetEditorReadOnly(FmmoReasonContent, false);
+    SetEditorReadOnly(FReasonMemo, false);
     FpnlRemark->setVisible(false);
     FApplyContext.WorkFlowType =
         LostCardWorkFlowType(FApplyContext.BySystem, TLumoSessionManager::Instance()->IsUserBranch());
@@ -198,10 +169,9 @@ void TLostCardApplyFrame::LockEditors() {
     FacBySystem->setEnabled(false);
     FbedtManager->setEnabled(false);
     FbedtManager->SetButtonedReadOnly(true);
-    SetEditorReadOnly(FmmoReasonContent, true);
-    FdgCards->SetShowChecked(false);
-    FdgCards->setColumnHidden(colSelected, true);
-    FCardsView->SetEditableColumns({});
+    SetEditorReadOnly(FReasonMemo, true);
+    FLines.HideCheckColumn();
+    FLines.SetEditable(false);
 }
 
 void TLostCardApplyFrame::InitApprovalUI() {
@@ -220,59 +190,33 @@ void TLostCardApplyFrame::InitViewUI() {
 
 void TLostCardApplyFrame::ApplyManagerFromContext() {
     const TLumoWorkFlowType type = FApplyContext.WorkFlowType;
-    if (type == wfLostCard1Apply || type == wfLostCard2Apply) {
-        FManagerId = FApplyContext.CEOId;
-        FManagerName = FApplyContext.CEOName;
-        FManagerRole = urCEO;
-    } else if (type == wfLostCard3Apply || type == wfLostCard4Apply || type == wfLostCard5Apply ||
-               type == wfLostCard6Apply) {
-        FManagerId = FApplyContext.SalesServiceManagerId;
-        FManagerName = FApplyContext.SalesServiceManagerName;
-        FManagerRole = urSalesServiceManager;
-    }
+    if (type == wfLostCard1Apply || type == wfLostCard2Apply)
+        FManager.LoadFrom(FApplyContext, urCEO);
+    else if (type == wfLostCard3Apply || type == wfLostCard4Apply || type == wfLostCard5Apply ||
+             type == wfLostCard6Apply)
+        FManager.LoadFrom(FApplyContext, urSalesServiceManager);
     const bool none = type == wfLostCard1Apply || type == wfLostCard3Apply || type == wfLostCard5Apply;
-    FbedtManager->setText(none ? NoManager : FManagerName);
-    SetTag(FbedtManager, none ? 0 : FManagerId);
-    FlblManager->setText(ManagerCaption(FManagerRole));
+    FbedtManager->setText(none ? NoManager : FManager.Name);
+    SetTag(FbedtManager, none ? 0 : FManager.Id);
+    FlblManager->setText(ManagerCaption(FManager.Role));
 }
 
 void TLostCardApplyFrame::BySystemChanged() {
     const bool bySystem = FacBySystem->isChecked();
     FbedtManager->setEnabled(!bySystem);
     FbedtManager->SetButtonedReadOnly(bySystem);
-    FbedtManager->setText(bySystem ? NoManager : FManagerName);
-    SetTag(FbedtManager, bySystem ? 0 : FManagerId);
+    FbedtManager->setText(bySystem ? NoManager : FManager.Name);
+    SetTag(FbedtManager, bySystem ? 0 : FManager.Id);
 }
 
 bool TLostCardApplyFrame::LoadApply() {
     if (!FFormApplyManager->GetLostCardApply(FApplyId, FApplyContext, FApplyStateContext))
         return false;
-    edtFormNum()->setText(FApplyContext.FormNumber);
-    edtTopic()->setText(FApplyContext.Topic);
-    edtApplyTime()->setText(FApplyContext.ApplyTime.ToWireText());
-    FedtApplicant->setText(FApplyContext.Applicant);
-    SetTag(FedtApplicant, FApplyContext.ApplicantId);
-    edtDepartment()->setText(FApplyContext.Department);
-    FmmoReasonContent->setPlainText(FApplyContext.Reason);
+    ShowApplyHeader(FApplyContext.FormNumber, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
+    FReasonMemo->setPlainText(FApplyContext.Reason);
     FacBySystem->setChecked(FApplyContext.BySystem);
-    FmtCards->BeginUpdate();
-    FmtCards->EmptyTable();
-    for (const TLumoLostCardApplyCardInfo& line : FApplyContext.CardList) {
-        const int row = FmtCards->AppendRow();
-        FmtCards->SetText(row, colDeviceNum, line.DeviceNum);
-        FmtCards->SetInteger(row, colCardId, line.CardId);
-        FmtCards->SetInteger(row, colCardUse, line.CardUse);
-        FmtCards->SetInteger(row, colCardType, line.CardType);
-        FmtCards->SetInteger(row, colCardState, line.CardState);
-        FmtCards->SetInteger(row, colProductCount, line.ProductCount);
-        FmtCards->SetInteger(row, colProductAmount, line.ProductAmount);
-        FmtCards->SetInteger(row, colFineAmount, line.FineAmount);
-        FmtCards->SetText(row, colLostUserName, line.LostUserName);
-        FmtCards->SetInteger(row, colLostUserId, line.LostUserId);
-        FmtCards->SetText(row, colRemark, line.Remark);
-        FmtCards->SetBoolean(row, colSelected, false);
-    }
-    FmtCards->EndUpdate();
+    FColumns.Fill(*Lines(), FApplyContext.CardList);
     RenumberCards();
     return true;
 }
@@ -283,7 +227,7 @@ bool TLostCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateContext
 }
 
 void TLostCardApplyFrame::RenumberCards() {
-    FCacheDeviceId = TCardKindLinesModel::RenumberCards(*FmtCards, colCardId);
+    FCacheDeviceId = CardLineColumns::RenumberCards(*Lines());
 }
 
 void TLostCardApplyFrame::AddCards() {
@@ -293,18 +237,11 @@ void TLostCardApplyFrame::AddCards() {
         for (const TLumoCardInfo& card : cards) {
             if (FCacheDeviceId.contains(QString::number(card.CardId)))
                 continue;
-            const int row = FmtCards->AppendRow();
-            FmtCards->SetText(row, colDeviceNum, card.DeviceNum);
-            FmtCards->SetInteger(row, colCardType, card.DeviceType);
-            FmtCards->SetInteger(row, colCardUse, card.DeviceUse);
-            FmtCards->SetInteger(row, colProductCount, card.ProductCount);
-            FmtCards->SetInteger(row, colCardId, card.CardId);
-            FmtCards->SetInteger(row, colCardState, card.CardState);
-            FmtCards->SetBoolean(row, colSelected, false);
-            FmtCards->SetInteger(row, colProductAmount, 1);
-            FmtCards->SetInteger(row, colFineAmount, 1);
-            FmtCards->SetText(row, colLostUserName, card.UserName);
-            FmtCards->SetInteger(row, colLostUserId, card.UserId);
+            const int row = CardLineColumns::AppendCard(*Lines(), card);
+            Lines()->SetInteger(row, colProductAmount, 1);
+            Lines()->SetInteger(row, colFineAmount, 1);
+            Lines()->SetText(row, colLostUserName, card.UserName);
+            Lines()->SetInteger(row, colLostUserId, card.UserId);
             FCacheDeviceId << QString::number(card.CardId);
         }
     }
@@ -312,112 +249,59 @@ void TLostCardApplyFrame::AddCards() {
 }
 
 void TLostCardApplyFrame::DeleteCheckedCards() {
-    if (LumoApplyLines::DeleteCheckedRows(*FmtCards))
+    if (LumoApplyLines::DeleteCheckedRows(*Lines()))
         RenumberCards();
 }
 
-void TLostCardApplyFrame::PickManager() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({FManagerRole}, users) || users.isEmpty())
-        return;
-    FbedtManager->setText(users.first().UserName);
-    SetTag(FbedtManager, users.first().UserId);
-    FManagerId = users.first().UserId;
-    FManagerName = users.first().UserName;
-}
+void TLostCardApplyFrame::PickManager() { FManager.Pick(FbedtManager); }
 
-void TLostCardApplyFrame::dgCardsColumns5EditButtonClick(int ARow) {
-    if (ARow < 0 || ARow >= FmtCards->RecordCount())
-        return;
-    TLumoDataQueryManager manager;
-    QList<TLumoProductInfo> products;
-    if (manager.GetProductList(pmCardId, QString::number(FmtCards->AsInteger(ARow, colCardId)), products))
-        TProductDataViewFrame::Execute(products, pttDate, false);
-}
+void TLostCardApplyFrame::dgCardsColumns5EditButtonClick(int ARow) { CardLineColumns::ShowCardProducts(*Lines(), ARow); }
 
 void TLostCardApplyFrame::dgCardsColumns8EditButtonClick(int ARow) {
-    if (FLinesLocked || ARow < 0 || ARow >= FmtCards->RecordCount())
+    if (FLinesLocked || ARow < 0 || ARow >= Lines()->RecordCount())
         return;
     QList<TLumoUserInfo> users;
     if (!TUserSelectFrame::Execute({}, users) || users.isEmpty())
         return;
-    FmtCards->SetText(ARow, colLostUserName, users.first().UserName);
-    FmtCards->SetInteger(ARow, colLostUserId, users.first().UserId);
-}
-
-bool TLostCardApplyFrame::CheckAmountEdit(int ARow, int AColumn, const QVariant& AValue, int AMinimum,
-                                          const QString& AMessage) {
-    bool ok = false;
-    const qint64 amount = AValue.toString().trimmed().toLongLong(&ok);
-    if (ok && amount >= AMinimum && amount <= AmountMaximum)
-        return true;
-    ShowInfo(AMessage);
-    FmtCards->SetInteger(ARow, AColumn, 0);
-    return false;
+    Lines()->SetText(ARow, colLostUserName, users.first().UserName);
+    Lines()->SetInteger(ARow, colLostUserId, users.first().UserId);
 }
 
 bool TLostCardApplyFrame::ValidateApply(QString& AMessage) {
     AMessage.clear();
     const QString manager = FbedtManager->text().trimmed();
-    if (FmmoReasonContent->toPlainText().length() > ReasonMaxLength)
+    if (FReasonMemo->toPlainText().length() > ReasonMaxLength)
         AMessage = RemarkTooLong;
     else if (!FacBySystem->isChecked() && (manager.isEmpty() || manager == NoManager))
         AMessage = Incomplete(ManagerFieldName(TLumoSessionManager::Instance()->IsUserBranch()));
-    else if (FmtCards->RecordCount() == 0)
+    else if (Lines()->RecordCount() == 0)
         AMessage = Incomplete(QStringLiteral("锁数据"));
-    for (int row = 0; AMessage.isEmpty() && row < FmtCards->RecordCount(); ++row) {
-        if (FmtCards->IsNull(row, colLostUserId) || FmtCards->AsInteger(row, colLostUserId) == 0)
+    for (int row = 0; AMessage.isEmpty() && row < Lines()->RecordCount(); ++row) {
+        if (Lines()->IsNull(row, colLostUserId) || Lines()->AsInteger(row, colLostUserId) == 0)
             AMessage = Incomplete(QStringLiteral("丢锁人"));
-        else if (FmtCards->IsNull(row, colProductAmount))
+        else if (Lines()->IsNull(row, colProductAmount))
             AMessage = Incomplete(QStringLiteral("产品金额"));
-        else if (FmtCards->IsNull(row, colFineAmount))
+        else if (Lines()->IsNull(row, colFineAmount))
             AMessage = Incomplete(QStringLiteral("罚款金额"));
     }
     // A refused amount edit leaves 0 in the row; only what the cell accepts is filed.
-    for (int row = 0; AMessage.isEmpty() && row < FmtCards->RecordCount(); ++row) {
-        const qint64 amount = FmtCards->AsInteger(row, colProductAmount);
+    for (int row = 0; AMessage.isEmpty() && row < Lines()->RecordCount(); ++row) {
+        const qint64 amount = Lines()->AsInteger(row, colProductAmount);
         if (amount < 1 || amount > AmountMaximum)
-            AMessage = QStringLiteral("产品金额请填写 1-99999999 之间的整数");
+            AMessage = ProductAmountRange;
     }
     return AMessage.isEmpty();
 }
 
 void TLostCardApplyFrame::GatherApply() {
-    FApplyContext.FormNumber = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    TDateTime applyTime;
-    TDateTime::TryParseWireText(edtApplyTime()->text(), applyTime);
-    FApplyContext.ApplyTime = applyTime;
-    FApplyContext.Department = edtDepartment()->text();
+    TakeApplyHeader(FApplyContext.FormNumber, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FApplyContext.BySystem = FacBySystem->isChecked();
-    FApplyContext.Reason = FmmoReasonContent->toPlainText();
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
-    if (FManagerRole == urCEO) {
-        FApplyContext.CEOId = FManagerId;
-        FApplyContext.CEOName = FManagerName;
-    } else {
-        FApplyContext.SalesServiceManagerId = FManagerId;
-        FApplyContext.SalesServiceManagerName = FManagerName;
-    }
+    FApplyContext.Reason = FReasonMemo->toPlainText();
+    FManager.StoreInto(FApplyContext);
     FApplyContext.WorkFlowType =
         LostCardWorkFlowType(FApplyContext.BySystem, TLumoSessionManager::Instance()->IsUserBranch());
-    FApplyContext.CardList.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row) {
-        TLumoLostCardApplyCardInfo line;
-        line.DeviceNum = FmtCards->AsString(row, colDeviceNum);
-        line.CardId = int(FmtCards->AsInteger(row, colCardId));
-        line.CardUse = TLumoDeviceUse(FmtCards->AsInteger(row, colCardUse));
-        line.CardType = TLumoDeviceType(FmtCards->AsInteger(row, colCardType));
-        line.CardState = TLumoDeviceStateType(FmtCards->AsInteger(row, colCardState));
-        line.ProductCount = int(FmtCards->AsInteger(row, colProductCount));
-        line.ProductAmount = int(FmtCards->AsInteger(row, colProductAmount));
-        line.FineAmount = int(FmtCards->AsInteger(row, colFineAmount));
-        line.LostUserName = FmtCards->AsString(row, colLostUserName);
-        line.LostUserId = int(FmtCards->AsInteger(row, colLostUserId));
-        line.Remark = FmtCards->AsString(row, colRemark);
-        FApplyContext.CardList.append(line);
-    }
+    FApplyContext.CardList = FColumns.Records(*Lines());
 }
 
 bool TLostCardApplyFrame::FileApply(TLumoFormActionType AAction, QString& AApplyId) {
@@ -476,11 +360,9 @@ void TLostCardApplyFrame::RejectLostCards() {
     }
 }
 
-QString TLostCardApplyFrame::ApprovalRemark() const { return FmemReasonRemark->toPlainText(); }
-
 void TLostCardApplyFrame::LockApprovalActions() {
     SetActionsEnabled({acAgree(), acReject()}, false);
-    SetEditorReadOnly(FmemReasonRemark, true);
+    SetEditorReadOnly(FRemarkMemo, true);
 }
 
 void TLostCardApplyFrame::LockSubmittedForm() {

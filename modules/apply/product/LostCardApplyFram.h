@@ -1,19 +1,16 @@
 #pragma once
 
-#include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/LumoLineRecords.h"
+#include "modules/apply/LumoLinesApplyFram.h"
 
 #include <QStringList>
 
 class QCheckBox;
 class QLabel;
 class QWidget;
-class TCardKindLinesModel;
 class TLumoButtonedEdit;
 class TLumoDBGrid;
 class TMemo;
-namespace platform {
-class TMemTableEh;
-}
 
 class TLostCardApplyFrameContext : public TBaseApplyFrameContext {
 public:
@@ -22,7 +19,7 @@ public:
 
 // The application reporting cards as lost: per card who lost it, the amount of its products and
 // the fine. Filed by the system (no approval manager) or through the user's manager.
-class TLostCardApplyFrame : public TLumoApplyFrame {
+class TLostCardApplyFrame : public TLumoLinesApplyFrame {
     Q_OBJECT
 
 public:
@@ -39,17 +36,16 @@ public:
     const TLumoLostCardApplyContext& ApplyContext() const { return FApplyContext; }
     const QStringList& CacheDeviceId() const { return FCacheDeviceId; }
 
-    QLineEdit* edtApplicant() const { return FedtApplicant; }
     QCheckBox* cbBySystem() const { return FcbBySystem; }
     QAction* acBySystem() const { return FacBySystem; }
     QAction* acDelete() const { return acDel(); }
     TLumoButtonedEdit* bedtManager() const { return FbedtManager; }
     QLabel* lblManager() const { return FlblManager; }
-    TMemo* mmoReasonContent() const { return FmmoReasonContent; }
-    TMemo* memReasonRemark() const { return FmemReasonRemark; }
+    TMemo* mmoReasonContent() const { return FReasonMemo; }
+    TMemo* memReasonRemark() const { return FRemarkMemo; }
     QWidget* pnlRemark() const { return FpnlRemark; }
-    TLumoDBGrid* dgCards() const { return FdgCards; }
-    platform::TMemTableEh* mtCards() const { return FmtCards; }
+    TLumoDBGrid* dgCards() const { return LinesGrid(); }
+    platform::TMemTableEh* mtCards() const { return Lines(); }
 
     void AddCards();
     void DeleteCheckedCards();
@@ -74,7 +70,6 @@ protected:
     bool FileApply(TLumoFormActionType AAction, QString& AApplyId) override;
     TLumoWorkFlowType ApplyWorkFlowType() const override { return FApplyContext.WorkFlowType; }
     int OwnerId() const override { return FApplyContext.ApplicantId; }
-    QString ApprovalRemark() const override;
     void LockApprovalActions() override;
     void LockSubmittedForm() override;
 
@@ -86,25 +81,16 @@ private:
     void ApplyManagerFromContext();
     void RenumberCards();
     void LockEditors();
-    bool CheckAmountEdit(int ARow, int AColumn, const QVariant& AValue, int AMinimum, const QString& AMessage);
 
+    const LumoApplyLines::TLumoLineColumns<TLumoLostCardApplyCardInfo> FColumns;
     TLumoLostCardApplyContext FApplyContext;
     bool FAlreadySubmitted = false;
     bool FLinesLocked = false; // the lines take no edits (approval, view, after a submit)
-    TLumoUserRoleType FManagerRole = urCEO;
-    int FManagerId = 0;
-    QString FManagerName;
+    TLumoApprovalManager FManager;
     QStringList FCacheDeviceId;
 
-    QLineEdit* FedtApplicant;
     QCheckBox* FcbBySystem;
     QAction* FacBySystem;
     TLumoButtonedEdit* FbedtManager;
     QLabel* FlblManager;
-    TMemo* FmmoReasonContent;
-    TMemo* FmemReasonRemark;
-    QWidget* FpnlRemark;
-    TLumoDBGrid* FdgCards;
-    TCardKindLinesModel* FCardsView;
-    platform::TMemTableEh* FmtCards;
 };

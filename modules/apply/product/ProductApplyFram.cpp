@@ -5,9 +5,10 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/CardApplyTexts.h"
+#include "modules/apply/CardLineColumns.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/LumoProductUtils.h"
-#include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -31,6 +32,7 @@
 
 using namespace LumoModuleWidgets;
 using namespace CardApplyTexts;
+using namespace LumoApplyLines;
 using LumoPromptUtils::ShowInfo;
 using platform::TDateTime;
 
@@ -91,66 +93,43 @@ QString TProductApplyFrame::CardCondition(TLumoDeviceUse ACardUse) {
 }
 
 TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* context)
-    : TLumoApplyFrame(owner, context, ProductKind()) {
+    : TLumoLinesApplyFrame(owner, context, ProductKind()),
+      FColumns({{SelectedColumn()},
+                {NumColumn()},
+                CardLineColumns::DeviceNum<TLumoCardProductsContext>(),
+                CardLineColumns::CardType<TLumoCardProductsContext>(),
+                {{.Field = "estimate_return_time",
+                  .Type = platform::ftDateTime,
+                  .Title = "归还时间",
+                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
+                      if (table.IsNull(row, field))
+                          return QString();
+                      const TDateTime value = table.AsDateTime(row, field);
+                      return value.Value() > 0.1 ? value.ToWireText() : QString();
+                  },
+                  .Editable = true,
+                  .Editor = TLumoCellEditor::Date(),
+                  .Check = [this](platform::TMemTableEh&, int row, int, const QVariant& value) {
+                      return CheckReturnTimeEdit(row, value);
+                  }},
+                 &TLumoCardProductsContext::ReturnTime},
+                CardLineColumns::ProductCount<TLumoCardProductsContext>(
+                    [this](int row) { dgCardsColumns5EditButtonDown(row); }),
+                CardLineColumns::Remark<TLumoCardProductsContext>(),
+                CardLineColumns::CardId<TLumoCardProductsContext>("编号")}) {
     FacBatchProduct = NewAction(acMain(), "acBatchProduct", QStringLiteral("批量添加产品"));
-    FedtApplicant = NewEdit(this, "edtApplicant");
-    SetEditorReadOnly(FedtApplicant, true);
     FcbCardUse = NewCombo(this, "cbCardUse");
     FbedtDepartmentManager = NewButtonedEdit(this, "bedtDepartmentManager");
     FbedtManager = NewButtonedEdit(this, "bedtManager");
-    AddHeaderField(QStringLiteral("申请人："), FedtApplicant);
-    AddHeaderField(QStringLiteral("部门："), edtDepartment());
     AddHeaderField(QStringLiteral("部门经理："), FbedtDepartmentManager);
     AddHeaderField(QStringLiteral("锁用途："), FcbCardUse);
     AddHeaderField(QString(), FbedtManager);
     FlblManager = qobject_cast<QLabel*>(HeaderLayout()->itemAt(HeaderLayout()->count() - 2)->widget());
     FlblManager->setObjectName(QStringLiteral("lblManager"));
-
-    auto* cardsBar = new QHBoxLayout;
-    cardsBar->addWidget(NewToolButton(this, "btnAdd", acAdd()));
-    cardsBar->addWidget(NewToolButton(this, "btnDel", acDel()));
-    cardsBar->addWidget(NewToolButton(this, "btnBatchProduct", FacBatchProduct));
-    cardsBar->addStretch(1);
-    BodyLayout()->addLayout(cardsBar);
-
-    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
-                                            {{"selected", platform::ftBoolean, ""},
-                                             {"num", platform::ftInteger, "序号"},
-                                             {"card_devicenum", platform::ftString, "锁号"},
-                                             {"card_type", platform::ftInteger, "锁类型"},
-                                             {"estimate_return_time", platform::ftDateTime, "归还时间"},
-                                             {"product_count", platform::ftInteger, "产品数"},
-                                             {"remark", platform::ftString, "备注"},
-                                             {"card_id", platform::ftInteger, "编号"}});
-    FCardsView = new TCardKindLinesModel(FmtCards, this);
-    FCardsView->SetCardTypeColumn(FmtCards, colCardType);
-    FCardsView->SetColumnText(colReturnTime, [this](const QModelIndex& i) {
-        if (FmtCards->IsNull(i.row(), i.column()))
-            return QString();
-        const TDateTime value = FmtCards->AsDateTime(i.row(), i.column());
-        return value.Value() > 0.1 ? value.ToWireText() : QString();
-    });
-    FCardsView->SetColumnColor(colProductCount, [this](const QModelIndex&) {
-        return FmtCards->RecordCount() > 0 ? QColor(Qt::blue) : QColor();
-    });
-    FCardsView->SetEditableColumns({colReturnTime, colRemark});
-    FCardsView->SetCellCheck(colReturnTime, [this](int row, const QVariant& value) { return CheckReturnTimeEdit(row, value); });
-    FCardsView->SetRemarkColumn(FmtCards, colRemark);
-    FdgCards = new TLumoDBGrid(this);
-    FdgCards->setObjectName(QStringLiteral("dgCards"));
-    FdgCards->setModel(FCardsView);
-    FdgCards->setColumnHidden(colCardId, true);
-    auto* editors = new TLumoGridEditorDelegate(FdgCards);
-    editors->SetColumnEditor(colReturnTime, TLumoCellEditor::Date());
-    editors->SetColumnEditor(
-        colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns5EditButtonDown(row); }));
-    BodyLayout()->addWidget(FdgCards, 1);
-
-    FmemApplyReason = NewMemo(this, "memApplyReason");
-    BodyLayout()->addWidget(NewLabel(this, QStringLiteral("申请理由：")));
-    BodyLayout()->addWidget(FmemApplyReason);
-    FpnlRemark = NewRemarkPanel(this, "pnlRemark", "memApplyRemark", FmemApplyRemark);
-    BodyLayout()->addWidget(FpnlRemark);
+    BodyLayout()->addLayout(
+        NewLinesBar(this, {{"btnAdd", acAdd()}, {"btnDel", acDel()}, {"btnBatchProduct", FacBatchProduct}}));
+    CreateLines("mtCards", "dgCards", FColumns.Columns());
+    AddReasonMemos("memApplyReason", "pnlRemark", "memApplyRemark");
 
     LumoConnect(acAdd(), &QAction::triggered, this, &TProductApplyFrame::PickCards);
     LumoConnect(acDel(), &QAction::triggered, this, &TProductApplyFrame::DeleteCheckedCards);
@@ -159,15 +138,9 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this,
             &TProductApplyFrame::PickDepartmentManager);
     LumoConnect(FcbCardUse, &QComboBox::currentIndexChanged, this, &TProductApplyFrame::acMainUpdate);
-    LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this, [this] {
-        int count = 0;
-        for (int row = 0; row < FmtCards->RecordCount(); ++row)
-            count += FmtCards->AsBoolean(row, colSelected) ? 1 : 0;
-        FCardSelectedCount = count;
-    });
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        LumoConnect(FmtCards, signal, this, &TProductApplyFrame::acMainUpdate);
-    LumoConnect(FmtCards, &QAbstractItemModel::modelReset, this, &TProductApplyFrame::acMainUpdate);
+    LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this,
+                [this] { FCardSelectedCount = int(CheckedRows(*Lines()).size()); });
+    OnLineCountChanged([this] { acMainUpdate(); });
 }
 
 TProductApplyFrame::~TProductApplyFrame() = default;
@@ -175,16 +148,10 @@ TProductApplyFrame::~TProductApplyFrame() = default;
 void TProductApplyFrame::DoCreate() {
     TLumoApplyFrame::DoCreate();
     FDataQueryManager = std::make_unique<TLumoDataQueryManager>();
-    FManagerName.clear();
-    FManagerId = 0;
+    FManager.Name.clear();
+    FManager.Id = 0;
     FCardSelectedCount = 0;
-    if (TLumoSessionManager::Instance()->IsUserBranch()) {
-        FManagerRole = urSalesServiceManager;
-        FApplyContext.WorkFlowType = wfOperateProduct3Apply;
-    } else {
-        FManagerRole = urCEO;
-        FApplyContext.WorkFlowType = wfOperateProduct1Apply;
-    }
+    FApplyContext.WorkFlowType = FManager.RoleForSessionUser() ? wfOperateProduct3Apply : wfOperateProduct1Apply;
 }
 
 void TProductApplyFrame::DoDestroy() {
@@ -193,10 +160,8 @@ void TProductApplyFrame::DoDestroy() {
 }
 
 void TProductApplyFrame::InitKindUI() {
-    LumoApplyLines::BindCheckColumn(FdgCards, FmtCards);
+    TLumoLinesApplyFrame::InitKindUI();
     TComboBoxHelper::Bind(FcbCardUse, 0);
-    FmemApplyReason->SetTextHint(MemoHint);
-    FmemApplyRemark->SetTextHint(MemoHint);
     FcbCardUse->clear();
     FcbCardUse->addItem(QStringLiteral("内部试用锁"), int(gduInsideAuthorized));
     FcbCardUse->addItem(QStringLiteral("外部体验锁"), int(gduPresent));
@@ -211,17 +176,14 @@ void TProductApplyFrame::InitUI() {
 }
 
 void TProductApplyFrame::InitNewUI() {
-    TLumoApplyFrame::InitNewUI();
-    const TLumoSessionManager* session = TLumoSessionManager::Instance();
-    FedtApplicant->setText(session->UserName());
-    SetTag(FedtApplicant, session->UserId());
+    TLumoLinesApplyFrame::InitNewUI();
     FpnlRemark->setVisible(false);
     FcbCardUse->setCurrentIndex(0);
 }
 
 void TProductApplyFrame::InitEditUI() {
     TLumoApplyFrame::InitEditUI();
-    SetEditorReadOnly(FmemApplyReason, false);
+    SetEditorReadOnly(FReasonMemo, false);
     FpnlRemark->setVisible(false);
     RenumberCards();
 }
@@ -233,10 +195,9 @@ void TProductApplyFrame::LockEditors() {
     }
     FcbCardUse->setEnabled(false);
     SetFieldColor(FcbCardUse, clInfoBk);
-    FCardsView->SetEditableColumns({});
-    FdgCards->SetShowChecked(false);
-    FdgCards->setColumnHidden(colSelected, true);
-    SetEditorReadOnly(FmemApplyReason, true);
+    FLines.SetEditable(false);
+    FLines.HideCheckColumn();
+    SetEditorReadOnly(FReasonMemo, true);
 }
 
 void TProductApplyFrame::InitApprovalUI() {
@@ -256,54 +217,32 @@ void TProductApplyFrame::InitViewUI() {
 
 void TProductApplyFrame::ApplyManagerFromContext() {
     const TLumoWorkFlowType type = FApplyContext.WorkFlowType;
-    if (type == wfOperateProduct1Apply || type == wfOperateProduct2Apply) {
-        FManagerId = FApplyContext.CEOId;
-        FManagerName = FApplyContext.CEOName;
-        FManagerRole = urCEO;
-    } else {
-        FManagerId = FApplyContext.SalesServiceManagerId;
-        FManagerName = FApplyContext.SalesServiceManagerName;
-        FManagerRole = urSalesServiceManager;
-    }
+    FManager.LoadFrom(FApplyContext, type == wfOperateProduct1Apply || type == wfOperateProduct2Apply
+                                         ? urCEO
+                                         : urSalesServiceManager);
     if (type == wfOperateProduct1Apply || type == wfOperateProduct3Apply) {
         FbedtManager->setText(NoManager);
         SetTag(FbedtManager, 0);
     } else {
-        FbedtManager->setText(FManagerName);
-        SetTag(FbedtManager, FManagerId);
+        FbedtManager->setText(FManager.Name);
+        SetTag(FbedtManager, FManager.Id);
     }
-    FlblManager->setText(ManagerCaption(FManagerRole));
+    FlblManager->setText(ManagerCaption(FManager.Role));
 }
 
 bool TProductApplyFrame::LoadApply() {
     if (!FFormApplyManager->GetProductOperaterApply(FApplyId, FApplyContext, FApplyStateContext))
         return false;
-    edtFormNum()->setText(FApplyContext.FormNumber);
-    edtTopic()->setText(FApplyContext.Topic);
-    edtApplyTime()->setText(FApplyContext.ApplyTime.ToWireText());
-    FedtApplicant->setText(FApplyContext.Applicant);
-    SetTag(FedtApplicant, FApplyContext.ApplicantId);
-    edtDepartment()->setText(FApplyContext.Department);
+    ShowApplyHeader(FApplyContext.FormNumber, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FbedtDepartmentManager->setText(FApplyContext.DepartmentManager);
     SetTag(FbedtDepartmentManager, FApplyContext.DepartmentManagerId);
-    FmemApplyReason->setPlainText(FApplyContext.Reason);
+    FReasonMemo->setPlainText(FApplyContext.Reason);
     int useIndex = -1;
     if (FApplyContext.CardUseValidFlag)
         useIndex = FApplyContext.CardUse == gduPresent ? 1 : FApplyContext.CardUse == gduInsideAuthorized ? 0 : -1;
     FcbCardUse->setCurrentIndex(useIndex);
-    FmtCards->BeginUpdate();
-    FmtCards->EmptyTable();
-    for (const TLumoCardProductsContext& line : FApplyContext.CardList) {
-        const int row = FmtCards->AppendRow();
-        FmtCards->SetText(row, colDeviceNum, line.DeviceNum);
-        FmtCards->SetInteger(row, colCardType, line.CardType);
-        FmtCards->SetDateTime(row, colReturnTime, line.ReturnTime);
-        FmtCards->SetInteger(row, colProductCount, line.ProductCount);
-        FmtCards->SetText(row, colRemark, line.Remark);
-        FmtCards->SetInteger(row, colCardId, line.CardId);
-        FmtCards->SetBoolean(row, colSelected, false);
-    }
-    FmtCards->EndUpdate();
+    FColumns.Fill(*Lines(), FApplyContext.CardList);
     FCardList = FApplyContext.CardList;
     return true;
 }
@@ -311,12 +250,6 @@ bool TProductApplyFrame::LoadApply() {
 bool TProductApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateContext) {
     TLumoProductOperaterApplyContext reloaded;
     return FFormApplyManager->GetProductOperaterApply(FApplyId, reloaded, AStateContext);
-}
-
-TDateTime TProductApplyFrame::ApplyTime() const {
-    TDateTime applyTime;
-    TDateTime::TryParseWireText(edtApplyTime()->text(), applyTime);
-    return applyTime;
 }
 
 TLumoDeviceUse TProductApplyFrame::GetCardUse() const {
@@ -327,7 +260,7 @@ TLumoDeviceUse TProductApplyFrame::GetCardUse() const {
 
 void TProductApplyFrame::CheckReturnTime(TDateTime AReturnTime) const {
     GetCardUse();
-    const QDate startDay = ApplyTime().Date();
+    const QDate startDay = HeaderApplyTime().Date();
     const TDateTime start = TDateTime::FromDate(startDay.year(), startDay.month(), startDay.day());
     const QDate endDay = startDay.addYears(1);
     const TDateTime end = TDateTime::FromDate(endDay.year(), endDay.month(), endDay.day());
@@ -343,12 +276,12 @@ bool TProductApplyFrame::CheckReturnTimeEdit(int ARow, const QVariant& AValue) {
         return false;
     }
     CheckReturnTime(value);
-    if (TLumoCardProductsContext* card = FindCard(int(FmtCards->AsInteger(ARow, colCardId)))) {
+    if (TLumoCardProductsContext* card = FindCard(int(Lines()->AsInteger(ARow, colCardId)))) {
         card->ReturnTime = value;
         for (TLumoProductInfo& product : card->Products)
             product.TrialEndDate = value;
     }
-    FmtCards->SetDateTime(ARow, colReturnTime, value);
+    Lines()->SetDateTime(ARow, colReturnTime, value);
     return false; // stored here as the parsed value
 }
 
@@ -366,15 +299,7 @@ TProductApplyFrame::TLumoCardProductsContext* TProductApplyFrame::FindCardByDevi
     return nullptr;
 }
 
-QList<int> TProductApplyFrame::CheckedRows() const {
-    QList<int> rows;
-    for (int row = 0; row < FmtCards->RecordCount(); ++row)
-        if (FmtCards->AsBoolean(row, colSelected))
-            rows << row;
-    return rows;
-}
-
-void TProductApplyFrame::RenumberCards() { LumoApplyLines::Renumber(*FmtCards); }
+void TProductApplyFrame::RenumberCards() { Renumber(*Lines()); }
 
 void TProductApplyFrame::PickCards() {
     if (FcbCardUse->currentIndex() < 0) {
@@ -388,14 +313,8 @@ void TProductApplyFrame::PickCards() {
         for (const TLumoCardInfo& card : cards) {
             if (FindCard(card.CardId))
                 continue;
-            const int row = FmtCards->AppendRow();
-            FmtCards->SetBoolean(row, colSelected, false);
-            FmtCards->SetText(row, colDeviceNum, card.DeviceNum);
-            FmtCards->SetInteger(row, colCardType, card.DeviceType);
-            FmtCards->SetDateTime(row, colReturnTime,
-                                  card.ReturnTime.Value() < 0.1 ? TDateTime(UnsetReturnTime) : card.ReturnTime);
-            FmtCards->SetInteger(row, colCardId, card.CardId);
-            FmtCards->SetInteger(row, colProductCount, card.ProductCount);
+            const int row = CardLineColumns::AppendCard(*Lines(), card);
+            Lines()->SetDateTime(row, colReturnTime, CardLineColumns::PickedReturnTime(card));
             TLumoCardProductsContext line;
             line.CardType = card.DeviceType;
             line.DeviceNum = card.DeviceNum;
@@ -415,9 +334,9 @@ void TProductApplyFrame::PickCards() {
 
 void TProductApplyFrame::DeleteCheckedCards() {
     QList<int> ids;
-    for (int row : CheckedRows())
-        ids << int(FmtCards->AsInteger(row, colCardId));
-    if (!LumoApplyLines::DeleteCheckedRows(*FmtCards))
+    for (int row : CheckedRows(*Lines()))
+        ids << int(Lines()->AsInteger(row, colCardId));
+    if (!LumoApplyLines::DeleteCheckedRows(*Lines()))
         return;
     FCardList.removeIf([&ids](const TLumoCardProductsContext& card) { return ids.contains(card.CardId); });
     FCardSelectedCount = 0;
@@ -425,20 +344,20 @@ void TProductApplyFrame::DeleteCheckedCards() {
 }
 
 void TProductApplyFrame::BatchProduct() {
-    const QList<int> rows = CheckedRows();
+    const QList<int> rows = CheckedRows(*Lines());
     if (rows.isEmpty()) {
         ShowInfo(QStringLiteral("请先选择要操作的加密锁!"));
         return;
     }
-    const int cardType = int(FmtCards->AsInteger(rows.first(), colCardType));
-    const TDateTime returnTime = FmtCards->AsDateTime(rows.first(), colReturnTime);
+    const int cardType = int(Lines()->AsInteger(rows.first(), colCardType));
+    const TDateTime returnTime = Lines()->AsDateTime(rows.first(), colReturnTime);
     for (int row : rows)
-        if (FmtCards->AsInteger(row, colCardType) != cardType ||
-            FmtCards->AsDateTime(row, colReturnTime).Value() != returnTime.Value()) {
+        if (Lines()->AsInteger(row, colCardType) != cardType ||
+            Lines()->AsDateTime(row, colReturnTime).Value() != returnTime.Value()) {
             ShowInfo(QStringLiteral("请选择类型相同、归还时间相同的加密锁！"));
             return;
         }
-    const TDateTime applyTime = ApplyTime();
+    const TDateTime applyTime = HeaderApplyTime();
     if (applyTime.Value() > returnTime.Value()) {
         ShowInfo(QStringLiteral("锁的归还时间已过期，请先修改归还时间"));
         return;
@@ -447,27 +366,27 @@ void TProductApplyFrame::BatchProduct() {
     if (!TProductSelectFrame::Execute({}, picked, applyTime.DateOnly(), returnTime, TLumoLicenseType(cardType)))
         return;
     for (int row : rows) {
-        TLumoCardProductsContext* card = FindCardByDeviceNum(FmtCards->AsString(row, colDeviceNum));
+        TLumoCardProductsContext* card = FindCardByDeviceNum(Lines()->AsString(row, colDeviceNum));
         if (!card)
             continue;
         TLumoProductUtils::MergeProductInfos(card->Products, picked);
         card->ProductCount = TopLevelCount(card->Products);
-        FmtCards->SetInteger(row, colProductCount, card->ProductCount);
+        Lines()->SetInteger(row, colProductCount, card->ProductCount);
     }
 }
 
 void TProductApplyFrame::dgCardsColumns5EditButtonDown(int ARow) {
-    if (ARow < 0 || ARow >= FmtCards->RecordCount())
+    if (ARow < 0 || ARow >= Lines()->RecordCount())
         return;
-    TLumoCardProductsContext* card = FindCard(int(FmtCards->AsInteger(ARow, colCardId)));
+    TLumoCardProductsContext* card = FindCard(int(Lines()->AsInteger(ARow, colCardId)));
     if (!card)
         return;
     if (FApplyMode == amApproval || FApplyMode == amView || FSubmited) {
         TProductDataViewFrame::Execute(card->Products, pttDate, false);
         return;
     }
-    const TDateTime start = ApplyTime().DateOnly();
-    const TDateTime returnTime = FmtCards->AsDateTime(ARow, colReturnTime);
+    const TDateTime start = HeaderApplyTime().DateOnly();
+    const TDateTime returnTime = Lines()->AsDateTime(ARow, colReturnTime);
     if (returnTime.Value() < start.Value()) {
         ShowInfo(QStringLiteral("锁的归还时间已过期，请先修改归还时间"));
         return;
@@ -477,26 +396,12 @@ void TProductApplyFrame::dgCardsColumns5EditButtonDown(int ARow) {
         return;
     card->Products = products;
     card->ProductCount = TopLevelCount(products);
-    FmtCards->SetInteger(ARow, colProductCount, card->ProductCount);
+    Lines()->SetInteger(ARow, colProductCount, card->ProductCount);
 }
 
-void TProductApplyFrame::PickManager() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({FManagerRole}, users) || users.isEmpty())
-        return;
-    FbedtManager->setText(users.first().UserName);
-    SetTag(FbedtManager, users.first().UserId);
-    FManagerId = users.first().UserId;
-    FManagerName = users.first().UserName;
-}
+void TProductApplyFrame::PickManager() { FManager.Pick(FbedtManager); }
 
-void TProductApplyFrame::PickDepartmentManager() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({urDepartmentManager}, users) || users.isEmpty())
-        return;
-    FbedtDepartmentManager->setText(users.first().UserName);
-    SetTag(FbedtDepartmentManager, users.first().UserId);
-}
+void TProductApplyFrame::PickDepartmentManager() { PickUser(FbedtDepartmentManager, {urDepartmentManager}); }
 
 bool TProductApplyFrame::ValidateApply(QString& AMessage) {
     AMessage.clear();
@@ -506,13 +411,13 @@ bool TProductApplyFrame::ValidateApply(QString& AMessage) {
         AMessage = Incomplete(QStringLiteral("部门经理"));
     else if (Tag(FbedtDepartmentManager) == session->UserId())
         AMessage = QStringLiteral("部门经理不能为本人");
-    else if (FmemApplyRemark->toPlainText().length() > ReasonMaxLength)
+    else if (FRemarkMemo->toPlainText().length() > ReasonMaxLength)
         AMessage = RemarkTooLong;
     else if (FcbCardUse->currentIndex() < 0)
         AMessage = Incomplete(QStringLiteral("锁用途"));
     else if (FbedtManager->isEnabled() && GetCardUse() == gduPresent && (manager.isEmpty() || manager == NoManager))
         AMessage = Incomplete(ManagerFieldName(session->IsUserBranch()));
-    else if (FmtCards->RecordCount() == 0)
+    else if (Lines()->RecordCount() == 0)
         AMessage = Incomplete(QStringLiteral("锁数据"));
     if (!AMessage.isEmpty())
         return false;
@@ -522,33 +427,23 @@ bool TProductApplyFrame::ValidateApply(QString& AMessage) {
 }
 
 void TProductApplyFrame::GatherApply() {
-    FApplyContext.FormNumber = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    FApplyContext.ApplyTime = ApplyTime();
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
-    FApplyContext.Department = edtDepartment()->text();
+    TakeApplyHeader(FApplyContext.FormNumber, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
     FApplyContext.DepartmentManager = FbedtDepartmentManager->text();
     FApplyContext.DepartmentManagerId = Tag(FbedtDepartmentManager);
-    if (FManagerRole == urCEO) {
-        FApplyContext.CEOId = FManagerId;
-        FApplyContext.CEOName = FManagerName;
-    } else {
-        FApplyContext.SalesServiceManagerId = FManagerId;
-        FApplyContext.SalesServiceManagerName = FManagerName;
-    }
-    FApplyContext.Reason = FmemApplyReason->toPlainText();
+    FManager.StoreInto(FApplyContext);
+    FApplyContext.Reason = FReasonMemo->toPlainText();
     FApplyContext.CardUseValidFlag = FcbCardUse->currentIndex() >= 0;
     FApplyContext.CardUse = FApplyContext.CardUseValidFlag ? TLumoDeviceUse(FcbCardUse->currentData().toInt())
                                                            : TLumoDeviceUse(FcbCardUse->itemData(0).toInt());
     FApplyContext.CardList.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row) {
-        TLumoCardProductsContext* card = FindCard(int(FmtCards->AsInteger(row, colCardId)));
+    for (int row = 0; row < Lines()->RecordCount(); ++row) {
+        TLumoCardProductsContext* card = FindCard(int(Lines()->AsInteger(row, colCardId)));
         if (!card)
             continue;
-        card->Remark = FmtCards->AsString(row, colRemark);
+        card->Remark = Lines()->AsString(row, colRemark);
         TLumoCardProductsContext line = *card;
-        line.ReturnTime = FmtCards->AsDateTime(row, colReturnTime);
+        line.ReturnTime = Lines()->AsDateTime(row, colReturnTime);
         FApplyContext.CardList.append(line);
     }
 }
@@ -563,12 +458,10 @@ bool TProductApplyFrame::FileApply(TLumoFormActionType AAction, QString& AApplyI
     return FFormApplyManager->ProductOperaterApply(FApplyContext);
 }
 
-QString TProductApplyFrame::ApprovalRemark() const { return FmemApplyRemark->toPlainText(); }
-
 void TProductApplyFrame::LockApprovalActions() {
     TLumoApplyFrame::LockApprovalActions();
     acRevoke()->setEnabled(false);
-    SetEditorReadOnly(FmemApplyRemark, true);
+    SetEditorReadOnly(FRemarkMemo, true);
 }
 
 void TProductApplyFrame::LockSubmittedForm() {
@@ -580,15 +473,14 @@ void TProductApplyFrame::LockSubmittedForm() {
     }
     FcbCardUse->setEnabled(false);
     SetFieldColor(FcbCardUse, clInfoBk);
-    SetEditorReadOnly(FmemApplyReason, true);
-    FdgCards->SetShowChecked(false);
-    FdgCards->setColumnHidden(colSelected, true);
+    SetEditorReadOnly(FReasonMemo, true);
+    FLines.HideCheckColumn();
 }
 
 void TProductApplyFrame::acMainUpdate() {
-    const bool rows = FmtCards->RecordCount() > 0;
+    const bool rows = Lines()->RecordCount() > 0;
     const bool editable = (FApplyMode == amNew || FApplyMode == amEdit) && !FSubmited;
-    FdgCards->SetShowChecked(rows && editable);
+    LinesGrid()->SetShowChecked(rows && editable);
     if (FSubmited)
         return;
     if (editable)
@@ -600,6 +492,6 @@ void TProductApplyFrame::acMainUpdate() {
     const bool present = FcbCardUse->currentIndex() >= 0 && FcbCardUse->currentData().toInt() == int(gduPresent);
     FbedtManager->setEnabled(present);
     FbedtManager->SetButtonedReadOnly(!present);
-    FbedtManager->setText(present ? FManagerName : NoManager);
-    SetTag(FbedtManager, present ? FManagerId : 0);
+    FbedtManager->setText(present ? FManager.Name : NoManager);
+    SetTag(FbedtManager, present ? FManager.Id : 0);
 }

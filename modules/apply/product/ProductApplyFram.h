@@ -1,20 +1,17 @@
 #pragma once
 
-#include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/LumoLineRecords.h"
+#include "modules/apply/LumoLinesApplyFram.h"
 
 #include <QList>
 
 class QComboBox;
 class QLabel;
 class QWidget;
-class TCardKindLinesModel;
 class TLumoButtonedEdit;
 class TLumoDBGrid;
 class TLumoDataQueryManager;
 class TMemo;
-namespace platform {
-class TMemTableEh;
-}
 
 class TProductApplyFrameContext : public TBaseApplyFrameContext {
 public:
@@ -24,7 +21,7 @@ public:
 // The application to add products to, or change the products of, trial and experience cards the
 // applicant holds. Each card line keeps its product list between the actions; the approval
 // manager follows the card use while the form is editable.
-class TProductApplyFrame : public TLumoApplyFrame {
+class TProductApplyFrame : public TLumoLinesApplyFrame {
     Q_OBJECT
 
 public:
@@ -42,18 +39,17 @@ public:
     const TLumoProductOperaterApplyContext& ApplyContext() const { return FApplyContext; }
     const QList<TLumoCardProductsContext>& CardList() const { return FCardList; }
     int CardSelectedCount() const { return FCardSelectedCount; }
-    TLumoUserRoleType ManagerRole() const { return FManagerRole; }
+    TLumoUserRoleType ManagerRole() const { return FManager.Role; }
 
-    QLineEdit* edtApplicant() const { return FedtApplicant; }
     QComboBox* cbCardUse() const { return FcbCardUse; }
     TLumoButtonedEdit* bedtDepartmentManager() const { return FbedtDepartmentManager; }
     TLumoButtonedEdit* bedtManager() const { return FbedtManager; }
     QLabel* lblManager() const { return FlblManager; }
-    TMemo* memApplyReason() const { return FmemApplyReason; }
-    TMemo* memApplyRemark() const { return FmemApplyRemark; }
+    TMemo* memApplyReason() const { return FReasonMemo; }
+    TMemo* memApplyRemark() const { return FRemarkMemo; }
     QWidget* pnlRemark() const { return FpnlRemark; }
-    TLumoDBGrid* dgCards() const { return FdgCards; }
-    platform::TMemTableEh* mtCards() const { return FmtCards; }
+    TLumoDBGrid* dgCards() const { return LinesGrid(); }
+    platform::TMemTableEh* mtCards() const { return Lines(); }
     QAction* acBatchProduct() const { return FacBatchProduct; }
 
     // The chosen card use; raises ELumoException "请选择锁用途！" when none is chosen.
@@ -91,7 +87,6 @@ protected:
     bool FileApply(TLumoFormActionType AAction, QString& AApplyId) override;
     TLumoWorkFlowType ApplyWorkFlowType() const override { return FApplyContext.WorkFlowType; }
     int OwnerId() const override { return FApplyContext.ApplicantId; }
-    QString ApprovalRemark() const override;
     void LockApprovalActions() override;
     void LockSubmittedForm() override;
 
@@ -100,29 +95,19 @@ private:
     void RenumberCards();
     void LockEditors();
     bool CheckReturnTimeEdit(int ARow, const QVariant& AValue);
-    platform::TDateTime ApplyTime() const;
     TLumoCardProductsContext* FindCard(int ACardId);
     TLumoCardProductsContext* FindCardByDeviceNum(const QString& ADeviceNum);
-    QList<int> CheckedRows() const;
 
+    const LumoApplyLines::TLumoLineColumns<TLumoCardProductsContext> FColumns;
     TLumoProductOperaterApplyContext FApplyContext;
     QList<TLumoCardProductsContext> FCardList;
     std::unique_ptr<TLumoDataQueryManager> FDataQueryManager;
-    TLumoUserRoleType FManagerRole = urCEO;
-    int FManagerId = 0;
-    QString FManagerName;
+    TLumoApprovalManager FManager;
     int FCardSelectedCount = 0;
 
-    QLineEdit* FedtApplicant;
     QComboBox* FcbCardUse;
     TLumoButtonedEdit* FbedtDepartmentManager;
     TLumoButtonedEdit* FbedtManager;
     QLabel* FlblManager;
-    TMemo* FmemApplyReason;
-    TMemo* FmemApplyRemark;
-    QWidget* FpnlRemark;
-    TLumoDBGrid* FdgCards;
-    TCardKindLinesModel* FCardsView;
-    platform::TMemTableEh* FmtCards;
     QAction* FacBatchProduct;
 };

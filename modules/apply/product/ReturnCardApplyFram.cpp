@@ -7,8 +7,9 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/CardApplyTexts.h"
+#include "modules/apply/CardLineColumns.h"
 #include "modules/apply/LumoApplyLines.h"
-#include "modules/apply/product/CardKindLinesModel.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -35,7 +36,7 @@
 
 using namespace LumoModuleWidgets;
 using namespace CardApplyTexts;
-using LumoFormApplyManagerNew::TLumoCardProductsContext;
+using namespace LumoApplyLines;
 using LumoPromptUtils::ShowInfo;
 using platform::TDateTime;
 
@@ -61,31 +62,6 @@ TLumoReturnCardType TypeOfContext(TBaseFrameContext* AContext) {
     auto* context = dynamic_cast<TReturnCardApplyFrameContext*>(AContext);
     return context ? context->ReturnCardType() : NomarlReturnCard;
 }
-
-// The drop-down of the "card_state" column: the approver's states by name, stored by ordinal.
-class TCardStateDelegate : public QStyledItemDelegate {
-public:
-    TCardStateDelegate(const QStringList* APickList, const QStringList* AKeyList, QObject* parent)
-        : QStyledItemDelegate(parent), FPickList(APickList), FKeyList(AKeyList) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* combo = new QComboBox(parent);
-        combo->addItems(*FPickList);
-        return combo;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        const QString key = index.data(Qt::EditRole).toString();
-        static_cast<QComboBox*>(editor)->setCurrentIndex(int(FKeyList->indexOf(key)));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        const int chosen = static_cast<QComboBox*>(editor)->currentIndex();
-        if (chosen >= 0 && chosen < FKeyList->size())
-            model->setData(index, FKeyList->at(chosen).toInt(), Qt::EditRole);
-    }
-
-private:
-    const QStringList* FPickList;
-    const QStringList* FKeyList;
-};
 
 } // namespace
 
@@ -174,71 +150,50 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
     : TReturnCardApplyFrame(owner, context, TypeOfContext(context)) {}
 
 TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* context, TLumoReturnCardType AType)
-    : TLumoApplyFrame(owner, context, ReturnCardKind(AType)), FReturnCardType(AType) {
+    : TLumoLinesApplyFrame(owner, context, ReturnCardKind(AType)),
+      FReturnCardType(AType),
+      FColumns({{SelectedColumn()},
+                {NumColumn()},
+                CardLineColumns::DeviceNum<TLumoCardProductsContext>(),
+                CardLineColumns::CardUse<TLumoCardProductsContext>(),
+                CardLineColumns::CardType<TLumoCardProductsContext>(),
+                {{.Field = "estimate_return_time",
+                  .Type = platform::ftDateTime,
+                  .Title = "预计归还时间",
+                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
+                      const TDateTime value = table.AsDateTime(row, field);
+                      return table.IsNull(row, field) || value.Value() <= 0.1
+                                 ? QString()
+                                 : value.Format(QStringLiteral("yyyy-mm-dd"));
+                  }},
+                 &TLumoCardProductsContext::ReturnTime},
+                CardLineColumns::ProductCount<TLumoCardProductsContext>(
+                    [this](int row) { dgCardsColumns6EditButtonClick(row); }),
+                // The approver's pick list of states comes with the approval step.
+                {{.Field = "card_state",
+                  .Type = platform::ftInteger,
+                  .Title = "锁状态",
+                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
+                      return table.IsNull(row, field) ? QString()
+                                                      : ReturnDeviceStateTypeNames()[int(table.AsInteger(row, field))];
+                  },
+                  .Color = CardLineColumns::ProductCountColor},
+                 &TLumoCardProductsContext::CardState},
+                CardLineColumns::Remark<TLumoCardProductsContext>(),
+                CardLineColumns::CardId<TLumoCardProductsContext>(),
+                {{.Field = "recover_data", .Type = platform::ftBoolean, .Hidden = true}}}) {
     FacImport = NewAction(acMain(), "acImport", QStringLiteral("导入"));
     FacImportTemplate = NewAction(acMain(), "acImportTemplate", QStringLiteral("下载导入模板"));
     FacExport = NewAction(acMain(), "acExport", QStringLiteral("导出"));
-    FedtApplicant = NewEdit(this, "edtApplicant");
-    SetEditorReadOnly(FedtApplicant, true);
-    AddHeaderField(QStringLiteral("申请人："), FedtApplicant);
-    AddHeaderField(QStringLiteral("部门："), edtDepartment());
 
-    auto* cardsBar = new QHBoxLayout;
-    cardsBar->addWidget(NewToolButton(this, "btnAdd", acAdd()));
-    cardsBar->addWidget(NewToolButton(this, "btnDel", acDel()));
-    cardsBar->addWidget(NewToolButton(this, "btnImport", FacImport));
-    cardsBar->addWidget(NewToolButton(this, "btnImportTemplate", FacImportTemplate));
-    cardsBar->addWidget(NewToolButton(this, "btnExport", FacExport));
-    cardsBar->addStretch(1);
-    BodyLayout()->addLayout(cardsBar);
-
-    FmtCards = LumoApplyLines::NewLineTable(this, "mtCards",
-                                            {{"selected", platform::ftBoolean, ""},
-                                             {"num", platform::ftInteger, "序号"},
-                                             {"card_devicenum", platform::ftString, "锁号"},
-                                             {"card_use", platform::ftInteger, "锁用途"},
-                                             {"card_type", platform::ftInteger, "锁类型"},
-                                             {"estimate_return_time", platform::ftDateTime, "预计归还时间"},
-                                             {"product_count", platform::ftInteger, "产品数"},
-                                             {"card_state", platform::ftInteger, "锁状态"},
-                                             {"remark", platform::ftString, "备注"},
-                                             {"card_id", platform::ftInteger},
-                                             {"recover_data", platform::ftBoolean}});
-    FCardsView = new TCardKindLinesModel(FmtCards, this);
-    auto intOf = [this](const QModelIndex& i) { return int(FmtCards->AsInteger(i.row(), i.column())); };
-    FCardsView->SetColumnText(colCardUse, [this, intOf](const QModelIndex& i) {
-        return FmtCards->RecordCount() > 0 ? DeviceUseNames()[intOf(i)] : QString();
-    });
-    FCardsView->SetCardTypeColumn(FmtCards, colCardType);
-    FCardsView->SetColumnText(colReturnTime, [this](const QModelIndex& i) {
-        const TDateTime value = FmtCards->AsDateTime(i.row(), i.column());
-        return FmtCards->IsNull(i.row(), i.column()) || value.Value() <= 0.1 ? QString()
-                                                                               : value.Format(QStringLiteral("yyyy-mm-dd"));
-    });
-    FCardsView->SetColumnText(colCardState, [this, intOf](const QModelIndex& i) {
-        return FmtCards->IsNull(i.row(), i.column()) ? QString() : ReturnDeviceStateTypeNames()[intOf(i)];
-    });
-    for (int column : {colProductCount, colCardState})
-        FCardsView->SetColumnColor(column, [this](const QModelIndex&) {
-            return FmtCards->RecordCount() > 0 ? QColor(Qt::blue) : QColor();
-        });
-    FCardsView->SetEditableColumns({colRemark});
-    FCardsView->SetRemarkColumn(FmtCards, colRemark);
-    FdgCards = new TLumoDBGrid(this);
-    FdgCards->setObjectName(QStringLiteral("dgCards"));
-    FdgCards->setModel(FCardsView);
-    FdgCards->setItemDelegateForColumn(colCardState,
-                                       new TCardStateDelegate(&FCardStatePickList, &FCardStateKeyList, FdgCards));
-    for (int hidden : {colCardId, colRecoverData})
-        FdgCards->setColumnHidden(hidden, true);
-    BodyLayout()->addWidget(FdgCards, 1);
-
-    FmmoReasonContent = NewMemo(this, "mmoReasonContent");
-    BodyLayout()->addWidget(NewLabel(this, QStringLiteral("申请理由：")));
-    BodyLayout()->addWidget(FmmoReasonContent);
-    FpnlReasonRemark = NewRemarkPanel(this, "pnlReasonRemark", "memReasonRemark", FmemReasonRemark, &FlblRemark);
+    BodyLayout()->addLayout(NewLinesBar(this, {{"btnAdd", acAdd()},
+                                               {"btnDel", acDel()},
+                                               {"btnImport", FacImport},
+                                               {"btnImportTemplate", FacImportTemplate},
+                                               {"btnExport", FacExport}}));
+    CreateLines("mtCards", "dgCards", FColumns.Columns());
+    AddReasonMemos("mmoReasonContent", "pnlReasonRemark", "memReasonRemark", &FlblRemark);
     FlblRemark->setObjectName(QStringLiteral("lblRemark"));
-    BodyLayout()->addWidget(FpnlReasonRemark);
 
     // The product manager's agree first checks the states the approver chose.
     disconnect(acAgree(), &QAction::triggered, this, nullptr);
@@ -248,12 +203,7 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
     LumoConnect(FacImport, &QAction::triggered, this, &TReturnCardApplyFrame::ImportCards);
     LumoConnect(FacImportTemplate, &QAction::triggered, this, &TReturnCardApplyFrame::DownloadTemplate);
     LumoConnect(FacExport, &QAction::triggered, this, &TReturnCardApplyFrame::ExportCards);
-    auto* editors = new TLumoGridEditorDelegate(FdgCards);
-    editors->SetColumnEditor(
-        colProductCount, TLumoCellEditor::Button([this](int row) { dgCardsColumns6EditButtonClick(row); }));
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        LumoConnect(FmtCards, signal, this, &TReturnCardApplyFrame::acMainUpdate);
-    LumoConnect(FmtCards, &QAbstractItemModel::modelReset, this, &TReturnCardApplyFrame::acMainUpdate);
+    OnLineCountChanged([this] { UpdateLineActions(); });
 }
 
 TReturnCardApplyFrame::~TReturnCardApplyFrame() = default;
@@ -283,30 +233,21 @@ void TBigCustomReturnCardApplyFrame::DoCreate() {
     FApplyMode = amNew;
 }
 
-void TReturnCardApplyFrame::InitKindUI() {
-    FmemReasonRemark->SetTextHint(MemoHint);
-    FmmoReasonContent->SetTextHint(MemoHint);
-    LumoApplyLines::BindCheckColumn(FdgCards, FmtCards);
-}
-
 void TReturnCardApplyFrame::HideApprovalRemark() {
-    for (QWidget* widget : {static_cast<QWidget*>(FmemReasonRemark), static_cast<QWidget*>(FlblRemark), FpnlReasonRemark})
+    for (QWidget* widget : {static_cast<QWidget*>(FRemarkMemo), static_cast<QWidget*>(FlblRemark), FpnlRemark})
         widget->setVisible(false);
 }
 
 void TReturnCardApplyFrame::InitNewUI() {
-    TLumoApplyFrame::InitNewUI();
-    const TLumoSessionManager* session = TLumoSessionManager::Instance();
-    FedtApplicant->setText(session->UserName());
-    SetTag(FedtApplicant, session->UserId());
+    TLumoLinesApplyFrame::InitNewUI();
     HideApprovalRemark();
-    FdgCards->setColumnHidden(colCardState, true);
+    LinesGrid()->setColumnHidden(colCardState, true);
 }
 
 void TReturnCardApplyFrame::InitEditUI() {
     TLumoApplyFrame::InitEditUI();
-    FdgCards->setColumnHidden(colCardState, true);
-    SetEditorReadOnly(FmmoReasonContent, false);
+    LinesGrid()->setColumnHidden(colCardState, true);
+    SetEditorReadOnly(FReasonMemo, false);
     HideApprovalRemark();
 }
 
@@ -316,64 +257,52 @@ void TReturnCardApplyFrame::InitApprovalUI() {
         FApplyStateContext.ApplyState == asSubmit || FApplyStateContext.ApplyState == asInApproval;
     if (awaiting)
         FillCardStatePickList();
-    FCardsView->SetEditableColumns(awaiting ? QList<int>{colCardState} : QList<int>{});
+    FLines.View->SetEditableColumns(awaiting ? QList<int>{colCardState} : QList<int>{});
     SetActionsVisible({acSubmit(), acStore(), acAdd(), acDel(), FacImport, FacImportTemplate, acRevoke(), acCopy(),
                        acUse()},
                       false);
-    SetEditorReadOnly(FmmoReasonContent, true);
-    FdgCards->setColumnHidden(colCardState, false);
-    FdgCards->SetShowChecked(false);
-    FdgCards->setColumnHidden(colSelected, true);
+    SetEditorReadOnly(FReasonMemo, true);
+    LinesGrid()->setColumnHidden(colCardState, false);
+    FLines.HideCheckColumn();
 }
 
 void TReturnCardApplyFrame::InitViewUI() {
     TLumoApplyFrame::InitViewUI();
-    FCardsView->SetEditableColumns({});
+    FLines.SetEditable(false);
     SetActionsVisible({acSubmit(), acStore(), acAgree(), acReject(), acAdd(), acDel(), FacImport, FacImportTemplate},
                       false);
-    FdgCards->setColumnHidden(colCardState, true);
-    FdgCards->SetShowChecked(false);
-    FdgCards->setColumnHidden(colSelected, true);
-    SetEditorReadOnly(FmmoReasonContent, true);
+    LinesGrid()->setColumnHidden(colCardState, true);
+    FLines.HideCheckColumn();
+    SetEditorReadOnly(FReasonMemo, true);
     HideApprovalRemark();
 }
 
 void TReturnCardApplyFrame::FillCardStatePickList() {
     FCardStatePickList.clear();
     FCardStateKeyList.clear();
+    QList<std::pair<QString, int>> items;
     for (TLumoDeviceStateType state : ApproverStates(FReturnCardType)) {
         FCardStatePickList << ReturnDeviceStateTypeNames()[state];
         FCardStateKeyList << QString::number(int(state));
+        items.append({FCardStatePickList.last(), int(state)});
     }
+    FLines.Editors->SetColumnEditor(colCardState, TLumoCellEditor::PickList(items));
 }
 
 bool TReturnCardApplyFrame::LoadApply() {
     if (!FFormApplyManager->GetReturnCardApply(FApplyId, FApplyContext, FApplyStateContext))
         return false;
-    edtFormNum()->setText(FApplyContext.FormNum);
-    edtTopic()->setText(FApplyContext.Topic);
-    edtApplyTime()->setText(FApplyContext.ApplyTime.ToWireText());
-    FedtApplicant->setText(FApplyContext.Applicant);
-    SetTag(FedtApplicant, FApplyContext.ApplicantId);
-    edtDepartment()->setText(FApplyContext.Department);
-    FmmoReasonContent->setPlainText(FApplyContext.Reason);
+    ShowApplyHeader(FApplyContext.FormNum, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
+    FReasonMemo->setPlainText(FApplyContext.Reason);
     const bool awaiting =
         FApplyStateContext.ApplyState == asSubmit || FApplyStateContext.ApplyState == asInApproval;
-    FmtCards->BeginUpdate();
-    FmtCards->EmptyTable();
-    for (const TLumoCardProductsContext& line : FApplyContext.CardList) {
-        const int row = FmtCards->AppendRow();
-        FmtCards->SetInteger(row, colCardId, line.CardId);
-        FmtCards->SetText(row, colDeviceNum, line.DeviceNum);
-        FmtCards->SetInteger(row, colCardType, line.CardType);
-        FmtCards->SetDateTime(row, colReturnTime, line.ReturnTime);
-        FmtCards->SetInteger(row, colProductCount, line.ProductCount);
-        FmtCards->SetText(row, colRemark, line.Remark);
-        FmtCards->SetInteger(row, colCardUse, line.CardUse);
-        FmtCards->SetInteger(row, colCardState, awaiting ? PresetState(FReturnCardType) : line.CardState);
-        FmtCards->SetBoolean(row, colSelected, false);
-    }
-    FmtCards->EndUpdate();
+    QList<TLumoCardProductsContext> lines = FApplyContext.CardList;
+    // A form awaiting its approval starts every card in the state the approver most often sets.
+    if (awaiting)
+        for (TLumoCardProductsContext& line : lines)
+            line.CardState = PresetState(FReturnCardType);
+    FColumns.Fill(*Lines(), lines);
     RenumberCards();
     return true;
 }
@@ -384,7 +313,7 @@ bool TReturnCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateConte
 }
 
 void TReturnCardApplyFrame::RenumberCards() {
-    FCacheDeviceId = TCardKindLinesModel::RenumberCards(*FmtCards, colCardId);
+    FCacheDeviceId = CardLineColumns::RenumberCards(*Lines());
 }
 
 void TReturnCardApplyFrame::PickCards() {
@@ -398,24 +327,16 @@ void TReturnCardApplyFrame::AddCards(const QList<TLumoCardInfo>& ACards) {
     for (const TLumoCardInfo& card : ACards) {
         if (FCacheDeviceId.contains(QString::number(card.CardId)))
             continue;
-        const int row = FmtCards->AppendRow();
-        FmtCards->SetInteger(row, colCardId, card.CardId);
-        FmtCards->SetText(row, colDeviceNum, card.DeviceNum);
-        FmtCards->SetInteger(row, colCardUse, card.DeviceUse);
-        FmtCards->SetInteger(row, colCardType, card.DeviceType);
-        FmtCards->SetDateTime(row, colReturnTime,
-                              card.ReturnTime.Value() < 0.1 ? TDateTime(UnsetReturnTime) : card.ReturnTime);
-        FmtCards->SetInteger(row, colProductCount, card.ProductCount);
-        FmtCards->SetInteger(row, colCardState, card.CardState);
-        FmtCards->SetBoolean(row, colSelected, false);
-        FmtCards->SetBoolean(row, colRecoverData, card.UseRecoverTable);
+        const int row = CardLineColumns::AppendCard(*Lines(), card);
+        Lines()->SetDateTime(row, colReturnTime, CardLineColumns::PickedReturnTime(card));
+        Lines()->SetBoolean(row, colRecoverData, card.UseRecoverTable);
         FCacheDeviceId << QString::number(card.CardId);
     }
     RenumberCards();
 }
 
 void TReturnCardApplyFrame::DeleteCheckedCards() {
-    if (LumoApplyLines::DeleteCheckedRows(*FmtCards))
+    if (LumoApplyLines::DeleteCheckedRows(*Lines()))
         RenumberCards();
 }
 
@@ -467,7 +388,7 @@ void TReturnCardApplyFrame::DownloadTemplate() {
 }
 
 void TReturnCardApplyFrame::ExportCards() {
-    const int rows = FmtCards->RecordCount();
+    const int rows = Lines()->RecordCount();
     if (rows > ExportQuestionRows &&
         LumoPromptUtils::ShowConfirm(QStringLiteral("当前记录高达 %1 条，处理速度可能较慢，是否继续？").arg(rows)) != IDYES)
         return;
@@ -481,7 +402,7 @@ void TReturnCardApplyFrame::ExportCards() {
         FacExport->setEnabled(true);
     };
     try {
-        TLumoExcelOperation::Execute(*FmtCards, fileName, etCardReturnExport);
+        TLumoExcelOperation::Execute(*Lines(), fileName, etCardReturnExport);
     } catch (...) {
         // A failed export reports only its error: no file was written.
         finish();
@@ -492,51 +413,30 @@ void TReturnCardApplyFrame::ExportCards() {
 }
 
 void TReturnCardApplyFrame::dgCardsColumns6EditButtonClick(int ARow) {
-    if (ARow < 0 || ARow >= FmtCards->RecordCount())
+    if (ARow < 0 || ARow >= Lines()->RecordCount())
         return;
-    if (FmtCards->AsBoolean(ARow, colRecoverData)) {
+    if (Lines()->AsBoolean(ARow, colRecoverData)) {
         TProductDataViewFrame::Execute({}, pttDate, false);
         return;
     }
-    TLumoDataQueryManager manager;
-    QList<TLumoProductInfo> products;
-    if (manager.GetProductList(pmCardId, QString::number(FmtCards->AsInteger(ARow, colCardId)), products))
-        TProductDataViewFrame::Execute(products, pttDate, false);
+    CardLineColumns::ShowCardProducts(*Lines(), ARow);
 }
 
 bool TReturnCardApplyFrame::ValidateApply(QString& AMessage) {
     AMessage.clear();
-    if (FmtCards->RecordCount() == 0)
+    if (Lines()->RecordCount() == 0)
         AMessage = Incomplete(QStringLiteral("锁数据"));
-    else if (FmmoReasonContent->toPlainText().length() > ReasonMaxLength)
+    else if (FReasonMemo->toPlainText().length() > ReasonMaxLength)
         AMessage = RemarkTooLong;
     return AMessage.isEmpty();
 }
 
 void TReturnCardApplyFrame::GatherApply() {
-    FApplyContext.FormNum = edtFormNum()->text();
-    FApplyContext.Topic = edtTopic()->text();
-    TDateTime applyTime;
-    TDateTime::TryParseWireText(edtApplyTime()->text(), applyTime);
-    FApplyContext.ApplyTime = applyTime;
-    FApplyContext.Applicant = FedtApplicant->text();
-    FApplyContext.ApplicantId = Tag(FedtApplicant);
-    FApplyContext.Department = edtDepartment()->text();
-    FApplyContext.Reason = FmmoReasonContent->toPlainText();
+    TakeApplyHeader(FApplyContext.FormNum, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
+                    FApplyContext.ApplicantId, FApplyContext.Department);
+    FApplyContext.Reason = FReasonMemo->toPlainText();
     FApplyContext.WorkFlowType = ReturnWorkFlowType(FReturnCardType);
-    FApplyContext.CardList.clear();
-    for (int row = 0; row < FmtCards->RecordCount(); ++row) {
-        TLumoCardProductsContext line;
-        line.CardId = int(FmtCards->AsInteger(row, colCardId));
-        line.CardType = TLumoDeviceType(FmtCards->AsInteger(row, colCardType));
-        line.CardUse = TLumoDeviceUse(FmtCards->AsInteger(row, colCardUse));
-        line.Remark = FmtCards->AsString(row, colRemark);
-        line.DeviceNum = FmtCards->AsString(row, colDeviceNum);
-        line.ReturnTime = FmtCards->AsDateTime(row, colReturnTime);
-        line.ProductCount = int(FmtCards->AsInteger(row, colProductCount));
-        line.CardState = TLumoDeviceStateType(FmtCards->AsInteger(row, colCardState));
-        FApplyContext.CardList.append(line);
-    }
+    FApplyContext.CardList = FColumns.Records(*Lines());
 }
 
 bool TReturnCardApplyFrame::FileApply(TLumoFormActionType AAction, QString& AApplyId) {
@@ -549,13 +449,13 @@ bool TReturnCardApplyFrame::FileApply(TLumoFormActionType AAction, QString& AApp
 bool TReturnCardApplyFrame::CollectCardStates(QList<TLumoCardInfo>& ACards) const {
     ACards.clear();
     const QList<TLumoDeviceStateType> allowed = ApproverStates(FReturnCardType);
-    for (int row = 0; row < FmtCards->RecordCount(); ++row) {
-        if (FmtCards->IsNull(row, colCardState) ||
-            !allowed.contains(TLumoDeviceStateType(FmtCards->AsInteger(row, colCardState))))
+    for (int row = 0; row < Lines()->RecordCount(); ++row) {
+        if (Lines()->IsNull(row, colCardState) ||
+            !allowed.contains(TLumoDeviceStateType(Lines()->AsInteger(row, colCardState))))
             return false;
         TLumoCardInfo card;
-        card.CardId = int(FmtCards->AsInteger(row, colCardId));
-        card.CardState = TLumoDeviceStateType(FmtCards->AsInteger(row, colCardState));
+        card.CardId = int(Lines()->AsInteger(row, colCardId));
+        card.CardState = TLumoDeviceStateType(Lines()->AsInteger(row, colCardState));
         ACards.append(card);
     }
     return true;
@@ -586,23 +486,14 @@ void TReturnCardApplyFrame::CopyKindParams(TBaseApplyFrameContext& AContext) con
         context->SetReturnCardType(FReturnCardType);
 }
 
-QString TReturnCardApplyFrame::ApprovalRemark() const { return FmemReasonRemark->toPlainText(); }
-
 void TReturnCardApplyFrame::LockApprovalActions() {
     SetActionsEnabled({acAgree(), acReject()}, false);
-    SetEditorReadOnly(FmemReasonRemark, true);
-    FCardsView->SetEditableColumns({});
+    SetEditorReadOnly(FRemarkMemo, true);
+    FLines.SetEditable(false);
 }
 
 void TReturnCardApplyFrame::LockSubmittedForm() {
     SetActionsEnabled({acSubmit(), acStore(), acAdd(), acDel(), acCopy(), FacImport, FacImportTemplate}, false);
-    SetEditorReadOnly(FmmoReasonContent, true);
-    FdgCards->SetShowChecked(false);
-    FdgCards->setColumnHidden(colSelected, true);
-}
-
-void TReturnCardApplyFrame::acMainUpdate() {
-    const bool rows = FmtCards->RecordCount() > 0;
-    FdgCards->SetShowChecked(rows && !FSubmited && (FApplyMode == amNew || FApplyMode == amEdit));
-    acDel()->setEnabled(rows && !FSubmited);
+    SetEditorReadOnly(FReasonMemo, true);
+    FLines.HideCheckColumn();
 }

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/LumoLineRecords.h"
+#include "modules/apply/LumoLinesApplyFram.h"
 
 #include <QList>
 #include <QStringList>
 
 class QLabel;
 class QWidget;
-class TCardKindLinesModel;
 class TLumoDBGrid;
 class TLumoDataQueryManager;
 class TMemo;
-namespace platform {
-class TMemTableEh;
-}
 
 class TReturnCardApplyFrameContext : public TBaseApplyFrameContext {
 public:
@@ -28,11 +25,12 @@ private:
 // The application to return cards to stock, normal or big customer. Cards come from the holder's
 // card picker or from an .xlsx list of device numbers the server checks; at the product manager's
 // step the approver sets each card's new state.
-class TReturnCardApplyFrame : public TLumoApplyFrame {
+class TReturnCardApplyFrame : public TLumoLinesApplyFrame {
     Q_OBJECT
 
 public:
     using TLumoReturnCardApplyContext = LumoFormApplyManagerNew::TLumoReturnCardApplyContext;
+    using TLumoCardProductsContext = LumoFormApplyManagerNew::TLumoCardProductsContext;
 
     enum TCardColumn {
         colSelected, colNum, colDeviceNum, colCardUse, colCardType, colReturnTime, colProductCount, colCardState,
@@ -62,13 +60,12 @@ public:
     const QStringList& CardStatePickList() const { return FCardStatePickList; }
     const QStringList& CardStateKeyList() const { return FCardStateKeyList; }
 
-    QLineEdit* edtApplicant() const { return FedtApplicant; }
-    TMemo* mmoReasonContent() const { return FmmoReasonContent; }
-    TMemo* memReasonRemark() const { return FmemReasonRemark; }
+    TMemo* mmoReasonContent() const { return FReasonMemo; }
+    TMemo* memReasonRemark() const { return FRemarkMemo; }
     QLabel* lblRemark() const { return FlblRemark; }
-    QWidget* pnlReasonRemark() const { return FpnlReasonRemark; }
-    TLumoDBGrid* dgCards() const { return FdgCards; }
-    platform::TMemTableEh* mtCards() const { return FmtCards; }
+    QWidget* pnlReasonRemark() const { return FpnlRemark; }
+    TLumoDBGrid* dgCards() const { return LinesGrid(); }
+    platform::TMemTableEh* mtCards() const { return Lines(); }
     QAction* acImport() const { return FacImport; }
     QAction* acImportTemplate() const { return FacImportTemplate; }
     QAction* acExport() const { return FacExport; }
@@ -87,7 +84,6 @@ protected:
     TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* context, TLumoReturnCardType AType);
     void DoCreate() override;
     void DoDestroy() override;
-    void InitKindUI() override;
     void InitNewUI() override;
     void InitEditUI() override;
     void InitApprovalUI() override;
@@ -102,7 +98,6 @@ protected:
     int ApplyChildType() const override { return int(FReturnCardType); }
     std::unique_ptr<TLumoWireObject> NewExtendData(TLumoActionType AAction) override;
     void CopyKindParams(TBaseApplyFrameContext& AContext) const override;
-    QString ApprovalRemark() const override;
     void LockApprovalActions() override;
     void LockSubmittedForm() override;
 
@@ -115,22 +110,15 @@ private:
     void RenumberCards();
     void ShowImportResult(const QList<TLumoCardInfo>& ACards, const QList<TLumoDataCheckResultInfo>& ARefusals);
     void HideApprovalRemark();
-    void acMainUpdate();
 
+    const LumoApplyLines::TLumoLineColumns<TLumoCardProductsContext> FColumns;
     TLumoReturnCardApplyContext FApplyContext;
     std::unique_ptr<TLumoDataQueryManager> FDataQueryManager;
     QStringList FCacheDeviceId;
     QStringList FCardStatePickList;
     QStringList FCardStateKeyList;
 
-    QLineEdit* FedtApplicant;
-    TMemo* FmmoReasonContent;
-    TMemo* FmemReasonRemark;
     QLabel* FlblRemark;
-    QWidget* FpnlReasonRemark;
-    TLumoDBGrid* FdgCards;
-    TCardKindLinesModel* FCardsView;
-    platform::TMemTableEh* FmtCards;
     QAction* FacImport;
     QAction* FacImportTemplate;
     QAction* FacExport;
