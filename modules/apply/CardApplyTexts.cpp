@@ -36,14 +36,20 @@ TMemo* NewMemo(QWidget* AParent, const char* AName) {
     return memo;
 }
 
+QWidget* NewPanel(QWidget* AParent, const char* AName) {
+    auto* panel = new QWidget(AParent);
+    panel->setObjectName(QString::fromLatin1(AName));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
 } // namespace CardApplyTexts
 
 QWidget* CardApplyTexts::NewRemarkPanel(QWidget* AParent, const char* APanelName, const char* AMemoName, TMemo*& AMemo,
                                         QLabel** ACaption) {
-    auto* panel = new QWidget(AParent);
-    panel->setObjectName(QString::fromLatin1(APanelName));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* panel = NewPanel(AParent, APanelName);
+    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
     QLabel* caption = LumoModuleWidgets::NewLabel(panel, QStringLiteral("审批意见："));
     AMemo = NewMemo(panel, AMemoName);
     layout->addWidget(caption);

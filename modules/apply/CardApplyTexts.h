@@ -24,6 +24,8 @@ QString ManagerCaption(int ARoleType);
 bool CheckCardRemark(QString& ARemark);
 // An editable memo.
 TMemo* NewMemo(QWidget* AParent, const char* AName);
+// An empty panel whose vertical layout has no margins.
+QWidget* NewPanel(QWidget* AParent, const char* AName);
 // The approval remark's panel with its caption and memo, added to the parent's body layout by the caller.
 QWidget* NewRemarkPanel(QWidget* AParent, const char* APanelName, const char* AMemoName, TMemo*& AMemo,
                         QLabel** ACaption = nullptr);

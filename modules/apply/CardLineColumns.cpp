@@ -60,6 +60,23 @@ QStringList RenumberCards(platform::TMemTableEh& ATable) {
     return ids;
 }
 
+void AddCards(platform::TMemTableEh& ATable, QStringList& AIds, const QList<TLumoCardInfo>& ACards,
+              const std::function<void(int ARow, const TLumoCardInfo& ACard)>& AFill) {
+    for (const TLumoCardInfo& card : ACards) {
+        const QString id = QString::number(card.CardId);
+        if (AIds.contains(id))
+            continue;
+        AFill(AppendCard(ATable, card), card);
+        AIds << id;
+    }
+    AIds = RenumberCards(ATable);
+}
+
+void DeleteCheckedCards(platform::TMemTableEh& ATable, QStringList& AIds) {
+    if (LumoApplyLines::DeleteCheckedRows(ATable))
+        AIds = RenumberCards(ATable);
+}
+
 void ShowCardProducts(const platform::TMemTableEh& ATable, int ARow) {
     if (ARow < 0 || ARow >= ATable.RecordCount())
         return;

@@ -62,6 +62,12 @@ int AppendCard(platform::TMemTableEh& ATable, const TLumoCardInfo& ACard);
 platform::TDateTime PickedReturnTime(const TLumoCardInfo& ACard);
 // Renumbers the rows and answers their card ids as decimal texts, in grid order.
 QStringList RenumberCards(platform::TMemTableEh& ATable);
+// Appends each picked card whose id AIds (the grid's cards, as RenumberCards answers them) does not
+// hold yet, lets AFill complete its row, and renumbers; AIds follows the rows.
+void AddCards(platform::TMemTableEh& ATable, QStringList& AIds, const QList<TLumoCardInfo>& ACards,
+              const std::function<void(int ARow, const TLumoCardInfo& ACard)>& AFill);
+// Deletes the checked rows after the question and renumbers; AIds follows the rows.
+void DeleteCheckedCards(platform::TMemTableEh& ATable, QStringList& AIds);
 // The products of the row's card, read-only.
 void ShowCardProducts(const platform::TMemTableEh& ATable, int ARow);
 

@@ -216,10 +216,13 @@ bool THandCardFrame::ReloadApplyState(TLumoApplyStateContext& AStateContext) {
 }
 
 void THandCardFrame::AppendCardRow(const TLumoCardInfo& ACard) {
-    const int row = CardLineColumns::AppendCard(*Lines(), ACard);
+    FillCardRow(CardLineColumns::AppendCard(*Lines(), ACard), ACard, ACard.Remark);
+}
+
+void THandCardFrame::FillCardRow(int ARow, const TLumoCardInfo& ACard, const QString& ARemark) {
     if (ACard.ReturnTime.Value() != 0.0)
-        Lines()->SetDateTime(row, colReturnTime, ACard.ReturnTime);
-    Lines()->SetText(row, colRemark, ACard.Remark);
+        Lines()->SetDateTime(ARow, colReturnTime, ACard.ReturnTime);
+    Lines()->SetText(ARow, colRemark, ARemark);
 }
 
 void THandCardFrame::RenumberRows() { FCachedDeviceId = CardLineColumns::RenumberCards(*Lines()); }
@@ -229,24 +232,14 @@ void THandCardFrame::AddCards() {
     if (!TCardSelectByOwnerFrame::Execute(false, TLumoSessionManager::Instance()->UserId(), HandOverCardCondition(),
                                           cards, false, false, gduGeneric))
         return;
-    for (const TLumoCardInfo& card : cards) {
-        // A card already in the grid is skipped silently.
-        if (FCachedDeviceId.contains(QString::number(card.CardId)))
-            continue;
-        TLumoCardInfo row = card;
-        row.Remark.clear();
-        AppendCardRow(row);
-        FCachedDeviceId << QString::number(card.CardId);
-    }
-    RenumberRows();
+    // A card already in the grid is skipped silently; a picked card starts without a remark.
+    CardLineColumns::AddCards(*Lines(), FCachedDeviceId, cards,
+                              [this](int row, const TLumoCardInfo& card) { FillCardRow(row, card, QString()); });
 }
 
 void THandCardFrame::ShowCardProducts(int ARow) { CardLineColumns::ShowCardProducts(*Lines(), ARow); }
 
-void THandCardFrame::DeleteCheckedCards() {
-    if (LumoApplyLines::DeleteCheckedRows(*Lines()))
-        RenumberRows();
-}
+void THandCardFrame::DeleteCheckedCards() { CardLineColumns::DeleteCheckedCards(*Lines(), FCachedDeviceId); }
 
 void THandCardFrame::PickDepartmentManager() { PickUser(FbedtDepartmentManager, {urDepartmentManager}); }
 

@@ -84,6 +84,7 @@ protected:
 
 private:
     void AppendCardRow(const TLumoCardInfo& ACard);
+    void FillCardRow(int ARow, const TLumoCardInfo& ACard, const QString& ARemark);
     void RenumberRows();
     void SetDepartmentManagerForUser();
     void LockEditors();

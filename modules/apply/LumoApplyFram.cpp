@@ -278,11 +278,21 @@ template <class TRun> void TLumoApplyFrame::Guarded(bool ACatch, TRun ARun) {
     }
 }
 
+bool TLumoApplyFrame::ShowRepeatedFiling(bool AFiled) {
+    const QString repeated = AFiled ? RepeatedFilingText() : QString();
+    if (repeated.isEmpty())
+        return false;
+    ShowInfo(repeated);
+    return true;
+}
+
 void TLumoApplyFrame::Store() {
     GatherApply();
     Guarded(FApplyKind.StoreCatchesExceptions, [this] {
         QString newId;
         const bool stored = FileApply(fatTempStore, newId);
+        if (ShowRepeatedFiling(stored))
+            return;
         // Only a store that succeeded opens the copy window of a temp-stored form.
         if (stored)
             FacStorExecuteDateTime = Now();
@@ -303,6 +313,10 @@ void TLumoApplyFrame::Submit() {
     Guarded(FApplyKind.SubmitCatchesExceptions, [this] {
         QString newId;
         const bool submitted = FileApply(fatSubmit, newId);
+        if (ShowRepeatedFiling(submitted)) {
+            SetActionsEnabled({FacSubmit, FacStore, FacCopy, FacAdd, FacDel}, false);
+            return;
+        }
         if (!newId.isEmpty())
             FApplyId = newId;
         if (submitted) {

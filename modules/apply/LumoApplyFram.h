@@ -129,6 +129,9 @@ protected:
     // Sets the action, the workflow type for it (and ApplyStateId where the record has one) and
     // calls the kind's filing operation; AApplyId receives the id when the operation returns one.
     virtual bool FileApply(TLumoFormActionType AAction, QString& AApplyId) = 0;
+    // After a filing that succeeded: the text saying the server took it for a form already
+    // submitted (empty: it did not). The store or submit shows it and goes no further.
+    virtual QString RepeatedFilingText() const { return {}; }
     virtual QString FormNumber() const;
     // The workflow type of the form (the loaded one in approval and view).
     virtual TLumoWorkFlowType ApplyWorkFlowType() const = 0;
@@ -186,6 +189,8 @@ protected:
 
 private:
     template <class TRun> void Guarded(bool ACatch, TRun ARun);
+    // Shows RepeatedFilingText after a filing that succeeded; true when there was one.
+    bool ShowRepeatedFiling(bool AFiled);
 
     TLumoApplyKind FApplyKind;
     QActionGroup* FacMain;

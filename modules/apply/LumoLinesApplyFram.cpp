@@ -28,8 +28,19 @@ bool TLumoApprovalManager::Pick(TLumoButtonedEdit* AEdit) {
 
 bool TLumoApprovalManager::RoleForSessionUser() {
     const bool branch = TLumoSessionManager::Instance()->IsUserBranch();
-    Role = branch ? urSalesServiceManager : urCEO;
+    Role = RoleFor(branch);
     return branch;
+}
+
+void TLumoApprovalManager::ShowIn(TLumoButtonedEdit* AEdit, bool AAsked) const {
+    AEdit->setText(AAsked ? Name : CardApplyTexts::NoManager);
+    SetTag(AEdit, AAsked ? Id : 0);
+}
+
+void TLumoApprovalManager::EnableIn(TLumoButtonedEdit* AEdit, bool AAsked) const {
+    AEdit->setEnabled(AAsked);
+    AEdit->SetButtonedReadOnly(!AAsked);
+    ShowIn(AEdit, AAsked);
 }
 
 TLumoLinesApplyFrame::TLumoLinesApplyFrame(QWidget* owner, TBaseFrameContext* context, TLumoApplyKind AKind)

@@ -22,9 +22,22 @@ struct TLumoApprovalManager {
     int Id = 0;
     QString Name;
 
-    // The role a new form asks for: the sales-service manager for a branch user, else the chief
-    // executive. True for a branch user.
+    // The role a form asks for: the sales-service manager for a branch applicant, else the chief
+    // executive.
+    static TLumoUserRoleType RoleFor(bool AIsBranch) { return AIsBranch ? urSalesServiceManager : urCEO; }
+    // The role a new form asks for, by the session user. True for a branch user.
     bool RoleForSessionUser();
+    // Another applicant: the role for them and no manager yet, since one chosen for the previous
+    // applicant belongs to another chain.
+    void ChangeApplicant(bool AIsBranch) {
+        Role = RoleFor(AIsBranch);
+        Id = 0;
+        Name.clear();
+    }
+    // The manager in the edit, or "(无)" where the form asks for none.
+    void ShowIn(TLumoButtonedEdit* AEdit, bool AAsked) const;
+    // The edit takes a pick only where the form asks for a manager, and shows it as ShowIn does.
+    void EnableIn(TLumoButtonedEdit* AEdit, bool AAsked) const;
     // The user picker for the role; the picked user goes to the edit and becomes the manager.
     bool Pick(TLumoButtonedEdit* AEdit);
     // The manager of a loaded form, from its chief-executive or sales-service members.

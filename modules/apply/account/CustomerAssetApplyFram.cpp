@@ -3,6 +3,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
+#include "modules/apply/CardApplyTexts.h"
 #include "modules/apply/LumoApplyLines.h"
 #include "modules/apply/LumoProductUtils.h"
 #include "modules/apply/account/LumoAccountProductLines.h"
@@ -44,14 +45,6 @@ TLumoApplyKind CustomerAssetApplyKind() {
     return kind;
 }
 
-QWidget* NewClientPanel(QWidget* parent, const char* name) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return panel;
-}
-
 } // namespace
 
 TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameContext* context)
@@ -67,7 +60,7 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
     FacAddProduct = NewAction(acMain(), "acAddProduct", QStringLiteral("添加产品"));
     acAdd()->setText(QStringLiteral("新增资产编号"));
 
-    FpnlCustomerClient = NewClientPanel(this, "pnlCustomerClient");
+    FpnlCustomerClient = CardApplyTexts::NewPanel(this, "pnlCustomerClient");
     auto* assetBar = new QHBoxLayout;
     assetBar->addWidget(NewToolButton(FpnlCustomerClient, "btnAdd", acAdd()));
     assetBar->addWidget(NewToolButton(FpnlCustomerClient, "btnDelete", FacDelete));
@@ -91,7 +84,7 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
     FpnlCustomerClient->layout()->addWidget(FdgAccountAssetApply);
     BodyLayout()->addWidget(FpnlCustomerClient, 1);
 
-    FpnlPersonalClient = NewClientPanel(this, "pnlPersonalClient");
+    FpnlPersonalClient = CardApplyTexts::NewPanel(this, "pnlPersonalClient");
     auto* productBar = new QHBoxLayout;
     productBar->addWidget(NewToolButton(FpnlPersonalClient, "btnAddProduct", FacAddProduct));
     productBar->addStretch(1);

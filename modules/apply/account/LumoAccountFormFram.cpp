@@ -4,6 +4,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
+#include "modules/apply/CardApplyTexts.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
@@ -15,29 +16,11 @@
 #include <QVBoxLayout>
 
 using namespace LumoModuleWidgets;
+using CardApplyTexts::NewMemo;
+using CardApplyTexts::NewPanel;
 using platform::TDateTime;
 
 QString IncompleteFormText(const QString& AField) { return QStringLiteral("表单[%1]不完整").arg(AField); }
-
-namespace {
-
-TMemo* NewMemo(QWidget* parent, const char* name) {
-    auto* memo = new TMemo(parent);
-    memo->setObjectName(QString::fromLatin1(name));
-    memo->setMaximumHeight(80);
-    SetEditorReadOnly(memo, false);
-    return memo;
-}
-
-QWidget* NewPanel(QWidget* parent, const char* name) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return panel;
-}
-
-} // namespace
 
 QString TLumoAccountFormFrame::AdminText(const TLumoMemberInfo& AMember) {
     if (!AMember.MemberName.isEmpty())

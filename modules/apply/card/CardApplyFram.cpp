@@ -34,8 +34,8 @@
 #include <QVBoxLayout>
 
 using namespace CardApplyColumns;
+using CardApplyTexts::ManagerCaption;
 using CardApplyTexts::MemoHint;
-using CardApplyTexts::NoManager;
 using namespace LumoModuleWidgets;
 using LumoFormApplyManagerNew::TLumoCardProductsContext;
 using LumoPromptUtils::ShowInfo;
@@ -308,7 +308,7 @@ void TCardApplyFrame::InitKindUI() {
         FcbCardUse->addItem(DeviceUseNames()[gduInsideAuthorized], int(gduInsideAuthorized));
         FcbCardUse->addItem(DeviceUseNames()[gduPresent], int(gduPresent));
         FcbCardUse->setCurrentIndex(-1);
-        FManagerRole = TLumoSessionManager::Instance()->IsUserBranch() ? urSalesServiceManager : urCEO;
+        FManager.RoleForSessionUser();
         FCardApplyContext.WorkFlowType = wfPersonCardProduct1Apply;
         FdgCardApply->setColumnHidden(colCardUse, true);
         break;
@@ -401,23 +401,12 @@ bool TCardApplyFrame::GetApplicantIsBranch(int AUserId) const {
 
 void TCardApplyFrame::LoadManagerField() {
     const TLumoWorkFlowType type = FCardApplyContext.WorkFlowType;
-    if (type == wfPersonCardProduct2Apply || (type == wfPersonCardProduct1Apply && !FIsAppliantBranch)) {
-        FManagerId = FCardApplyContext.CEOId;
-        FManagerName = FCardApplyContext.CEOName;
-        FManagerRole = urCEO;
-    } else {
-        FManagerId = FCardApplyContext.SalesServiceManagerId;
-        FManagerName = FCardApplyContext.SalesServiceManagerName;
-        FManagerRole = urSalesServiceManager;
-    }
-    if (type == wfPersonCardProduct1Apply) {
-        FbedtManager->setText(NoManager);
-        SetTag(FbedtManager, 0);
-    } else {
-        FbedtManager->setText(FManagerName);
-        SetTag(FbedtManager, FManagerId);
-    }
-    FlblManager->setText(QStringLiteral("%1：").arg(UserRoleTypeNames()[FManagerRole]));
+    FManager.LoadFrom(FCardApplyContext,
+                      type == wfPersonCardProduct2Apply || (type == wfPersonCardProduct1Apply && !FIsAppliantBranch)
+                          ? urCEO
+                          : urSalesServiceManager);
+    FManager.ShowIn(FbedtManager, type != wfPersonCardProduct1Apply);
+    FlblManager->setText(ManagerCaption(FManager.Role));
 }
 
 void TCardApplyFrame::LoadCostAttributions() {
@@ -580,13 +569,9 @@ void TCardApplyFrame::PickApplicant() {
     edtDepartment()->setText(user.UserDepartmentNames);
     FIsAppliantBranch = user.IsUserBranch;
     if (FCardApplyType == catPersonCardproductApply) {
-        // The new applicant's workflow names the approving manager: a branch applicant goes to the
-        // sales-service manager, any other to the CEO. A manager chosen for the previous applicant
-        // belongs to another chain and is dropped.
-        FManagerRole = FIsAppliantBranch ? urSalesServiceManager : urCEO;
-        FManagerId = 0;
-        FManagerName.clear();
-        FlblManager->setText(QStringLiteral("%1：").arg(UserRoleTypeNames()[FManagerRole]));
+        // The new applicant's workflow names the approving manager.
+        FManager.ChangeApplicant(FIsAppliantBranch);
+        FlblManager->setText(ManagerCaption(FManager.Role));
         acMainUpdate();
     }
     if (FCardApplyType != catOrgCardApply)
@@ -602,15 +587,7 @@ void TCardApplyFrame::PickDepManager() {
     SetTag(FbedtDepManager, users.first().UserId);
 }
 
-void TCardApplyFrame::PickManager() {
-    QList<TLumoUserInfo> users;
-    if (!TUserSelectFrame::Execute({FManagerRole}, users))
-        return;
-    FManagerId = users.first().UserId;
-    FManagerName = users.first().UserName;
-    FbedtManager->setText(FManagerName);
-    SetTag(FbedtManager, FManagerId);
-}
+void TCardApplyFrame::PickManager() { FManager.Pick(FbedtManager); }
 
 void TCardApplyFrame::PickCustomer() {
     TLumoCustomerInfo customer;
@@ -742,13 +719,7 @@ void TCardApplyFrame::GatherApply() {
     form.ReturnTime = FromDate(FedtReturnTime->date());
     form.DepartmentName = edtDepartment()->text();
     form.DepartmentID = Tag(edtDepartment());
-    if (FManagerRole == urCEO) {
-        form.CEOId = FManagerId;
-        form.CEOName = FManagerName;
-    } else {
-        form.SalesServiceManagerId = FManagerId;
-        form.SalesServiceManagerName = FManagerName;
-    }
+    FManager.StoreInto(form);
     form.Reason = FmemApplyRemark->toPlainText();
     form.CardUse = ChosenCardUse(&form.CardUseValidFlag);
     if (FcbCardFlag->currentIndex() >= 0)
@@ -816,9 +787,6 @@ void TCardApplyFrame::acMainUpdate() {
     FbtndtCustomer->setEnabled(customer);
     if (FCardApplyType == catPersonCardproductApply && editing) {
         const bool present = useChosen && use == gduPresent;
-        FbedtManager->setEnabled(present);
-        FbedtManager->SetButtonedReadOnly(!present);
-        FbedtManager->setText(present ? FManagerName : NoManager);
-        SetTag(FbedtManager, present ? FManagerId : 0);
+        FManager.EnableIn(FbedtManager, present);
     }
 }

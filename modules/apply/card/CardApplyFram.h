@@ -3,6 +3,7 @@
 #include "core/model/LumoDataEntityInfo.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/LumoLinesApplyFram.h"
 
 #include <QColor>
 #include <QList>
@@ -151,9 +152,7 @@ private:
     QList<TSelectProducts> FSelectedProducts;
     QList<TLumoCostAttributionInfo> FCostAttributionInfos;
     bool FCostAttributionInited = false;
-    int FManagerId = 0;
-    QString FManagerName;
-    TLumoUserRoleType FManagerRole = urCEO;
+    TLumoApprovalManager FManager;
     bool FIsAppliantBranch = false;
 
     QAction* FacBatchProduct;

@@ -15,7 +15,6 @@
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
-#include "shell/controls/LumoPromptUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,7 +27,6 @@
 using namespace LumoModuleWidgets;
 using namespace CardApplyTexts;
 using namespace LumoApplyLines;
-using LumoPromptUtils::ShowInfo;
 using platform::TDateTime;
 
 namespace {
@@ -44,6 +42,7 @@ TLumoApplyKind LostCardKind() {
     kind.StoreCatchesExceptions = false;
     kind.SubmitCatchesExceptions = false;
     kind.FetchIdAfterSubmit = true;
+    kind.RejectSuccessText = QStringLiteral("执行审批成功");
     return kind;
 }
 
@@ -115,13 +114,6 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
     CreateLines("mtCards", "dgCards", FColumns.Columns());
     AddReasonMemos("mmoReasonContent", "pnlRemark", "memReasonRemark");
 
-    // Store, submit and reject answer in this kind's own way (the already-submitted answer, the
-    // reject's own success text).
-    for (QAction* action : {acStore(), acSubmit(), acReject()})
-        disconnect(action, &QAction::triggered, this, nullptr);
-    LumoConnect(acStore(), &QAction::triggered, this, &TLostCardApplyFrame::StoreLostCards);
-    LumoConnect(acSubmit(), &QAction::triggered, this, &TLostCardApplyFrame::SubmitLostCards);
-    LumoConnect(acReject(), &QAction::triggered, this, &TLostCardApplyFrame::RejectLostCards);
     LumoConnect(acAdd(), &QAction::triggered, this, &TLostCardApplyFrame::AddCards);
     LumoConnect(acDel(), &QAction::triggered, this, &TLostCardApplyFrame::DeleteCheckedCards);
     LumoConnect(FbedtManager->RightButton(), &QAction::triggered, this, &TLostCardApplyFrame::PickManager);
@@ -196,18 +188,11 @@ void TLostCardApplyFrame::ApplyManagerFromContext() {
              type == wfLostCard6Apply)
         FManager.LoadFrom(FApplyContext, urSalesServiceManager);
     const bool none = type == wfLostCard1Apply || type == wfLostCard3Apply || type == wfLostCard5Apply;
-    FbedtManager->setText(none ? NoManager : FManager.Name);
-    SetTag(FbedtManager, none ? 0 : FManager.Id);
+    FManager.ShowIn(FbedtManager, !none);
     FlblManager->setText(ManagerCaption(FManager.Role));
 }
 
-void TLostCardApplyFrame::BySystemChanged() {
-    const bool bySystem = FacBySystem->isChecked();
-    FbedtManager->setEnabled(!bySystem);
-    FbedtManager->SetButtonedReadOnly(bySystem);
-    FbedtManager->setText(bySystem ? NoManager : FManager.Name);
-    SetTag(FbedtManager, bySystem ? 0 : FManager.Id);
-}
+void TLostCardApplyFrame::BySystemChanged() { FManager.EnableIn(FbedtManager, !FacBySystem->isChecked()); }
 
 bool TLostCardApplyFrame::LoadApply() {
     if (!FFormApplyManager->GetLostCardApply(FApplyId, FApplyContext, FApplyStateContext))
@@ -232,26 +217,18 @@ void TLostCardApplyFrame::RenumberCards() {
 
 void TLostCardApplyFrame::AddCards() {
     QList<TLumoCardInfo> cards;
-    if (TCardSelectByOwnerFrame::Execute(false, TLumoSessionManager::Instance()->UserId(), CardCondition(), cards,
-                                         false, false, gduGeneric)) {
-        for (const TLumoCardInfo& card : cards) {
-            if (FCacheDeviceId.contains(QString::number(card.CardId)))
-                continue;
-            const int row = CardLineColumns::AppendCard(*Lines(), card);
-            Lines()->SetInteger(row, colProductAmount, 1);
-            Lines()->SetInteger(row, colFineAmount, 1);
-            Lines()->SetText(row, colLostUserName, card.UserName);
-            Lines()->SetInteger(row, colLostUserId, card.UserId);
-            FCacheDeviceId << QString::number(card.CardId);
-        }
-    }
-    RenumberCards();
+    if (!TCardSelectByOwnerFrame::Execute(false, TLumoSessionManager::Instance()->UserId(), CardCondition(), cards,
+                                          false, false, gduGeneric))
+        return;
+    CardLineColumns::AddCards(*Lines(), FCacheDeviceId, cards, [this](int row, const TLumoCardInfo& card) {
+        Lines()->SetInteger(row, colProductAmount, 1);
+        Lines()->SetInteger(row, colFineAmount, 1);
+        Lines()->SetText(row, colLostUserName, card.UserName);
+        Lines()->SetInteger(row, colLostUserId, card.UserId);
+    });
 }
 
-void TLostCardApplyFrame::DeleteCheckedCards() {
-    if (LumoApplyLines::DeleteCheckedRows(*Lines()))
-        RenumberCards();
-}
+void TLostCardApplyFrame::DeleteCheckedCards() { CardLineColumns::DeleteCheckedCards(*Lines(), FCacheDeviceId); }
 
 void TLostCardApplyFrame::PickManager() { FManager.Pick(FbedtManager); }
 
@@ -311,54 +288,7 @@ bool TLostCardApplyFrame::FileApply(TLumoFormActionType AAction, QString& AApply
     return FFormApplyManager->LostCardApply(FApplyContext, FAlreadySubmitted);
 }
 
-void TLostCardApplyFrame::StoreLostCards() {
-    GatherApply();
-    QString ignored;
-    const bool stored = FileApply(fatTempStore, ignored);
-    if (stored && FAlreadySubmitted) {
-        ShowInfo(AlreadySubmitted);
-        return;
-    }
-    // Only a store that succeeded opens the copy window of a temp-stored form.
-    if (stored)
-        FacStorExecuteDateTime = Now();
-    ShowInfo(stored ? QStringLiteral("暂存成功") : QStringLiteral("暂存失败"));
-    FetchApplyId();
-}
-
-void TLostCardApplyFrame::SubmitLostCards() {
-    QString message;
-    if (!ValidateApply(message)) {
-        ShowInfo(message);
-        return;
-    }
-    GatherApply();
-    const bool submitted = FileApply(fatSubmit, message);
-    if (submitted && FAlreadySubmitted) {
-        ShowInfo(AlreadySubmitted);
-        SetActionsEnabled({acSubmit(), acStore(), acCopy(), acAdd(), acDel()}, false);
-        return;
-    }
-    if (submitted) {
-        ShowInfo(QStringLiteral("提交成功"));
-        LockSubmittedForm();
-        FSubmited = true;
-    } else {
-        ShowInfo(QStringLiteral("提交失败"));
-    }
-    FetchApplyId();
-}
-
-void TLostCardApplyFrame::RejectLostCards() {
-    QString message;
-    if (FFormApplyManager->PostWorkFlowStatus(atLostApply, FApplyId, ApplyWorkFlowType(), FApprovalNum,
-                                              ApprovalRemark(), atReject, nullptr, message)) {
-        ShowInfo(QStringLiteral("执行审批成功"));
-        LockApprovalActions();
-    } else {
-        ShowInfo(message);
-    }
-}
+QString TLostCardApplyFrame::RepeatedFilingText() const { return FAlreadySubmitted ? AlreadySubmitted : QString(); }
 
 void TLostCardApplyFrame::LockApprovalActions() {
     SetActionsEnabled({acAgree(), acReject()}, false);

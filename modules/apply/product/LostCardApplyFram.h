@@ -68,15 +68,13 @@ protected:
     void GatherApply() override;
     bool ValidateApply(QString& AMessage) override;
     bool FileApply(TLumoFormActionType AAction, QString& AApplyId) override;
+    QString RepeatedFilingText() const override;
     TLumoWorkFlowType ApplyWorkFlowType() const override { return FApplyContext.WorkFlowType; }
     int OwnerId() const override { return FApplyContext.ApplicantId; }
     void LockApprovalActions() override;
     void LockSubmittedForm() override;
 
 private:
-    void StoreLostCards();
-    void SubmitLostCards();
-    void RejectLostCards();
     void BySystemChanged();
     void ApplyManagerFromContext();
     void RenumberCards();

@@ -220,13 +220,7 @@ void TProductApplyFrame::ApplyManagerFromContext() {
     FManager.LoadFrom(FApplyContext, type == wfOperateProduct1Apply || type == wfOperateProduct2Apply
                                          ? urCEO
                                          : urSalesServiceManager);
-    if (type == wfOperateProduct1Apply || type == wfOperateProduct3Apply) {
-        FbedtManager->setText(NoManager);
-        SetTag(FbedtManager, 0);
-    } else {
-        FbedtManager->setText(FManager.Name);
-        SetTag(FbedtManager, FManager.Id);
-    }
+    FManager.ShowIn(FbedtManager, type != wfOperateProduct1Apply && type != wfOperateProduct3Apply);
     FlblManager->setText(ManagerCaption(FManager.Role));
 }
 
@@ -490,8 +484,5 @@ void TProductApplyFrame::acMainUpdate() {
     if (!editable)
         return;
     const bool present = FcbCardUse->currentIndex() >= 0 && FcbCardUse->currentData().toInt() == int(gduPresent);
-    FbedtManager->setEnabled(present);
-    FbedtManager->SetButtonedReadOnly(!present);
-    FbedtManager->setText(present ? FManager.Name : NoManager);
-    SetTag(FbedtManager, present ? FManager.Id : 0);
+    FManager.EnableIn(FbedtManager, present);
 }

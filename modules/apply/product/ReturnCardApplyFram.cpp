@@ -324,21 +324,13 @@ void TReturnCardApplyFrame::PickCards() {
 }
 
 void TReturnCardApplyFrame::AddCards(const QList<TLumoCardInfo>& ACards) {
-    for (const TLumoCardInfo& card : ACards) {
-        if (FCacheDeviceId.contains(QString::number(card.CardId)))
-            continue;
-        const int row = CardLineColumns::AppendCard(*Lines(), card);
+    CardLineColumns::AddCards(*Lines(), FCacheDeviceId, ACards, [this](int row, const TLumoCardInfo& card) {
         Lines()->SetDateTime(row, colReturnTime, CardLineColumns::PickedReturnTime(card));
         Lines()->SetBoolean(row, colRecoverData, card.UseRecoverTable);
-        FCacheDeviceId << QString::number(card.CardId);
-    }
-    RenumberCards();
+    });
 }
 
-void TReturnCardApplyFrame::DeleteCheckedCards() {
-    if (LumoApplyLines::DeleteCheckedRows(*Lines()))
-        RenumberCards();
-}
+void TReturnCardApplyFrame::DeleteCheckedCards() { CardLineColumns::DeleteCheckedCards(*Lines(), FCacheDeviceId); }
 
 void TReturnCardApplyFrame::ImportCards() {
     QString fileName;
