@@ -31,6 +31,14 @@ void TDevServerSession::SignIn(const QString& AUser) const {
     LumoUserManager::TLumoUserManager::ReleaseInstance();
 }
 
+TDevServerFrames::TDevServerFrames()
+    : FHost(std::make_unique<QWidget>()), FService(std::make_unique<TLumoLocalFormService>(FHost.get())) {}
+
+TDevServerFrames::~TDevServerFrames() {
+    FService.reset();
+    FHost.reset();
+}
+
 void PickStockCards(TBaseFrame* AFrame, int ACount) {
     auto* picker = qobject_cast<TCardSelectFrame*>(AFrame);
     QVERIFY(picker && picker->mtCards()->RecordCount() >= ACount);

@@ -1,8 +1,5 @@
 // The hand-card road by hand against the development server, as scripts/run serves it: filed by
 // the sample user, approved along the chain by the receiver, then viewed.
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/apply/WorkFlowFram.h"
@@ -12,9 +9,8 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -66,45 +62,26 @@ void PickNoRights(TBaseFrame* frame) {
 
 class TestHandCardDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
-    void SignIn(const QString& user) {
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(user, QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-    }
+    void SignIn(const QString& user) { FBench->SignIn(user); }
     std::unique_ptr<THandCardFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
-        auto* context = new THandCardFrameContext(applyId, mode, approvalNum, aemRemain);
-        context->SetFreeOnRelease(true);
-        std::unique_ptr<THandCardFrame> frame(CreateFrame<THandCardFrame>(FHost.get(), context));
-        frame->UpdateUI();
-        return frame;
+        return FBench->OpenForm<THandCardFrame, THandCardFrameContext>(applyId, mode, approvalNum);
     }
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        FHost = std::make_unique<QWidget>();
-        FHost->resize(1000, 800);
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FBench = std::make_unique<TDevServerFrames>();
+        FBench->Host()->resize(1000, 800);
         RegisterApplyFrames();
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void fileApproveAndView() {
         SignIn(QStringLiteral("demo"));
         QString applyId;
         {
-            std::unique_ptr<THandCardFrame> frame(CreateFrame<THandCardFrame>(FHost.get()));
-            frame->UpdateUI();
+            auto frame = FBench->Open<THandCardFrame>();
             QVERIFY(frame->edtFormNum()->text().startsWith(QStringLiteral("JJ-")));
             TOverlays overlays({PickAllCards, PickNoRights, PickNoRights});
             frame->AddCards();

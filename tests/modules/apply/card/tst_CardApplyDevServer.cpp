@@ -7,7 +7,6 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
 
@@ -57,18 +56,14 @@ void PickTwoStockCards(TBaseFrame* frame) { PickStockCards(frame, 2); }
 
 class TestCardApplyDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TDevServerSession> FSession;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
-    void SignIn(const QString& user) { FSession->SignIn(user); }
+    void SignIn(const QString& user) { FBench->SignIn(user); }
     std::unique_ptr<TCardApplyFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
         auto* context = new TCardApplyFrameContext(applyId, mode, approvalNum, aemRemain);
         context->SetCardApplyType(catPersonCardApply);
         context->SetFreeOnRelease(true);
-        std::unique_ptr<TCardApplyFrame> frame(CreateFrame<TCardApplyFrame>(FHost.get(), context));
-        frame->UpdateUI();
-        return frame;
+        return FBench->Open<TCardApplyFrame>(context);
     }
     static QStringList Run(QAction* action) {
         TLumoPromptScript prompts;
@@ -78,16 +73,10 @@ class TestCardApplyDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FSession = std::make_unique<TDevServerSession>();
-        FHost = std::make_unique<QWidget>();
-        FHost->resize(1000, 800);
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FBench = std::make_unique<TDevServerFrames>();
+        FBench->Host()->resize(1000, 800);
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FSession.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void fileDistributeAndView() {
         SignIn(QStringLiteral("demo"));
@@ -96,8 +85,7 @@ private slots:
             auto* context = new TCardApplyFrameContext();
             context->SetCardApplyType(catPersonCardApply);
             context->SetFreeOnRelease(true);
-            std::unique_ptr<TCardApplyFrame> frame(CreateFrame<TCardApplyFrame>(FHost.get(), context));
-            frame->UpdateUI();
+            auto frame = FBench->Open<TCardApplyFrame>(context);
             QVERIFY(frame->cbCostAttribution()->count() > 0);
             frame->AddLine();
             frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
