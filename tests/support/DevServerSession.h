@@ -58,6 +58,11 @@ private:
     std::unique_ptr<TLumoLocalFormService> FService;
 };
 
+// In the user picker AFrame, makes the sample user without rights ("norights") current and
+// confirms, as the applicant names the manager or receiver the sample forms go to.
+void PickNoRightsUser(TBaseFrame* AFrame);
+// In the card picker of a holder AFrame, ticks every card with the title check box and confirms.
+void PickAllOwnCards(TBaseFrame* AFrame);
 // In the stock-card picker AFrame, clicks the rows of the first ACount cards, adds them to the
 // selection and confirms, as the manufacturing step does when it hands cards to a line.
 void PickStockCards(TBaseFrame* AFrame, int ACount);

@@ -3,62 +3,15 @@
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/apply/WorkFlowFram.h"
-#include "modules/pickers/CardSelectByOwnerFram.h"
-#include "modules/pickers/UserSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
-#include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QtTest>
-
-#include <deque>
-#include <functional>
-
-namespace {
-
-constexpr int kNoRights = 1002;
-
-// Answers the overlays in order.
-class TOverlays {
-public:
-    explicit TOverlays(std::deque<std::function<void(TBaseFrame*)>> steps) : FSteps(std::move(steps)) {
-        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
-            QVERIFY(!FSteps.empty());
-            auto step = FSteps.front();
-            FSteps.pop_front();
-            step(overlay->Frame());
-        });
-    }
-    ~TOverlays() { TModalFrame::SetShownHook(FPrevious); }
-
-private:
-    std::deque<std::function<void(TBaseFrame*)>> FSteps;
-    TModalFrame::TShownHook FPrevious;
-};
-
-void PickAllCards(TBaseFrame* frame) {
-    auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(frame);
-    QVERIFY(picker && picker->mtCards()->RecordCount() > 0);
-    picker->dgCards()->SetChecked(true);
-    emit picker->dgCards()->TitleBtnClick(0);
-    picker->acConfirm()->trigger();
-}
-
-void PickNoRights(TBaseFrame* frame) {
-    auto* picker = qobject_cast<TUserSelectFrame*>(frame);
-    QVERIFY(picker);
-    for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
-        if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == kNoRights)
-            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
-    picker->acOk()->trigger();
-}
-
-} // namespace
 
 class TestHandCardDevServer : public QObject {
     Q_OBJECT
@@ -83,7 +36,7 @@ private slots:
         {
             auto frame = FBench->Open<THandCardFrame>();
             QVERIFY(frame->edtFormNum()->text().startsWith(QStringLiteral("JJ-")));
-            TOverlays overlays({PickAllCards, PickNoRights, PickNoRights});
+            TModalScript overlays({PickAllOwnCards, PickNoRightsUser, PickNoRightsUser});
             frame->AddCards();
             QCOMPARE(frame->mtCards()->RecordCount(), 3);
             frame->PickDepartmentManager();
@@ -109,7 +62,7 @@ private slots:
         std::unique_ptr<THandCardFrame> view = Open(applyId, amView, 0);
         QCOMPARE(view->ApplyStateContext().ApplyState, asApprovalCompleted);
         QVERIFY(!view->acRevoke()->isVisible());
-        TOverlays overlays({[](TBaseFrame* frame) {
+        TModalScript overlays({[](TBaseFrame* frame) {
             auto* diagram = qobject_cast<TWorkFlowFrame*>(frame);
             QVERIFY(diagram);
             QCOMPARE(diagram->StepDatas().size(), 4);

@@ -2,52 +2,21 @@
 // sales form filed by the sample user, agreed by the department manager, given stock cards at the
 // manufacturing step, taken into use by its creator, then viewed with the distributed cards.
 #include "modules/apply/card/CardApplyFram.h"
-#include "modules/pickers/UserSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
 
-#include <deque>
-#include <functional>
-
 namespace {
 
-constexpr int kNoRights = 1002;
 constexpr int colDeviceNum = 8;
-
-class TOverlays {
-public:
-    explicit TOverlays(std::deque<std::function<void(TBaseFrame*)>> steps) : FSteps(std::move(steps)) {
-        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
-            QVERIFY(!FSteps.empty());
-            auto step = FSteps.front();
-            FSteps.pop_front();
-            step(overlay->Frame());
-        });
-    }
-    ~TOverlays() { TModalFrame::SetShownHook(FPrevious); }
-
-private:
-    std::deque<std::function<void(TBaseFrame*)>> FSteps;
-    TModalFrame::TShownHook FPrevious;
-};
-
-void PickNoRights(TBaseFrame* frame) {
-    auto* picker = qobject_cast<TUserSelectFrame*>(frame);
-    QVERIFY(picker);
-    for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
-        if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == kNoRights)
-            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
-    picker->acOk()->trigger();
-}
 
 // Moves the first two stock cards to the line and confirms.
 void PickTwoStockCards(TBaseFrame* frame) { PickStockCards(frame, 2); }
@@ -89,7 +58,7 @@ private slots:
             QVERIFY(frame->cbCostAttribution()->count() > 0);
             frame->AddLine();
             frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
-            TOverlays overlays({PickNoRights});
+            TModalScript overlays({PickNoRightsUser});
             frame->PickDepManager();
             QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
             applyId = frame->ApplyId();
@@ -104,7 +73,7 @@ private slots:
         {
             std::unique_ptr<TCardApplyFrame> frame = Open(applyId, amApproval, 3);
             QVERIFY(frame->acAgree()->isVisible() && frame->cbCardFlag()->isEnabled());
-            TOverlays overlays({PickTwoStockCards});
+            TModalScript overlays({PickTwoStockCards});
             frame->OpenDistributedCards(0);
             QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
             QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});

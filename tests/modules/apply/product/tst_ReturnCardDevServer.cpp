@@ -3,13 +3,11 @@
 #include "core/office/LumoExcelImport.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
-#include "modules/pickers/CardSelectByOwnerFram.h"
 #include "platform/memtable/MemTableEh.h"
-#include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -48,15 +46,10 @@ private slots:
             QCOMPARE(prompts.Messages().last(),
                      QStringLiteral("导入成功 1 个锁号，导入失败 1 个锁号。失败原因：\r\n锁号问题：999"));
             QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("5001")});
-            const auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
-                auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(overlay->Frame());
-                QVERIFY(picker && picker->mtCards()->RecordCount() > 0);
-                picker->dgCards()->SetChecked(true);
-                emit picker->dgCards()->TitleBtnClick(0);
-                picker->acConfirm()->trigger();
-            });
-            frame->PickCards();
-            TModalFrame::SetShownHook(previous);
+            {
+                TModalScript overlays({PickAllOwnCards});
+                frame->PickCards();
+            }
             QCOMPARE(frame->mtCards()->RecordCount(), 3); // the imported card is not listed twice
             frame->acSubmit()->trigger();
             QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
