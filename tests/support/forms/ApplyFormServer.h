@@ -57,10 +57,10 @@ public:
     void SetUser(const json& AUser);       // the user "user/userinfo" finds
     void SetAssetNumbers(const QString& ALines); // "data/queryassetnumber"
     void SetAccountProducts(const json& AProducts);
-    void SetProducts(const json& AProducts);  // products of a card and "data/products"
+    void SetProducts(const json& AProducts);                        // products of a card and "data/products"
     void SetDeviceCheck(const json& ACards, const json& ARefusals); // "data/devicecheck"
-    void SetTemplateStatus(int AStatus);      // HTTP status of the return-card template download
-    void SetLostCardSubmitted(bool ASubmitted); // "LostCardApplySubmitted" of the lost-card filing
+    void SetTemplateStatus(int AStatus);                            // HTTP status of the return-card template download
+    void SetLostCardSubmitted(bool ASubmitted);                     // "LostCardApplySubmitted" of the lost-card filing
     void SetWorkFlowRows(const json& ARows, int ANextApprovalNum, const QString& ANextApprovalNames);
     // Stores a form as if it had been filed (the request body).
     void StoreForm(const json& ABody);

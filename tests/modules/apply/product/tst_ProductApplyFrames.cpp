@@ -362,7 +362,7 @@ private slots:
 
         // Choosing the lost user of the card without a holder completes the form.
         FServer->SetUsers(json::array({{{"user_id", 501}, {"domain_name", "wangwu"}, {"user_name", "王五"},
-                                            {"department", "销售部"}, {"phone_num", "13900000001"}}}));
+                                        {"department", "销售部"}, {"phone_num", "13900000001"}}}));
         const auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
             auto* picker = qobject_cast<TUserSelectFrame*>(overlay->Frame());
             QVERIFY(picker && picker->mtUser()->RecordCount() == 1);
