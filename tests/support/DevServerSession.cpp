@@ -33,8 +33,11 @@ void TDevServerSession::SignIn(const QString& AUser) const {
     LumoUserManager::TLumoUserManager::ReleaseInstance();
 }
 
-TDevServerFrames::TDevServerFrames()
-    : FHost(std::make_unique<QWidget>()), FService(std::make_unique<TLumoLocalFormService>(FHost.get())) {}
+TDevServerFrames::TDevServerFrames(const QString& ASignedIn)
+    : FHost(std::make_unique<QWidget>()), FService(std::make_unique<TLumoLocalFormService>(FHost.get())) {
+    if (!ASignedIn.isEmpty())
+        SignIn(ASignedIn);
+}
 
 TDevServerFrames::~TDevServerFrames() {
     FService.reset();

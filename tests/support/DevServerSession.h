@@ -30,10 +30,11 @@ private:
 };
 
 // The session with a host widget and the local form service the frames under test open in, as
-// the devserver frame tests share them; torn down before the server stops.
+// the devserver frame tests share them, signed in as ASignedIn unless that is empty; torn down
+// before the server stops.
 class TDevServerFrames : public TDevServerSession {
 public:
-    TDevServerFrames();
+    explicit TDevServerFrames(const QString& ASignedIn = {});
     ~TDevServerFrames();
 
     QWidget* Host() const { return FHost.get(); }

@@ -23,9 +23,8 @@ class TestMailBoxDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FBench = std::make_unique<TDevServerFrames>();
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
         TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
-        FBench->SignIn(QStringLiteral("demo"));
     }
     void cleanupTestCase() {
         TMailBoxFrame::SetServer(QString(), 0);

@@ -25,8 +25,7 @@ class TestQueryDevServer : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
-        FBench = std::make_unique<TDevServerFrames>();
-        FBench->SignIn(QStringLiteral("demo"));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
     }
     void cleanupTestCase() { FBench.reset(); }
 

@@ -20,8 +20,7 @@ class TestCustomerPickersDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FBench = std::make_unique<TDevServerFrames>();
-        FBench->SignIn(QStringLiteral("demo"));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
         FBench->Host()->resize(1000, 700);
         FBench->Host()->show();
     }

@@ -17,8 +17,7 @@ class TestProductDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FBench = std::make_unique<TDevServerFrames>();
-        FBench->SignIn(QStringLiteral("demo"));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
     }
     void cleanupTestCase() { FBench.reset(); }
 

@@ -26,8 +26,7 @@ class TestCardBatchDevServer : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
-        FBench = std::make_unique<TDevServerFrames>();
-        FBench->SignIn(QStringLiteral("demo"));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
         RegisterCardBatchFrames();
     }
     void cleanupTestCase() {
