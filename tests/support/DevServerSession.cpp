@@ -4,6 +4,8 @@
 #include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "core/transport/useradmin/LumoUserManager.h"
+#include "modules/pickers/CardSelectByOwnerFram.h"
+#include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -29,6 +31,40 @@ void TDevServerSession::SignIn(const QString& AUser) const {
     LumoUserManagerNew::TLumoUserManager::Instance()->Login(AUser, QStringLiteral("demo123"));
     TLumoSessionManager::Instance()->SetLastServer(OlderApiUrl());
     LumoUserManager::TLumoUserManager::ReleaseInstance();
+}
+
+TDevServerFrames::TDevServerFrames(const QString& ASignedIn)
+    : FHost(std::make_unique<QWidget>()), FService(std::make_unique<TLumoLocalFormService>(FHost.get())) {
+    if (!ASignedIn.isEmpty())
+        SignIn(ASignedIn);
+}
+
+TDevServerFrames::~TDevServerFrames() {
+    FService.reset();
+    FHost.reset();
+}
+
+namespace {
+
+constexpr int kNoRightsUserId = 1002;
+
+} // namespace
+
+void PickNoRightsUser(TBaseFrame* AFrame) {
+    auto* picker = qobject_cast<TUserSelectFrame*>(AFrame);
+    QVERIFY(picker);
+    for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
+        if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == kNoRightsUserId)
+            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
+    picker->acOk()->trigger();
+}
+
+void PickAllOwnCards(TBaseFrame* AFrame) {
+    auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(AFrame);
+    QVERIFY(picker && picker->mtCards()->RecordCount() > 0);
+    picker->dgCards()->SetChecked(true);
+    emit picker->dgCards()->TitleBtnClick(0);
+    picker->acConfirm()->trigger();
 }
 
 void PickStockCards(TBaseFrame* AFrame, int ACount) {

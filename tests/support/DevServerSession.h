@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/vocabulary/LumoTypes.h"
+#include "shell/frames/BaseFram.h"
+#include "shell/frames/LumoLocalFormService.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <memory>
-
-class TBaseFrame;
 
 // The development server with its sample data on ports chosen at run time, the client's current
 // API and sign-on server pointed at it for as long as the session lives, as scripts/run serves
@@ -27,6 +29,41 @@ private:
     std::unique_ptr<TLumoDevServer> FServer;
 };
 
+// The session with a host widget and the local form service the frames under test open in, as
+// the devserver frame tests share them, signed in as ASignedIn unless that is empty; torn down
+// before the server stops.
+class TDevServerFrames : public TDevServerSession {
+public:
+    explicit TDevServerFrames(const QString& ASignedIn = {});
+    ~TDevServerFrames();
+
+    QWidget* Host() const { return FHost.get(); }
+    TLumoLocalFormService* Service() const { return FService.get(); }
+    // A frame of the kind on the host, set up as the main window shows it.
+    template <class TFrame> std::unique_ptr<TFrame> Open(TBaseFrameContext* AContext = nullptr) const {
+        std::unique_ptr<TFrame> frame(CreateFrame<TFrame>(FHost.get(), AContext));
+        frame->UpdateUI();
+        return frame;
+    }
+    // The filed form AApplyId opened in AMode at approval step AApprovalNum, as the form lists
+    // open it.
+    template <class TFrame, class TContext>
+    std::unique_ptr<TFrame> OpenForm(const QString& AApplyId, TLumoApplyMode AMode, int AApprovalNum) const {
+        auto* context = new TContext(AApplyId, AMode, AApprovalNum, aemRemain);
+        context->SetFreeOnRelease(true);
+        return Open<TFrame>(context);
+    }
+
+private:
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+};
+
+// In the user picker AFrame, makes the sample user without rights ("norights") current and
+// confirms, as the applicant names the manager or receiver the sample forms go to.
+void PickNoRightsUser(TBaseFrame* AFrame);
+// In the card picker of a holder AFrame, ticks every card with the title check box and confirms.
+void PickAllOwnCards(TBaseFrame* AFrame);
 // In the stock-card picker AFrame, clicks the rows of the first ACount cards, adds them to the
 // selection and confirms, as the manufacturing step does when it hands cards to a line.
 void PickStockCards(TBaseFrame* AFrame, int ACount);

@@ -39,16 +39,7 @@ constexpr int kApplicant = 77;
 constexpr int kManager = 100;
 constexpr int kReceiver = 101;
 
-void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) {
-    TLumoSessionManager* session = TLumoSessionManager::Instance();
-    session->SetUserId(AUserId);
-    session->SetUserName(QStringLiteral("会话用户"));
-    session->SetDomainName(QStringLiteral("zhangsan"));
-    session->SetUserAllDepartmentName(QStringLiteral("总部/研发中心"));
-    session->SetUserDepartmentNames(QStringLiteral("研发部"));
-    session->SetUserRoleTypes(ARoles);
-    session->SetAccessToken(QStringLiteral("tok-hand"));
-}
+void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) { SignInFormUser(AUserId, ARoles, QStringLiteral("tok-hand")); }
 
 json Card(int id, int state = dstUse, json returnTime = "2027-03-31 00:00:00") {
     return {{"selected", false},

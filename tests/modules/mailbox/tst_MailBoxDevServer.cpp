@@ -1,9 +1,6 @@
 // The mailbox and administration frames by hand against the development server, as scripts/run
 // serves it: the inbox with its badge and read marks, the draft box's deletion, the roles, the
 // region grants and the assistants.
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/admin/UserAssistsManagerFram.h"
 #include "modules/admin/UserRightsManagerFram.h"
 #include "modules/admin/UserRoleManagerFram.h"
@@ -12,8 +9,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
-#include "shell/frames/LumoLocalFormService.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,40 +17,24 @@
 
 class TestMailBoxDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
-    template <class T> std::unique_ptr<T> Open() {
-        std::unique_ptr<T> frame(CreateFrame<T>(FHost.get()));
-        frame->UpdateUI();
-        return frame;
-    }
+    template <class T> std::unique_ptr<T> Open() { return FBench->Open<T>(); }
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
-                                                   TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
+        TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
     }
     void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
         TMailBoxFrame::SetServer(QString(), 0);
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
+        FBench.reset();
     }
 
     void inboxBadgeAndReadMark() {
         auto frame = Open<TMailInBoxFrame>();
         QCOMPARE(frame->PageFrame()->RecordCount(), 30);
-        QCOMPARE(FService->Notifications().last().Message, 6);
+        QCOMPARE(FBench->Service()->Notifications().last().Message, 6);
         frame->OpenMail(0);
         frame->acSearch()->trigger();
         QCOMPARE(frame->mtMail()->AsInteger(0, QStringLiteral("readed")), 1);

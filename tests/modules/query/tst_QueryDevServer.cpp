@@ -4,16 +4,12 @@
 #include "modules/query/ApplyFormQueryFram.h"
 #include "modules/query/DeletedCardQueryFram.h"
 
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
-#include "shell/frames/LumoLocalFormService.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,32 +19,18 @@
 
 class TestQueryDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
     QTemporaryDir FDir;
 
 private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void formsOfOneKindAndTheirExport() {
-        std::unique_ptr<TApplyFormQueryFrame> frame(CreateFrame<TApplyFormQueryFrame>(FHost.get()));
-        frame->UpdateUI();
+        auto frame = FBench->Open<TApplyFormQueryFrame>();
         QCOMPARE(frame->PageFrame()->RecordCount(), 64);
         frame->cbApplyType()->setCurrentIndex(3); // 增删产品申请
         frame->acSearch()->trigger();
@@ -62,7 +44,7 @@ private slots:
     }
 
     void deletedTwice() {
-        std::unique_ptr<TDeletedCardQueryFrame> frame(CreateFrame<TDeletedCardQueryFrame>(FHost.get()));
+        std::unique_ptr<TDeletedCardQueryFrame> frame(CreateFrame<TDeletedCardQueryFrame>(FBench->Host()));
         frame->edtCardNum()->setText(QStringLiteral("HX100201"));
         frame->acQuery()->trigger();
         QCOMPARE(frame->mtCards()->RecordCount(), 2);
@@ -70,8 +52,7 @@ private slots:
     }
 
     void accountsOfACustomer() {
-        std::unique_ptr<TAccountQueryFrame> frame(CreateFrame<TAccountQueryFrame>(FHost.get()));
-        frame->UpdateUI();
+        auto frame = FBench->Open<TAccountQueryFrame>();
         QCOMPARE(frame->PageFrame()->RecordCount(), 6);
         frame->edtCustomerName()->setText(QStringLiteral("星河"));
         frame->acSearch()->trigger();

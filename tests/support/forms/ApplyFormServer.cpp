@@ -26,9 +26,25 @@ const TKindPaths Kinds[] = {{"handcard", "gethandcard", "ApplyID", nullptr},
                             {"account", "getaccount", "AccountApplyID", "AccountApplyId"},
                             {"customerasset", "getcustomerasset", "CustomerAssetApplyID", "CustomerAssetApplyId"},
                             {"activity", "getactivity", "ActivityApplyID", "ActivityApplyId"},
-                            {"accounthandover", "getaccounthandover", "AccountHandOverID", "AccountHandOverId"}};
+                            {"accounthandover", "getaccounthandover", "AccountHandOverID", "AccountHandOverId"},
+                            {"product", "getproduct", "ApplyID", nullptr},
+                            {"lostcard", "getlostcard", "ApplyID", nullptr},
+                            {"returncard", "getreturncard", "ApplyID", nullptr}};
 
 } // namespace
+
+void SignInFormUser(int AUserId, TLumoUserRoleTypeSet ARoles, const QString& AToken, const QString& AEmail) {
+    TLumoSessionManager* session = TLumoSessionManager::Instance();
+    session->SetUserId(AUserId);
+    session->SetUserName(QStringLiteral("会话用户"));
+    session->SetDomainName(QStringLiteral("zhangsan"));
+    session->SetUserAllDepartmentName(QStringLiteral("总部/研发中心"));
+    session->SetUserDepartmentNames(QStringLiteral("研发部"));
+    if (!AEmail.isEmpty())
+        session->SetEmail(AEmail);
+    session->SetUserRoleTypes(ARoles);
+    session->SetAccessToken(AToken);
+}
 
 TApplyFormServer::TApplyFormServer() {
     SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
@@ -60,6 +76,10 @@ void TApplyFormServer::SetFileError(const QString& AMessage) {
 void TApplyFormServer::SetState(const QString& AFormNumber, const TFormState& AState) {
     QMutexLocker lock(&FLock);
     FStates[AFormNumber] = AState;
+}
+void TApplyFormServer::SetDefaultState(const TFormState& AState) {
+    QMutexLocker lock(&FLock);
+    FDefaultState = AState;
 }
 void TApplyFormServer::SetWorkFlowReply(bool AResult, const QString& AErrorMessage) {
     QMutexLocker lock(&FLock);
@@ -94,6 +114,23 @@ void TApplyFormServer::SetAssetNumbers(const QString& ALines) {
 void TApplyFormServer::SetAccountProducts(const json& AProducts) {
     QMutexLocker lock(&FLock);
     FAccountProducts = AProducts;
+}
+void TApplyFormServer::SetProducts(const json& AProducts) {
+    QMutexLocker lock(&FLock);
+    FProducts = AProducts;
+}
+void TApplyFormServer::SetDeviceCheck(const json& ACards, const json& ARefusals) {
+    QMutexLocker lock(&FLock);
+    FCheckCards = ACards;
+    FRefusals = ARefusals;
+}
+void TApplyFormServer::SetTemplateStatus(int AStatus) {
+    QMutexLocker lock(&FLock);
+    FTemplateStatus = AStatus;
+}
+void TApplyFormServer::SetLostCardSubmitted(bool ASubmitted) {
+    QMutexLocker lock(&FLock);
+    FLostCardSubmitted = ASubmitted;
 }
 void TApplyFormServer::SetWorkFlowRows(const json& ARows, int ANextApprovalNum, const QString& ANextApprovalNames) {
     QMutexLocker lock(&FLock);
@@ -162,7 +199,25 @@ TScriptedReply TApplyFormServer::Handle(const TRecordedRequest& ARequest) {
         return TScriptedReply::Transport({{"NextApprovalNames", FNextApprovalNames.toStdString()},
                                           {"NextApprovalNum", FNextApprovalNum},
                                           {"workFlowDataList", FWorkFlowRows}});
-    return HandleForm(path, body);
+    return path.startsWith(OlderBase) ? HandleProducts(path) : HandleForm(path, body);
+}
+
+// Products of a card, the product list, the device check and the return-card template; the lock
+// is held by Handle.
+TScriptedReply TApplyFormServer::HandleProducts(const QByteArray& APath) {
+    // "data/<card id>": the products on one card
+    if (APath.startsWith(OlderPath("data/")) && APath.mid(qstrlen(OlderBase) + 5).toInt() > 0)
+        return TScriptedReply::Transport({{"Products", FProducts}});
+    if (APath == OlderPath("data/product")) // the product picker's list: nothing to offer
+        return TScriptedReply::Transport({{"RecordCount", 0}});
+    if (APath == OlderPath("data/products"))
+        return TScriptedReply::Transport({{"Result", true}, {"Products", FProducts}});
+    if (APath == OlderPath("data/devicecheck"))
+        return TScriptedReply::Transport(
+            {{"Result", true}, {"CardList", FCheckCards}, {"DataCheckResults", FRefusals}});
+    if (APath == OlderPath("data/download/returnCard"))
+        return TScriptedReply::Raw(FTemplateStatus, QByteArrayLiteral("PK-template"));
+    return TScriptedReply::Transport(json::object());
 }
 
 // Filing and loading of the form kinds; the lock is held by Handle.
@@ -178,6 +233,8 @@ TScriptedReply TApplyFormServer::HandleForm(const QByteArray& APath, const json&
             json reply = {{"Result", FFileResult}};
             if (kind.FileIdKey)
                 reply[kind.FileIdKey] = FFileResult ? id.toStdString() : "";
+            if (APath == ApiPath("lostcard"))
+                reply["LostCardApplySubmitted"] = FLostCardSubmitted;
             return TScriptedReply::Transport(reply);
         }
         if (APath == ApiPath(kind.Load)) {
@@ -185,7 +242,8 @@ TScriptedReply TApplyFormServer::HandleForm(const QByteArray& APath, const json&
             if (form == FForms.end())
                 return TScriptedReply::Transport({{"Result", false}});
             json reply = form->second;
-            const TFormState state = FStates[Text(reply.value("FormNumber", json()))];
+            const auto own = FStates.find(Text(reply.value("FormNumber", json())));
+            const TFormState state = own != FStates.end() ? own->second : FDefaultState;
             reply["Result"] = true;
             reply["ApplyState"] = state.ApplyState;
             reply["NextApproverIds"] = state.NextApproverIds.toStdString();

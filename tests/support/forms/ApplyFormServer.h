@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/vocabulary/LumoTypes.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -10,9 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+// Signs the form tests' user in without a server, as a sign-in leaves the session: AUserId of the
+// sample department with ARoles and the access token AToken, and the mail address AEmail where the
+// forms send it.
+void SignInFormUser(int AUserId, TLumoUserRoleTypeSet ARoles, const QString& AToken, const QString& AEmail = {});
+
 // A loopback server that plays both APIs for the application frames: form numbers, cards of a
-// holder, users by role and the user look-up, asset numbers, account products, and the hand-card
-// and account forms, which it stores as filed and hands back with an approval state the test
+// holder, users by role and the user look-up, asset numbers, account products, products of a card,
+// the device check, the return-card template, and the hand-card, account, product, lost-card and
+// return-card forms, which it stores as filed and hands back with an approval state the test
 // sets. Other paths answer an empty object. Every request is recorded by the underlying server.
 class TApplyFormServer : public TLoopbackHttpServer {
 public:
@@ -41,6 +48,7 @@ public:
     void SetFileResult(bool AResult);            // "Result" of the filing call
     void SetFileError(const QString& AMessage);  // non-empty: the filing call answers 299
     void SetState(const QString& AFormNumber, const TFormState& AState);
+    void SetDefaultState(const TFormState& AState); // of the forms without a state of their own
     void SetWorkFlowReply(bool AResult, const QString& AErrorMessage = {});
     void SetRevokeReply(bool AResult, const QString& AErrorMessage = {});
     void SetRevokeLimit(int ALimit);
@@ -49,6 +57,10 @@ public:
     void SetUser(const json& AUser);       // the user "user/userinfo" finds
     void SetAssetNumbers(const QString& ALines); // "data/queryassetnumber"
     void SetAccountProducts(const json& AProducts);
+    void SetProducts(const json& AProducts);                        // products of a card and "data/products"
+    void SetDeviceCheck(const json& ACards, const json& ARefusals); // "data/devicecheck"
+    void SetTemplateStatus(int AStatus);                            // HTTP status of the return-card template download
+    void SetLostCardSubmitted(bool ASubmitted);                     // "LostCardApplySubmitted" of the lost-card filing
     void SetWorkFlowRows(const json& ARows, int ANextApprovalNum, const QString& ANextApprovalNames);
     // Stores a form as if it had been filed (the request body).
     void StoreForm(const json& ABody);
@@ -60,6 +72,7 @@ public:
 
 private:
     TScriptedReply Handle(const TRecordedRequest& ARequest);
+    TScriptedReply HandleProducts(const QByteArray& APath);
     TScriptedReply HandleForm(const QByteArray& APath, const json& ABody);
 
     mutable QMutex FLock;
@@ -77,6 +90,12 @@ private:
     json FUser = json::object();
     QString FAssetNumbers;
     json FAccountProducts = json::array();
+    json FProducts = json::array();
+    json FCheckCards = json::array();
+    json FRefusals = json::array();
+    int FTemplateStatus = 200;
+    bool FLostCardSubmitted = false;
+    TFormState FDefaultState;
     json FWorkFlowRows = json::array();
     int FNextApprovalNum = -1;
     QString FNextApprovalNames;

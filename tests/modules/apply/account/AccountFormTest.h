@@ -31,15 +31,7 @@ constexpr int kManager = 100;
 constexpr int kReceiver = 101;
 
 inline void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles = {urApplior}) {
-    TLumoSessionManager* session = TLumoSessionManager::Instance();
-    session->SetUserId(AUserId);
-    session->SetUserName(QStringLiteral("会话用户"));
-    session->SetDomainName(QStringLiteral("zhangsan"));
-    session->SetUserAllDepartmentName(QStringLiteral("总部/研发中心"));
-    session->SetUserDepartmentNames(QStringLiteral("研发部"));
-    session->SetEmail(QStringLiteral("zhangsan@Example.com"));
-    session->SetUserRoleTypes(ARoles);
-    session->SetAccessToken(QStringLiteral("tok-account"));
+    SignInFormUser(AUserId, ARoles, QStringLiteral("tok-account"), QStringLiteral("zhangsan@Example.com"));
 }
 
 inline QString Field(const json& AObject, const char* AKey) { return JsonValueText(AObject[AKey]); }

@@ -2,16 +2,13 @@
 // account and an account hand-over filed by the sample user, approved along their chains, viewed.
 #include "AccountFormTest.h"
 
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/account/AccountApplyFram.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -34,38 +31,20 @@ TLumoCustomerInfo Customer() {
 
 class TestAccountDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
-    void SignInAs(const QString& user) {
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(user, QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-    }
+    void SignInAs(const QString& user) { FBench->SignIn(user); }
     template <class TFrame, class TContext>
     std::unique_ptr<TFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
-        auto* context = new TContext(applyId, mode, approvalNum, aemRemain);
-        context->SetFreeOnRelease(true);
-        std::unique_ptr<TFrame> frame(CreateFrame<TFrame>(FHost.get(), context));
-        frame->UpdateUI();
-        return frame;
+        return FBench->OpenForm<TFrame, TContext>(applyId, mode, approvalNum);
     }
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FBench = std::make_unique<TDevServerFrames>();
         RegisterAccountApplyFrames();
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void handOverRoad() {
         SignInAs(QStringLiteral("demo"));
@@ -80,8 +59,7 @@ private slots:
             account.AdminGlobalId = QStringLiteral("G-1");
             account.LicenseType = ltGlobalCustomer;
             context->SetBatchHandAccounts({account});
-            std::unique_ptr<TAccountHandOverFrame> frame(CreateFrame<TAccountHandOverFrame>(FHost.get(), context));
-            frame->UpdateUI();
+            auto frame = FBench->Open<TAccountHandOverFrame>(context);
             TModalScript script({PickUser(kNoRights, QStringLiteral("norights")),
                                  PickUser(kNoRights, QStringLiteral("norights"))});
             frame->PickDepManager();
@@ -110,8 +88,7 @@ private slots:
         SignInAs(QStringLiteral("demo"));
         QString applyId;
         {
-            std::unique_ptr<TAccountApplyFrame> frame(CreateFrame<TAccountApplyFrame>(FHost.get()));
-            frame->UpdateUI();
+            auto frame = FBench->Open<TAccountApplyFrame>();
             TModalScript script({PickUser(kNoRights, QStringLiteral("norights")), PickCustomer(Customer()),
                                  PickProducts({Product(1, QStringLiteral("P1"))})});
             frame->PickDepManager();

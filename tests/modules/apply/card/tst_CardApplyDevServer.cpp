@@ -2,53 +2,21 @@
 // sales form filed by the sample user, agreed by the department manager, given stock cards at the
 // manufacturing step, taken into use by its creator, then viewed with the distributed cards.
 #include "modules/apply/card/CardApplyFram.h"
-#include "modules/pickers/UserSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
-#include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
 
-#include <deque>
-#include <functional>
-
 namespace {
 
-constexpr int kNoRights = 1002;
 constexpr int colDeviceNum = 8;
-
-class TOverlays {
-public:
-    explicit TOverlays(std::deque<std::function<void(TBaseFrame*)>> steps) : FSteps(std::move(steps)) {
-        FPrevious = TModalFrame::SetShownHook([this](TModalFrame* overlay) {
-            QVERIFY(!FSteps.empty());
-            auto step = FSteps.front();
-            FSteps.pop_front();
-            step(overlay->Frame());
-        });
-    }
-    ~TOverlays() { TModalFrame::SetShownHook(FPrevious); }
-
-private:
-    std::deque<std::function<void(TBaseFrame*)>> FSteps;
-    TModalFrame::TShownHook FPrevious;
-};
-
-void PickNoRights(TBaseFrame* frame) {
-    auto* picker = qobject_cast<TUserSelectFrame*>(frame);
-    QVERIFY(picker);
-    for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
-        if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == kNoRights)
-            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
-    picker->acOk()->trigger();
-}
 
 // Moves the first two stock cards to the line and confirms.
 void PickTwoStockCards(TBaseFrame* frame) { PickStockCards(frame, 2); }
@@ -57,18 +25,14 @@ void PickTwoStockCards(TBaseFrame* frame) { PickStockCards(frame, 2); }
 
 class TestCardApplyDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TDevServerSession> FSession;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
-    void SignIn(const QString& user) { FSession->SignIn(user); }
+    void SignIn(const QString& user) { FBench->SignIn(user); }
     std::unique_ptr<TCardApplyFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
         auto* context = new TCardApplyFrameContext(applyId, mode, approvalNum, aemRemain);
         context->SetCardApplyType(catPersonCardApply);
         context->SetFreeOnRelease(true);
-        std::unique_ptr<TCardApplyFrame> frame(CreateFrame<TCardApplyFrame>(FHost.get(), context));
-        frame->UpdateUI();
-        return frame;
+        return FBench->Open<TCardApplyFrame>(context);
     }
     static QStringList Run(QAction* action) {
         TLumoPromptScript prompts;
@@ -78,16 +42,10 @@ class TestCardApplyDevServer : public QObject {
 
 private slots:
     void initTestCase() {
-        FSession = std::make_unique<TDevServerSession>();
-        FHost = std::make_unique<QWidget>();
-        FHost->resize(1000, 800);
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FBench = std::make_unique<TDevServerFrames>();
+        FBench->Host()->resize(1000, 800);
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        FSession.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void fileDistributeAndView() {
         SignIn(QStringLiteral("demo"));
@@ -96,12 +54,11 @@ private slots:
             auto* context = new TCardApplyFrameContext();
             context->SetCardApplyType(catPersonCardApply);
             context->SetFreeOnRelease(true);
-            std::unique_ptr<TCardApplyFrame> frame(CreateFrame<TCardApplyFrame>(FHost.get(), context));
-            frame->UpdateUI();
+            auto frame = FBench->Open<TCardApplyFrame>(context);
             QVERIFY(frame->cbCostAttribution()->count() > 0);
             frame->AddLine();
             frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
-            TOverlays overlays({PickNoRights});
+            TModalScript overlays({PickNoRightsUser});
             frame->PickDepManager();
             QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
             applyId = frame->ApplyId();
@@ -116,7 +73,7 @@ private slots:
         {
             std::unique_ptr<TCardApplyFrame> frame = Open(applyId, amApproval, 3);
             QVERIFY(frame->acAgree()->isVisible() && frame->cbCardFlag()->isEnabled());
-            TOverlays overlays({PickTwoStockCards});
+            TModalScript overlays({PickTwoStockCards});
             frame->OpenDistributedCards(0);
             QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
             QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});

@@ -46,16 +46,7 @@ const QByteArray kStockPath = TApplyFormServer::OlderPath("data/card");
 enum TColumn { colSelected, colNum, colItemId, colCardType, colCardUse, colCardCount, colReturnTime,
                colProductCount, colDeviceNum, colDetailId, colRemark };
 
-void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) {
-    TLumoSessionManager* session = TLumoSessionManager::Instance();
-    session->SetUserId(AUserId);
-    session->SetUserName(QStringLiteral("会话用户"));
-    session->SetDomainName(QStringLiteral("zhangsan"));
-    session->SetUserAllDepartmentName(QStringLiteral("总部/研发中心"));
-    session->SetUserDepartmentNames(QStringLiteral("研发部"));
-    session->SetUserRoleTypes(ARoles);
-    session->SetAccessToken(QStringLiteral("tok-card"));
-}
+void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) { SignInFormUser(AUserId, ARoles, QStringLiteral("tok-card")); }
 
 json Users() {
     return json::array({{{"user_id", kDepManager}, {"domain_name", "lisi"}, {"user_name", "李四"}, {"department", "研发部"}},

@@ -1,4 +1,5 @@
-#include "ProductApplyServer.h"
+#include "tests/support/forms/ApplyFormServer.h"
+
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/product/LostCardApplyFram.h"
@@ -37,6 +38,8 @@ using platform::TDateTime;
 namespace {
 
 constexpr int kApplicant = 77;
+// What the server hands back of a form just filed.
+const TApplyFormServer::TFormState kFiledState{1, {}, 0, 1};
 
 void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) {
     TLumoSessionManager* session = TLumoSessionManager::Instance();
@@ -85,7 +88,7 @@ QString Text(const json& value) { return JsonValueText(value); }
 
 class TestProductApplyFrames : public QObject {
     Q_OBJECT
-    std::unique_ptr<TProductApplyServer> FServer;
+    std::unique_ptr<TApplyFormServer> FServer;
     std::unique_ptr<QWidget> FHost;
     std::unique_ptr<TLumoLocalFormService> FService;
 
@@ -110,9 +113,10 @@ class TestProductApplyFrames : public QObject {
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TProductApplyServer>();
+        FServer = std::make_unique<TApplyFormServer>();
         FServer->Connect();
-        FServer->Set("cards", json::array({Card(11), Card(12), Card(13, 0)}));
+        FServer->SetDefaultState(kFiledState);
+        FServer->SetCards(json::array({Card(11), Card(12), Card(13, 0)}));
         FHost = std::make_unique<QWidget>();
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
         RegisterProductApplyFrames();
@@ -124,8 +128,8 @@ private slots:
     }
     void init() {
         FServer->ClearRequests();
-        FServer->Set("fileResult", true);
-        FServer->Set("lostSubmitted", false);
+        FServer->SetFileResult(true);
+        FServer->SetLostCardSubmitted(false);
     }
 
     void registration_data() {
@@ -183,7 +187,7 @@ private slots:
             frame->PickCards();
             frame->PickCards();
         }
-        const json query = FServer->LastBody(TProductApplyServer::OlderPath("data/owner/card"));
+        const json query = FServer->LastBody(TApplyFormServer::OlderPath("data/owner/card"));
         QCOMPARE(Text(query["CardCondition"]), QStringLiteral("card_use in (7) and card_state_id in (3)"));
         QCOMPARE(frame->mtCards()->RecordCount(), 2); // a card picked twice is listed once
         QCOMPARE(frame->CardList().size(), 2);
@@ -192,15 +196,15 @@ private slots:
         LumoModuleWidgets::SetTag(frame->bedtDepartmentManager(), 100);
         TLumoPromptScript prompts;
         frame->acStore()->trigger();
-        json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+        json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
         QCOMPARE(Text(stored["FormActionType"]), QString::number(fatTempStore));
         QCOMPARE(Text(stored["WorkFlowType"]), QString::number(wfOperateProduct1Apply));
         QCOMPARE(Text(stored["CardUse"]), QString::number(gduInsideAuthorized));
         QCOMPARE(stored["CardList"].size(), std::size_t(2));
-        QCOMPARE(frame->ApplyId(), TProductApplyServer::ApplyIdOf(frame->edtFormNum()->text()));
+        QCOMPARE(frame->ApplyId(), TApplyFormServer::ApplyIdOf(frame->edtFormNum()->text()));
         frame->acSubmit()->trigger();
         QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("暂存成功"), QStringLiteral("提交成功")}));
-        QCOMPARE(Text(FServer->LastBody(TProductApplyServer::ApiPath("product"))["WorkFlowType"]),
+        QCOMPARE(Text(FServer->LastBody(TApplyFormServer::ApiPath("product"))["WorkFlowType"]),
                  QString::number(wfOperateProduct1Apply));
         QVERIFY(frame->Submited());
         QVERIFY(!frame->acBatchProduct()->isEnabled());
@@ -252,13 +256,13 @@ private slots:
             TLumoPromptScript prompts;
             frame->acStore()->trigger();
             formNumber = frame->edtFormNum()->text();
-            const json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+            const json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
             QCOMPARE(Text(stored["CardUseValidFlag"]), QStringLiteral("false"));
             QCOMPARE(Text(stored["CardUse"]), QString::number(gduInsideAuthorized));
             frame->acAdd()->trigger();
             QCOMPARE(prompts.Messages().last(), QStringLiteral("请选择锁用途！"));
         }
-        auto* context = new TProductApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amEdit, 0, aemRemain);
+        auto* context = new TProductApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amEdit, 0, aemRemain);
         context->SetFreeOnRelease(true);
         auto frame = NewFrame<TProductApplyFrame>(context);
         QCOMPARE(frame->edtFormNum()->text(), formNumber);
@@ -270,19 +274,19 @@ private slots:
     // the card's return time; in view mode the same list is only shown.
     void productsOfOneCard() {
         SignIn(kApplicant, {urApplior});
-        FServer->Set("products",
-                     json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}, {"ProductType", 1},
-                                   {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
-                                   {"TrialEndDate", "2027-03-31 00:00:00"}},
-                                  {{"ID", 8}, {"ProductName", "算量软件"}, {"ProductCode", "SL"}, {"ProductType", 1},
-                                   {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
-                                   {"TrialEndDate", "2027-03-31 00:00:00"}}}));
+        FServer->SetProducts(
+            json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}, {"ProductType", 1},
+                          {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
+                          {"TrialEndDate", "2027-03-31 00:00:00"}},
+                         {{"ID", 8}, {"ProductName", "算量软件"}, {"ProductCode", "SL"}, {"ProductType", 1},
+                          {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
+                          {"TrialEndDate", "2027-03-31 00:00:00"}}}));
         auto frame = NewFrame<TProductApplyFrame>();
         {
             TPickerScript picks(QList<QList<int>>{{11}});
             frame->PickCards();
         }
-        FServer->Set("products", json::array());
+        FServer->SetProducts(json::array());
         QCOMPARE(frame->CardList().value(0).Products.size(), 2);
         int shownProducts = -1;
         QDate end;
@@ -357,8 +361,8 @@ private slots:
         QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
 
         // Choosing the lost user of the card without a holder completes the form.
-        FServer->Set("users", json::array({{{"user_id", 501}, {"domain_name", "wangwu"}, {"user_name", "王五"},
-                                            {"department", "销售部"}, {"phone_num", "13900000001"}}}));
+        FServer->SetUsers(json::array({{{"user_id", 501}, {"domain_name", "wangwu"}, {"user_name", "王五"},
+                                        {"department", "销售部"}, {"phone_num", "13900000001"}}}));
         const auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
             auto* picker = qobject_cast<TUserSelectFrame*>(overlay->Frame());
             QVERIFY(picker && picker->mtUser()->RecordCount() == 1);
@@ -372,7 +376,7 @@ private slots:
         cards->SetInteger(0, TLostCardApplyFrame::colProductAmount, 3);
         frame->acSubmit()->trigger();
         QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
-        const json submitted = FServer->LastBody(TProductApplyServer::ApiPath("lostcard"));
+        const json submitted = FServer->LastBody(TApplyFormServer::ApiPath("lostcard"));
         QCOMPARE(Text(submitted["LostCardApplyCardList"][1]["LostUserId"]), QStringLiteral("501"));
         QCOMPARE(Text(submitted["LostCardApplyCardList"][0]["ProductAmount"]), QStringLiteral("3"));
         QCOMPARE(Text(submitted["LostCardApplyCardList"][0]["FineAmount"]), QStringLiteral("0"));
@@ -390,18 +394,18 @@ private slots:
         }
         TLumoPromptScript prompts;
         frame->acStore()->trigger();
-        const json stored = FServer->LastBody(TProductApplyServer::ApiPath("lostcard"));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("lostcard"));
         QCOMPARE(Text(stored["WorkFlowType"]), QString::number(wfLostCard1Apply));
         QCOMPARE(Text(stored["BySystem"]), QStringLiteral("true"));
         QCOMPARE(Text(stored["LostCardApplyCardList"][0]["LostUserId"]), QString::number(kApplicant));
-        FServer->Set("lostSubmitted", true);
-        const int idQueries = FServer->Count(TProductApplyServer::ApiPath("getapplyidbyformnumber"));
+        FServer->SetLostCardSubmitted(true);
+        const int idQueries = FServer->Count(TApplyFormServer::ApiPath("getapplyidbyformnumber"));
         frame->acSubmit()->trigger();
         QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("暂存成功"),
                                                   QStringLiteral("此锁号的丢锁申请已提交，请更换锁号或关闭当前表单")}));
         QVERIFY(!frame->Submited());
         QVERIFY(!frame->acSubmit()->isEnabled() && !frame->acAdd()->isEnabled());
-        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("getapplyidbyformnumber")), idQueries);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getapplyidbyformnumber")), idQueries);
     }
 
     // The lost-card reject answers with its own success text; agree with the server's.
@@ -416,11 +420,10 @@ private slots:
             frame->acSubmit()->trigger();
             formNumber = frame->edtFormNum()->text();
         }
-        FServer->Set("state", {{"ApplyState", int(asInApproval)}, {"NextApproverIds", "300"},
-                               {"NextApproverRoleType", int(urCEO)}, {"ApproverNum", 2}});
+        FServer->SetDefaultState({int(asInApproval), QStringLiteral("300"), int(urCEO), 2});
         SignIn(300, {urDepartmentManager});
         for (TLumoActionType action : {atAgree, atReject}) {
-            auto* context = new TLostCardApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amApproval, 2,
+            auto* context = new TLostCardApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amApproval, 2,
                                                            aemRemain);
             context->SetFreeOnRelease(true);
             auto frame = NewFrame<TLostCardApplyFrame>(context);
@@ -431,10 +434,10 @@ private slots:
             (action == atAgree ? frame->acAgree() : frame->acReject())->trigger();
             QCOMPARE(prompts.Messages(),
                      QStringList{action == atAgree ? QStringLiteral("审批成功") : QStringLiteral("执行审批成功")});
-            QCOMPARE(Text(FServer->LastBody(TProductApplyServer::ApiPath("workflow"))["Action"]), QString::number(action));
+            QCOMPARE(Text(FServer->LastBody(TApplyFormServer::ApiPath("workflow"))["Action"]), QString::number(action));
             QVERIFY(!frame->acAgree()->isEnabled() && frame->memReasonRemark()->isReadOnly());
         }
-        FServer->Set("state", {{"ApplyState", 1}, {"NextApproverIds", ""}, {"NextApproverRoleType", 0}, {"ApproverNum", 1}});
+        FServer->SetDefaultState(kFiledState);
     }
 
     void returnImportResultTexts() {
@@ -464,18 +467,18 @@ private slots:
             TPickerScript picks(QList<QList<int>>{{12}});
             frame->PickCards();
         }
-        const json query = FServer->LastBody(TProductApplyServer::OlderPath("data/owner/card"));
+        const json query = FServer->LastBody(TApplyFormServer::OlderPath("data/owner/card"));
         QCOMPARE(Text(query["CardCondition"]), QStringLiteral("card_state_id in (19)"));
         QCOMPARE(Text(query["UseRecoverTable"]), QStringLiteral("true"));
         TLumoPromptScript prompts;
-        FServer->Set("fileResult", false);
+        FServer->SetFileResult(false);
         frame->acSubmit()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交失败")});
-        const json submitted = FServer->LastBody(TProductApplyServer::ApiPath("returncard"));
+        const json submitted = FServer->LastBody(TApplyFormServer::ApiPath("returncard"));
         QCOMPARE(Text(submitted["WorkFlowType"]), QString::number(wfBigReturnCardApply));
         QCOMPARE(Text(submitted["ReturnCardType"]), QString::number(BigCustomerReturnCard));
         QCOMPARE(Text(submitted["CardList"][0]["CardID"]), QStringLiteral("12"));
-        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("getapplyidbyformnumber")), 1); // also after False
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getapplyidbyformnumber")), 1); // also after False
 
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("退锁导入模板.xlsx"));
@@ -485,11 +488,11 @@ private slots:
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArrayLiteral("PK-template"));
-        FServer->Set("templateStatus", 500);
+        FServer->SetTemplateStatus(500);
         prompts.AddFileName(dir.filePath(QStringLiteral("b.xlsx")));
         frame->acImportTemplate()->trigger();
         QCOMPARE(prompts.Messages().last(), QStringLiteral("下载模板文件失败！"));
-        FServer->Set("templateStatus", 200);
+        FServer->SetTemplateStatus(200);
     }
 
     void returnImportOfDeviceNumbers() {
@@ -502,7 +505,7 @@ private slots:
         TLumoExcelImport::WriteErrorDeviceNums(tooLong, {QStringLiteral("123"), QStringLiteral("HD1234567890")});
         TLumoExcelImport::WriteErrorDeviceNums(headerOnly, {});
         TLumoExcelImport::WriteErrorDeviceNums(numbers, {QStringLiteral("HD000123"), QStringLiteral("456")});
-        const QByteArray check = TProductApplyServer::OlderPath("data/devicecheck");
+        const QByteArray check = TApplyFormServer::OlderPath("data/devicecheck");
         TLumoPromptScript prompts;
         prompts.AddFileName(tooLong);
         frame->acImport()->trigger();
@@ -515,9 +518,9 @@ private slots:
         QCOMPARE(int(prompts.Prompts().last().Kind), int(pkResultForm));
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导入成功 0 个锁号，导入失败 0 个锁号。"));
 
-        FServer->Set("checkCards", json::array({{{"CardID", 31}, {"DeviceNum", "HD000123"}, {"CardState", 3}},
-                                                {{"CardID", 31}, {"DeviceNum", "HD000123"}, {"CardState", 3}}}));
-        FServer->Set("refusals", json::array({{{"ErrorMessage", "锁状态问题"}, {"ErrorCode", 2}, {"Tag", "456"}}}));
+        FServer->SetDeviceCheck(json::array({{{"CardID", 31}, {"DeviceNum", "HD000123"}, {"CardState", 3}},
+                                             {{"CardID", 31}, {"DeviceNum", "HD000123"}, {"CardState", 3}}}),
+                                json::array({{{"ErrorMessage", "锁状态问题"}, {"ErrorCode", 2}, {"Tag", "456"}}}));
         prompts.AddFileName(numbers);
         frame->acImport()->trigger();
         const json body = FServer->LastBody(check);
@@ -528,8 +531,7 @@ private slots:
         QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("31")}); // an accepted card is added once
         QCOMPARE(prompts.Prompts().last().Detail,
                  QStringLiteral("导入成功 2 个锁号，导入失败 1 个锁号。失败原因：\r\n锁状态问题：456"));
-        FServer->Set("checkCards", json::array());
-        FServer->Set("refusals", json::array());
+        FServer->SetDeviceCheck(json::array(), json::array());
     }
 
     // A text that is no card number is listed among the refusals, never checked as another number.
@@ -540,7 +542,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("mixed.xlsx"));
         TLumoExcelImport::WriteErrorDeviceNums(
             file, {QStringLiteral("HD000123"), QStringLiteral("ABC123"), QStringLiteral("XYZ"), QStringLiteral("12-34")});
-        const QByteArray check = TProductApplyServer::OlderPath("data/devicecheck");
+        const QByteArray check = TApplyFormServer::OlderPath("data/devicecheck");
         TLumoPromptScript prompts;
         prompts.AddFileName(file);
         auto* button = frame->findChild<QToolButton*>(QStringLiteral("btnImport"));
@@ -588,7 +590,7 @@ private slots:
         TLumoCardInfo held;
         held.CardId = 42;
         frame->AddCards({recovered, held});
-        FServer->Set("products", json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}}}));
+        FServer->SetProducts(json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}}}));
         QList<int> shown;
         const auto previous = TModalFrame::SetShownHook([&shown](TModalFrame* overlay) {
             auto* view = qobject_cast<TProductDataViewFrame*>(overlay->Frame());
@@ -596,14 +598,14 @@ private slots:
             shown << view->mtProduct()->RecordCount();
             view->acConfirm()->trigger();
         });
-        const QByteArray products = TProductApplyServer::OlderPath("data/products");
+        const QByteArray products = TApplyFormServer::OlderPath("data/products");
         frame->dgCardsColumns6EditButtonClick(0);
         QCOMPARE(FServer->Count(products), 0);
         frame->dgCardsColumns6EditButtonClick(1);
         TModalFrame::SetShownHook(previous);
         QCOMPARE(Text(FServer->LastBody(products)["Match"]), QStringLiteral("42"));
         QCOMPARE(shown, (QList<int>{0, 1}));
-        FServer->Set("products", json::array());
+        FServer->SetProducts(json::array());
     }
 
     void returnAgreeNeedsCardStates() {
@@ -617,10 +619,9 @@ private slots:
             frame->acSubmit()->trigger();
             formNumber = frame->edtFormNum()->text();
         }
-        FServer->Set("state", {{"ApplyState", int(asInApproval)}, {"NextApproverIds", ""},
-                               {"NextApproverRoleType", int(urProductManager)}, {"ApproverNum", 2}});
+        FServer->SetDefaultState({int(asInApproval), {}, int(urProductManager), 2});
         SignIn(200, {urProductManager});
-        auto* context = new TReturnCardApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amApproval, 2, aemRemain);
+        auto* context = new TReturnCardApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amApproval, 2, aemRemain);
         context->SetFreeOnRelease(true);
         auto frame = NewFrame<TReturnCardApplyFrame>(context);
         QVERIFY(frame->acAgree()->isVisible());
@@ -630,15 +631,15 @@ private slots:
         TLumoPromptScript prompts;
         frame->acAgree()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请首先设置锁状态")});
-        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("workflow")), 0);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("workflow")), 0);
         frame->mtCards()->SetInteger(1, TReturnCardApplyFrame::colCardState, dstDamage);
         frame->acAgree()->trigger();
-        const json step = FServer->LastBody(TProductApplyServer::ApiPath("workflow"));
+        const json step = FServer->LastBody(TApplyFormServer::ApiPath("workflow"));
         QCOMPARE(Text(step["Action"]), QString::number(atAgree));
         QVERIFY2(QString::fromStdString(step.dump()).contains(QStringLiteral("11")), step.dump().c_str());
         QCOMPARE(prompts.Messages().last(), QStringLiteral("审批成功"));
         QVERIFY(!frame->acAgree()->isEnabled());
-        FServer->Set("state", {{"ApplyState", 1}, {"NextApproverIds", ""}, {"NextApproverRoleType", 0}, {"ApproverNum", 1}});
+        FServer->SetDefaultState(kFiledState);
     }
 
     // A remark still in its cell editor is what the store files, however the store is started.
@@ -666,7 +667,7 @@ private slots:
         else
             frame->acStore()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
-        const json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
         QCOMPARE(Text(stored["CardList"][1]["Remark"]), QStringLiteral("换新"));
         QCOMPARE(Text(stored["CardList"][0]["Remark"]), QString());
     }
@@ -702,7 +703,7 @@ private slots:
         QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(),
                  QDate(2027, 4, 30));
         frame->acStore()->trigger();
-        const json stored = FServer->LastBody(TProductApplyServer::ApiPath("product"));
+        const json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
         QCOMPARE(Text(stored["CardList"][0]["Remark"]), QStringLiteral("备用"));
         QVERIFY(Text(stored["CardList"][0]["ReturnTime"]).startsWith(QStringLiteral("2027-04-30")));
     }
@@ -751,7 +752,7 @@ private slots:
             formNumber = frame->edtFormNum()->text();
         }
         auto* context =
-            new TProductApplyFrameContext(TProductApplyServer::ApplyIdOf(formNumber), amView, 0, aemRemain);
+            new TProductApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amView, 0, aemRemain);
         context->SetFreeOnRelease(true);
         auto frame = NewFrame<TProductApplyFrame>(context);
         QVERIFY(LineGridInput::ShowFrame(frame.get()));
@@ -776,12 +777,12 @@ private slots:
         QCOMPARE(frame->mtCards()->AsInteger(0, TLostCardApplyFrame::colProductAmount), 0);
         QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
         QCOMPARE(prompts.Messages().last(), QStringLiteral("产品金额请填写 1-99999999 之间的整数"));
-        QCOMPARE(FServer->Count(TProductApplyServer::ApiPath("lostcard")), 0);
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("lostcard")), 0);
         QVERIFY(LineGridInput::TypeIntoCell(frame->dgCards(), 0, TLostCardApplyFrame::colProductAmount,
                                             QStringLiteral("260")));
         QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
         QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
-        const json submitted = FServer->LastBody(TProductApplyServer::ApiPath("lostcard"));
+        const json submitted = FServer->LastBody(TApplyFormServer::ApiPath("lostcard"));
         QCOMPARE(Text(submitted["LostCardApplyCardList"][0]["ProductAmount"]), QStringLiteral("260"));
     }
 };

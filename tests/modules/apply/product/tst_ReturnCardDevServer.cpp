@@ -1,19 +1,13 @@
 // The return-card road by hand against the development server: the sample user imports and picks
 // cards, submits, the product manager sets the card states and agrees, the applicant views it.
 #include "core/office/LumoExcelImport.h"
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
-#include "modules/pickers/CardSelectByOwnerFram.h"
 #include "platform/memtable/MemTableEh.h"
-#include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
-#include "shell/frames/ModalFram.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
+#include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -22,37 +16,19 @@
 
 class TestReturnCardDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
-    void SignIn(const QString& user) {
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(user, QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-    }
+    void SignIn(const QString& user) { FBench->SignIn(user); }
     std::unique_ptr<TReturnCardApplyFrame> Open(const QString& applyId, TLumoApplyMode mode, int approvalNum) {
-        auto* context = new TReturnCardApplyFrameContext(applyId, mode, approvalNum, aemRemain);
-        context->SetFreeOnRelease(true);
-        std::unique_ptr<TReturnCardApplyFrame> frame(CreateFrame<TReturnCardApplyFrame>(FHost.get(), context));
-        frame->UpdateUI();
-        return frame;
+        return FBench->OpenForm<TReturnCardApplyFrame, TReturnCardApplyFrameContext>(applyId, mode, approvalNum);
     }
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FBench = std::make_unique<TDevServerFrames>();
         RegisterProductApplyFrames();
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void fileApproveAndView() {
         SignIn(QStringLiteral("demo"));
@@ -60,8 +36,7 @@ private slots:
         {
             auto* context = new TReturnCardApplyFrameContext;
             context->SetFreeOnRelease(true);
-            std::unique_ptr<TReturnCardApplyFrame> frame(CreateFrame<TReturnCardApplyFrame>(FHost.get(), context));
-            frame->UpdateUI();
+            auto frame = FBench->Open<TReturnCardApplyFrame>(context);
             QTemporaryDir dir;
             const QString list = dir.filePath(QStringLiteral("cards.xlsx"));
             TLumoExcelImport::WriteErrorDeviceNums(list, {QStringLiteral("HX105001"), QStringLiteral("999")});
@@ -71,15 +46,10 @@ private slots:
             QCOMPARE(prompts.Messages().last(),
                      QStringLiteral("导入成功 1 个锁号，导入失败 1 个锁号。失败原因：\r\n锁号问题：999"));
             QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("5001")});
-            const auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
-                auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(overlay->Frame());
-                QVERIFY(picker && picker->mtCards()->RecordCount() > 0);
-                picker->dgCards()->SetChecked(true);
-                emit picker->dgCards()->TitleBtnClick(0);
-                picker->acConfirm()->trigger();
-            });
-            frame->PickCards();
-            TModalFrame::SetShownHook(previous);
+            {
+                TModalScript overlays({PickAllOwnCards});
+                frame->PickCards();
+            }
             QCOMPARE(frame->mtCards()->RecordCount(), 3); // the imported card is not listed twice
             frame->acSubmit()->trigger();
             QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));

@@ -6,7 +6,7 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,9 +19,8 @@ class TestCardPickersDevServer : public QObject {
 private slots:
     // The line's use and type, then a region and a device-number range narrow the stock.
     void stockCardsOfTheLine() {
-        TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(server.OlderApiPort()));
+        TDevServerSession session;
+        TLumoSessionManager::Instance()->SetLastServer(session.OlderApiUrl());
         QWidget host;
         host.resize(1000, 700);
         host.show();

@@ -1,17 +1,14 @@
 // The account and customer pickers by hand against the development server, as scripts/run
 // serves it, signed in as the sample user.
 #include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -19,29 +16,17 @@
 
 class TestCustomerPickersDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
-                                                   TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-        FHost = std::make_unique<QWidget>();
-        FHost->resize(1000, 700);
-        FHost->show();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
+        FBench->Host()->resize(1000, 700);
+        FBench->Host()->show();
     }
     void cleanupTestCase() {
         TModalFrame::SetShownHook({});
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
+        FBench.reset();
     }
 
     void accountsOfTheUser() {

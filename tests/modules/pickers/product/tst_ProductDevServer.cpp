@@ -2,41 +2,24 @@
 // packages added with their members and the overlap of a shared member, the products with
 // features.
 #include "ProductFrameTest.h"
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/PageControlFram.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
 
 class TestProductDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
 
 private slots:
     void initTestCase() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
-                                                   TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void packagesWithMembers() {
         TLumoPromptScript prompts;

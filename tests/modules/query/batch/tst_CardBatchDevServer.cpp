@@ -2,9 +2,6 @@
 // it: the sample user's cards handed over in one application, and a batch change from a list
 // that holds one unknown number.
 #include "core/office/LumoExcelImport.h"
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/query/CardQueryFram.h"
 #include "modules/query/batch/CardBatchFramesRegistration.h"
@@ -12,8 +9,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,44 +18,28 @@
 
 class TestCardBatchDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
     QTemporaryDir FDir;
 
-    std::unique_ptr<TCardQueryFrame> Open() {
-        std::unique_ptr<TCardQueryFrame> frame(CreateFrame<TCardQueryFrame>(FHost.get()));
-        frame->UpdateUI();
-        return frame;
-    }
+    std::unique_ptr<TCardQueryFrame> Open() { return FBench->Open<TCardQueryFrame>(); }
 
 private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
-                                                   TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
         RegisterCardBatchFrames();
     }
     void cleanupTestCase() {
         TCardQueryFrame::SetFrameExtension({});
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
+        FBench.reset();
     }
 
     void handOverOpensOneApplicationWithTheCards() {
         auto frame = Open();
         TLumoPromptScript prompts({IDYES});
         TCardBatchOperations::Of(*frame)->acHand()->trigger();
-        QCOMPARE(FService->DetailRequests().size(), 1);
-        auto* hand = qobject_cast<THandCardFrame*>(FService->DetailRequests().last().Frame.data());
+        QCOMPARE(FBench->Service()->DetailRequests().size(), 1);
+        auto* hand = qobject_cast<THandCardFrame*>(FBench->Service()->DetailRequests().last().Frame.data());
         QVERIFY(hand);
         QVERIFY(hand->IsBatchHand());
         hand->UpdateUI(); // as the main frame does when it shows the tab

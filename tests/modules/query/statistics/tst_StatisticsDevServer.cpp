@@ -5,16 +5,12 @@
 #include "modules/query/statistics/CardInventoryFram.h"
 #include "modules/query/statistics/CardStatisticsFram.h"
 
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
-#include "core/transport/user/LumoUserManagerNew.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
-#include "shell/frames/LumoLocalFormService.h"
-#include "tools/devserver/LumoDevServer.h"
+#include "tests/support/DevServerSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,32 +20,19 @@
 
 class TestStatisticsDevServer : public QObject {
     Q_OBJECT
-    std::unique_ptr<TLumoDevServer> FServer;
-    std::unique_ptr<QWidget> FHost;
-    std::unique_ptr<TLumoLocalFormService> FService;
+    std::unique_ptr<TDevServerFrames> FBench;
     QTemporaryDir FDir;
 
 private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
-        FHost = std::make_unique<QWidget>();
-        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
-        LumoUserManagerNew::TLumoUserManager::Instance()->Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        TLumoSessionManager::Instance()->SetLastServer(
-            QStringLiteral("http://127.0.0.1:%1").arg(FServer->OlderApiPort()));
+        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
     }
-    void cleanupTestCase() {
-        FService.reset();
-        FHost.reset();
-        LumoServerEndpoints::SetTestPorts(0, 0);
-        FServer.reset();
-    }
+    void cleanupTestCase() { FBench.reset(); }
 
     void sheetsOfTheSampleRegions() {
-        std::unique_ptr<TCardStatisticsFrame> statistics(CreateFrame<TCardStatisticsFrame>(FHost.get()));
-        std::unique_ptr<TCardInventoryFrame> inventory(CreateFrame<TCardInventoryFrame>(FHost.get()));
+        std::unique_ptr<TCardStatisticsFrame> statistics(CreateFrame<TCardStatisticsFrame>(FBench->Host()));
+        std::unique_ptr<TCardInventoryFrame> inventory(CreateFrame<TCardInventoryFrame>(FBench->Host()));
         for (TCardSheetFrame* frame : {static_cast<TCardSheetFrame*>(statistics.get()),
                                        static_cast<TCardSheetFrame*>(inventory.get())}) {
             QVERIFY(frame->cbCountry()->count() > 0);
@@ -64,8 +47,7 @@ private slots:
     }
 
     void cardApplyListAndExport() {
-        std::unique_ptr<TCardApplyStatisticsFrame> frame(CreateFrame<TCardApplyStatisticsFrame>(FHost.get()));
-        frame->UpdateUI();
+        auto frame = FBench->Open<TCardApplyStatisticsFrame>();
         QCOMPARE(frame->PageFrame()->RecordCount(), 57);
         QCOMPARE(frame->mtApplyData()->RecordCount(), frame->PageFrame()->RecordCountPerPage());
         const QString fileName = FDir.filePath(QStringLiteral("apply.xlsx"));
