@@ -23,16 +23,20 @@
 namespace {
 
 class TBenchReply : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TBenchReply, TLumoBaseResponse,
         (bool, Result),
         (int, TotalCount),
         (QByteArray, DataList))
+    // clang-format on
 };
 
 class TBenchRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TBenchRequest, TLumoBaseRequest,
         (QString, Remark),
         (TLumoObjectList<TLumoCard>, CardList))
+    // clang-format on
 };
 
 struct TColumn {

@@ -11,7 +11,9 @@ class TLumoBaseData : public TLumoWireObject {
 // The server's error object (the body of a status-299 reply). Both keys are text, also when the
 // code is a number.
 class TLumoBaseException : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoBaseException, TLumoWireObject,
         (QString, code),
         (QString, message))
+    // clang-format on
 };

@@ -9,6 +9,7 @@
 // name; owned lists and objects are present from construction on and freed with their owner.
 
 class TLumoUser : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoUser, TLumoWireObject,
         (int, UserId),
         (QString, UserName),
@@ -22,13 +23,16 @@ class TLumoUser : public TLumoWireObject {
         (int, UserRoleTypes),
         (int, UserRights),
         (QString, UserAllDepartmentName))
+    // clang-format on
 };
 
 class TLumoProductFeature : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoProductFeature, TLumoWireObject,
         (QString, FeatureName),
         (QString, FeatureCode),
         (QString, FeatureValue))
+    // clang-format on
     TLumoProductFeatureInfo GenProductFeatureRecord() const;
     void LoadFromProductFeatureRecord(const TLumoProductFeatureInfo& AFeature);
     void Assign(const TLumoProductFeature& ASource);
@@ -36,6 +40,7 @@ class TLumoProductFeature : public TLumoWireObject {
 };
 
 class TLumoProduct : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoProduct, TLumoWireObject,
         (int, ID),
         (int, ProductId),
@@ -51,6 +56,7 @@ class TLumoProduct : public TLumoWireObject {
         (int, TrialType),
         (int, TrialDay),
         (TLumoObjectList<TLumoProductFeature>, FeatureList))
+    // clang-format on
     // Fills the record's product fields and replaces its features; its ProductPackageType stays.
     void GenProductRecord(TLumoProductInfo& AProduct) const;
     TLumoProductInfo GenProductRecord() const;
@@ -62,6 +68,7 @@ class TLumoProduct : public TLumoWireObject {
 };
 
 class TLumoCard : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCard, TLumoWireObject,
         (int, CardID),
         (QString, DeviceNum),
@@ -75,6 +82,7 @@ class TLumoCard : public TLumoWireObject {
         (TLumoDeviceStateType, CardState),
         (int, UserId),
         (QString, UserName))
+    // clang-format on
     // SerialNumber is not touched; the record's UseRecoverTable has no place in the card.
     void LoadFromCardRecord(const TLumoCardInfo& ACard);
     void GenCardRecord(TLumoCardInfo& ACard) const;
@@ -82,21 +90,26 @@ class TLumoCard : public TLumoWireObject {
 };
 
 class TLumoUserRole : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoUserRole, TLumoWireObject,
         (QString, UserName),
         (QString, UserRoleName),
         (QString, UserDomainName),
         (int, UserId),
         (int, RoleId))
+    // clang-format on
 };
 
 class TLumoNameId : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoNameId, TLumoWireObject,
         (QString, Name),
         (int, Id))
+    // clang-format on
 };
 
 class TLumoUserCountry : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoUserCountry, TLumoWireObject,
         (int, UserId),
         (int, CountryId),
@@ -104,9 +117,11 @@ class TLumoUserCountry : public TLumoWireObject {
         (QString, UserName),
         (QString, UserDomainName),
         (QString, UserDepartment))
+    // clang-format on
 };
 
 class TLumoUserAssist : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoUserAssist, TLumoWireObject,
         (int, FunctionType),
         (int, UserId),
@@ -116,39 +131,49 @@ class TLumoUserAssist : public TLumoWireObject {
         (platform::TDateTime, TrialStartDate),
         (platform::TDateTime, TrialEndDate),
         (int, Id))
+    // clang-format on
 };
 
 class TLumoDataCheckResult : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoDataCheckResult, TLumoWireObject,
         (QString, ErrorMessage),
         (int, ErrorCode),
         (QString, Tag))
+    // clang-format on
 };
 
 // The kind and sub-kind of application a filter-list entry stands for.
 class TLumoApplyTypeContext : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoApplyTypeContext, TLumoWireObject,
         (TLumoApplyType, ApplyType),
         (int, ChileType))
+    // clang-format on
     TLumoApplyTypeContext() = default;
     TLumoApplyTypeContext(TLumoApplyType AApplyType, int AChileType) : FApplyType(AApplyType), FChileType(AChileType) {}
 };
 
 class TLumoContry : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoContry, TLumoWireObject,
         (int, CountryID),
         (QString, CountryName),
         (QString, CountryCode))
+    // clang-format on
     TLumoCountryInfo GenerateCountryInfo() const;
 };
 
 class TLumoApplyForm : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoApplyForm, TLumoWireObject,
         (QString, ApplyFormIds),
         (TLumoApplyType, ApplyFormType))
+    // clang-format on
 };
 
 class TLumoApplyFormDataEx : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoApplyFormDataEx, TLumoWireObject,
         (QString, Code),
         (QString, Topic),
@@ -159,9 +184,11 @@ class TLumoApplyFormDataEx : public TLumoWireObject {
         (int, ApplyChildType),
         (TLumoApplyType, ApplyType),
         (platform::TDateTime, ApplyFormSubmitTime))
+    // clang-format on
 };
 
 class TLumoApplyFormDetailData : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoApplyFormDetailData, TLumoWireObject,
         (QString, Code),
         (QString, UserName),
@@ -175,9 +202,11 @@ class TLumoApplyFormDetailData : public TLumoWireObject {
         (QString, CustomerName),
         (QString, LicenseType),
         (QString, AdminName))
+    // clang-format on
 };
 
 class TLumoMember : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoMember, TLumoWireObject,
         (QString, MemberID),
         (QString, MemberName),
@@ -186,18 +215,21 @@ class TLumoMember : public TLumoWireObject {
         (TLumoMemberType, MemberType),
         (bool, IsCloudAccount),
         (QString, CloudAccountGlobalID))
+    // clang-format on
     void GenRecord(TLumoMemberInfo& AMember) const;
     void LoadFromRecord(const TLumoMemberInfo& AMember);
     void Assign(const TLumoMember& ASource);
 };
 
 class TLumoEnterprise : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoEnterprise, TLumoWireObject,
         (QString, EnterpriseGlobalId),
         (QString, EnterpriseName),
         (QString, EnterpriseSecretPhoneNum),
         (QString, EnterpriseEmail),
         (QString, EnterprisePhoneNo))
+    // clang-format on
     // All five fields (e-mail and telephone included).
     void GenRecord(TLumoEnterpriseInfo& AEnterprise) const;
     TLumoEnterpriseInfo GenRecord() const;
@@ -207,6 +239,7 @@ class TLumoEnterprise : public TLumoWireObject {
 };
 
 class TLumoActivity : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoActivity, TLumoWireObject,
         (QString, Name),
         (platform::TDateTime, StartDate),
@@ -219,6 +252,7 @@ class TLumoActivity : public TLumoWireObject {
         (QString, ApplyEmail),
         (int, TrialType),
         (int, LicenseType))
+    // clang-format on
     TLumoActivityInfo GenActivityRecord() const;
     void LoadFromActivityRecord(const TLumoActivityInfo& AActivity);
     void Assign(const TLumoActivity& ASource);
@@ -226,14 +260,17 @@ class TLumoActivity : public TLumoWireObject {
 };
 
 class TLumoCustomerAsset : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCustomerAsset, TLumoWireObject,
         (QString, AssetNumber),
         (QString, Remark),
         (int, ProductCount),
         (TLumoObjectList<TLumoProduct>, Products))
+    // clang-format on
 };
 
 class TLumoCustomer : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCustomer, TLumoWireObject,
         (QString, CustomerID),
         (QString, CustomerName),
@@ -244,6 +281,7 @@ class TLumoCustomer : public TLumoWireObject {
         (int, CustomerRegionId),
         (TLumoEnterprise, Enterprise),
         (TLumoMember, Member))
+    // clang-format on
     // The record's AccountName has no place in the customer and is not touched.
     void GenCustomerRecord(TLumoCustomerInfo& ACustomer) const;
     TLumoCustomerInfo GenCustomerRecord() const;
@@ -253,6 +291,7 @@ class TLumoCustomer : public TLumoWireObject {
 };
 
 class TLumoNetSpeed : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoNetSpeed, TLumoWireObject,
         (TLumoNetServerType, NetServer),
         (QString, RemoteIp),
@@ -260,24 +299,30 @@ class TLumoNetSpeed : public TLumoWireObject {
         (int, Duration),
         (QString, DomainName),
         (int, UserId))
+    // clang-format on
 };
 
 class TLumoCardData : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCardData, TLumoWireObject,
         (int, CardId),
         (TLumoDeviceUse, CardUse),
         (TLumoDeviceType, CardType))
+    // clang-format on
 };
 
 class TLumoCardStatistics : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCardStatistics, TLumoWireObject,
         (TLumoObjectList<TLumoCardData>, CardDatas))
+    // clang-format on
     // Four use groups (sales, enterprise, authorised internal, other), each with one entry per
     // device type (single-machine, network) holding the card ids joined by ",".
     void ToCardUseFormInfos(QList<TLumoCardUseDataFormInfo>& ACardUseDatas) const;
 };
 
 class TLomuMailSearchData : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLomuMailSearchData, TLumoWireObject,
         (QString, Id),
         (QString, Topic),
@@ -294,9 +339,11 @@ class TLomuMailSearchData : public TLumoWireObject {
         (QString, CreateTime),
         (QString, AppliorName),
         (int, ApplyChildType))
+    // clang-format on
 };
 
 class TLomuGetWorkFlowData : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLomuGetWorkFlowData, TLumoWireObject,
         (int, WorkFlowNum),
         (int, NodeFlag),
@@ -307,9 +354,11 @@ class TLomuGetWorkFlowData : public TLumoWireObject {
         (QString, ProcessTime),
         (QString, ActionName),
         (int, ActionResult))
+    // clang-format on
 };
 
 class TLumoCardApplyStatisticsData : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCardApplyStatisticsData, TLumoWireObject,
         (QString, ApplyCode),
         (QString, ApplySubmitTime),
@@ -321,15 +370,19 @@ class TLumoCardApplyStatisticsData : public TLumoWireObject {
         (int, CardUse),
         (int, CardType),
         (int, CardCount))
+    // clang-format on
 };
 
 class TLumoCostAttribution : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCostAttribution, TLumoWireObject,
         (QString, Code),
         (QString, Name))
+    // clang-format on
 };
 
 class TLumoLostCardApplyCard : public TLumoWireObject {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLostCardApplyCard, TLumoWireObject,
         (QString, LostUserName),
         (int, LostUserId),
@@ -342,4 +395,5 @@ class TLumoLostCardApplyCard : public TLumoWireObject {
         (TLumoDeviceType, CardType),
         (int, ProductCount),
         (QString, Remark))
+    // clang-format on
 };

@@ -12,12 +12,14 @@
 namespace {
 
 class TFuzzReply : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TFuzzReply, TLumoBaseResponse,
         (TFixtureRequest, Request),
         (TLumoObjectList<TLumoCustomerAsset>, Assets),
         (TLumoCustomer, Customer),
         (TLumoObjectList<TLumoCard>, CardList, "cardList"),
         (TLumoCardStatistics, Statistics))
+    // clang-format on
 };
 
 template <class T>

@@ -9,6 +9,7 @@ namespace LumoDataIntfs {
 
 // One card line of a card, product, return-card or hand-card application.
 class TLumoCardProducts : public TLumoBaseData {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCardProducts, TLumoBaseData,
         (int, CardID),
         (int, SequenceNum),
@@ -22,17 +23,21 @@ class TLumoCardProducts : public TLumoBaseData {
         (platform::TDateTime, ReturnTime),
         (int, ProductCount),
         (TLumoObjectList<TLumoProduct>, Products))
+    // clang-format on
 };
 
 // The cards given to one line of a card application.
 class TLumoDistributedCards : public TLumoBaseData {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoDistributedCards, TLumoBaseData,
         (QString, CardApplyCardDetailId),
         (TLumoObjectList<TLumoCard>, DistributedCardsInfo))
+    // clang-format on
 };
 
 // One customer account of an account hand-over.
 class TLumoAccountProducts : public TLumoBaseData {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoAccountProducts, TLumoBaseData,
         (QString, AccountId),
         (QString, AccountName),
@@ -42,9 +47,11 @@ class TLumoAccountProducts : public TLumoBaseData {
         (int, ProductCount),
         (QString, CustomerId),
         (QString, Remark))
+    // clang-format on
 };
 
 class TLumoCardApplyRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCardApplyRequest, TLumoBaseRequest,
         (TLumoFormActionType, FormActionType),
         (TLumoWorkFlowType, WorkFlowType),
@@ -73,16 +80,20 @@ class TLumoCardApplyRequest : public TLumoBaseRequest {
         (QString, CEOName),
         (QString, SalesServiceManagerName),
         (QString, CostAttributionCode))
+    // clang-format on
 };
 
 class TLumoCardApplyResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCardApplyResponse, TLumoBaseResponse,
         (QString, CardApplyId),
         (bool, Result))
+    // clang-format on
 };
 
 // The header shared by the product, return-card and hand-card applications.
 class TLumoCardFormRequestBase : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoCardFormRequestBase, TLumoBaseRequest,
         (TLumoFormActionType, FormActionType),
         (TLumoWorkFlowType, WorkFlowType),
@@ -94,9 +105,11 @@ class TLumoCardFormRequestBase : public TLumoBaseRequest {
         (QString, Department),
         (QString, Reason),
         (TLumoObjectList<TLumoCardProducts>, CardList))
+    // clang-format on
 };
 
 class TLumoProductOperaterApplyRequest : public TLumoCardFormRequestBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoProductOperaterApplyRequest, TLumoCardFormRequestBase,
         (QString, DepartmentManager),
         (int, DepartmentManagerId),
@@ -106,26 +119,33 @@ class TLumoProductOperaterApplyRequest : public TLumoCardFormRequestBase {
         (int, SalesServiceManagerId),
         (QString, CEOName),
         (QString, SalesServiceManagerName))
+    // clang-format on
 };
 
 class TLumoReturnCardApplyRequest : public TLumoCardFormRequestBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoReturnCardApplyRequest, TLumoCardFormRequestBase,
         (TLumoReturnCardType, ReturnCardType))
+    // clang-format on
 };
 
 class TLumoHandCardApplyRequest : public TLumoCardFormRequestBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoHandCardApplyRequest, TLumoCardFormRequestBase,
         (QString, DepartmentManager),
         (int, DepartmentManagerId),
         (QString, HandlerName),
         (int, HandlerId),
         (QString, HandlerPhoneNum))
+    // clang-format on
 };
 
 // The reply of the filing operations that answer only their outcome.
 class TLumoApplyResultResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoApplyResultResponse, TLumoBaseResponse,
         (bool, Result))
+    // clang-format on
 };
 
 class TLumoProductOperaterApplyResponse : public TLumoApplyResultResponse {
@@ -141,6 +161,7 @@ class TLumoHandCardApplyResponse : public TLumoApplyResultResponse {
 };
 
 class TLumoLostCardApplyRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLostCardApplyRequest, TLumoBaseRequest,
         (TLumoFormActionType, FormActionType),
         (TLumoWorkFlowType, WorkFlowType),
@@ -159,16 +180,20 @@ class TLumoLostCardApplyRequest : public TLumoBaseRequest {
         (QString, CEOName),
         (QString, SalesServiceManagerName),
         (TLumoObjectList<TLumoLostCardApplyCard>, LostCardApplyCardList))
+    // clang-format on
 };
 
 class TLumoLostCardApplyResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLostCardApplyResponse, TLumoBaseResponse,
         (bool, Result),
         (bool, LostCardApplySubmitted))
+    // clang-format on
 };
 
 // The header shared by the account, customer-asset and activity applications.
 class TLumoAccountFormRequestBase : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoAccountFormRequestBase, TLumoBaseRequest,
         (TLumoFormActionType, FormActionType),
         (TLumoWorkFlowType, WorkFlowType),
@@ -188,45 +213,59 @@ class TLumoAccountFormRequestBase : public TLumoBaseRequest {
         (int, ApplyStateId),
         (TLumoObjectList<TLumoProduct>, ProductList),
         (int, LicenseType))
+    // clang-format on
 };
 
 class TLumoAccountApplyRequest : public TLumoAccountFormRequestBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoAccountApplyRequest, TLumoAccountFormRequestBase,
         (TLumoCustomer, Customer),
         (platform::TDateTime, ReturnTime),
         (QString, Suggestion))
+    // clang-format on
 };
 
 class TLumoAccountApplyResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoAccountApplyResponse, TLumoBaseResponse,
         (QString, AccountApplyId),
         (bool, Result))
+    // clang-format on
 };
 
 class TLumoLocalAccountApplyRequest : public TLumoAccountFormRequestBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLocalAccountApplyRequest, TLumoAccountFormRequestBase,
         (TLumoObjectList<TLumoCustomerAsset>, AssetList),
         (TLumoCustomer, Customer))
+    // clang-format on
 };
 
 class TLumoLocalAccountApplyResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLocalAccountApplyResponse, TLumoBaseResponse,
         (QString, CustomerAssetApplyId),
         (bool, Result))
+    // clang-format on
 };
 
 class TLumoActivityApplyRequest : public TLumoAccountFormRequestBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoActivityApplyRequest, TLumoAccountFormRequestBase,
         (TLumoActivity, Activity))
+    // clang-format on
 };
 
 class TLumoActivityApplyResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoActivityApplyResponse, TLumoBaseResponse,
         (QString, ActivityApplyId),
         (bool, Result))
+    // clang-format on
 };
 
 class TLumoAccountHandOverRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoAccountHandOverRequest, TLumoBaseRequest,
         (TLumoFormActionType, FormActionType),
         (TLumoWorkFlowType, WorkFlowType),
@@ -246,17 +285,22 @@ class TLumoAccountHandOverRequest : public TLumoBaseRequest {
         (int, RecieverId),
         (QString, RecieverName),
         (TLumoObjectList<TLumoAccountProducts>, AccountList))
+    // clang-format on
 };
 
 class TLumoAccountHandOverResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoAccountHandOverResponse, TLumoBaseResponse,
         (QString, AccountHandOverId),
         (bool, Result))
+    // clang-format on
 };
 
 class TLumoReceiveAccountHandOverRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoReceiveAccountHandOverRequest, TLumoBaseRequest,
         (QString, AccountHandOverId))
+    // clang-format on
 };
 
 class TLumoReceiveAccountHandOverResponse : public TLumoApplyResultResponse {
@@ -264,25 +308,31 @@ class TLumoReceiveAccountHandOverResponse : public TLumoApplyResultResponse {
 };
 
 class TLumaCardApplyApprovalRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumaCardApplyApprovalRequest, TLumoBaseRequest,
         (TLumoWorkFlowType, WorkFlowType),
         (QString, CardApplyId),
         (TLumoApplyType, ApplyType),
         (TLumoObjectList<TLumoDistributedCards>, DistributedCardList))
+    // clang-format on
 };
 
 class TLumaCardApplyApprovalResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumaCardApplyApprovalResponse, TLumoBaseResponse,
         (bool, Result),
         (bool, CardDistributedByOthers),
         (bool, CardApplyConductedByOthers),
         (bool, CardApplyRevoked))
+    // clang-format on
 };
 
 class TLumoSetReturnCardApplyCardStateRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoSetReturnCardApplyCardStateRequest, TLumoBaseRequest,
         (QString, ApplyID),
         (TLumoObjectList<TLumoCard>, CardList))
+    // clang-format on
 };
 
 class TLumoSetReturnCardApplyCardStateResponse : public TLumoApplyResultResponse {

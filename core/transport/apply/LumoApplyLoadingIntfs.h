@@ -7,20 +7,25 @@
 namespace LumoDataIntfs {
 
 class TLumoGetApplyResponseBase : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetApplyResponseBase, TLumoBaseResponse,
         (bool, Result),
         (TLumoApplyState, ApplyState),
         (QString, NextApproverIds),
         (TLumoUserRoleType, NextApproverRoleType),
         (int, ApproverNum))
+    // clang-format on
 };
 
 class TLumoGetCardApplyRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetCardApplyRequest, TLumoBaseRequest,
         (QString, CardApplyID))
+    // clang-format on
 };
 
 class TLumoGetCardApplyResponse : public TLumoGetApplyResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetCardApplyResponse, TLumoGetApplyResponseBase,
         (TLumoFormActionType, FormActionType),
         (TLumoWorkFlowType, WorkFlowType),
@@ -53,12 +58,15 @@ class TLumoGetCardApplyResponse : public TLumoGetApplyResponseBase {
         (QString, CostAttributionCode),
         (QString, CostAttributionName),
         (TLumoDeviceFlag, CardFlag))
+    // clang-format on
 };
 
 // The id of the product, return-card, hand-card and lost-card forms travels as "ApplyID".
 class TLumoGetApplyByIdRequestBase : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetApplyByIdRequestBase, TLumoBaseRequest,
         (QString, ApplyID))
+    // clang-format on
 };
 
 class TLumoGetProductOperaterApplyRequest : public TLumoGetApplyByIdRequestBase {
@@ -79,6 +87,7 @@ class TLumoGetLostCardApplyRequest : public TLumoGetApplyByIdRequestBase {
 
 // The header shared by the product, return-card and hand-card replies.
 class TLumoGetCardFormResponseBase : public TLumoGetApplyResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetCardFormResponseBase, TLumoGetApplyResponseBase,
         (TLumoWorkFlowType, WorkFlowType),
         (QString, FormNumber),
@@ -89,9 +98,11 @@ class TLumoGetCardFormResponseBase : public TLumoGetApplyResponseBase {
         (QString, Department),
         (QString, Reason),
         (TLumoObjectList<TLumoCardProducts>, CardList))
+    // clang-format on
 };
 
 class TLumoGetProductOperaterApplyResponse : public TLumoGetCardFormResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetProductOperaterApplyResponse, TLumoGetCardFormResponseBase,
         (QString, DepartmentManager),
         (int, DepartmentManagerId),
@@ -101,6 +112,7 @@ class TLumoGetProductOperaterApplyResponse : public TLumoGetCardFormResponseBase
         (int, SalesServiceManagerId),
         (QString, CEOName),
         (QString, SalesServiceManagerName))
+    // clang-format on
 };
 
 class TLumoGetReturnCardApplyResponse : public TLumoGetCardFormResponseBase {
@@ -108,15 +120,18 @@ class TLumoGetReturnCardApplyResponse : public TLumoGetCardFormResponseBase {
 };
 
 class TLumoGetHandCardApplyResponse : public TLumoGetCardFormResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetHandCardApplyResponse, TLumoGetCardFormResponseBase,
         (QString, DepartmentManager),
         (int, DepartmentManagerId),
         (QString, HandlerName),
         (int, HandlerId),
         (QString, HandlerPhoneNum))
+    // clang-format on
 };
 
 class TLumoGetLostCardApplyResponse : public TLumoGetApplyResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetLostCardApplyResponse, TLumoGetApplyResponseBase,
         (TLumoWorkFlowType, WorkFlowType),
         (QString, FormNumber),
@@ -134,25 +149,33 @@ class TLumoGetLostCardApplyResponse : public TLumoGetApplyResponseBase {
         (QString, CEOName),
         (QString, SalesServiceManagerName),
         (TLumoObjectList<TLumoLostCardApplyCard>, LostCardApplyCardList))
+    // clang-format on
 };
 
 class TLumoGetAccountApplyRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetAccountApplyRequest, TLumoBaseRequest,
         (QString, AccountApplyID))
+    // clang-format on
 };
 
 class TLumoGetCustomerAssetApplyRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetCustomerAssetApplyRequest, TLumoBaseRequest,
         (QString, CustomerAssetApplyID))
+    // clang-format on
 };
 
 class TLumoGetActivityApplyRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetActivityApplyRequest, TLumoBaseRequest,
         (QString, ActivityApplyID))
+    // clang-format on
 };
 
 // The header shared by the account, customer-asset and activity replies.
 class TLumoGetAccountFormResponseBase : public TLumoGetApplyResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetAccountFormResponseBase, TLumoGetApplyResponseBase,
         (TLumoWorkFlowType, WorkFlowType),
         (QString, FormNumber),
@@ -172,30 +195,40 @@ class TLumoGetAccountFormResponseBase : public TLumoGetApplyResponseBase {
         (int, ApplyStateId),
         (TLumoObjectList<TLumoProduct>, ProductList),
         (int, LicenseType))
+    // clang-format on
 };
 
 class TLumoGetAccountApplyResponse : public TLumoGetAccountFormResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetAccountApplyResponse, TLumoGetAccountFormResponseBase,
         (TLumoCustomer, Customer))
+    // clang-format on
 };
 
 class TLumoGetCustomerAssetApplyResponse : public TLumoGetAccountFormResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetCustomerAssetApplyResponse, TLumoGetAccountFormResponseBase,
         (TLumoObjectList<TLumoCustomerAsset>, AssetList),
         (TLumoCustomer, Customer))
+    // clang-format on
 };
 
 class TLumoGetActivityApplyResponse : public TLumoGetAccountFormResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetActivityApplyResponse, TLumoGetAccountFormResponseBase,
         (TLumoActivity, Activity))
+    // clang-format on
 };
 
 class TLumoGetAccountHandOverRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetAccountHandOverRequest, TLumoBaseRequest,
         (QString, AccountHandOverID))
+    // clang-format on
 };
 
 class TLumoGetAccountHandOverResponse : public TLumoGetApplyResponseBase {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetAccountHandOverResponse, TLumoGetApplyResponseBase,
         (TLumoFormActionType, FormActionType),
         (TLumoWorkFlowType, WorkFlowType),
@@ -215,17 +248,22 @@ class TLumoGetAccountHandOverResponse : public TLumoGetApplyResponseBase {
         (int, RecieverId),
         (QString, RecieverName),
         (TLumoObjectList<TLumoAccountProducts>, AccountList))
+    // clang-format on
 };
 
 class TLumoGetCardApplyApprovalRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetCardApplyApprovalRequest, TLumoBaseRequest,
         (QString, CardApplyId))
+    // clang-format on
 };
 
 class TLumoGetCardApplyApprovalResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetCardApplyApprovalResponse, TLumoBaseResponse,
         (TLumoObjectList<TLumoDistributedCards>, DistributedCardList),
         (bool, Result))
+    // clang-format on
 };
 
 } // namespace LumoDataIntfs

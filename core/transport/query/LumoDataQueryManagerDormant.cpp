@@ -12,14 +12,18 @@ namespace {
 // The card-apply look-up of the older transport. Its wire pair is also declared by the
 // application manager's unit; this one stays private to this file.
 class TQueryCardApplyInfoRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TQueryCardApplyInfoRequest, TLumoBaseRequest,
         (QString, CardDeviceNum))
+    // clang-format on
 };
 
 class TQueryCardApplyInfoResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TQueryCardApplyInfoResponse, TLumoBaseResponse,
         (QString, CardApplyFormCode),
         (QString, CardApplyRemark))
+    // clang-format on
 };
 
 } // namespace

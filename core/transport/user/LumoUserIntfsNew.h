@@ -7,23 +7,30 @@
 namespace LumoDataIntfsNew {
 
 class TLumoLoginRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginRequest, TLumoBaseRequest,
         (QString, UserName),
         (QString, PassWord))
+    // clang-format on
 };
 
 class TLumoLoginExRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginExRequest, TLumoBaseRequest,
         (QString, DomainName))
+    // clang-format on
 };
 
 class TLumoLoginBySessionIdRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginBySessionIdRequest, TLumoBaseRequest,
         (QString, SessionId))
+    // clang-format on
 };
 
 // The signed-in user, as every sign-in answers.
 class TLumoLoginUserResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginUserResponse, TLumoBaseResponse,
         (QString, AccessToken),
         (int, UserId),
@@ -41,6 +48,7 @@ class TLumoLoginUserResponse : public TLumoBaseResponse {
         (TLumoUserType, UserType),
         (QString, PhoneNum),
         (QString, UserAllDepartmentName))
+    // clang-format on
 };
 
 class TLumoLoginResponse : public TLumoLoginUserResponse {
@@ -49,6 +57,7 @@ class TLumoLoginResponse : public TLumoLoginUserResponse {
 
 // The user and the application form that the session id links to.
 class TLumoLoginBySessionIdResponse : public TLumoLoginUserResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginBySessionIdResponse, TLumoLoginUserResponse,
         (TLumoApplyType, ApplyType),
         (QString, ApplyId),
@@ -56,6 +65,7 @@ class TLumoLoginBySessionIdResponse : public TLumoLoginUserResponse {
         (TLumoWorkFlowType, WorkFlowType),
         (int, ApprovalNum),
         (int, ApplyChildType))
+    // clang-format on
 };
 
 } // namespace LumoDataIntfsNew

@@ -8,55 +8,72 @@
 namespace LumoDataIntfs {
 
 class TLumoSearchUserInformationRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoSearchUserInformationRequest, TLumoBaseRequest,
         (TLumoSearchUserInfoMethod, SearchType),
         (QString, SearchContex))
+    // clang-format on
 };
 
 class TLumoSearchUserInformationResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoSearchUserInformationResponse, TLumoBaseResponse,
         (bool, Result),
         (TLumoObjectList<TLumoUser>, UserInformationList))
+    // clang-format on
 };
 
 class TLumoGetUserDataSetByRoleRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetUserDataSetByRoleRequest, TLumoBaseRequest,
         (TLumoUserRoleTypeSet, RoleTypes),
         (int, PageIndex),
         (QString, Condition),
         (int, RecordCountPerPage))
+    // clang-format on
 };
 
 class TLumoGetUserDataSetByRoleResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoGetUserDataSetByRoleResponse, TLumoBaseResponse,
         (QByteArray, UserDataSet),
         (int, RecordCount))
+    // clang-format on
 };
 
 class TLumoChangeUserPasswordRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoChangeUserPasswordRequest, TLumoBaseRequest,
         (int, UserId),
         (QString, UserPassword))
+    // clang-format on
 };
 
 class TLumoChangeUserPasswordResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoChangeUserPasswordResponse, TLumoBaseResponse,
         (bool, Result))
+    // clang-format on
 };
 
 class TLumoLoginRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginRequest, TLumoBaseRequest,
         (QString, UserName),
         (QString, PassWord))
+    // clang-format on
 };
 
 class TLumoLoginByUserDomainRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginByUserDomainRequest, TLumoBaseRequest,
         (QString, UserDomainName))
+    // clang-format on
 };
 
 // The signed-in user as the older API answers every sign-in.
 class TLumoLoginResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginResponse, TLumoBaseResponse,
         (QString, AccessToken),
         (int, UserId),
@@ -73,14 +90,18 @@ class TLumoLoginResponse : public TLumoBaseResponse {
         (QString, UserAllDepartmentName),
         (QString, PhoneNum),
         (TLumoUserType, UserType))
+    // clang-format on
 };
 
 class TLumoLoginBySessionIdRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginBySessionIdRequest, TLumoBaseRequest,
         (QString, SessionId))
+    // clang-format on
 };
 
 class TLumoLoginBySessionIdResponse : public TLumoLoginResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginBySessionIdResponse, TLumoLoginResponse,
         (TLumoApplyType, ApplyType),
         (QString, ApplyId),
@@ -88,17 +109,22 @@ class TLumoLoginBySessionIdResponse : public TLumoLoginResponse {
         (TLumoWorkFlowType, WorkFlowType),
         (int, ApprovalNum),
         (int, ApplyChildType))
+    // clang-format on
 };
 
 class TLumoLoginByUserTokenRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginByUserTokenRequest, TLumoBaseRequest,
         (QString, UserToken))
+    // clang-format on
 };
 
 class TLumoLoginByPlatFormTokenResponse : public TLumoLoginResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoginByPlatFormTokenResponse, TLumoLoginResponse,
         (bool, LoginResult),
         (QString, UserDomainName))
+    // clang-format on
 };
 
 class TLumoLogoutRequest : public TLumoBaseRequest {
@@ -114,8 +140,10 @@ class TLumoLoadUserConfigRequest : public TLumoBaseRequest {
 };
 
 class TLumoLoadUserConfigResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TLumoLoadUserConfigResponse, TLumoBaseResponse,
         (int, NotApprovalCount))
+    // clang-format on
 };
 
 class TLumoSaveUserConfigRequest : public TLumoBaseRequest {

@@ -11,14 +11,18 @@ namespace {
 
 // A request shaped like the card application's: a list and an owned customer entity.
 class TSampleCardApplyRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TSampleCardApplyRequest, TLumoBaseRequest,
         (TLumoObjectList<TLumoCard>, CardList),
         (TLumoCustomer, Customer))
+    // clang-format on
 };
 
 class TSampleStatisticsResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TSampleStatisticsResponse, TLumoBaseResponse,
         (TLumoObjectList<TLumoCustomerAsset>, Assets))
+    // clang-format on
 };
 
 TLumoProductInfo ProductRecord() {

@@ -10,14 +10,18 @@
 
 // A request and a response as a manager would declare them.
 class TProbeRequest : public TLumoBaseRequest {
+    // clang-format off
     LUMO_WIRE_CLASS(TProbeRequest, TLumoBaseRequest,
         (QString, Remark))
+    // clang-format on
 };
 
 class TProbeResponse : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TProbeResponse, TLumoBaseResponse,
         (bool, Result),
         (QString, Echo))
+    // clang-format on
 };
 
 // The clients with their protected operations opened up, as a manager subclass sees them.

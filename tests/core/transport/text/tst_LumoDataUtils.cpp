@@ -11,14 +11,18 @@ using platform::TDateTime;
 namespace {
 
 class TTableItem : public TLumoBaseData {
+    // clang-format off
     LUMO_WIRE_CLASS(TTableItem, TLumoBaseData,
         (QByteArray, Rows),
         (bool, Flag))
+    // clang-format on
 };
 
 class TTableItems : public TLumoBaseResponse {
+    // clang-format off
     LUMO_WIRE_CLASS(TTableItems, TLumoBaseResponse,
         (TLumoObjectList<TTableItem>, Items))
+    // clang-format on
 };
 
 QByteArray B64(const QByteArray& json) { return json.toBase64(); }
