@@ -45,10 +45,12 @@ struct TColumn {
 };
 
 const TColumn kColumns[] = {
-    {"CardId", platform::ftInteger},      {"DeviceNum", platform::ftString},   {"CardType", platform::ftInteger},
-    {"CardUse", platform::ftInteger},     {"UserName", platform::ftWideString}, {"Department", platform::ftWideString},
-    {"Remark", platform::ftWideMemo},     {"CreateTime", platform::ftDateTime}, {"ReturnTime", platform::ftDateTime},
-    {"ProductCount", platform::ftInteger}, {"Amount", platform::ftFloat},       {"IsLocked", platform::ftBoolean},
+    {"CardId", platform::ftInteger},         {"DeviceNum", platform::ftString},
+    {"CardType", platform::ftInteger},       {"CardUse", platform::ftInteger},
+    {"UserName", platform::ftWideString},    {"Department", platform::ftWideString},
+    {"Remark", platform::ftWideMemo},        {"CreateTime", platform::ftDateTime},
+    {"ReturnTime", platform::ftDateTime},    {"ProductCount", platform::ftInteger},
+    {"Amount", platform::ftFloat},           {"IsLocked", platform::ftBoolean},
     {"CountryName", platform::ftWideString}, {"ApplyCode", platform::ftString},
 };
 
@@ -59,16 +61,17 @@ std::string MakeTableJson(int rows) {
     char buf[512];
     for (int i = 0; i < rows; ++i) {
         const bool nulls = i % 10 == 3;
-        std::snprintf(buf, sizeof buf,
-                      "%s{\"CardId\":%d,\"DeviceNum\":\"ZA%08d\",\"CardType\":%d,\"CardUse\":%d,"
-                      "\"UserName\":\"\xE5\xBC\xA0\xE4\xB8\x89%d\",\"Department\":\"\xE9\x94\x80\xE5\x94\xAE\xE9\x83\xA8-%d\","
-                      "\"Remark\":%s,\"CreateTime\":\"2024-%02d-%02d %02d:%02d:%02d\",\"ReturnTime\":%s,"
-                      "\"ProductCount\":%d,\"Amount\":%d.%02d,\"IsLocked\":%s,\"CountryName\":\"\xE4\xB8\xAD\xE5\x9B\xBD\","
-                      "\"ApplyCode\":\"SQ2024%06d\"}",
-                      i ? "," : "", 100000 + i, i, i % 2, i % 11, i % 500, i % 40,
-                      nulls ? "null" : "\"line one\\r\\nsaid \\\"ok\\\" \\\\ done\"", i % 12 + 1, i % 28 + 1, i % 24,
-                      i % 60, (i * 7) % 60, nulls ? "null" : "\"2025-12-31 23:59:59\"", i % 30, i % 1000, i % 100,
-                      i % 2 ? "true" : "false", i);
+        std::snprintf(
+            buf, sizeof buf,
+            "%s{\"CardId\":%d,\"DeviceNum\":\"ZA%08d\",\"CardType\":%d,\"CardUse\":%d,"
+            "\"UserName\":\"\xE5\xBC\xA0\xE4\xB8\x89%d\",\"Department\":\"\xE9\x94\x80\xE5\x94\xAE\xE9\x83\xA8-%d\","
+            "\"Remark\":%s,\"CreateTime\":\"2024-%02d-%02d %02d:%02d:%02d\",\"ReturnTime\":%s,"
+            "\"ProductCount\":%d,\"Amount\":%d.%02d,\"IsLocked\":%s,\"CountryName\":\"\xE4\xB8\xAD\xE5\x9B\xBD\","
+            "\"ApplyCode\":\"SQ2024%06d\"}",
+            i ? "," : "", 100000 + i, i, i % 2, i % 11, i % 500, i % 40,
+            nulls ? "null" : "\"line one\\r\\nsaid \\\"ok\\\" \\\\ done\"", i % 12 + 1, i % 28 + 1, i % 24, i % 60,
+            (i * 7) % 60, nulls ? "null" : "\"2025-12-31 23:59:59\"", i % 30, i % 1000, i % 100,
+            i % 2 ? "true" : "false", i);
         j += buf;
     }
     j += ']';
@@ -230,9 +233,9 @@ int main(int argc, char** argv) {
                 seconds, got, got / seconds, mb / seconds, peak / 1024.0, peak * 1024.0 / text.size());
     if (RunChild(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kPythonPeer), path}, pySeconds,
                  pyRows, pyPeak)) {
-        std::printf("CPython json+base64 peer: %.3f s, %ld rows, %.0f rows/s, %.1f MB/s, peak memory +%.1f MB (%.2fx)\n",
-                    pySeconds, pyRows, pyRows / pySeconds, mb / pySeconds, pyPeak / 1024.0,
-                    pyPeak * 1024.0 / text.size());
+        std::printf(
+            "CPython json+base64 peer: %.3f s, %ld rows, %.0f rows/s, %.1f MB/s, peak memory +%.1f MB (%.2fx)\n",
+            pySeconds, pyRows, pyRows / pySeconds, mb / pySeconds, pyPeak / 1024.0, pyPeak * 1024.0 / text.size());
         std::printf("speed ratio (peer time / our time): %.2f\n", pySeconds / seconds);
     }
     EncodeBench(items);

@@ -52,10 +52,10 @@ CardRow MakeRow(int i) {
 int RunOurs(int rows, const QString& path) {
     using namespace platform;
     TMemTableEh table;
-    const char* names[] = {"id", "card_state_id", "card_use", "card_type", "country_name", "init_time", "user_name",
-                           "department", "complete_time", "estimate_return_time", "sell_date", "card_statuses",
-                           "return_card_flag"};
-    const TFieldType types[] = {ftString, ftInteger, ftInteger, ftInteger, ftString, ftDateTime, ftString,
+    const char* names[] = {"id",        "card_state_id", "card_use",        "card_type",     "country_name",
+                           "init_time", "user_name",     "department",      "complete_time", "estimate_return_time",
+                           "sell_date", "card_statuses", "return_card_flag"};
+    const TFieldType types[] = {ftString, ftInteger,  ftInteger,  ftInteger,  ftString,  ftDateTime, ftString,
                                 ftString, ftDateTime, ftDateTime, ftDateTime, ftInteger, ftInteger};
     for (int f = 0; f < 13; ++f)
         table.AddField(QString::fromLatin1(names[f]), types[f]);
@@ -88,9 +88,9 @@ int RunOurs(int rows, const QString& path) {
 using bench::TBareCell;
 
 int RunBare(int rows, const QString& path) {
-    const std::vector<std::string> headings = {"锁号",     "锁状态",     "锁用途",   "锁类型", "归属地区",
-                                               "初始化时间", "领用人",     "所在部门", "领用时间", "预归还时间",
-                                               "销售时间",   "可补",       "退锁标记"};
+    const std::vector<std::string> headings = {"锁号",       "锁状态", "锁用途",   "锁类型",   "归属地区",
+                                               "初始化时间", "领用人", "所在部门", "领用时间", "预归还时间",
+                                               "销售时间",   "可补",   "退锁标记"};
     const std::vector<double> widths = {12, 10, 12, 10, 16, 20, 12, 20, 20, 20, 20, 10, 10};
     std::vector<TBareCell> cells;
     cells.reserve(size_t(rows) * 13);
@@ -168,8 +168,9 @@ int main(int argc, char** argv) {
     bench::PrintRow("bare libxlsxwriter", bare);
     bench::PrintRow("TLumoExcelOperation", ours);
     if (bare.Ok && ours.Ok)
-        std::printf("  ours / bare: %.2fx (goal: within 1.3x)  files %lld and %lld bytes\n", ours.Seconds / bare.Seconds,
-                    QFile(dir.filePath("ours.xlsx")).size(), QFile(dir.filePath("bare.xlsx")).size());
+        std::printf("  ours / bare: %.2fx (goal: within 1.3x)  files %lld and %lld bytes\n",
+                    ours.Seconds / bare.Seconds, QFile(dir.filePath("ours.xlsx")).size(),
+                    QFile(dir.filePath("bare.xlsx")).size());
     const QString python = bench::PythonWithOpenpyxl();
     if (python.isEmpty()) {
         std::printf("  openpyxl write-only: python3-openpyxl not installed\n");

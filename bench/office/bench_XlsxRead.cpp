@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     const int rows = args.size() >= 2 ? args[1].toInt() : 100000;
     QTemporaryDir dir;
     const QString file = dir.filePath("cards.xlsx");
-    if (bench::Run(app.applicationFilePath(), {"make", QString::number(rows), file}).Error.size() || !QFile::exists(file)) {
+    if (bench::Run(app.applicationFilePath(), {"make", QString::number(rows), file}).Error.size() ||
+        !QFile::exists(file)) {
         std::fprintf(stderr, "cannot write the list\n");
         return 1;
     }

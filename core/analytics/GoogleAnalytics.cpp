@@ -25,12 +25,12 @@ constexpr int kReadTimeoutMs = 3000;
 // longer values anyway, so holding more (a server message of megabytes) only costs memory.
 constexpr int kNoLimit = -1;
 constexpr int kScreenNameBytes = 2048;
-constexpr int kCategoryBytes = 150;     // event and timing category, custom dimension
-constexpr int kActionLabelBytes = 500;  // event action and label, timing name and label
+constexpr int kCategoryBytes = 150;    // event and timing category, custom dimension
+constexpr int kActionLabelBytes = 500; // event action and label, timing name and label
 constexpr int kExceptionBytes = 150;
-constexpr int kSocialBytes = 50;        // network and action
+constexpr int kSocialBytes = 50; // network and action
 constexpr int kSocialTargetBytes = 2048;
-constexpr int kTransactionBytes = 500;  // ids, affiliation, item name, code and category
+constexpr int kTransactionBytes = 500; // ids, affiliation, item name, code and category
 constexpr int kCurrencyBytes = 10;
 constexpr int kCustomDimensionBytes = 150;
 
@@ -40,14 +40,10 @@ QString Param(const char* AName, const QString& AValue, int ALimit) {
            TGoogleAnalytics::Escape(TGoogleAnalytics::CutToBytes(AValue, ALimit));
 }
 
-QString Param(const char* AName, qint64 AValue) {
-    return Param(AName, QString::number(AValue), kNoLimit);
-}
+QString Param(const char* AName, qint64 AValue) { return Param(AName, QString::number(AValue), kNoLimit); }
 
 // Floating values travel with two decimals and a point, whatever the locale.
-QString Param(const char* AName, double AValue) {
-    return Param(AName, QString::number(AValue, 'f', 2), kNoLimit);
-}
+QString Param(const char* AName, double AValue) { return Param(AName, QString::number(AValue, 'f', 2), kNoLimit); }
 
 QString DefaultUserAgent(const QString& AVersion) {
     const QVersionNumber kernel = QVersionNumber::fromString(QSysInfo::kernelVersion());
@@ -70,12 +66,11 @@ TGoogleAnalytics::TGoogleAnalytics(const QString& APropertyId, quint32 ASendInte
     FAppParams.SetValue(QStringLiteral("an"), QFileInfo(LumoModuleFileName()).fileName());
     FAppParams.SetValue(QStringLiteral("av"), version);
     if (const auto size = LumoPrimaryScreenSize())
-        FAppParams.SetValue(QStringLiteral("sr"),
-                            QStringLiteral("%1x%2").arg(size->width()).arg(size->height()));
+        FAppParams.SetValue(QStringLiteral("sr"), QStringLiteral("%1x%2").arg(size->width()).arg(size->height()));
     FAppParams.SetValue(QStringLiteral("ul"), LumoSystemLanguageName());
     FUserAgent = DefaultUserAgent(version);
-    FEndpoint = platform::config::Value(QLatin1String(platform::config::kAnalyticsEndpoint),
-                                        QLatin1String(kDefaultEndpoint));
+    FEndpoint =
+        platform::config::Value(QLatin1String(platform::config::kAnalyticsEndpoint), QLatin1String(kDefaultEndpoint));
     FTimer = std::make_unique<TLumoThreadTimer>();
     FTimer->SetInterval(ASendInterval);
     FTimer->SetOnTimer([this](TLumoThreadTimer*) { SendQueue(); });
@@ -84,9 +79,8 @@ TGoogleAnalytics::TGoogleAnalytics(const QString& APropertyId, quint32 ASendInte
 
 TGoogleAnalytics::~TGoogleAnalytics() {
     FTerminated.store(true); // no hit is added from now on
-    FDeadline.store((TClock::now() + std::chrono::milliseconds(std::max(0, FShutdownWait.load())))
-                        .time_since_epoch()
-                        .count());
+    FDeadline.store(
+        (TClock::now() + std::chrono::milliseconds(std::max(0, FShutdownWait.load()))).time_since_epoch().count());
     FTimer.reset(); // waits for a send under way, which keeps to the deadline
     SendQueue();
     std::lock_guard<std::mutex> guard(FQueueLock);
@@ -94,17 +88,11 @@ TGoogleAnalytics::~TGoogleAnalytics() {
     FQueueBytes = 0;
 }
 
-QString TGoogleAnalytics::PropertyId() const {
-    return FAppParams.Value(QStringLiteral("tid"));
-}
+QString TGoogleAnalytics::PropertyId() const { return FAppParams.Value(QStringLiteral("tid")); }
 
-QString TGoogleAnalytics::ClientId() const {
-    return FAppParams.Value(QStringLiteral("cid"));
-}
+QString TGoogleAnalytics::ClientId() const { return FAppParams.Value(QStringLiteral("cid")); }
 
-void TGoogleAnalytics::SetClientId(const QString& AValue) {
-    FAppParams.SetValue(QStringLiteral("cid"), AValue);
-}
+void TGoogleAnalytics::SetClientId(const QString& AValue) { FAppParams.SetValue(QStringLiteral("cid"), AValue); }
 
 QString TGoogleAnalytics::UserAgent() const {
     std::lock_guard<std::mutex> guard(FSettingsLock);
@@ -126,13 +114,9 @@ void TGoogleAnalytics::SetEndpoint(const QString& AValue) {
     FEndpoint = AValue;
 }
 
-quint32 TGoogleAnalytics::SendInterval() const {
-    return FTimer->Interval();
-}
+quint32 TGoogleAnalytics::SendInterval() const { return FTimer->Interval(); }
 
-void TGoogleAnalytics::SetSendInterval(quint32 AValue) {
-    FTimer->SetInterval(AValue);
-}
+void TGoogleAnalytics::SetSendInterval(quint32 AValue) { FTimer->SetInterval(AValue); }
 
 void TGoogleAnalytics::LogScreen(const QString& ATitle) {
     AddHit(Param("t", QStringLiteral("screenview"), kNoLimit) + Param("cd", ATitle, kScreenNameBytes));
@@ -142,8 +126,7 @@ void TGoogleAnalytics::LogView(const QString& ATitle) {
     AddHit(Param("t", QStringLiteral("appview"), kNoLimit) + Param("cd", ATitle, kScreenNameBytes));
 }
 
-void TGoogleAnalytics::LogEvent(const QString& ACategory, const QString& AAction, const QString& ALabel,
-                                int AValue) {
+void TGoogleAnalytics::LogEvent(const QString& ACategory, const QString& AAction, const QString& ALabel, int AValue) {
     AddHit(Param("t", QStringLiteral("event"), kNoLimit) + Param("ec", ACategory, kCategoryBytes) +
            Param("ea", AAction, kActionLabelBytes) + Param("el", ALabel, kActionLabelBytes) +
            Param("ev", qint64(AValue)));
@@ -174,8 +157,7 @@ void TGoogleAnalytics::LogTransaction(const QString& ATransID, const QString& AA
 }
 
 void TGoogleAnalytics::LogItem(const QString& ATransID, const QString& AName, const QString& ASKU,
-                               const QString& ACategory, double APrice, int AQuantity,
-                               const QString& ACurrencyCode) {
+                               const QString& ACategory, double APrice, int AQuantity, const QString& ACurrencyCode) {
     AddHit(Param("t", QStringLiteral("item"), kNoLimit) + Param("ti", ATransID, kTransactionBytes) +
            Param("in", AName, kTransactionBytes) + Param("ip", APrice) + Param("iq", qint64(AQuantity)) +
            Param("ic", ASKU, kTransactionBytes) + Param("iv", ACategory, kTransactionBytes) +
@@ -232,9 +214,7 @@ void TGoogleAnalytics::AddHit(const QString& AParams) {
     }
 }
 
-qint64 TGoogleAnalytics::HitBytes(const QString& AText) {
-    return qint64(AText.size()) * qint64(sizeof(QChar));
-}
+qint64 TGoogleAnalytics::HitBytes(const QString& AText) { return qint64(AText.size()) * qint64(sizeof(QChar)); }
 
 qint64 TGoogleAnalytics::QueueBytes() const {
     std::lock_guard<std::mutex> guard(FQueueLock);
@@ -293,14 +273,12 @@ void TGoogleAnalytics::SendData(const QString& AData, std::optional<TClock::time
     platform::THttpRequest request;
     request.Method = "POST";
     request.Url = Endpoint();
-    request.Headers = {{"Content-Type", "application/x-www-form-urlencoded"},
-                       {"User-Agent", UserAgent().toUtf8()}};
+    request.Headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", UserAgent().toUtf8()}};
     request.Body = AData.toLatin1();
     request.ConnectTimeoutMs = kConnectTimeoutMs;
     request.ReadTimeoutMs = kReadTimeoutMs;
     if (ADeadline) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(*ADeadline - TClock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*ADeadline - TClock::now()).count();
         const int remaining = int(std::clamp<qint64>(left, 1, kReadTimeoutMs));
         request.ConnectTimeoutMs = std::min(request.ConnectTimeoutMs, remaining);
         request.ReadTimeoutMs = std::min(request.ReadTimeoutMs, remaining);

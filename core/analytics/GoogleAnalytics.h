@@ -133,6 +133,6 @@ private:
     mutable std::mutex FQueueLock;
     QList<TGoogleRawData> FQueueList;
     qint64 FQueueBytes = 0; // HitBytes of every hit in FQueueList
-    std::mutex FSendLock; // one sender at a time
+    std::mutex FSendLock;   // one sender at a time
     std::unique_ptr<TLumoThreadTimer> FTimer;
 };

@@ -40,9 +40,7 @@ bool IsFrame(const QObject* AObject) {
     return false;
 }
 
-bool IsMenu(const QObject* AObject) {
-    return InheritsClass(AObject, "QMenu");
-}
+bool IsMenu(const QObject* AObject) { return InheritsClass(AObject, "QMenu"); }
 
 // A top-level widget: one without a widget parent, or a dialog or main window, which are windows
 // of their own even when they have an owner. Pop-up menus are not windows of the application.
@@ -61,9 +59,7 @@ bool IsInputEvent(QEvent::Type AType) {
 
 // Buttons and menus execute actions; input reaching anything else (Enter in an edit box that
 // runs the frame's default action) names no control of its own.
-bool ExecutesActions(const QObject* AControl) {
-    return InheritsClass(AControl, "QAbstractButton") || IsMenu(AControl);
-}
+bool ExecutesActions(const QObject* AControl) { return InheritsClass(AControl, "QAbstractButton") || IsMenu(AControl); }
 
 QObject* RootOf(QObject* AObject) {
     while (AObject->parent())
@@ -75,16 +71,12 @@ QObject* RootOf(QObject* AObject) {
 
 class TLumoAppAnalytics::TExceptionReceiver : public ILumoExceptionHook {
 public:
-    explicit TExceptionReceiver(TLumoAppAnalytics& AOwner) : FOwner(AOwner) {
-        TLumoExceptionHook::SetHook(this);
-    }
+    explicit TExceptionReceiver(TLumoAppAnalytics& AOwner) : FOwner(AOwner) { TLumoExceptionHook::SetHook(this); }
     ~TExceptionReceiver() override {
         if (TLumoExceptionHook::Hook() == this)
             TLumoExceptionHook::SetHook(nullptr);
     }
-    void LogException(const QString& AMessage, bool AFatal) override {
-        FOwner.LogException(AMessage, AFatal);
-    }
+    void LogException(const QString& AMessage, bool AFatal) override { FOwner.LogException(AMessage, AFatal); }
 
 private:
     TLumoAppAnalytics& FOwner;
@@ -162,8 +154,7 @@ void TLumoAppAnalytics::LogTiming(const QString& ACategory, int ATimingInterval,
 QString TLumoAppAnalytics::ComponentPath(const QObject* AComponent) {
     QString path;
     for (const QObject* step = AComponent; step; step = step->parent()) {
-        path.prepend(QStringLiteral("/%1[%2]").arg(QLatin1String(step->metaObject()->className()),
-                                                   step->objectName()));
+        path.prepend(QStringLiteral("/%1[%2]").arg(QLatin1String(step->metaObject()->className()), step->objectName()));
         if (IsWindow(step))
             break;
     }
@@ -240,8 +231,7 @@ void TLumoAppAnalytics::WindowActivated(QObject* AWindow) {
 }
 
 void TLumoAppAnalytics::ConnectActions(QObject* ARoot) {
-    static const QMetaMethod slot =
-        staticMetaObject.method(staticMetaObject.indexOfSlot("ActionTriggered()"));
+    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("ActionTriggered()"));
     QList<QObject*> objects = ARoot->findChildren<QObject*>();
     objects.prepend(ARoot);
     for (QObject* object : objects) {
@@ -263,8 +253,8 @@ void TLumoAppAnalytics::ActionTriggered() {
         QString category = ComponentPath(control);
         // In a menu the action is the menu item itself.
         if (control && control != action->parent() && IsMenu(control))
-            category += QStringLiteral("/%1[%2]").arg(QLatin1String(action->metaObject()->className()),
-                                                      action->objectName());
+            category +=
+                QStringLiteral("/%1[%2]").arg(QLatin1String(action->metaObject()->className()), action->objectName());
         FGoogleAnalytics->LogEvent(category, QStringLiteral("Click"), action->property("text").toString(), 0);
     } catch (...) {
         // Analytics never gets in the way of an action.
@@ -284,6 +274,4 @@ void TLumoAppAnalytics::KeepAliveTick() {
     FGoogleAnalytics->LogEvent(QStringLiteral("Application"), QStringLiteral("KeepAlive"), QString(), 0);
 }
 
-void TLumoAppAnalytics::ReportedObjectDestroyed(QObject* AObject) {
-    FReported.remove(AObject);
-}
+void TLumoAppAnalytics::ReportedObjectDestroyed(QObject* AObject) { FReported.remove(AObject); }

@@ -50,6 +50,4 @@ QString TLumoIniSection::Value(const QString& AName, const QString& ADefault) co
     return value ? *value : ADefault;
 }
 
-bool TLumoIniSection::Contains(const QString& AName) const {
-    return Find(AName) != nullptr;
-}
+bool TLumoIniSection::Contains(const QString& AName) const { return Find(AName) != nullptr; }

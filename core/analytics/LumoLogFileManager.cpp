@@ -22,8 +22,7 @@ constexpr int kReloadEveryTicks = 10;
 class TLockedAppendFile {
 public:
     explicit TLockedAppendFile(const QString& AFileName) {
-        FHandle =
-            ::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        FHandle = ::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (FHandle < 0)
             RaiseLumoError(QStringLiteral("Cannot open the log file %1").arg(AFileName));
         while (::flock(FHandle, LOCK_EX) != 0) {
@@ -123,8 +122,8 @@ void TLumoLogFileManager::LoadConfig() {
     FLogLevels = levels;
 }
 
-bool TLumoLogFileManager::LogData(TLumoLogLevel ALogLevel, const QString& ALogSender,
-                                  const QString& ALogMessage, const QString& AExtMessage) {
+bool TLumoLogFileManager::LogData(TLumoLogLevel ALogLevel, const QString& ALogSender, const QString& ALogMessage,
+                                  const QString& AExtMessage) {
     try {
         std::lock_guard<std::mutex> guard(FLogLock);
         if (FClosing || !FLogEnabled || !FLogLevels.Contains(ALogLevel))
@@ -139,8 +138,7 @@ bool TLumoLogFileManager::LogData(TLumoLogLevel ALogLevel, const QString& ALogSe
     }
 }
 
-bool TLumoLogFileManager::LogException(const QString& ALogSender, const std::exception& E,
-                                       const QString& AExtMessage) {
+bool TLumoLogFileManager::LogException(const QString& ALogSender, const std::exception& E, const QString& AExtMessage) {
     if (!LogLevel(llError))
         return false;
     const auto* own = dynamic_cast<const platform::Exception*>(&E);

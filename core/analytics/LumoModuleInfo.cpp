@@ -28,9 +28,7 @@ QString LumoModuleFileName() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-QString LumoModuleVersionText() {
-    return GetFileVersionText(LumoModuleFileName());
-}
+QString LumoModuleVersionText() { return GetFileVersionText(LumoModuleFileName()); }
 
 QString LumoSystemLanguageName() {
     return QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-')).toUpper();

@@ -18,8 +18,8 @@ const QString& MachineIdKey() {
 }
 
 bool IsGuidText(const QString& AText) {
-    static const QRegularExpression guid(QStringLiteral(
-        "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+    static const QRegularExpression guid(
+        QStringLiteral("^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
     return guid.match(AText).hasMatch();
 }
 
@@ -44,9 +44,9 @@ bool WriteMachineId(RootKey ARoot, const QString& AId) {
         // The store answers a refused write (no right to the per-machine store) with false;
         // that is the same failure as one it raises, and the event log hears of both.
         if (!platform::registry::WriteString(ARoot, MachineIdKey(), QString(), AId))
-            throw platform::Exception(QStringLiteral("cannot write the machine id to the %1 store")
-                                          .arg(ARoot == RootKey::LocalMachine ? QStringLiteral("per-machine")
-                                                                              : QStringLiteral("per-user")));
+            throw platform::Exception(
+                QStringLiteral("cannot write the machine id to the %1 store")
+                    .arg(ARoot == RootKey::LocalMachine ? QStringLiteral("per-machine") : QStringLiteral("per-user")));
         return true;
     } catch (const platform::Exception& e) {
         TraceEvent(e, QStringLiteral("SEI"));
@@ -54,9 +54,7 @@ bool WriteMachineId(RootKey ARoot, const QString& AId) {
     }
 }
 
-QString NewGuidText() {
-    return NewGuidString().toUpper();
-}
+QString NewGuidText() { return NewGuidString().toUpper(); }
 
 QString GetMachineId() {
     std::lock_guard<std::mutex> guard(gMachineIdLock);

@@ -8,8 +8,7 @@ TLumoProductTrialType TrialTypeOf(int value) {
     return IsLumoOrdinal<TLumoProductTrialType>(value) ? static_cast<TLumoProductTrialType>(value) : pttDay;
 }
 
-template <class T>
-std::unique_ptr<T> CloneOf(const T& source) {
+template <class T> std::unique_ptr<T> CloneOf(const T& source) {
     auto copy = std::make_unique<T>();
     copy->Assign(source);
     return copy;

@@ -132,8 +132,7 @@ protected:
 };
 
 // Owning list of wire objects: freeing the list frees its items. Items are never absent.
-template <class Item>
-class TLumoObjectList final : public TLumoObjectListBase {
+template <class Item> class TLumoObjectList final : public TLumoObjectListBase {
     static_assert(std::is_base_of_v<TLumoWireObject, Item>, "list items are wire objects");
 
 public:
@@ -165,8 +164,7 @@ public:
     void Delete(int index) { FItems.erase(FItems.begin() + index); }
     void Clear() { FItems.clear(); }
 
-    template <class P, bool Const>
-    class Iterator {
+    template <class P, bool Const> class Iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = Item;
@@ -210,20 +208,13 @@ private:
 
 namespace lumo_schema_detail {
 
-template <class T>
-struct IsSet : std::false_type {};
-template <class E>
-struct IsSet<TLumoSet<E>> : std::true_type {
-    using Enum = E;
-};
+template <class T> struct IsSet : std::false_type {};
+template <class E> struct IsSet<TLumoSet<E>> : std::true_type { using Enum = E; };
 
-template <class T>
-struct IsList : std::false_type {};
-template <class I>
-struct IsList<TLumoObjectList<I>> : std::true_type {};
+template <class T> struct IsList : std::false_type {};
+template <class I> struct IsList<TLumoObjectList<I>> : std::true_type {};
 
-template <class T>
-constexpr TLumoFieldKind KindOf() {
+template <class T> constexpr TLumoFieldKind KindOf() {
     if constexpr (std::is_same_v<T, QString>) {
         return TLumoFieldKind::String;
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -253,8 +244,7 @@ constexpr TLumoFieldKind KindOf() {
     }
 }
 
-template <class T>
-TLumoFieldInfo MakeField(const char* key, const char* name, void* (*ref)(TLumoWireObject&)) {
+template <class T> TLumoFieldInfo MakeField(const char* key, const char* name, void* (*ref)(TLumoWireObject&)) {
     TLumoFieldInfo f;
     f.Key = key;
     f.Name = name;
@@ -282,36 +272,36 @@ TLumoFieldInfo MakeField(const char* key, const char* name, void* (*ref)(TLumoWi
 #define LUMO_PP_EXPAND2(...) LUMO_PP_EXPAND1(LUMO_PP_EXPAND1(LUMO_PP_EXPAND1(LUMO_PP_EXPAND1(__VA_ARGS__))))
 #define LUMO_PP_EXPAND1(...) __VA_ARGS__
 #define LUMO_PP_FOR_EACH(macro, ...) __VA_OPT__(LUMO_PP_EXPAND(LUMO_PP_FOR_EACH_HELPER(macro, __VA_ARGS__)))
-#define LUMO_PP_FOR_EACH_HELPER(macro, a1, ...) \
+#define LUMO_PP_FOR_EACH_HELPER(macro, a1, ...)                                                                        \
     macro(a1) __VA_OPT__(LUMO_PP_FOR_EACH_AGAIN LUMO_PP_PARENS(macro, __VA_ARGS__))
 #define LUMO_PP_FOR_EACH_AGAIN() LUMO_PP_FOR_EACH_HELPER
 #define LUMO_PP_FIRST(a, ...) a
 
 #define LUMO_WIRE_MEMBER(p) LUMO_WIRE_MEMBER_I p
-#define LUMO_WIRE_MEMBER_I(T, Name, ...)                                  \
-public:                                                                    \
-    const std::type_identity_t<T>& Name() const { return F##Name; }        \
-    std::type_identity_t<T>& Name() { return F##Name; }                    \
-    template <class LumoValue>                                             \
-    void Set##Name(LumoValue&& value) { F##Name = std::forward<LumoValue>(value); } \
-                                                                           \
-private:                                                                   \
+#define LUMO_WIRE_MEMBER_I(T, Name, ...)                                                                               \
+public:                                                                                                                \
+    const std::type_identity_t<T>& Name() const { return F##Name; }                                                    \
+    std::type_identity_t<T>& Name() { return F##Name; }                                                                \
+    template <class LumoValue> void Set##Name(LumoValue&& value) { F##Name = std::forward<LumoValue>(value); }         \
+                                                                                                                       \
+private:                                                                                                               \
     T F##Name{};
 
 #define LUMO_WIRE_FIELD(p) LUMO_WIRE_FIELD_I p
-#define LUMO_WIRE_FIELD_I(T, Name, ...)                                              \
-    ::lumo_schema_detail::MakeField<T>(LUMO_PP_FIRST(__VA_ARGS__ __VA_OPT__(, ) #Name), #Name, \
-                                       [](TLumoWireObject& o) -> void* { return &static_cast<LumoSelf&>(o).F##Name; }),
+#define LUMO_WIRE_FIELD_I(T, Name, ...)                                                                                \
+    ::lumo_schema_detail::MakeField<T>(                                                                                \
+        LUMO_PP_FIRST(__VA_ARGS__ __VA_OPT__(, ) #Name), #Name,                                                        \
+        [](TLumoWireObject& o) -> void* { return &static_cast<LumoSelf&>(o).F##Name; }),
 
 // Declares the properties and the schema of a wire class (see the top of this file).
-#define LUMO_WIRE_CLASS(Class, Parent, ...)                                                           \
-private:                                                                                              \
-    using LumoSelf = Class;                                                                           \
-    LUMO_PP_FOR_EACH(LUMO_WIRE_MEMBER, __VA_ARGS__)                                                   \
-public:                                                                                               \
-    static const TLumoSchema& StaticSchema() {                                                        \
-        static const TLumoSchema schema(&Parent::StaticSchema(), #Class,                              \
-                                        std::vector<TLumoFieldInfo>{LUMO_PP_FOR_EACH(LUMO_WIRE_FIELD, __VA_ARGS__)}); \
-        return schema;                                                                                \
-    }                                                                                                 \
+#define LUMO_WIRE_CLASS(Class, Parent, ...)                                                                            \
+private:                                                                                                               \
+    using LumoSelf = Class;                                                                                            \
+    LUMO_PP_FOR_EACH(LUMO_WIRE_MEMBER, __VA_ARGS__)                                                                    \
+public:                                                                                                                \
+    static const TLumoSchema& StaticSchema() {                                                                         \
+        static const TLumoSchema schema(&Parent::StaticSchema(), #Class,                                               \
+                                        std::vector<TLumoFieldInfo>{LUMO_PP_FOR_EACH(LUMO_WIRE_FIELD, __VA_ARGS__)});  \
+        return schema;                                                                                                 \
+    }                                                                                                                  \
     const TLumoSchema& Schema() const override { return StaticSchema(); }

@@ -95,12 +95,18 @@ const std::vector<TLumoExcelColumn>& LumoExcelDataSetLayout(TLumoExportType AExp
     static const std::vector<TLumoExcelColumn> cardApplyStatistics = CardApplyStatisticsLayout();
     static const std::vector<TLumoExcelColumn> none;
     switch (AExportType) {
-    case etCardQueryExport: return cardQuery;
-    case etCardReturnExport: return cardReturn;
-    case etFormApplyExport: return formApply;
-    case etAccountQueryExport: return accountQuery;
-    case etCardApplyStatisticsExport: return cardApplyStatistics;
-    case etCardInventoryExport: break;
+    case etCardQueryExport:
+        return cardQuery;
+    case etCardReturnExport:
+        return cardReturn;
+    case etFormApplyExport:
+        return formApply;
+    case etAccountQueryExport:
+        return accountQuery;
+    case etCardApplyStatisticsExport:
+        return cardApplyStatistics;
+    case etCardInventoryExport:
+        break;
     }
     return none;
 }

@@ -30,9 +30,15 @@ void WriteCell(TLumoXlsxSheetWriter& sheet, int row, int col, const TLumoExcelCo
                int record, int field, int field2) {
     using R = TLumoExcelCellRule;
     switch (column.Rule) {
-    case R::Text: sheet.WriteText(row, col, table.AsString(record, field)); return;
-    case R::Integer: sheet.WriteInteger(row, col, table.AsInteger(record, field)); return;
-    case R::Name: sheet.WriteText(row, col, column.Names(table.AsInteger(record, field))); return;
+    case R::Text:
+        sheet.WriteText(row, col, table.AsString(record, field));
+        return;
+    case R::Integer:
+        sheet.WriteInteger(row, col, table.AsInteger(record, field));
+        return;
+    case R::Name:
+        sheet.WriteText(row, col, column.Names(table.AsInteger(record, field)));
+        return;
     case R::DateTimeOrEmpty:
         if (table.IsNull(record, field))
             sheet.WriteEmpty(row, col);
@@ -48,10 +54,12 @@ void WriteCell(TLumoXlsxSheetWriter& sheet, int row, int col, const TLumoExcelCo
         return;
     }
     case R::DateTimeOrDefault:
-        sheet.WriteDateTime(row, col,
-                            table.IsNull(record, field) ? TDateTime(kDefaultReturnTime) : table.AsDateTime(record, field));
+        sheet.WriteDateTime(
+            row, col, table.IsNull(record, field) ? TDateTime(kDefaultReturnTime) : table.AsDateTime(record, field));
         return;
-    case R::Date: sheet.WriteDate(row, col, table.AsDateTime(record, field).DateOnly()); return;
+    case R::Date:
+        sheet.WriteDate(row, col, table.AsDateTime(record, field).DateOnly());
+        return;
     case R::ReplenishFlag: {
         static const QString yes = Tr("可补锁"), no = Tr("不可补锁");
         const bool set = !table.IsNull(record, field) && (table.AsInteger(record, field) & 1) != 0;
@@ -67,7 +75,9 @@ void WriteCell(TLumoXlsxSheetWriter& sheet, int row, int col, const TLumoExcelCo
             sheet.WriteEmpty(row, col);
         return;
     }
-    case R::Joined: sheet.WriteText(row, col, table.AsString(record, field) + table.AsString(record, field2)); return;
+    case R::Joined:
+        sheet.WriteText(row, col, table.AsString(record, field) + table.AsString(record, field2));
+        return;
     }
 }
 
@@ -84,7 +94,8 @@ void WriteTable(TLumoXlsxSheetWriter& sheet, const TMemTableEh& table, const std
     }
     for (int record = 0; record < records; ++record)
         for (int col = 0; col < int(layout.size()); ++col)
-            WriteCell(sheet, record + 1, col, layout[size_t(col)], table, record, fields[size_t(col)], fields2[size_t(col)]);
+            WriteCell(sheet, record + 1, col, layout[size_t(col)], table, record, fields[size_t(col)],
+                      fields2[size_t(col)]);
 }
 
 } // namespace
@@ -109,8 +120,7 @@ void TLumoExcelOperation::Execute(TLumoStatisticsType AType, const QList<TLumoCa
     operation.FXLSExcel->Commit();
 }
 
-void TLumoExcelOperation::Execute(const TMemTableEh& ADataSet, const QString& AFileName, TLumoProductTrialType,
-                                  bool) {
+void TLumoExcelOperation::Execute(const TMemTableEh& ADataSet, const QString& AFileName, TLumoProductTrialType, bool) {
     TLumoExcelOperation operation(AFileName, true);
     operation.WriteProducts(ADataSet);
     operation.FXLSExcel->Commit();

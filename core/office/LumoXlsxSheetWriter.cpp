@@ -83,8 +83,9 @@ void TLumoXlsxSheetWriter::Abandon() {
 
 void TLumoXlsxSheetWriter::Check(int AError, const char* AWhat) const {
     if (AError != LXW_NO_ERROR)
-        WriteFailed(FFileName, QStringLiteral("写入单元格失败"),
-                    QStringLiteral("%1: %2").arg(QLatin1String(AWhat), QString::fromUtf8(lxw_strerror(lxw_error(AError)))));
+        WriteFailed(
+            FFileName, QStringLiteral("写入单元格失败"),
+            QStringLiteral("%1: %2").arg(QLatin1String(AWhat), QString::fromUtf8(lxw_strerror(lxw_error(AError)))));
 }
 
 void TLumoXlsxSheetWriter::Written(int ARow, int ACol, const QString& AText, double ANumber, bool AIsNumber) {
@@ -206,10 +207,11 @@ void TLumoXlsxSheetWriter::VerifyReadBack() const {
     const platform::XlsxCell* last = sheet.Cell(FLastRow, FLastCol);
     // Numbers travel as decimal text and may lose their last bit; a text holding "_xHHHH_" is
     // read as the character it names, as every spreadsheet program reads it.
-    const bool same =
-        last && (FLastIsNumber ? last->Kind == platform::XlsxCellKind::Number &&
-                                     qAbs(last->Number - FLastNumber) <= 1e-9 * qMax(1.0, qAbs(FLastNumber))
-                               : last->Text == FLastText || FLastText.contains(QLatin1String("_x")));
+    const bool same = last &&
+                      (FLastIsNumber ? last->Kind == platform::XlsxCellKind::Number &&
+                                           qAbs(last->Number - FLastNumber) <= 1e-9 * qMax(1.0, qAbs(FLastNumber))
+                                     : last->Text == FLastText || FLastText.contains(QLatin1String("_x")));
     if (!same || sheet.LastRow() != FLastRow)
-        throw platform::XlsxError(QStringLiteral("the last cell (row %1, column %2) reads back otherwise").arg(FLastRow).arg(FLastCol));
+        throw platform::XlsxError(
+            QStringLiteral("the last cell (row %1, column %2) reads back otherwise").arg(FLastRow).arg(FLastCol));
 }

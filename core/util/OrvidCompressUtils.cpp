@@ -6,11 +6,16 @@ namespace {
 
 int ZLevel(TZCompressionLevel ALevel) {
     switch (ALevel) {
-    case zcNone: return Z_NO_COMPRESSION;
-    case zcFastest: return Z_BEST_SPEED;
-    case zcDefault: return Z_DEFAULT_COMPRESSION;
-    case zcMax: return Z_BEST_COMPRESSION;
-    default: return int(ALevel) - int(zcLevel1) + 1;
+    case zcNone:
+        return Z_NO_COMPRESSION;
+    case zcFastest:
+        return Z_BEST_SPEED;
+    case zcDefault:
+        return Z_DEFAULT_COMPRESSION;
+    case zcMax:
+        return Z_BEST_COMPRESSION;
+    default:
+        return int(ALevel) - int(zcLevel1) + 1;
     }
 }
 
@@ -72,9 +77,7 @@ bool IsZlibData(const void* ABuffer, qsizetype ALength) {
     return ABuffer && ALength > 1 && static_cast<const char*>(ABuffer)[0] == 'x';
 }
 
-bool IsZlibData(const QByteArray& AData) {
-    return IsZlibData(AData.constData(), AData.size());
-}
+bool IsZlibData(const QByteArray& AData) { return IsZlibData(AData.constData(), AData.size()); }
 
 QByteArray ZDecompressStr(const QByteArray& AData, qsizetype AMaxSize) {
     if (!IsZlibData(AData)) {

@@ -32,9 +32,12 @@ QString FormatVersion(const TVersion& AVersion, int AKind) {
             .arg(AVersion.FileParts[1])
             .arg(AVersion.FileParts[2])
             .arg(AVersion.FileParts[3]);
-    case 1: return QStringLiteral("%1.%2").arg(AVersion.ProductMajor).arg(AVersion.ProductMinor);
-    case 2: return QString::number(AVersion.FileParts[3]);
-    default: return {};
+    case 1:
+        return QStringLiteral("%1.%2").arg(AVersion.ProductMajor).arg(AVersion.ProductMinor);
+    case 2:
+        return QString::number(AVersion.FileParts[3]);
+    default:
+        return {};
     }
 }
 

@@ -4,16 +4,9 @@
 
 namespace {
 
-template <typename TValue>
-TValue AbsentValue();
-template <>
-qintptr AbsentValue<qintptr>() {
-    return -1;
-}
-template <>
-QString AbsentValue<QString>() {
-    return {};
-}
+template <typename TValue> TValue AbsentValue();
+template <> qintptr AbsentValue<qintptr>() { return -1; }
+template <> QString AbsentValue<QString>() { return {}; }
 
 [[noreturn]] void RaiseDuplicateKey(const QString& AKey) {
     throw platform::Exception(QStringLiteral("键[%1]对应的节点已存在").arg(AKey));
@@ -25,9 +18,7 @@ QString AbsentValue<QString>() {
 
 // Case-insensitive keys are compared and hashed in their case-folded form, so that two keys that
 // compare equal also hash equal.
-QString FoldedKey(const QString& AKey, bool ACaseSensitive) {
-    return ACaseSensitive ? AKey : AKey.toCaseFolded();
-}
+QString FoldedKey(const QString& AKey, bool ACaseSensitive) { return ACaseSensitive ? AKey : AKey.toCaseFolded(); }
 
 } // namespace
 
@@ -37,13 +28,9 @@ TStrKeyHashTable<TValue>::TStrKeyHashTable(quint32 ADefBucketCount, bool AAllowD
     SetBucketCount(FDefBucketCount);
 }
 
-template <typename TValue>
-TStrKeyHashTable<TValue>::~TStrKeyHashTable() {
-    Clear();
-}
+template <typename TValue> TStrKeyHashTable<TValue>::~TStrKeyHashTable() { Clear(); }
 
-template <typename TValue>
-quint32 TStrKeyHashTable<TValue>::ComputeKeyHash(const QString& AKey) const {
+template <typename TValue> quint32 TStrKeyHashTable<TValue>::ComputeKeyHash(const QString& AKey) const {
     quint32 h = 0;
     for (QChar ch : FoldedKey(AKey, FKeyCaseSensitive)) {
         quint32 c = ch.unicode();
@@ -55,16 +42,14 @@ quint32 TStrKeyHashTable<TValue>::ComputeKeyHash(const QString& AKey) const {
     return h;
 }
 
-template <typename TValue>
-bool TStrKeyHashTable<TValue>::SameKey(const QString& A, const QString& B) const {
+template <typename TValue> bool TStrKeyHashTable<TValue>::SameKey(const QString& A, const QString& B) const {
     if (FKeyCaseSensitive) {
         return A == B;
     }
     return FoldedKey(A, false) == FoldedKey(B, false);
 }
 
-template <typename TValue>
-void TStrKeyHashTable<TValue>::GrowBuckets() {
+template <typename TValue> void TStrKeyHashTable<TValue>::GrowBuckets() {
     const quint32 n = BucketCount();
     quint32 grown;
     if (n < 9) {
@@ -79,8 +64,7 @@ void TStrKeyHashTable<TValue>::GrowBuckets() {
     }
 }
 
-template <typename TValue>
-void TStrKeyHashTable<TValue>::SetBucketCount(quint32 ACount) {
+template <typename TValue> void TStrKeyHashTable<TValue>::SetBucketCount(quint32 ACount) {
     if (ACount % 2 == 0) {
         ++ACount;
     }
@@ -99,15 +83,13 @@ void TStrKeyHashTable<TValue>::SetBucketCount(quint32 ACount) {
     }
 }
 
-template <typename TValue>
-quint32 TStrKeyHashTable<TValue>::BucketOf(const QString& AKey) const {
+template <typename TValue> quint32 TStrKeyHashTable<TValue>::BucketOf(const QString& AKey) const {
     return ComputeKeyHash(AKey) % BucketCount();
 }
 
 template <typename TValue>
 template <typename Match>
-typename TStrKeyHashTable<TValue>::TLink* TStrKeyHashTable<TValue>::FindLink(const QString& AKey,
-                                                                              Match AMatch) const {
+typename TStrKeyHashTable<TValue>::TLink* TStrKeyHashTable<TValue>::FindLink(const QString& AKey, Match AMatch) const {
     for (TLink* link = &FBuckets[BucketOf(AKey)]; *link; link = &(*link)->Next) {
         if (SameKey((*link)->Key, AKey) && AMatch(**link)) {
             return link;
@@ -142,13 +124,12 @@ typename TStrKeyHashTable<TValue>::PNode TStrKeyHashTable<TValue>::FindNode(cons
 
 template <typename TValue>
 typename TStrKeyHashTable<TValue>::PNode TStrKeyHashTable<TValue>::FindNode(const QString& AKey,
-                                                                             const TValue& AValue) const {
+                                                                            const TValue& AValue) const {
     TLink* link = FindLink(AKey, [&](const TNode& node) { return node.Value == AValue; });
     return link ? link->get() : nullptr;
 }
 
-template <typename TValue>
-bool TStrKeyHashTable<TValue>::Modify(const QString& AKey, const TValue& AValue) {
+template <typename TValue> bool TStrKeyHashTable<TValue>::Modify(const QString& AKey, const TValue& AValue) {
     const PNode node = FindNode(AKey);
     if (!node) {
         return false;
@@ -157,8 +138,7 @@ bool TStrKeyHashTable<TValue>::Modify(const QString& AKey, const TValue& AValue)
     return true;
 }
 
-template <typename TValue>
-TValue TStrKeyHashTable<TValue>::ValueOf(const QString& AKey) const {
+template <typename TValue> TValue TStrKeyHashTable<TValue>::ValueOf(const QString& AKey) const {
     const PNode node = FindNode(AKey);
     return node ? node->Value : AbsentValue<TValue>();
 }
@@ -176,18 +156,15 @@ void TStrKeyHashTable<TValue>::RemoveMatching(const QString& AKey, Match AMatch)
     // An enumerator may still hold the node as its Current; it keeps it alone.
 }
 
-template <typename TValue>
-void TStrKeyHashTable<TValue>::Remove(const QString& AKey) {
+template <typename TValue> void TStrKeyHashTable<TValue>::Remove(const QString& AKey) {
     RemoveMatching(AKey, [](const TNode&) { return true; });
 }
 
-template <typename TValue>
-void TStrKeyHashTable<TValue>::Remove(const QString& AKey, const TValue& AValue) {
+template <typename TValue> void TStrKeyHashTable<TValue>::Remove(const QString& AKey, const TValue& AValue) {
     RemoveMatching(AKey, [&](const TNode& node) { return node.Value == AValue; });
 }
 
-template <typename TValue>
-void TStrKeyHashTable<TValue>::Clear() {
+template <typename TValue> void TStrKeyHashTable<TValue>::Clear() {
     // Chains are taken apart one node at a time, so a long chain never recurses.
     for (TLink& head : FBuckets) {
         while (head) {
@@ -228,8 +205,7 @@ typename TStrKeyHashTable<TValue>::TEnumerator TStrKeyHashTable<TValue>::GetEnum
     return TEnumerator(*this);
 }
 
-template <typename TValue>
-void TStrKeyHashTable<TValue>::SetKeyCaseSensitive(bool AValue) {
+template <typename TValue> void TStrKeyHashTable<TValue>::SetKeyCaseSensitive(bool AValue) {
     if (AValue == FKeyCaseSensitive) {
         return;
     }
@@ -241,8 +217,7 @@ template <typename TValue>
 TStrKeyHashEnumeratorT<TValue>::TStrKeyHashEnumeratorT(const TStrKeyHashTable<TValue>& AHash)
     : FNodes(AHash.Snapshot()) {}
 
-template <typename TValue>
-bool TStrKeyHashEnumeratorT<TValue>::MoveNext() {
+template <typename TValue> bool TStrKeyHashEnumeratorT<TValue>::MoveNext() {
     while (FIndex + 1 < FNodes.size()) {
         ++FIndex;
         // A node that its table has freed since the snapshot is passed over.

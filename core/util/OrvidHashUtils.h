@@ -16,8 +16,7 @@
 // removed or the table is cleared. An enumerator works on a snapshot of the nodes taken when it
 // was made and skips nodes removed since; its Current stays readable until the next MoveNext.
 
-template <typename TValue>
-struct TStrKeyHashNodeT {
+template <typename TValue> struct TStrKeyHashNodeT {
     std::shared_ptr<TStrKeyHashNodeT> Next; // the next node of the same bucket
     QString Key;
     TValue Value{};
@@ -30,12 +29,10 @@ using PStrKeyStrHashNode = TStrKeyStrHashNode*;
 using TStrKeyHashNodeArray = QList<PStrKeyHashNode>;
 using TStrKeyStrHashNodeArray = QList<PStrKeyStrHashNode>;
 
-template <typename TValue>
-class TStrKeyHashEnumeratorT;
+template <typename TValue> class TStrKeyHashEnumeratorT;
 
 // The two twins share one implementation; only the value type and the "absent" value differ.
-template <typename TValue>
-class TStrKeyHashTable {
+template <typename TValue> class TStrKeyHashTable {
 public:
     using TNode = TStrKeyHashNodeT<TValue>;
     using PNode = TNode*;
@@ -83,10 +80,8 @@ private:
     void SetBucketCount(quint32 ACount);
     quint32 BucketOf(const QString& AKey) const;
     // The link that holds the first matching node (the bucket head or a Next), or nullptr.
-    template <typename Match>
-    TLink* FindLink(const QString& AKey, Match AMatch) const;
-    template <typename Match>
-    void RemoveMatching(const QString& AKey, Match AMatch);
+    template <typename Match> TLink* FindLink(const QString& AKey, Match AMatch) const;
+    template <typename Match> void RemoveMatching(const QString& AKey, Match AMatch);
     QList<std::weak_ptr<TNode>> Snapshot() const;
 
     bool FKeyCaseSensitive = false;
@@ -97,8 +92,7 @@ private:
     mutable std::vector<TLink> FBuckets;
 };
 
-template <typename TValue>
-class TStrKeyHashEnumeratorT {
+template <typename TValue> class TStrKeyHashEnumeratorT {
 public:
     using TNode = TStrKeyHashNodeT<TValue>;
 
@@ -135,8 +129,7 @@ using TStrKeyStrHashEnumerator = TStrKeyHashEnumeratorT<QString>;
 // Key to object, over a TStrKeyHash that allows no duplicate keys. When AOwnObjects is set the
 // table deletes the objects it drops (Remove, an Items write that replaces one, Clear, the
 // destructor).
-template <typename T>
-class TStrKeyObjHash {
+template <typename T> class TStrKeyObjHash {
 public:
     TStrKeyObjHash(quint32 ADefBucketCount, bool AOwnObjects)
         : FContainer(std::make_unique<TStrKeyHash>(ADefBucketCount, false)), FOwnObjects(AOwnObjects) {}

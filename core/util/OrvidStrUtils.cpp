@@ -16,8 +16,7 @@ quint32 Base64DigitValue(QChar AChar) {
     return found ? quint32(static_cast<const char*>(found) - kBase64Alphabet) : 0;
 }
 
-template <typename Digit>
-bool DecodeHexDigits(qsizetype ALength, Digit ADigit, QByteArray& AData) {
+template <typename Digit> bool DecodeHexDigits(qsizetype ALength, Digit ADigit, QByteArray& AData) {
     AData.clear();
     if (ALength % 2 != 0) {
         return false;
@@ -37,9 +36,7 @@ bool DecodeHexDigits(qsizetype ALength, Digit ADigit, QByteArray& AData) {
 
 } // namespace
 
-QString Base64Encode(const QByteArray& AData) {
-    return QString::fromLatin1(AData.toBase64());
-}
+QString Base64Encode(const QByteArray& AData) { return QString::fromLatin1(AData.toBase64()); }
 
 QByteArray Base64Decode(const QString& AText) {
     if (AText.isEmpty()) {
@@ -64,9 +61,7 @@ QByteArray Base64Decode(const QString& AText) {
     return data;
 }
 
-QString HexEncode(const QByteArray& AData) {
-    return HexEncode(AData.constData(), AData.size());
-}
+QString HexEncode(const QByteArray& AData) { return HexEncode(AData.constData(), AData.size()); }
 
 QString HexEncode(const void* ABuffer, qsizetype ALength) {
     QString text(2 * qMax<qsizetype>(ALength, 0), Qt::Uninitialized);
@@ -79,12 +74,13 @@ QString HexEncode(const void* ABuffer, qsizetype ALength) {
 }
 
 bool HexDecode(const QString& AText, QByteArray& AData) {
-    return DecodeHexDigits(AText.size(), [&](qsizetype i) { return HexDigitValue(AText[i]); }, AData);
+    return DecodeHexDigits(
+        AText.size(), [&](qsizetype i) { return HexDigitValue(AText[i]); }, AData);
 }
 
 bool HexDecode(const char* ABuffer, qsizetype ALength, QByteArray& AData) {
-    return DecodeHexDigits(qMax<qsizetype>(ALength, 0),
-                           [&](qsizetype i) { return HexDigitValue(QChar::fromLatin1(ABuffer[i])); }, AData);
+    return DecodeHexDigits(
+        qMax<qsizetype>(ALength, 0), [&](qsizetype i) { return HexDigitValue(QChar::fromLatin1(ABuffer[i])); }, AData);
 }
 
 int HexDigitValue(QChar AChar) {

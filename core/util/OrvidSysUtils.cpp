@@ -20,8 +20,8 @@ constexpr quint32 kSecurityAttributesLength = 12;
 [[noreturn]] void RaiseLastOSError(int ACode) {
 #ifdef _WIN32
     wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, DWORD(ACode), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   DWORD(ACode), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     const QString reason = text ? QString::fromWCharArray(text).trimmed() : QString();
     LocalFree(text);
 #else
@@ -39,8 +39,7 @@ int LastErrorCode() {
 #endif
 }
 
-template <typename Write>
-void WriteOrRaise(Write AWrite) {
+template <typename Write> void WriteOrRaise(Write AWrite) {
 #ifdef _WIN32
     SetLastError(0);
 #else

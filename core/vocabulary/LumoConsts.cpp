@@ -121,8 +121,7 @@ const TLumoEnumNames<TLumoDeviceStateType>& ReturnDeviceStateTypeNames() {
 }
 
 const TLumoEnumNames<TLumoProductType>& ProductTypeNames() {
-    static const auto table =
-        EnumFromStringTable<TLumoProductType>({"未知", "程序", "定额", "规则", "云服务", "组合"});
+    static const auto table = EnumFromStringTable<TLumoProductType>({"未知", "程序", "定额", "规则", "云服务", "组合"});
     return table;
 }
 
@@ -154,8 +153,8 @@ const TLumoEnumNames<TLumoFunctionType>& FunctionTypeNames() {
 }
 
 const TLumoEnumNames<TLumoCardApplyType>& CardApplyTypeNames() {
-    static const auto table = EnumFromStringTable<TLumoCardApplyType>(
-        {"分支加密锁申请", "个人销售类加密锁申请", "个人非销售类加密锁申请"});
+    static const auto table =
+        EnumFromStringTable<TLumoCardApplyType>({"分支加密锁申请", "个人销售类加密锁申请", "个人非销售类加密锁申请"});
     return table;
 }
 
@@ -188,8 +187,8 @@ const TLumoEnumNames<TLumoMailType>& MailTypeNames() {
 }
 
 const TLumoEnumNames<TLumoApplyState>& ApplyStateNames() {
-    static const auto table = EnumFromStringTable<TLumoApplyState>(
-        {"暂存", "审批已提交", "审批中", "审批完成", "审批被拒绝", "撤回"});
+    static const auto table =
+        EnumFromStringTable<TLumoApplyState>({"暂存", "审批已提交", "审批中", "审批完成", "审批被拒绝", "撤回"});
     return table;
 }
 
@@ -240,9 +239,7 @@ const TLumoEnumNames<TLumoMemberType>& MemberTypeKeys() {
     return table;
 }
 
-QString NetServerAppKey() {
-    return platform::config::Value(QString::fromLatin1(platform::config::kNetServerAppKey));
-}
+QString NetServerAppKey() { return platform::config::Value(QString::fromLatin1(platform::config::kNetServerAppKey)); }
 
 QString NetServerUrls(TLumoNetServerType AType) {
     switch (AType) {
@@ -256,8 +253,7 @@ QString NetServerUrls(TLumoNetServerType AType) {
             return {};
         }
         QUrlQuery query(url);
-        query.addQueryItem(QStringLiteral("appkey"),
-                           QString::fromLatin1(QUrl::toPercentEncoding(NetServerAppKey())));
+        query.addQueryItem(QStringLiteral("appkey"), QString::fromLatin1(QUrl::toPercentEncoding(NetServerAppKey())));
         url.setQuery(query);
         return url.toString(QUrl::FullyEncoded);
     }

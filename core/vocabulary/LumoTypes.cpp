@@ -5,9 +5,7 @@ ELumoException::ELumoException(const QString& AMsg) : platform::Exception(AMsg) 
 ELumoException::ELumoException(const QString& ACode, const QString& AMsg)
     : platform::Exception(AMsg), FExceptCode(ACode) {}
 
-QString ELumoException::ClassName() const {
-    return QStringLiteral("ELumoException");
-}
+QString ELumoException::ClassName() const { return QStringLiteral("ELumoException"); }
 
 // The ordinals are the wire protocol: each enumeration's last value closes its count, and the
 // values the server is known to send at fixed positions stay where they are.

@@ -16,12 +16,10 @@
 template <typename E> inline constexpr int LumoEnumCount = 0;
 
 // Whether an integer received from outside is an ordinal of E.
-template <typename E> constexpr bool IsLumoOrdinal(int ordinal) {
-    return ordinal >= 0 && ordinal < LumoEnumCount<E>;
-}
+template <typename E> constexpr bool IsLumoOrdinal(int ordinal) { return ordinal >= 0 && ordinal < LumoEnumCount<E>; }
 
-#define LUMO_ENUM_COUNT(E, N)                                                                                \
-    template <> inline constexpr int LumoEnumCount<E> = N;                                                   \
+#define LUMO_ENUM_COUNT(E, N)                                                                                          \
+    template <> inline constexpr int LumoEnumCount<E> = N;                                                             \
     static_assert(N <= 32, "a set of " #E " must fit a 32-bit mask")
 
 enum TLumoApplyMode : int { amNew, amEdit, amApproval, amView };
@@ -132,14 +130,7 @@ LUMO_ENUM_COUNT(TLumoApplyType, 9);
 enum TLumoCardApplyType : int { catOrgCardApply, catPersonCardApply, catPersonCardproductApply };
 LUMO_ENUM_COUNT(TLumoCardApplyType, 3);
 
-enum TLumoApplyState : int {
-    aptTempStore,
-    asSubmit,
-    asInApproval,
-    asApprovalCompleted,
-    asApprovalReject,
-    asRevoke
-};
+enum TLumoApplyState : int { aptTempStore, asSubmit, asInApproval, asApprovalCompleted, asApprovalReject, asRevoke };
 LUMO_ENUM_COUNT(TLumoApplyState, 6);
 
 enum TLumoWorkFlowType : int {

@@ -51,9 +51,7 @@ QString GetApplyTypeName(TLumoApplyType AApplyType, int AChildType) {
     return {};
 }
 
-qint64 GetCurrentProcessIdValue() {
-    return QCoreApplication::applicationPid();
-}
+qint64 GetCurrentProcessIdValue() { return QCoreApplication::applicationPid(); }
 
 qint64 GetCurrentThreadIdValue() {
 #ifdef _WIN32
@@ -79,8 +77,7 @@ QString GetPlainModuleFileName(const void* AAddressInModule) {
     }
 #ifdef _WIN32
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<LPCWSTR>(AAddressInModule), &module)) {
         return {};
     }
@@ -115,9 +112,7 @@ QString GetPlainModuleFileName(const void* AAddressInModule) {
 // ---- Base64 -------------------------------------------------------------------------------
 // One strict codec serves both these helpers and the transport text.
 
-QString Base64Encode(QByteArrayView ABytes) {
-    return QString::fromLatin1(LumoTransportBase64::Encode(ABytes));
-}
+QString Base64Encode(QByteArrayView ABytes) { return QString::fromLatin1(LumoTransportBase64::Encode(ABytes)); }
 
 std::optional<QByteArray> TryBase64Decode(QByteArrayView AText) {
     QByteArray out;
@@ -137,13 +132,9 @@ std::optional<QByteArray> TryBase64Decode(const QString& AText) {
     return TryBase64Decode(QByteArrayView(AText.toLatin1()));
 }
 
-QByteArray Base64Decode(QByteArrayView AText) {
-    return TryBase64Decode(AText).value_or(QByteArray());
-}
+QByteArray Base64Decode(QByteArrayView AText) { return TryBase64Decode(AText).value_or(QByteArray()); }
 
-QByteArray Base64Decode(const QString& AText) {
-    return TryBase64Decode(AText).value_or(QByteArray());
-}
+QByteArray Base64Decode(const QString& AText) { return TryBase64Decode(AText).value_or(QByteArray()); }
 
 // ---- Event log ----------------------------------------------------------------------------
 
@@ -158,14 +149,13 @@ void WriteEventLog(const QString& AText) {
     }
 }
 
-QString FormatTraceLine(const QDateTime& AWhen, qint64 AProcessId, const QString& AMsg,
-                        const QString& AExceptClassName, const QString& AExceptMsg) {
+QString FormatTraceLine(const QDateTime& AWhen, qint64 AProcessId, const QString& AMsg, const QString& AExceptClassName,
+                        const QString& AExceptMsg) {
     // Built by concatenation: the message and the exception text are data and may hold "%".
     const QString pid = AProcessId < 0 ? QString::number(AProcessId)
                                        : QString::number(AProcessId).rightJustified(5, QLatin1Char('0'));
-    return AWhen.toString(QStringLiteral("yy.MM.dd HH:mm:ss")) + QStringLiteral(" [") + pid +
-           QStringLiteral("]: ") + AMsg + QStringLiteral(", ") + AExceptClassName + QLatin1Char(' ') +
-           AExceptMsg;
+    return AWhen.toString(QStringLiteral("yy.MM.dd HH:mm:ss")) + QStringLiteral(" [") + pid + QStringLiteral("]: ") +
+           AMsg + QStringLiteral(", ") + AExceptClassName + QLatin1Char(' ') + AExceptMsg;
 }
 
 QString TraceLine(const std::exception& E, const QString& AMsg) {
@@ -257,8 +247,7 @@ bool ParseDeviceNum(const QString& ADeviceNum, TLumoDeviceNumRec& ARec) {
         return true;
     }
     qsizetype letters = 0;
-    while (letters < text.size() && text.at(letters) >= QLatin1Char('A') &&
-           text.at(letters) <= QLatin1Char('Z')) {
+    while (letters < text.size() && text.at(letters) >= QLatin1Char('A') && text.at(letters) <= QLatin1Char('Z')) {
         ++letters;
     }
     if (letters == text.size()) {
@@ -274,13 +263,9 @@ bool ParseDeviceNum(const QString& ADeviceNum, TLumoDeviceNumRec& ARec) {
 
 // ---- Errors -------------------------------------------------------------------------------
 
-void RaiseLumoError(const QString& AMsg) {
-    throw ELumoException(AMsg);
-}
+void RaiseLumoError(const QString& AMsg) { throw ELumoException(AMsg); }
 
-void RaiseLumoError(const QString& ACode, const QString& AMsg) {
-    throw ELumoException(ACode, AMsg);
-}
+void RaiseLumoError(const QString& ACode, const QString& AMsg) { throw ELumoException(ACode, AMsg); }
 
 // ---- Validators ---------------------------------------------------------------------------
 

@@ -17,9 +17,7 @@ class QBuffer;
 
 // A form or frame whose tag is this value keeps its own look.
 inline constexpr int LumoNoStyleTag = 10;
-inline bool ShouldStyleForm(int tag) {
-    return tag != LumoNoStyleTag;
-}
+inline bool ShouldStyleForm(int tag) { return tag != LumoNoStyleTag; }
 
 // Display name of an application kind; an empty text for a card application or a return whose
 // child type is not one of the system's.
@@ -52,8 +50,8 @@ QByteArray Base64Decode(const QString& AText);
 void WriteEventLog(const QString& AText);
 
 // The trace line "yy.mm.dd hh:nn:ss [ppppp]: message, ExceptionClass exception message".
-QString FormatTraceLine(const QDateTime& AWhen, qint64 AProcessId, const QString& AMsg,
-                        const QString& AExceptClassName, const QString& AExceptMsg);
+QString FormatTraceLine(const QDateTime& AWhen, qint64 AProcessId, const QString& AMsg, const QString& AExceptClassName,
+                        const QString& AExceptMsg);
 // The trace line of `E` at the current local time for this process.
 QString TraceLine(const std::exception& E, const QString& AMsg);
 // Writes TraceLine(E, AMsg) to the event log. Callers pass a short tag of their place ("S",

@@ -1,5 +1,4 @@
 #include "modules/admin/AddUserAssistsFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -7,6 +6,7 @@
 #include "modules/pickers/UserSelectFram.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -52,8 +52,7 @@ bool TAddUserAssistsFrame::Execute(QList<TLumoUserAssistsInfo>& AUserAssistsInfo
     return false;
 }
 
-TAddUserAssistsFrame::TAddUserAssistsFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TAddUserAssistsFrame::TAddUserAssistsFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
@@ -74,8 +73,7 @@ TAddUserAssistsFrame::TAddUserAssistsFrame(QWidget* owner, TBaseFrameContext* co
 
     LumoConnect(FbtndtUser->RightButton(), &QAction::triggered, this, &TAddUserAssistsFrame::ChooseUser);
     LumoConnect(FacConfirm, &QAction::triggered, this, &TAddUserAssistsFrame::Confirm);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 void TAddUserAssistsFrame::DoCreate() {

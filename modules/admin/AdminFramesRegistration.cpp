@@ -6,8 +6,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 void RegisterAdminFrames() {
-    RegisterFrameClass<TUserRoleManagerFrame>(
-        {QStringLiteral("管理"), QStringLiteral("设置人员角色"), 19, 11, 19});
+    RegisterFrameClass<TUserRoleManagerFrame>({QStringLiteral("管理"), QStringLiteral("设置人员角色"), 19, 11, 19});
     // Both of Order 20: 设置辅助功能 is listed before 选择加密锁权限.
     TUserAssistsManagerFrame::Register();
     TUserRightsManagerFrame::Register();

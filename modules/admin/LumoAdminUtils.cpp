@@ -1,5 +1,4 @@
 #include "modules/admin/LumoAdminUtils.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoQueryUtils.h"
 #include "modules/pickers/LumoConditionTemplate.h"
@@ -9,6 +8,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QGuiApplication>
 
@@ -100,8 +100,6 @@ bool ServerAgreed(const std::function<bool()>& ACall, const QString& ARefusal) {
     return false;
 }
 
-void ShowMessage(const QString& AMessage) {
-    RunMessageBox(AMessage, QGuiApplication::applicationDisplayName(), MB_OK);
-}
+void ShowMessage(const QString& AMessage) { RunMessageBox(AMessage, QGuiApplication::applicationDisplayName(), MB_OK); }
 
 } // namespace LumoAdminUtils

@@ -1,5 +1,4 @@
 #include "modules/admin/LumoDepartmentPickFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -9,6 +8,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -89,21 +89,17 @@ TLumoDepartmentPickFrame::TLumoDepartmentPickFrame(QWidget* owner, TBaseFrameCon
     FRightLayout = NewColumn(FpnlRight);
     FClientLayout->addWidget(FpnlRight, 1);
 
-    LumoConnect(FtvDepartment, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* node) { ClickNode(node); });
+    LumoConnect(FtvDepartment, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { ClickNode(node); });
     LumoConnect(FbtndtSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::EnterSearch);
     LumoConnect(FbtndtSearch, &QLineEdit::returnPressed, this, &TLumoDepartmentPickFrame::EnterSearch);
-    LumoConnect(FbtndtExitSearch->RightButton(), &QAction::triggered, this,
-            &TLumoDepartmentPickFrame::LeaveSearch);
+    LumoConnect(FbtndtExitSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::LeaveSearch);
     LumoConnect(FdgLeft, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { LeftRowClicked(index.row(), index.column()); });
+                [this](const QModelIndex& index) { LeftRowClicked(index.row(), index.column()); });
 }
 
 TLumoDepartmentPickFrame::~TLumoDepartmentPickFrame() = default;
 
-QString TLumoDepartmentPickFrame::OrganisationName() {
-    return QStringLiteral("组织架构");
-}
+QString TLumoDepartmentPickFrame::OrganisationName() { return QStringLiteral("组织架构"); }
 
 void TLumoDepartmentPickFrame::DoCreate() {
     FDataManager = std::make_unique<TLumoDataQueryManager>();
@@ -151,8 +147,7 @@ void TLumoDepartmentPickFrame::ClickNode(QTreeWidgetItem* ANode) {
     if (!ANode || !ANode->parent())
         return;
     QList<TLumoNameIdInfo> entries;
-    FDataManager->GetSonList(ANode->data(0, NodeIdRole).toInt(), ANode->parent()->data(0, NodeIdRole).toInt(),
-                             entries);
+    FDataManager->GetSonList(ANode->data(0, NodeIdRole).toInt(), ANode->parent()->data(0, NodeIdRole).toInt(), entries);
     // A node loads its children once; a later answer is dropped.
     if (ANode->childCount() == 0)
         AddChildren(ANode, entries);
@@ -204,8 +199,7 @@ void TLumoDepartmentPickFrame::QueryLeftPage(int APageIndex) {
     const QString text = FbtndtSearch->text();
     const QString condition = text.isEmpty() ? QString() : LumoAdminUtils::MemberCondition(text);
     LumoUserManager::TLumoUserManager::Instance()->GetUserDataSetByRole(
-        TLumoUserRoleTypeSet(), condition, *FmtLeft, APageIndex, FPageFrame->RecordCountPerPage(),
-        FRecordCount);
+        TLumoUserRoleTypeSet(), condition, *FmtLeft, APageIndex, FPageFrame->RecordCountPerPage(), FRecordCount);
     FPageFrame->SetCurrentPage(APageIndex);
     FPageFrame->SetRecordCount(FRecordCount);
     FPageFrame->UpdateUI();

@@ -1,5 +1,4 @@
 #include "modules/admin/UserAssistsManagerFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -11,6 +10,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 #include <QAction>
@@ -36,8 +36,7 @@ bool ServerChanged(TLumoDataQueryManager& AManager, TLumoAssistType AAction, QLi
 } // namespace
 
 void TUserAssistsManagerFrame::Register() {
-    RegisterFrameClass<TUserAssistsManagerFrame>(
-        {QStringLiteral("管理"), QStringLiteral("设置辅助功能"), 20, 0, 17});
+    RegisterFrameClass<TUserAssistsManagerFrame>({QStringLiteral("管理"), QStringLiteral("设置辅助功能"), 20, 0, 17});
 }
 
 TUserAssistsManagerFrame::TUserAssistsManagerFrame(QWidget* owner, TBaseFrameContext* context)
@@ -114,9 +113,7 @@ void TUserAssistsManagerFrame::DoCreate() {
     LoadAssists();
 }
 
-void TUserAssistsManagerFrame::DoDestroy() {
-    FDataManager.reset();
-}
+void TUserAssistsManagerFrame::DoDestroy() { FDataManager.reset(); }
 
 void TUserAssistsManagerFrame::LoadAssists() {
     TLumoUserAssistsInfo mine;
@@ -147,9 +144,8 @@ void TUserAssistsManagerFrame::AddAssist() {
     for (int row = 0; row < FmtUserAssists->RecordCount(); ++row) {
         if (FmtUserAssists->AsInteger(row, Field("assist_id")) == assist.AssistUserId &&
             FmtUserAssists->AsInteger(row, Field("function_type")) == assist.FunctionType) {
-            LumoPromptUtils::ShowInfo(
-                QStringLiteral("用户%1的%2辅助功能已被设置，请删除后再添加")
-                    .arg(assist.AssistUserName, FunctionTypeNames()[assist.FunctionType]));
+            LumoPromptUtils::ShowInfo(QStringLiteral("用户%1的%2辅助功能已被设置，请删除后再添加")
+                                          .arg(assist.AssistUserName, FunctionTypeNames()[assist.FunctionType]));
             return;
         }
     }

@@ -1,5 +1,4 @@
 #include "modules/admin/UserCountrySelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/admin/LumoAdminUtils.h"
@@ -8,6 +7,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -58,8 +58,7 @@ TUserCountrySelectFram::TUserCountrySelectFram(QWidget* owner, TBaseFrameContext
     AddConfirmButtons(this, MainLayout(), "btnConfim", FacConfim, FacCancel);
 
     LumoConnect(FacConfim, &QAction::triggered, this, &TUserCountrySelectFram::Confirm);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     LumoConnect(FdgCountry, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != CountryField("selected"))
             LumoAdminUtils::ToggleTick(*FmtCountry, index.row(), CountryField("selected"));
@@ -83,9 +82,7 @@ int TUserCountrySelectFram::CountryField(const char* AName) const {
     return FmtCountry->FieldByName(QString::fromLatin1(AName));
 }
 
-QList<TLumoUserInfo>& TUserCountrySelectFram::Chosen() {
-    return FContext ? FContext->UserInfos() : FLocalUsers;
-}
+QList<TLumoUserInfo>& TUserCountrySelectFram::Chosen() { return FContext ? FContext->UserInfos() : FLocalUsers; }
 
 void TUserCountrySelectFram::LeftPageQueried(int APageIndex) {
     if (APageIndex == 1)
@@ -93,9 +90,7 @@ void TUserCountrySelectFram::LeftPageQueried(int APageIndex) {
 }
 
 // A user chosen in the search result is not on screen once the tree is back.
-void TUserCountrySelectFram::SearchLeft() {
-    Chosen().clear();
-}
+void TUserCountrySelectFram::SearchLeft() { Chosen().clear(); }
 
 void TUserCountrySelectFram::LeftRowClicked(int ARow, int AColumn) {
     Q_UNUSED(AColumn)
@@ -114,8 +109,7 @@ void TUserCountrySelectFram::LeftRowClicked(int ARow, int AColumn) {
     if (!chosen.isEmpty()) {
         const int previous = chosen.first().UserId;
         for (int row = 0; row < left.RecordCount(); ++row)
-            if (row != ARow && left.AsBoolean(row, selected) &&
-                left.AsInteger(row, LeftField("user_id")) == previous)
+            if (row != ARow && left.AsBoolean(row, selected) && left.AsInteger(row, LeftField("user_id")) == previous)
                 left.SetBoolean(row, selected, false);
     }
     chosen = {UserOfRow(left, ARow)};

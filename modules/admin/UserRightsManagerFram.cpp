@@ -1,5 +1,4 @@
 #include "modules/admin/UserRightsManagerFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -12,6 +11,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 
 #include <QAction>
@@ -32,8 +32,7 @@ const QString fSelected = QStringLiteral("selected");
 } // namespace
 
 void TUserRightsManagerFrame::Register() {
-    RegisterFrameClass<TUserRightsManagerFrame>(
-        {QStringLiteral("管理"), QStringLiteral("选择加密锁权限"), 20, 10, 20});
+    RegisterFrameClass<TUserRightsManagerFrame>({QStringLiteral("管理"), QStringLiteral("选择加密锁权限"), 20, 10, 20});
 }
 
 TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameContext* context)
@@ -111,8 +110,7 @@ TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameConte
 TUserRightsManagerFrame::~TUserRightsManagerFrame() = default;
 
 void TUserRightsManagerFrame::DoCreate() {
-    LumoAdminUtils::SetUpTickColumn(FdgUserRights, FmtUserRights, FmtUserRights->FieldByName(fSelected),
-                                    true);
+    LumoAdminUtils::SetUpTickColumn(FdgUserRights, FmtUserRights, FmtUserRights->FieldByName(fSelected), true);
     FDataManager = std::make_unique<TLumoDataQueryManager>();
     FPageFrame = CreateFrame<TPageControlFrame>(FpnlPageControl);
     FpnlPageControl->layout()->addWidget(FPageFrame);
@@ -120,8 +118,8 @@ void TUserRightsManagerFrame::DoCreate() {
     TComboBoxHelper::Bind(FcbbCountry, 0);
     FDataManager->GetCountyInfo(FCountyList);
     for (int i = 0; i < FCountyList.size(); ++i)
-        FcbbCountry->addItem(
-            LumoAdminUtils::CountryText(FCountyList.at(i).CountryCode, FCountyList.at(i).CountryName), i);
+        FcbbCountry->addItem(LumoAdminUtils::CountryText(FCountyList.at(i).CountryCode, FCountyList.at(i).CountryName),
+                             i);
     FcbbCountry->setCurrentIndex(-1);
     acIdleUpdate();
 }
@@ -132,9 +130,7 @@ void TUserRightsManagerFrame::DoDestroy() {
     FPageFrame = nullptr;
 }
 
-void TUserRightsManagerFrame::InitUI() {
-    QueryPage(1);
-}
+void TUserRightsManagerFrame::InitUI() { QueryPage(1); }
 
 void TUserRightsManagerFrame::QueryPage(int APageIndex) {
     LumoQueryUtils::ClearMemTable(*FmtUserRights);
@@ -154,8 +150,8 @@ void TUserRightsManagerFrame::QueryPage(int APageIndex) {
     FOldUserSearchCondition = userCondition;
     FOldCountrySearchCondition = countryCondition;
     FRecordCount = 0;
-    FDataManager->GetUserCountryDataSet(false, FRecordCount, *FmtUserRights, userCondition, countryCondition,
-                                        page, FPageFrame->RecordCountPerPage());
+    FDataManager->GetUserCountryDataSet(false, FRecordCount, *FmtUserRights, userCondition, countryCondition, page,
+                                        FPageFrame->RecordCountPerPage());
     if (page == 1)
         FPageFrame->SetCurrentPage(1);
     FPageFrame->SetRecordCount(FRecordCount);
@@ -188,8 +184,8 @@ void TUserRightsManagerFrame::DeleteGrants() {
     if (grants.isEmpty())
         return;
     // The rows go only once the server has removed the grants.
-    if (!LumoAdminUtils::ServerAgreed(
-            [&] { return FDataManager->OperateUserCountry(operationDelete, grants); }, LumoAdminUtils::DeleteRefused))
+    if (!LumoAdminUtils::ServerAgreed([&] { return FDataManager->OperateUserCountry(operationDelete, grants); },
+                                      LumoAdminUtils::DeleteRefused))
         return;
     LumoAdminUtils::DeleteRows(*FmtUserRights, rows);
     QueryPage(1);

@@ -1,5 +1,4 @@
 #include "modules/admin/UserRoleManagerFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -12,6 +11,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,8 +30,7 @@ const QString fSelected = QStringLiteral("selected");
 
 } // namespace
 
-TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("查询"));
     FacClear = NewAction(FacMain, "acClear", QStringLiteral("清空"));
@@ -63,8 +62,8 @@ TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* 
                              {QStringLiteral("user_name"), platform::ftString},
                              {QStringLiteral("domain_name"), platform::ftString},
                              {QStringLiteral("department"), platform::ftString}});
-    const QStringList labels = {QString(), QStringLiteral("编号"), QStringLiteral("姓名"),
-                                QStringLiteral("域账号"), QStringLiteral("部门")};
+    const QStringList labels = {QString(), QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("域账号"),
+                                QStringLiteral("部门")};
     for (int i = 0; i < labels.size(); ++i)
         FmtUserRole->SetDisplayLabel(i, labels.at(i));
     FdgUserRole = new TLumoDBGrid(this);
@@ -148,8 +147,7 @@ void TUserRoleManagerFrame::QueryMembers(int ARoleId, int APageIndex) {
     FPageFrame->SetRecordCount(FRecordCount);
     FPageFrame->UpdateUI();
     if (FmtUserRole->RecordCount() > 0)
-        FdgUserRole->setCurrentIndex(
-            FmtUserRole->index(0, FmtUserRole->FieldByName(QStringLiteral("user_name"))));
+        FdgUserRole->setCurrentIndex(FmtUserRole->index(0, FmtUserRole->FieldByName(QStringLiteral("user_name"))));
 }
 
 void TUserRoleManagerFrame::acUpdateExecute() {

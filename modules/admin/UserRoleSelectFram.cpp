@@ -1,10 +1,10 @@
 #include "modules/admin/UserRoleSelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "modules/admin/LumoAdminUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -58,8 +58,7 @@ TUserRoleSelectFrame::TUserRoleSelectFrame(QWidget* owner, TBaseFrameContext* co
     LumoConnect(FacAdd, &QAction::triggered, this, &TUserRoleSelectFrame::AddPicked);
     LumoConnect(FacRemove, &QAction::triggered, this, &TUserRoleSelectFrame::RemoveTicked);
     LumoConnect(FacConfim, &QAction::triggered, this, &TUserRoleSelectFrame::Confirm);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     LumoConnect(FdgRight, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != RightField("selected"))
             LumoAdminUtils::ToggleTick(*FmtRight, index.row(), RightField("selected"));
@@ -81,9 +80,7 @@ void TUserRoleSelectFrame::DoCreate() {
     LumoAdminUtils::SetUpTickColumn(FdgRight, FmtRight, RightField("selected"), true);
 }
 
-void TUserRoleSelectFrame::InitUI() {
-    BuildTree();
-}
+void TUserRoleSelectFrame::InitUI() { BuildTree(); }
 
 int TUserRoleSelectFrame::RightField(const char* AName) const {
     return FmtRight->FieldByName(QString::fromLatin1(AName));
@@ -95,8 +92,7 @@ QList<TLumoUserInfo>& TUserRoleSelectFrame::ExistInfo() const {
 
 bool TUserRoleSelectFrame::Exists(int AUserId) const {
     const QList<TLumoUserInfo>& exist = ExistInfo();
-    return std::any_of(exist.cbegin(), exist.cend(),
-                       [AUserId](const TLumoUserInfo& u) { return u.UserId == AUserId; });
+    return std::any_of(exist.cbegin(), exist.cend(), [AUserId](const TLumoUserInfo& u) { return u.UserId == AUserId; });
 }
 
 void TUserRoleSelectFrame::AddPicked() {

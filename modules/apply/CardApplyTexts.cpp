@@ -1,8 +1,8 @@
 #include "modules/apply/CardApplyTexts.h"
 
 #include "core/vocabulary/LumoConsts.h"
-#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 
 #include <QLabel>

@@ -1,5 +1,4 @@
 #include "modules/apply/HandCardFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -19,6 +18,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ TLumoApplyKind HandCardKind() {
 } // namespace
 
 TLumoWorkFlowType THandCardFrame::HandCardWorkFlowType(TLumoFormActionType AAction, bool AIsBatchHand,
-                                                      bool AIsBranchCardManager) {
+                                                       bool AIsBranchCardManager) {
     if (AAction == fatSubmit && AIsBranchCardManager)
         return AIsBatchHand ? wfHandCard4Apply : wfHandCard3Apply;
     return AIsBatchHand ? wfHandCard2Apply : wfHandCard1Apply;
@@ -90,18 +90,19 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
                 {{.Field = "card_state",
                   .Type = platform::ftInteger,
                   .Title = "状态",
-                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
-                      return DeviceStateTypeNames()[int(table.AsInteger(row, field))];
-                  },
+                  .Text = [](const platform::TMemTableEh& table, int row,
+                             int field) { return DeviceStateTypeNames()[int(table.AsInteger(row, field))]; },
                   .Hidden = true},
                  &TLumoCardProductsContext::CardState},
                 {{.Field = "estimate_return_time",
                   .Type = platform::ftDateTime,
                   .Title = "预计归还时间",
-                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
-                      const TDateTime value = table.AsDateTime(row, field);
-                      return (value.Value() > 0.1 ? value : TDateTime(UnsetReturnTime)).Format(QStringLiteral("yyyy-mm-dd"));
-                  }},
+                  .Text =
+                      [](const platform::TMemTableEh& table, int row, int field) {
+                          const TDateTime value = table.AsDateTime(row, field);
+                          return (value.Value() > 0.1 ? value : TDateTime(UnsetReturnTime))
+                              .Format(QStringLiteral("yyyy-mm-dd"));
+                      }},
                  &TLumoCardProductsContext::ReturnTime},
                 CardLineColumns::ProductCount<TLumoCardProductsContext>([this](int row) { ShowCardProducts(row); }),
                 // A remark is checked once stored, whichever way it came in.
@@ -118,17 +119,19 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
 
     LumoConnect(acAdd(), &QAction::triggered, this, &THandCardFrame::AddCards);
     LumoConnect(acDel(), &QAction::triggered, this, &THandCardFrame::DeleteCheckedCards);
-    LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this, &THandCardFrame::PickDepartmentManager);
+    LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this,
+                &THandCardFrame::PickDepartmentManager);
     LumoConnect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
-    LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-        if (from.column() > colRemark || to.column() < colRemark)
-            return;
-        for (int row = from.row(); row <= to.row(); ++row) {
-            QString remark = Lines()->AsString(row, colRemark);
-            if (!CheckCardRemark(remark))
-                Lines()->SetText(row, colRemark, remark);
-        }
-    });
+    LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) {
+                    if (from.column() > colRemark || to.column() < colRemark)
+                        return;
+                    for (int row = from.row(); row <= to.row(); ++row) {
+                        QString remark = Lines()->AsString(row, colRemark);
+                        if (!CheckCardRemark(remark))
+                            Lines()->SetText(row, colRemark, remark);
+                    }
+                });
     OnLineCountChanged([this] { UpdateLineActions(); });
 }
 

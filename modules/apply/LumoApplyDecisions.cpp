@@ -12,8 +12,8 @@ bool MayActOnStep(const TLumoApplyStateContext& AState, int AApprovalNum, int AU
                   TLumoUserRoleTypeSet AUserRoles) {
     const bool stateOpen = AState.ApplyState == asSubmit || AState.ApplyState == asInApproval;
     const bool atStep = AApprovalNum == AState.ApproverNum;
-    const bool approver =
-        AUserRoles.Contains(AState.NextApproverRoleType) || IsNextApprover(AState.NextApproverIds, AUserId);
+    const bool approver = AUserRoles.Contains(AState.NextApproverRoleType) ||
+                          IsNextApprover(AState.NextApproverIds, AUserId);
     return stateOpen && atStep && approver;
 }
 

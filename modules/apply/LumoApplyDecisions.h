@@ -30,8 +30,7 @@ bool IsNextApprover(const QString& ANextApproverIds, int AUserId);
 
 // The user may act on the step: the form is submitted or in approval, the frame was opened for the
 // form's current step, and the user holds the step's role or is named as its approver.
-bool MayActOnStep(const TLumoApplyStateContext& AState, int AApprovalNum, int AUserId,
-                  TLumoUserRoleTypeSet AUserRoles);
+bool MayActOnStep(const TLumoApplyStateContext& AState, int AApprovalNum, int AUserId, TLumoUserRoleTypeSet AUserRoles);
 
 // Approval mode: Agree and Reject for a user who may act on the step, Use beside them only at the
 // applicant's own step; never Revoke or Copy.

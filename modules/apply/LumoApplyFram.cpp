@@ -1,5 +1,4 @@
 #include "modules/apply/LumoApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -13,6 +12,7 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/patches/LumoAdvToolButton.h"
 #include "shell/frames/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -67,8 +67,8 @@ TLumoApplyFrame::TLumoApplyFrame(QWidget* owner, TBaseFrameContext* context, TLu
     FtbMain->setObjectName(QStringLiteral("tbMain"));
     auto* tools = new QHBoxLayout(FtbMain);
     tools->setContentsMargins(0, 0, 0, 0);
-    for (QAction* action : {FacStore, FacSubmit, FacAgree, FacReject, FacUse, FacRevoke, FacCopy, FacWorkFlow,
-                            FacRefresh})
+    for (QAction* action :
+         {FacStore, FacSubmit, FacAgree, FacReject, FacUse, FacRevoke, FacCopy, FacWorkFlow, FacRefresh})
         tools->addWidget(NewToolButton(FtbMain, nullptr, action));
     tools->addStretch(1);
     layout->addWidget(FtbMain);
@@ -230,8 +230,8 @@ void TLumoApplyFrame::InitViewUI() {
 
 void TLumoApplyFrame::ApplyApprovalDecision() {
     const TLumoSessionManager* session = TLumoSessionManager::Instance();
-    const auto actions =
-        LumoApplyDecisions::ApprovalActions(FApplyStateContext, FApprovalNum, session->UserId(), session->UserRoleTypes());
+    const auto actions = LumoApplyDecisions::ApprovalActions(FApplyStateContext, FApprovalNum, session->UserId(),
+                                                             session->UserRoleTypes());
     FacAgree->setVisible(actions.Agree);
     FacReject->setVisible(actions.Reject);
     FacUse->setVisible(actions.Use);
@@ -350,7 +350,8 @@ void TLumoApplyFrame::PostApproval(TLumoActionType AAction) {
 
 void TLumoApplyFrame::Revoke() {
     QString message;
-    const bool revoked = FFormApplyManager->RevokeApplyForm(FApplyKind.ApplyType, FApplyId, ApplyWorkFlowType(), message);
+    const bool revoked =
+        FFormApplyManager->RevokeApplyForm(FApplyKind.ApplyType, FApplyId, ApplyWorkFlowType(), message);
     ShowInfo(message);
     bool reloaded = false;
     TLumoApplyStateContext state;
@@ -381,8 +382,7 @@ void TLumoApplyFrame::LockSubmittedForm() {
 
 QToolButton* TLumoApplyFrame::NewToolButton(QWidget* AParent, const char* AName, QAction* AAction) {
     auto* button = new TLumoAdvToolButton(AParent);
-    button->setObjectName(AName ? QString::fromLatin1(AName)
-                                : QStringLiteral("btn") + AAction->objectName().mid(2));
+    button->setObjectName(AName ? QString::fromLatin1(AName) : QStringLiteral("btn") + AAction->objectName().mid(2));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->SetAction(AAction);
     return button;

@@ -1,10 +1,10 @@
 #include "modules/apply/LumoApplyLines.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 namespace LumoApplyLines {
 
@@ -20,8 +20,7 @@ platform::TMemTableEh* NewLineTable(QObject* AOwner, const char* AName, const QL
     auto* table = new platform::TMemTableEh(AOwner);
     table->setObjectName(QString::fromLatin1(AName));
     for (const TLumoLineColumn& column : AColumns)
-        table->AddField(QString::fromLatin1(column.Field), column.Type,
-                        column.Type == platform::ftString ? 255 : 0);
+        table->AddField(QString::fromLatin1(column.Field), column.Type, column.Type == platform::ftString ? 255 : 0);
     int field = 0;
     for (const TLumoLineColumn& column : AColumns) {
         if (column.Title)

@@ -27,8 +27,7 @@ using TTextOf = std::function<QString(const platform::TMemTableEh& ATable, int A
 using TColorOf = std::function<QColor(const platform::TMemTableEh& ATable, int ARow)>;
 // Whether a typed value may be stored; a check may change the row itself (a refused amount leaves
 // 0, a remark too long is cut), and a refusal it raises is shown.
-using TCellCheck =
-    std::function<bool(platform::TMemTableEh& ATable, int ARow, int AField, const QVariant& AValue)>;
+using TCellCheck = std::function<bool(platform::TMemTableEh& ATable, int ARow, int AField, const QVariant& AValue)>;
 
 // One column of a lines grid, declared once: the table's field, its type and title (none: the
 // field's own name stays the title), the text shown for the value (none: the value), whether the

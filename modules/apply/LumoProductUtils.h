@@ -13,5 +13,6 @@ public:
     // a new code is appended; a code held as a package part is left alone (the batch product is
     // dropped); a top-level product is replaced in place by a top-level batch product, or removed
     // (the last product takes its place) and the batch product appended when that is a package part.
-    static void MergeProductInfos(QList<TLumoProductInfo>& AExistProducts, const QList<TLumoProductInfo>& ABatchProducts);
+    static void MergeProductInfos(QList<TLumoProductInfo>& AExistProducts,
+                                  const QList<TLumoProductInfo>& ABatchProducts);
 };

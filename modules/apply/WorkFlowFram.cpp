@@ -1,5 +1,4 @@
 #include "modules/apply/WorkFlowFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "modules/apply/LumoApplyFram.h"
@@ -9,6 +8,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -117,7 +117,7 @@ TWorkFlowFrame::TWorkFlowFrame(QWidget* owner, TBaseFrameContext* context) : TBa
                              {QStringLiteral("user_id"), platform::ftInteger},
                              {QStringLiteral("node_flag"), platform::ftInteger},
                              {QStringLiteral("action_result"), platform::ftInteger}});
-    const QStringList labels = {QStringLiteral("序号"), QStringLiteral("审批角色"), QStringLiteral("审批人"),
+    const QStringList labels = {QStringLiteral("序号"),     QStringLiteral("审批角色"), QStringLiteral("审批人"),
                                 QStringLiteral("审批动作"), QStringLiteral("审批时间"), QStringLiteral("备注")};
     for (int i = 0; i < labels.size(); ++i)
         FmtWorkFlow->SetDisplayLabel(i, labels.at(i));
@@ -197,8 +197,8 @@ void TWorkFlowFrame::FilterWorkFlowRows(platform::TMemTableEh& AWorkFlow, int AN
     AWorkFlow.BeginUpdate();
     for (int row = AWorkFlow.RecordCount() - 1; row >= 0; --row) {
         const bool noUser = AWorkFlow.AsString(row, QStringLiteral("user_name")).isEmpty();
-        const bool afterNext =
-            ANextApprovalNum != -1 && AWorkFlow.AsInteger(row, QStringLiteral("num")) > ANextApprovalNum;
+        const bool afterNext = ANextApprovalNum != -1 &&
+                               AWorkFlow.AsInteger(row, QStringLiteral("num")) > ANextApprovalNum;
         const bool noRole = AWorkFlow.AsString(row, QStringLiteral("role_name")).isEmpty();
         if ((ANextApprovalNum == -1 && noUser) || afterNext || noRole)
             AWorkFlow.DeleteRow(row);
@@ -259,8 +259,7 @@ void TWorkFlowFrame::DrawNodeName(QPainter& APainter, int x, int y, const QStrin
     APainter.setPen(AColor);
     const int textX = x + int(std::trunc((ASize - width) / 2.0));
     const int textY = int(std::trunc(y + 1.2 * ASize));
-    APainter.drawText(QRect(textX, textY, width + 2, QFontMetrics(font).height()), Qt::AlignLeft | Qt::AlignTop,
-                      AName);
+    APainter.drawText(QRect(textX, textY, width + 2, QFontMetrics(font).height()), Qt::AlignLeft | Qt::AlignTop, AName);
 }
 
 void TWorkFlowFrame::DrawBeginNode(QPainter& APainter, int x, int y, const QString& AName, const QColor& AColor,

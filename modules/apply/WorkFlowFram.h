@@ -86,7 +86,8 @@ protected:
 
 private:
     static void DrawBeginNode(QPainter& APainter, int x, int y, const QString& AName, const QColor& AColor, int ASize);
-    static void DrawProcessNode(QPainter& APainter, int x, int y, const QColor& AColor, const QString& AName, int ASize);
+    static void DrawProcessNode(QPainter& APainter, int x, int y, const QColor& AColor, const QString& AName,
+                                int ASize);
     static void DrawEndNode(QPainter& APainter, int x, int y, const QColor& AColor, int ASize);
     static void DrawArrow(QPainter& APainter, int x, int y, int ASize);
     static void DrawNodeName(QPainter& APainter, int x, int y, const QString& AName, const QColor& AColor, int ASize);

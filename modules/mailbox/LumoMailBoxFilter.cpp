@@ -15,8 +15,7 @@ QString KindPiece(const TMailFilterInput& AInput) {
     // Only the card application and the card return have sub-kinds.
     if (AInput.ApplyType == atCardApply || AInput.ApplyType == atReturnApply)
         piece = LumoQueryUtils::AndCondition(
-            piece,
-            QStringLiteral("%1 = %2").arg(QStringLiteral("apply_child_type")).arg(AInput.ApplyChildType));
+            piece, QStringLiteral("%1 = %2").arg(QStringLiteral("apply_child_type")).arg(AInput.ApplyChildType));
     return piece;
 }
 
@@ -105,8 +104,7 @@ TTLumoProcessStateTypeSet ProcessStates(TLumoMailType AMailType, int AMyApproval
     return {};
 }
 
-TLumoMailInfoSearchConditionInfo SearchConditionInfo(TLumoMailType AMailType,
-                                                     const TMailFilterInput& AInput) {
+TLumoMailInfoSearchConditionInfo SearchConditionInfo(TLumoMailType AMailType, const TMailFilterInput& AInput) {
     TLumoMailInfoSearchConditionInfo info;
     info.MailTopic = AInput.Topic;
     info.ApplyCode = AInput.Code;
@@ -137,10 +135,10 @@ QString SearchFingerprint(const TMailFilterInput& AInput, int AUserId) {
     if (const QString applicant = AInput.Applicant.trimmed(); !applicant.isEmpty())
         result = AndCondition(result, LikePiece(QStringLiteral("applior_name"), applicant));
     if (AInput.HasRange)
-        result = AndCondition(
-            result, QStringLiteral("%1 between '%2' and '%3'")
-                        .arg(QStringLiteral("create_time"), LumoQueryUtils::FormatQueryDate(AInput.BeginTime),
-                             LumoQueryUtils::FormatQueryDate(AInput.EndTime) + QStringLiteral(" 23:59:59")));
+        result = AndCondition(result,
+                              QStringLiteral("%1 between '%2' and '%3'")
+                                  .arg(QStringLiteral("create_time"), LumoQueryUtils::FormatQueryDate(AInput.BeginTime),
+                                       LumoQueryUtils::FormatQueryDate(AInput.EndTime) + QStringLiteral(" 23:59:59")));
     return result;
 }
 

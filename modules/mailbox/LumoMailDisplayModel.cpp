@@ -8,9 +8,7 @@
 
 namespace {
 
-bool IsClosedState(int AState) {
-    return AState == 3 || AState == 4 || AState == 5;
-}
+bool IsClosedState(int AState) { return AState == 3 || AState == 4 || AState == 5; }
 
 } // namespace
 
@@ -68,9 +66,7 @@ QVariant TLumoMailDisplayModel::data(const QModelIndex& index, int role) const {
         return {};
     const int row = index.row();
     const QString field = FMails->FieldName(index.column());
-    auto cell = [&](const char* name) {
-        return FMails->Value(row, FMails->FieldByName(QLatin1String(name)));
-    };
+    auto cell = [&](const char* name) { return FMails->Value(row, FMails->FieldByName(QLatin1String(name))); };
     if (role == Qt::FontRole && cell("readed").toInt() == 0) {
         QFont bold;
         bold.setBold(true);

@@ -12,8 +12,7 @@ class TMemTableEh;
 // kind, state, next approvers and process state as texts.
 class TLumoMailDisplayModel : public QIdentityProxyModel {
 public:
-    TLumoMailDisplayModel(platform::TMemTableEh* AMails, TLumoImageList* AImportance,
-                          QObject* parent = nullptr);
+    TLumoMailDisplayModel(platform::TMemTableEh* AMails, TLumoImageList* AImportance, QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

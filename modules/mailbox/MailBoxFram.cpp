@@ -1,5 +1,4 @@
 #include "modules/mailbox/MailBoxFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/session/LumoSessionManager.h"
@@ -17,6 +16,7 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -91,9 +91,9 @@ const QStringList& MailTitles() {
 const TFieldList& ExportFields() {
     static const TFieldList fields = [] {
         TFieldList list;
-        for (const char* name : {"code", "user_name", "department_name", "card_use", "card_devicenum",
-                                 "card_type", "estimate_return_time", "apply_type", "apply_state",
-                                 "customer_name", "license_type", "admin_name"})
+        for (const char* name :
+             {"code", "user_name", "department_name", "card_use", "card_devicenum", "card_type", "estimate_return_time",
+              "apply_type", "apply_state", "customer_name", "license_type", "admin_name"})
             list.append({QString::fromLatin1(name), platform::ftString});
         return list;
     }();
@@ -116,8 +116,7 @@ QPixmap ImportanceImage(const QColor& AColor) {
 // The read-only range edit pops the date-range popup when clicked.
 class TRangeClickFilter : public QObject {
 public:
-    TRangeClickFilter(QObject* parent, std::function<void()> onClick)
-        : QObject(parent), FOnClick(std::move(onClick)) {}
+    TRangeClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), FOnClick(std::move(onClick)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -261,15 +260,13 @@ void TMailBoxFrame::InitBoxUI() {
     const int createTime = FmtMail->FieldByName(fCreateTime);
     switch (FMailType) {
     case mtDraftBox:
-        for (QWidget* w :
-             {static_cast<QWidget*>(FcbApplyState), FlblApplyState, static_cast<QWidget*>(FcbMyApproval),
-              FlblMyApproval, static_cast<QWidget*>(FedtCode), FlblCode,
-              static_cast<QWidget*>(FedtAppliorName), FlblAppliorName})
+        for (QWidget* w : {static_cast<QWidget*>(FcbApplyState), FlblApplyState, static_cast<QWidget*>(FcbMyApproval),
+                           FlblMyApproval, static_cast<QWidget*>(FedtCode), FlblCode,
+                           static_cast<QWidget*>(FedtAppliorName), FlblAppliorName})
             w->setVisible(false);
         FacExport->setVisible(false);
-        HideColumns({QStringLiteral("next_approval_names"), QStringLiteral("apply_state_id"),
-                     QStringLiteral("code"), QStringLiteral("process_state"),
-                     QStringLiteral("applior_name")});
+        HideColumns({QStringLiteral("next_approval_names"), QStringLiteral("apply_state_id"), QStringLiteral("code"),
+                     QStringLiteral("process_state"), QStringLiteral("applior_name")});
         break;
     case mtInBox:
         FacDelete->setVisible(false);
@@ -278,8 +275,8 @@ void TMailBoxFrame::InitBoxUI() {
         HideColumns({fSelected, QStringLiteral("next_approval_names")});
         break;
     case mtOriginalBox:
-        for (QWidget* w : {static_cast<QWidget*>(FcbMyApproval), FlblMyApproval,
-                           static_cast<QWidget*>(FedtAppliorName), FlblAppliorName})
+        for (QWidget* w : {static_cast<QWidget*>(FcbMyApproval), FlblMyApproval, static_cast<QWidget*>(FedtAppliorName),
+                           FlblAppliorName})
             w->setVisible(false);
         for (QAction* action : {FacExport, FacDelete, FacSelectAll})
             action->setVisible(false);
@@ -323,9 +320,7 @@ void TMailBoxFrame::InitUI() {
     QueryPage(1);
 }
 
-void TMailBoxFrame::DoUpdateUI() {
-    QueryPage(1);
-}
+void TMailBoxFrame::DoUpdateUI() { QueryPage(1); }
 
 LumoMailBoxFilter::TMailFilterInput TMailBoxFrame::FilterInput() const {
     LumoMailBoxFilter::TMailFilterInput input;
@@ -386,8 +381,8 @@ void TMailBoxFrame::ClearFilter() {
 }
 
 void TMailBoxFrame::PopupRange() {
-    DateRangeFrame()->Popup(
-        FedtStartTime, [this](QObject*, TDateTime begin, TDateTime end) { SetStartTimeRange(begin, end); });
+    DateRangeFrame()->Popup(FedtStartTime,
+                            [this](QObject*, TDateTime begin, TDateTime end) { SetStartTimeRange(begin, end); });
 }
 
 void TMailBoxFrame::SetStartTimeRange(TDateTime ABegin, TDateTime AEnd) {
@@ -455,8 +450,7 @@ void TMailBoxFrame::ExportForms() {
                                      MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
     QString fileName;
-    if (!ExecuteSaveDialog(this, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"),
-                           fileName))
+    if (!ExecuteSaveDialog(this, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"), fileName))
         return;
     GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
     try {
@@ -479,8 +473,8 @@ void TMailBoxFrame::WriteExport(const QString& AFileName) {
     int total = 0;
     int notApproved = 0;
     FMailBoxManager->GetMailInformation(TLumoSessionManager::Instance()->UserId(), FMailType, 0, 0,
-                                        LumoMailBoxFilter::SearchConditionInfo(FMailType, FilterInput()),
-                                        *FmtAllMail, total, notApproved);
+                                        LumoMailBoxFilter::SearchConditionInfo(FMailType, FilterInput()), *FmtAllMail,
+                                        total, notApproved);
 
     QList<TLumoApplyFormInfo> forms;
     for (int type = atCardApply; type <= atActivityApply; ++type) {
@@ -492,8 +486,7 @@ void TMailBoxFrame::WriteExport(const QString& AFileName) {
         const int type = int(FmtAllMail->AsInteger(row, QStringLiteral("apply_type_id")));
         // A mail of a kind this client does not know has no list to join.
         if (type >= 0 && type < forms.size())
-            forms[type].ApplyFormIds +=
-                FmtAllMail->AsString(row, QStringLiteral("apply_id")) + QLatin1Char(',');
+            forms[type].ApplyFormIds += FmtAllMail->AsString(row, QStringLiteral("apply_id")) + QLatin1Char(',');
     }
     for (TLumoApplyFormInfo& form : forms)
         if (!form.ApplyFormIds.isEmpty())

@@ -1,5 +1,4 @@
 #include "modules/pickers/CardSelectByOwnerFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -14,6 +13,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -94,7 +94,8 @@ TCardSelectByOwnerFrame::TCardSelectByOwnerFrame(QWidget* owner, TBaseFrameConte
     FcbCounty->setPlaceholderText(QStringLiteral("归属地区"));
     FRanges[reSubmit] = {NewEdit(this, "edtSubmitTime"), "apply_submit_time", QStringLiteral("提交时间"), 0, {}, {}};
     FRanges[reUse] = {NewEdit(this, "edtUseTime"), "complete_time", QStringLiteral("领用时间"), 0, {}, {}};
-    FRanges[reEstimate] = {NewEdit(this, "edtEstimateTime"), "estimate_return_time", QStringLiteral("预计归还时间"), 0, {}, {}};
+    FRanges[reEstimate] = {
+        NewEdit(this, "edtEstimateTime"), "estimate_return_time", QStringLiteral("预计归还时间"), 0, {}, {}};
     filter->addWidget(FedtDeviceNum, 0, 0);
     filter->addWidget(FcbCardState, 0, 1);
     filter->addWidget(FcbCardUse, 0, 2);
@@ -127,17 +128,27 @@ TCardSelectByOwnerFrame::TCardSelectByOwnerFrame(QWidget* owner, TBaseFrameConte
                           {QStringLiteral("recover_data"), platform::ftInteger},
                           {QStringLiteral("user_id"), platform::ftInteger},
                           {QStringLiteral("user_name"), platform::ftString}});
-    const QStringList labels = {QString(),         QStringLiteral("编号"),     QStringLiteral("锁号"),
-                                QStringLiteral("状态"), QStringLiteral("类型"), QStringLiteral("用途"),
-                                QStringLiteral("区域"), QStringLiteral("预计归还时间"), QStringLiteral("提交时间"),
-                                QStringLiteral("领用时间"), QStringLiteral("产品数"), QStringLiteral("回收"),
-                                QStringLiteral("持有人编号"), QStringLiteral("持有人")};
+    const QStringList labels = {QString(),
+                                QStringLiteral("编号"),
+                                QStringLiteral("锁号"),
+                                QStringLiteral("状态"),
+                                QStringLiteral("类型"),
+                                QStringLiteral("用途"),
+                                QStringLiteral("区域"),
+                                QStringLiteral("预计归还时间"),
+                                QStringLiteral("提交时间"),
+                                QStringLiteral("领用时间"),
+                                QStringLiteral("产品数"),
+                                QStringLiteral("回收"),
+                                QStringLiteral("持有人编号"),
+                                QStringLiteral("持有人")};
     for (int i = 0; i < labels.size(); ++i)
         FmtCards->SetDisplayLabel(i, labels.at(i));
 
     auto* display = new TLumoDisplayModel(FmtCards, this);
     auto intOf = [this](const QModelIndex& i) { return int(FmtCards->AsInteger(i.row(), i.column())); };
-    display->SetColumnText(2, [this](const QModelIndex& i) { return DeviceCounterText(FmtCards->AsString(i.row(), 2)); });
+    display->SetColumnText(2,
+                           [this](const QModelIndex& i) { return DeviceCounterText(FmtCards->AsString(i.row(), 2)); });
     display->SetColumnText(3, [intOf](const QModelIndex& i) { return DeviceStateTypeNames()[intOf(i)]; });
     display->SetColumnText(4, [intOf](const QModelIndex& i) {
         const int type = intOf(i);
@@ -164,12 +175,12 @@ TCardSelectByOwnerFrame::TCardSelectByOwnerFrame(QWidget* owner, TBaseFrameConte
     LumoConnect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
     LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (FMarkingRows || topLeft.column() > 0)
-                    return;
-                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                    RowCheckChanged(row, FmtCards->AsBoolean(row, 0));
-            });
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (FMarkingRows || topLeft.column() > 0)
+                        return;
+                    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                        RowCheckChanged(row, FmtCards->AsBoolean(row, 0));
+                });
     LumoConnect(FdgCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column == 0 && !(FContext && FContext->SelectOnlyOne()))
             SelectAllRows(FdgCards->Checked());
@@ -226,7 +237,8 @@ void TCardSelectByOwnerFrame::InitUI() {
     FcbCardType->setCurrentIndex(-1);
     FDataQueryManager->GetCountyInfo(FCountyList);
     for (int i = 0; i < FCountyList.size(); ++i)
-        FcbCounty->addItem(QStringLiteral("%1-%2").arg(FCountyList.at(i).CountryCode, FCountyList.at(i).CountryName), i);
+        FcbCounty->addItem(QStringLiteral("%1-%2").arg(FCountyList.at(i).CountryCode, FCountyList.at(i).CountryName),
+                           i);
     FcbCounty->setCurrentIndex(-1);
 }
 
@@ -281,10 +293,9 @@ void TCardSelectByOwnerFrame::SearchPage(int APageIndex) {
     int total = 0;
     FMarkingRows = true;
     try {
-        FDataQueryManager->QueryCardsByOwnerUserId(FContext && FContext->UseRecoverTable(),
-                                                   FContext ? FContext->UserId() : 0, FOld.Card, FOld.Country,
-                                                   FOld.User, FOld.CardRange, false, page,
-                                                   FPageFrame->RecordCountPerPage(), *FmtCards, total);
+        FDataQueryManager->QueryCardsByOwnerUserId(
+            FContext && FContext->UseRecoverTable(), FContext ? FContext->UserId() : 0, FOld.Card, FOld.Country,
+            FOld.User, FOld.CardRange, false, page, FPageFrame->RecordCountPerPage(), *FmtCards, total);
     } catch (...) {
         FMarkingRows = false;
         throw;
@@ -342,8 +353,8 @@ void TCardSelectByOwnerFrame::SetDateRange(TRangeEdit AEdit, TDateTime ABegin, T
     range.Begin = ABegin;
     range.End = AEnd;
     range.Tag = 1;
-    const QString text = QStringLiteral("[%1]~[%2]").arg(LumoQueryUtils::FormatQueryDate(ABegin),
-                                                          LumoQueryUtils::FormatQueryDate(AEnd));
+    const QString text =
+        QStringLiteral("[%1]~[%2]").arg(LumoQueryUtils::FormatQueryDate(ABegin), LumoQueryUtils::FormatQueryDate(AEnd));
     range.Edit->setText(text);
     range.Edit->setToolTip(text);
 }
@@ -369,7 +380,8 @@ TLumoCardInfo TCardSelectByOwnerFrame::RowToCardInfo(int ARow) const {
     card.CardId = int(FmtCards->AsInteger(ARow, QStringLiteral("id")));
     card.DeviceNum = FmtCards->AsString(ARow, QStringLiteral("card_devicenum"));
     card.DeviceType = TLumoDeviceType(FmtCards->AsInteger(ARow, QStringLiteral("card_type")));
-    const TDateTime returnTime = FmtCards->AsDateTime(ARow, FmtCards->FieldByName(QStringLiteral("estimate_return_time")));
+    const TDateTime returnTime =
+        FmtCards->AsDateTime(ARow, FmtCards->FieldByName(QStringLiteral("estimate_return_time")));
     card.ReturnTime = returnTime.Value() < 0.1 ? TDateTime(UnsetReturnTime) : returnTime;
     card.DeviceUse = TLumoDeviceUse(FmtCards->AsInteger(ARow, QStringLiteral("card_use")));
     card.ProductCount = int(FmtCards->AsInteger(ARow, QStringLiteral("product_count")));

@@ -19,7 +19,10 @@ public:
     void SetColumnColor(int column, TColorOf colorOf) { FColors.insert(column, std::move(colorOf)); }
     void SetRowColor(TColorOf colorOf) { FRowColor = std::move(colorOf); }
     // Only these columns take typed text (check boxes stay checkable); all columns when never set.
-    void SetEditableColumns(const QList<int>& columns) { FEditableColumns = columns; FEditableSet = true; }
+    void SetEditableColumns(const QList<int>& columns) {
+        FEditableColumns = columns;
+        FEditableSet = true;
+    }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

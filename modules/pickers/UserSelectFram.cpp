@@ -1,5 +1,4 @@
 #include "modules/pickers/UserSelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoQueryUtils.h"
 #include "core/transport/useradmin/LumoUserManager.h"
@@ -8,6 +7,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -25,9 +25,9 @@ using namespace LumoModuleWidgets;
 
 namespace {
 
-const QString ConditionTemplate = QStringLiteral(
-    "domain_name like '%[domain_name]%' and  user_name like  '%[user_name]%' and phone_num like "
-    "'%[phone_num]%' and  UPPER(department) LIKE BINARY CONCAT('%',UPPER('[department_name]'),'%') ");
+const QString ConditionTemplate =
+    QStringLiteral("domain_name like '%[domain_name]%' and  user_name like  '%[user_name]%' and phone_num like "
+                   "'%[phone_num]%' and  UPPER(department) LIKE BINARY CONCAT('%',UPPER('[department_name]'),'%') ");
 
 bool IsDomainAccountText(const QString& AText) {
     for (QChar c : AText) {
@@ -158,8 +158,8 @@ void TUserSelectFrame::QueryPage(int APageIndex) {
     }
     const TLumoUserRoleTypeSet roles = FContext ? FContext->RoleTypes() : TLumoUserRoleTypeSet();
     int total = 0;
-    LumoUserManager::TLumoUserManager::Instance()->GetUserDataSetByRole(
-        roles, FOldSearchCondition, *FmtUser, page, FPageFrame->RecordCountPerPage(), total);
+    LumoUserManager::TLumoUserManager::Instance()->GetUserDataSetByRole(roles, FOldSearchCondition, *FmtUser, page,
+                                                                        FPageFrame->RecordCountPerPage(), total);
     FPageFrame->SetCurrentPage(page);
     FPageFrame->SetRecordCount(total);
     FPageFrame->UpdateUI();

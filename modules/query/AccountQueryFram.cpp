@@ -1,5 +1,4 @@
 #include "modules/query/AccountQueryFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/session/LumoSessionManager.h"
@@ -15,6 +14,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -35,17 +35,30 @@ constexpr int StateInUse = 1;
 constexpr int LargeListRows = 200;
 
 enum {
-    colAdminName, colUserName, colDepartment, colReceiveTime, colCustomerName, colAuthType, colStateId,
-    colProductCount, colChannelCustomerId, colAdminGlobalId, colCustomerId
+    colAdminName,
+    colUserName,
+    colDepartment,
+    colReceiveTime,
+    colCustomerName,
+    colAuthType,
+    colStateId,
+    colProductCount,
+    colChannelCustomerId,
+    colAdminGlobalId,
+    colCustomerId
 };
 
-const TFieldList AccountFields = {
-    {QStringLiteral("admin_name"), platform::ftString},      {QStringLiteral("user_name"), platform::ftString},
-    {QStringLiteral("department"), platform::ftString},      {QStringLiteral("receive_time"), platform::ftDateTime},
-    {QStringLiteral("customer_name"), platform::ftString},   {QStringLiteral("auth_type"), platform::ftInteger},
-    {QStringLiteral("state_id"), platform::ftInteger},       {QStringLiteral("product_count"), platform::ftInteger},
-    {QStringLiteral("channel_customer_id"), platform::ftString}, {QStringLiteral("admin_global_id"), platform::ftString},
-    {QStringLiteral("customer_id"), platform::ftString}};
+const TFieldList AccountFields = {{QStringLiteral("admin_name"), platform::ftString},
+                                  {QStringLiteral("user_name"), platform::ftString},
+                                  {QStringLiteral("department"), platform::ftString},
+                                  {QStringLiteral("receive_time"), platform::ftDateTime},
+                                  {QStringLiteral("customer_name"), platform::ftString},
+                                  {QStringLiteral("auth_type"), platform::ftInteger},
+                                  {QStringLiteral("state_id"), platform::ftInteger},
+                                  {QStringLiteral("product_count"), platform::ftInteger},
+                                  {QStringLiteral("channel_customer_id"), platform::ftString},
+                                  {QStringLiteral("admin_global_id"), platform::ftString},
+                                  {QStringLiteral("customer_id"), platform::ftString}};
 
 platform::TMemTableEh* NewAccountTable(QObject* owner, const char* name) {
     auto* table = new platform::TMemTableEh(owner);
@@ -93,7 +106,7 @@ TAccountQueryFrame::TAccountQueryFrame(QWidget* owner, TBaseFrameContext* contex
     layout->addLayout(filter);
 
     FmtAccounts = NewAccountTable(this, "mtAccounts");
-    const QStringList labels = {QStringLiteral("管理员账号"), QStringLiteral("领用人"), QStringLiteral("所在部门"),
+    const QStringList labels = {QStringLiteral("管理员账号"), QStringLiteral("领用人"),   QStringLiteral("所在部门"),
                                 QStringLiteral("领用时间"),   QStringLiteral("客户名称"), QStringLiteral("授权类型"),
                                 QStringLiteral("状态"),       QStringLiteral("产品数")};
     for (int i = 0; i < labels.size(); ++i)
@@ -192,8 +205,8 @@ void TAccountQueryFrame::Clear() {
 void TAccountQueryFrame::FetchAll(const TLumoAuthAccount& AFilter, bool ADetectOwner) {
     LumoQueryUtils::ClearMemTable(*FmtAllAccounts);
     int total = 0;
-    FDataQueryManager->GetAuthAccounts(TLumoSessionManager::Instance()->UserId(), AFilter, -1, -1, ADetectOwner,
-                                       total, *FmtAllAccounts);
+    FDataQueryManager->GetAuthAccounts(TLumoSessionManager::Instance()->UserId(), AFilter, -1, -1, ADetectOwner, total,
+                                       *FmtAllAccounts);
 }
 
 void TAccountQueryFrame::Export() {
@@ -215,8 +228,7 @@ void TAccountQueryFrame::Export() {
 void TAccountQueryFrame::Hand() {
     const int state = FcbStatus->currentIndex();
     if (state >= 0 && state != StateInUse) {
-        LumoPromptUtils::ShowInfo(
-            QStringLiteral("只有“在用”状态的账号才能交接，当前搜索结果不存在“在用”状态的账号！"));
+        LumoPromptUtils::ShowInfo(QStringLiteral("只有“在用”状态的账号才能交接，当前搜索结果不存在“在用”状态的账号！"));
         return;
     }
     const int total = FPageFrame->RecordCount();
@@ -252,7 +264,8 @@ void TAccountQueryFrame::GatherHandAccounts() {
         account.AdminName = t.AsString(row, colAdminName);
         account.UserName = t.AsString(row, colUserName);
         account.Department = t.AsString(row, colDepartment);
-        account.ReceiveTime = t.IsNull(row, colReceiveTime) ? QString() : t.AsDateTime(row, colReceiveTime).ToWireText();
+        account.ReceiveTime = t.IsNull(row, colReceiveTime) ? QString()
+                                                            : t.AsDateTime(row, colReceiveTime).ToWireText();
         account.CustomerName = t.AsString(row, colCustomerName);
         account.LicenseType = int(t.AsInteger(row, colAuthType));
         account.StateType = int(t.AsInteger(row, colStateId));

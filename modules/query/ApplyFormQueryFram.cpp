@@ -1,5 +1,4 @@
 #include "modules/query/ApplyFormQueryFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
@@ -16,6 +15,7 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -42,12 +42,18 @@ struct TKindItem {
 };
 
 const TKindItem KindItems[] = {
-    {u"分支加密锁申请", atCardApply, 0},        {u"个人销售类加密锁申请", atCardApply, 1},
-    {u"个人非销售类加密锁申请", atCardApply, 2}, {u"增删产品申请", atProductApply, 0},
-    {u"交接锁申请", atHandleApply, 0},          {u"退锁申请", atReturnApply, 0},
-    {u"大客户退锁", atReturnApply, 1},          {u"丢锁申请", atLostApply, 0},
-    {u"申请国外云账号及产品", atAccountApply, 0}, {u"交接客户账号", atAccountHandOver, 0},
-    {u"申请国内云账号及产品", atCustomerAssetApply, 0}, {u"申请试用授权活动", atActivityApply, 0},
+    {u"分支加密锁申请", atCardApply, 0},
+    {u"个人销售类加密锁申请", atCardApply, 1},
+    {u"个人非销售类加密锁申请", atCardApply, 2},
+    {u"增删产品申请", atProductApply, 0},
+    {u"交接锁申请", atHandleApply, 0},
+    {u"退锁申请", atReturnApply, 0},
+    {u"大客户退锁", atReturnApply, 1},
+    {u"丢锁申请", atLostApply, 0},
+    {u"申请国外云账号及产品", atAccountApply, 0},
+    {u"交接客户账号", atAccountHandOver, 0},
+    {u"申请国内云账号及产品", atCustomerAssetApply, 0},
+    {u"申请试用授权活动", atActivityApply, 0},
 };
 
 struct TStateItem {
@@ -55,8 +61,7 @@ struct TStateItem {
     int ApplyState;
 };
 
-const TStateItem StateItems[] = {
-    {u"已结案_同意", 3}, {u"审批中", 2}, {u"已结案_拒绝", 4}, {u"已结案_撤回", 5}};
+const TStateItem StateItems[] = {{u"已结案_同意", 3}, {u"审批中", 2}, {u"已结案_拒绝", 4}, {u"已结案_撤回", 5}};
 
 bool IsHandOverKind(int AApplyType) { return AApplyType == atHandleApply || AApplyType == atAccountHandOver; }
 
@@ -65,29 +70,42 @@ QString StateText(const QVariant& AValue) {
         return QStringLiteral("审批中");
     switch (AValue.toInt()) {
     case 1:
-    case 2: return QStringLiteral("审批中");
-    case 3: return QStringLiteral("已结案_同意");
-    case 4: return QStringLiteral("已结案_拒绝");
-    case 5: return QStringLiteral("已结案_撤回");
-    default: return QString();
+    case 2:
+        return QStringLiteral("审批中");
+    case 3:
+        return QStringLiteral("已结案_同意");
+    case 4:
+        return QStringLiteral("已结案_拒绝");
+    case 5:
+        return QStringLiteral("已结案_撤回");
+    default:
+        return QString();
     }
 }
 
 // The detail rows of the export, as the form-details reply fills them.
-const TFieldList ExportFields = {
-    {QStringLiteral("code"), platform::ftString},          {QStringLiteral("user_name"), platform::ftString},
-    {QStringLiteral("department_name"), platform::ftString}, {QStringLiteral("card_use"), platform::ftString},
-    {QStringLiteral("card_devicenum"), platform::ftString}, {QStringLiteral("card_type"), platform::ftString},
-    {QStringLiteral("estimate_return_time"), platform::ftString}, {QStringLiteral("apply_type"), platform::ftString},
-    {QStringLiteral("apply_state"), platform::ftString},   {QStringLiteral("customer_name"), platform::ftString},
-    {QStringLiteral("license_type"), platform::ftString},  {QStringLiteral("admin_name"), platform::ftString}};
+const TFieldList ExportFields = {{QStringLiteral("code"), platform::ftString},
+                                 {QStringLiteral("user_name"), platform::ftString},
+                                 {QStringLiteral("department_name"), platform::ftString},
+                                 {QStringLiteral("card_use"), platform::ftString},
+                                 {QStringLiteral("card_devicenum"), platform::ftString},
+                                 {QStringLiteral("card_type"), platform::ftString},
+                                 {QStringLiteral("estimate_return_time"), platform::ftString},
+                                 {QStringLiteral("apply_type"), platform::ftString},
+                                 {QStringLiteral("apply_state"), platform::ftString},
+                                 {QStringLiteral("customer_name"), platform::ftString},
+                                 {QStringLiteral("license_type"), platform::ftString},
+                                 {QStringLiteral("admin_name"), platform::ftString}};
 
-const TFieldList FormFields = {
-    {QStringLiteral("id"), platform::ftString},           {QStringLiteral("code"), platform::ftString},
-    {QStringLiteral("topic"), platform::ftString},        {QStringLiteral("apply_type"), platform::ftInteger},
-    {QStringLiteral("apply_child_type"), platform::ftInteger}, {QStringLiteral("apply_state_id"), platform::ftInteger},
-    {QStringLiteral("applior_name"), platform::ftString}, {QStringLiteral("department"), platform::ftString},
-    {QStringLiteral("apply_submit_time"), platform::ftDateTime}};
+const TFieldList FormFields = {{QStringLiteral("id"), platform::ftString},
+                               {QStringLiteral("code"), platform::ftString},
+                               {QStringLiteral("topic"), platform::ftString},
+                               {QStringLiteral("apply_type"), platform::ftInteger},
+                               {QStringLiteral("apply_child_type"), platform::ftInteger},
+                               {QStringLiteral("apply_state_id"), platform::ftInteger},
+                               {QStringLiteral("applior_name"), platform::ftString},
+                               {QStringLiteral("department"), platform::ftString},
+                               {QStringLiteral("apply_submit_time"), platform::ftDateTime}};
 
 enum { colId, colCode, colTopic, colApplyType, colChildType, colState, colApplior, colDepartment, colSubmitTime };
 
@@ -131,9 +149,15 @@ TApplyFormQueryFrame::TApplyFormQueryFrame(QWidget* owner, TBaseFrameContext* co
     layout->addLayout(filter);
 
     FmtApplyData = NewTable(this, "mtApplyData", FormFields);
-    const QStringList labels = {QString(),          QStringLiteral("表单编号"), QStringLiteral("主题"),
-                                QStringLiteral("表单类型"), QString(),        QStringLiteral("审批状态"),
-                                QStringLiteral("申请人"), QStringLiteral("所在部门"), QStringLiteral("申请时间")};
+    const QStringList labels = {QString(),
+                                QStringLiteral("表单编号"),
+                                QStringLiteral("主题"),
+                                QStringLiteral("表单类型"),
+                                QString(),
+                                QStringLiteral("审批状态"),
+                                QStringLiteral("申请人"),
+                                QStringLiteral("所在部门"),
+                                QStringLiteral("申请时间")};
     for (int i = 0; i < labels.size(); ++i)
         FmtApplyData->SetDisplayLabel(i, labels.at(i));
     FmtApplyData->SetReadOnly(true);
@@ -243,8 +267,8 @@ void TApplyFormQueryFrame::QueryPage(int APageIndex, bool AClearFirst) {
     if (AClearFirst)
         LumoQueryUtils::ClearMemTable(*FmtApplyData);
     int total = 0;
-    FDataQueryManager->SearchApplyData(BuildQueryContext(), APageIndex, FPageFrame->RecordCountPerPage(),
-                                       *FmtApplyData, total);
+    FDataQueryManager->SearchApplyData(BuildQueryContext(), APageIndex, FPageFrame->RecordCountPerPage(), *FmtApplyData,
+                                       total);
     LumoQueryFrameUtils::ShowPage(FPageFrame, APageIndex, total, FdgApplyData, colCode);
 }
 

@@ -1,5 +1,4 @@
 #include "modules/query/CardQueryFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/model/LumoConverter.h"
 #include "core/office/LumoExcelOperation.h"
@@ -19,6 +18,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -149,8 +149,8 @@ void TCardQueryFrame::DoCreate() {
     FDataQueryManager = std::make_unique<TLumoDataQueryManager>();
     FFormApplyManager = std::make_unique<LumoFormApplyManagerNew::TLumoFormApplyNewManager>();
     FPageFrame = LumoQueryFrameUtils::CreatePager(FpnlPageControl, [this](int page) { QueryPage(page); });
-    for (QComboBox* combo : {FcbCardState, FcbCardUse, FcbCardType, FcbCountry, FcbAtonable,
-                             FcbBatchChangeCardCountry, FcbBatchChangeCardState})
+    for (QComboBox* combo : {FcbCardState, FcbCardUse, FcbCardType, FcbCountry, FcbAtonable, FcbBatchChangeCardCountry,
+                             FcbBatchChangeCardState})
         TComboBoxHelper::Bind(combo);
     FillLists();
     FCanEditCards = LumoQueryFrameUtils::HoldsCardEditRoles();
@@ -207,8 +207,8 @@ void TCardQueryFrame::FillLists() {
         FmtCardCountry->SetInteger(row, 0, FCountyList.at(i).CountryID);
         FmtCardCountry->SetText(row, 1, text);
     }
-    for (QComboBox* combo : {FcbCardState, FcbCardUse, FcbCardType, FcbCountry, FcbAtonable,
-                             FcbBatchChangeCardCountry, FcbBatchChangeCardState})
+    for (QComboBox* combo : {FcbCardState, FcbCardUse, FcbCardType, FcbCountry, FcbAtonable, FcbBatchChangeCardCountry,
+                             FcbBatchChangeCardState})
         combo->setCurrentIndex(-1);
 }
 
@@ -267,8 +267,7 @@ void TCardQueryFrame::QueryPage(int APageIndex) {
 void TCardQueryFrame::Search() {
     // Only an empty box means no number: one holding blanks is an input that names no card.
     const QString text = FedtDeviceNum->text();
-    if (!text.isEmpty() &&
-        LumoQueryUtils::BuildNumberListCondition(text.trimmed(), QStringLiteral("id")).isEmpty()) {
+    if (!text.isEmpty() && LumoQueryUtils::BuildNumberListCondition(text.trimmed(), QStringLiteral("id")).isEmpty()) {
         LumoPromptUtils::ShowInfo(QStringLiteral("无效的输入！"));
         return;
     }
@@ -334,7 +333,9 @@ void TCardQueryFrame::ChangeRowCardCountry(int ARow, int ACountryIndex) {
         SetRowCountry(ARow, ACountryIndex);
 }
 
-void TCardQueryFrame::SetRowCardState(int ARow, int ACardState) { FmtCards->SetInteger(ARow, colCardStateId, ACardState); }
+void TCardQueryFrame::SetRowCardState(int ARow, int ACardState) {
+    FmtCards->SetInteger(ARow, colCardStateId, ACardState);
+}
 
 void TCardQueryFrame::SetRowCountry(int ARow, int ACountryIndex) {
     FmtCards->SetText(ARow, colCountryName, FCountyList.at(ACountryIndex).CountryName);

@@ -130,15 +130,18 @@ QString CellText(const platform::TMemTableEh& t, int row, int column) {
         ParseDeviceNum(t.AsString(row, column), rec);
         return QString::number(rec.Counter);
     }
-    case colCardStateId: return hasRows ? DeviceStateTypeNames()[int(t.AsInteger(row, column))] : QString();
-    case colCardUse: return hasRows ? DeviceUseNames()[int(t.AsInteger(row, column))] : QString();
-    case colCardType: return hasRows ? DeviceTypeNames()[int(t.AsInteger(row, column))] : QString();
+    case colCardStateId:
+        return hasRows ? DeviceStateTypeNames()[int(t.AsInteger(row, column))] : QString();
+    case colCardUse:
+        return hasRows ? DeviceUseNames()[int(t.AsInteger(row, column))] : QString();
+    case colCardType:
+        return hasRows ? DeviceTypeNames()[int(t.AsInteger(row, column))] : QString();
     case colCardStatuses: {
         if (!hasRows)
             return {};
-        const bool atonable = !t.IsNull(row, column) &&
-                              TLumoDeviceStatusSetConverter::FromWord(quint16(t.AsInteger(row, column)))
-                                  .Contains(gdsAtonable);
+        const bool atonable =
+            !t.IsNull(row, column) &&
+            TLumoDeviceStatusSetConverter::FromWord(quint16(t.AsInteger(row, column))).Contains(gdsAtonable);
         return atonable ? QStringLiteral("可补锁") : QStringLiteral("不可补锁");
     }
     case colEstimateReturnTime:
@@ -147,11 +150,15 @@ QString CellText(const platform::TMemTableEh& t, int row, int column) {
         return DateTimeText(t, row, column);
     case colReturnCardFlag:
         return !t.IsNull(row, column) && t.AsInteger(row, column) != 0 ? QStringLiteral("已退锁") : QString();
-    case colSellDate: return t.AsDateTime(row, column) < 0.1 ? QString() : DateTimeText(t, row, column);
-    case colApplyRemark: return QStringLiteral("备注");
+    case colSellDate:
+        return t.AsDateTime(row, column) < 0.1 ? QString() : DateTimeText(t, row, column);
+    case colApplyRemark:
+        return QStringLiteral("备注");
     case colInitTime:
-    case colCompleteTime: return DateTimeText(t, row, column);
-    default: return t.AsString(row, column);
+    case colCompleteTime:
+        return DateTimeText(t, row, column);
+    default:
+        return t.AsString(row, column);
     }
 }
 
@@ -159,7 +166,8 @@ void SetUpCardGrid(TLumoDBGrid& AGrid, platform::TMemTableEh& ACards, bool AEdit
     auto* display = new TCardDisplayModel(&ACards, AEditable, &AGrid);
     for (int column : {colDeviceNum, colCardStateId, colCardUse, colCardType, colCardStatuses, colEstimateReturnTime,
                        colReturnCardFlag, colSellDate, colApplyRemark, colInitTime, colCompleteTime})
-        display->SetColumnText(column, [&ACards](const QModelIndex& i) { return CellText(ACards, i.row(), i.column()); });
+        display->SetColumnText(column,
+                               [&ACards](const QModelIndex& i) { return CellText(ACards, i.row(), i.column()); });
     AGrid.setModel(display);
     AGrid.SetShowChecked(true);
     AGrid.SetChecked(false);

@@ -16,9 +16,23 @@ class TMemTableEh;
 namespace CardQueryGrid {
 
 enum {
-    colSelected, colId, colDeviceNum, colCardStateId, colCardUse, colCardType, colCountryName, colUserName,
-    colDepartment, colInitTime, colCompleteTime, colEstimateReturnTime, colSellDate, colProductCount,
-    colCardStatuses, colReturnCardFlag, colApplyRemark
+    colSelected,
+    colId,
+    colDeviceNum,
+    colCardStateId,
+    colCardUse,
+    colCardType,
+    colCountryName,
+    colUserName,
+    colDepartment,
+    colInitTime,
+    colCompleteTime,
+    colEstimateReturnTime,
+    colSellDate,
+    colProductCount,
+    colCardStatuses,
+    colReturnCardFlag,
+    colApplyRemark
 };
 
 // A table with the columns of "data/owner/card" that the frame shows and exports.

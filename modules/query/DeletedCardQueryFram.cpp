@@ -1,5 +1,4 @@
 #include "modules/query/DeletedCardQueryFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -11,6 +10,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,8 +25,17 @@ using namespace LumoModuleWidgets;
 namespace {
 
 enum {
-    colGuid, colId, colCardState, colCardUse, colCardType, colCountryName, colInitTime, colSellDate,
-    colCardStatuses, colDeleteTime, colProductCount
+    colGuid,
+    colId,
+    colCardState,
+    colCardUse,
+    colCardType,
+    colCountryName,
+    colInitTime,
+    colSellDate,
+    colCardStatuses,
+    colDeleteTime,
+    colProductCount
 };
 
 } // namespace
@@ -60,17 +69,23 @@ TDeletedCardQueryFrame::TDeletedCardQueryFrame(QWidget* owner, TBaseFrameContext
                           {QStringLiteral("card_statuses"), platform::ftString},
                           {QStringLiteral("delete_operation_time"), platform::ftDateTime},
                           {QStringLiteral("product_count"), platform::ftInteger}});
-    const QStringList labels = {QString(),           QStringLiteral("锁号"),     QStringLiteral("锁状态"),
-                                QStringLiteral("锁用途"), QStringLiteral("锁类型"), QStringLiteral("归属地区"),
-                                QStringLiteral("初始化时间"), QStringLiteral("销售时间"), QStringLiteral("可补"),
-                                QStringLiteral("删除时间"), QStringLiteral("产品数")};
+    const QStringList labels = {QString(),
+                                QStringLiteral("锁号"),
+                                QStringLiteral("锁状态"),
+                                QStringLiteral("锁用途"),
+                                QStringLiteral("锁类型"),
+                                QStringLiteral("归属地区"),
+                                QStringLiteral("初始化时间"),
+                                QStringLiteral("销售时间"),
+                                QStringLiteral("可补"),
+                                QStringLiteral("删除时间"),
+                                QStringLiteral("产品数")};
     for (int i = 0; i < labels.size(); ++i)
         FmtCards->SetDisplayLabel(i, labels.at(i));
     FmtCards->SetReadOnly(true);
     auto* display = new TLumoDisplayModel(FmtCards, this);
-    display->SetColumnColor(colProductCount, [this](const QModelIndex&) {
-        return FmtCards->IsEmpty() ? QColor() : QColor(Qt::blue);
-    });
+    display->SetColumnColor(colProductCount,
+                            [this](const QModelIndex&) { return FmtCards->IsEmpty() ? QColor() : QColor(Qt::blue); });
     FDBCards = new TLumoDBGrid(this);
     FDBCards->setObjectName(QStringLiteral("DBCards"));
     FDBCards->setModel(display);

@@ -27,8 +27,8 @@ TProductDataView GProductDataView;
 } // namespace
 
 QString RangeText(platform::TDateTime ABegin, platform::TDateTime AEnd) {
-    return QStringLiteral("[%1]~[%2]").arg(ABegin.Format(QStringLiteral("yyyy-mm-dd")),
-                                          AEnd.Format(QStringLiteral("yyyy-mm-dd")));
+    return QStringLiteral("[%1]~[%2]")
+        .arg(ABegin.Format(QStringLiteral("yyyy-mm-dd")), AEnd.Format(QStringLiteral("yyyy-mm-dd")));
 }
 
 QString DateRangeCondition(const QString& AColumn, platform::TDateTime ABegin, platform::TDateTime AEnd) {
@@ -64,8 +64,8 @@ void RunDisabled(QAction* AAction, const std::function<void()>& AWork) {
 }
 
 bool HoldsBatchHandRoles() {
-    const TLumoUserRoleTypeSet roles{urTrunkUser,   urAdmin, urBranchCardManager, urBranchUser,
-                                     urManufacturingManager, urProductManager};
+    const TLumoUserRoleTypeSet roles{
+        urTrunkUser, urAdmin, urBranchCardManager, urBranchUser, urManufacturingManager, urProductManager};
     return !(TLumoSessionManager::Instance()->UserRoleTypes() * roles).IsEmpty();
 }
 

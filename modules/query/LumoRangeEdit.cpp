@@ -34,9 +34,8 @@ void TLumoRangeEdit::ResetRange(const QString& AText) {
 }
 
 void TLumoRangeEdit::PopupRange() {
-    DateRangeFrame()->Popup(this, [this](QObject*, platform::TDateTime begin, platform::TDateTime end) {
-        SetRange(begin, end);
-    });
+    DateRangeFrame()->Popup(
+        this, [this](QObject*, platform::TDateTime begin, platform::TDateTime end) { SetRange(begin, end); });
 }
 
 void TLumoRangeEdit::mousePressEvent(QMouseEvent* event) {

@@ -191,8 +191,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
         return 0;
     }
     if (t->ReadTimeoutMs > 0 &&
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - t->LastActivity).count() >=
-            t->ReadTimeoutMs) {
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - t->LastActivity).count() >= t->ReadTimeoutMs) {
         t->ReadTimedOut = true;
         return 1;
     }
@@ -255,32 +254,38 @@ QString Origin(const QString& url) {
     return QStringLiteral("%1://%2:%3").arg(u.scheme().toLower(), u.host()).arg(port);
 }
 
-[[noreturn]] void RaiseConnectFailed(EHttpError::TKind kind, const QString& detail) { throw EHttpError(kind, kConnectFailed, detail); }
+[[noreturn]] void RaiseConnectFailed(EHttpError::TKind kind, const QString& detail) {
+    throw EHttpError(kind, kConnectFailed, detail);
+}
 
 [[noreturn]] void Fail(CURLcode code, const TTransfer& t, const THttpRequest& r, const char* detail) {
     const QString origin = Origin(r.Url);
     const QString why = QString::fromUtf8(*detail ? detail : curl_easy_strerror(code));
     if (t.TooLarge) {
-        throw EHttpError(EHttpError::hekTooLarge,
-                         QStringLiteral("服务器返回的数据超过了%1字节的上限").arg(r.MaxReplyBytes),
-                         QStringLiteral("The reply of %1 is larger than the limit of %2 bytes").arg(origin).arg(r.MaxReplyBytes));
+        throw EHttpError(
+            EHttpError::hekTooLarge, QStringLiteral("服务器返回的数据超过了%1字节的上限").arg(r.MaxReplyBytes),
+            QStringLiteral("The reply of %1 is larger than the limit of %2 bytes").arg(origin).arg(r.MaxReplyBytes));
     }
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        RaiseConnectFailed(EHttpError::hekResolve, QStringLiteral("Cannot resolve the host of %1: %2").arg(origin, why));
+        RaiseConnectFailed(EHttpError::hekResolve,
+                           QStringLiteral("Cannot resolve the host of %1: %2").arg(origin, why));
     case CURLE_COULDNT_CONNECT:
         RaiseConnectFailed(EHttpError::hekConnect, QStringLiteral("Cannot connect to %1: %2").arg(origin, why));
     case CURLE_OPERATION_TIMEDOUT:
-        RaiseConnectFailed(EHttpError::hekConnectTimeout, QStringLiteral("Connect time-out (%1 ms) with %2").arg(r.ConnectTimeoutMs).arg(origin));
+        RaiseConnectFailed(EHttpError::hekConnectTimeout,
+                           QStringLiteral("Connect time-out (%1 ms) with %2").arg(r.ConnectTimeoutMs).arg(origin));
     case CURLE_ABORTED_BY_CALLBACK:
         if (t.TooSlow) {
-            RaiseConnectFailed(EHttpError::hekReadTimeout, QStringLiteral("Read time-out with %1: fewer than %2 bytes/s for %3 ms")
-                                                  .arg(origin)
-                                                  .arg(r.LowSpeedBytesPerSecond)
-                                                  .arg(r.LowSpeedWindowMs));
+            RaiseConnectFailed(EHttpError::hekReadTimeout,
+                               QStringLiteral("Read time-out with %1: fewer than %2 bytes/s for %3 ms")
+                                   .arg(origin)
+                                   .arg(r.LowSpeedBytesPerSecond)
+                                   .arg(r.LowSpeedWindowMs));
         }
         if (t.ReadTimedOut) {
-            RaiseConnectFailed(EHttpError::hekReadTimeout, QStringLiteral("Read time-out (%1 ms) with %2").arg(r.ReadTimeoutMs).arg(origin));
+            RaiseConnectFailed(EHttpError::hekReadTimeout,
+                               QStringLiteral("Read time-out (%1 ms) with %2").arg(r.ReadTimeoutMs).arg(origin));
         }
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -429,12 +434,16 @@ void THttpClient::SetDefaultTimeouts(int connectTimeoutMs, int readTimeoutMs) {
 
 int THttpClient::DefaultLowSpeedBytesPerSecond() {
     const int value = gLowSpeedBytesPerSecond.load();
-    return value >= 0 ? value : int(qMin<qint64>(NumberSetting("HttpLowSpeedBytesPerSecond", kLowSpeedBytesPerSecond), INT_MAX));
+    return value >= 0
+               ? value
+               : int(qMin<qint64>(NumberSetting("HttpLowSpeedBytesPerSecond", kLowSpeedBytesPerSecond), INT_MAX));
 }
 
 int THttpClient::DefaultLowSpeedWindowMs() {
     const int value = gLowSpeedWindowMs.load();
-    return value >= 0 ? value : int(qMin<qint64>(NumberSetting("HttpLowSpeedSeconds", kLowSpeedSeconds), INT_MAX / 1000) * 1000);
+    return value >= 0
+               ? value
+               : int(qMin<qint64>(NumberSetting("HttpLowSpeedSeconds", kLowSpeedSeconds), INT_MAX / 1000) * 1000);
 }
 
 qint64 THttpClient::DefaultMaxReplyBytes() {

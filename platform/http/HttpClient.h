@@ -51,7 +51,16 @@ struct THttpResponse {
 // for the event log.
 class EHttpError : public Exception, public IExceptionDetail {
 public:
-    enum TKind { hekConnect, hekResolve, hekConnectTimeout, hekReadTimeout, hekTls, hekBadRequest, hekTransfer, hekTooLarge };
+    enum TKind {
+        hekConnect,
+        hekResolve,
+        hekConnectTimeout,
+        hekReadTimeout,
+        hekTls,
+        hekBadRequest,
+        hekTransfer,
+        hekTooLarge
+    };
 
     EHttpError(TKind kind, QString message) : Exception(std::move(message)), FKind(kind), FDetail(Message()) {}
     EHttpError(TKind kind, QString message, QString detail)

@@ -293,8 +293,8 @@ void TMemTableEh::StoreText(TColumn& column, std::size_t slot, const char* data,
 
 std::string_view TMemTableEh::TextAt(const TColumn& column, std::size_t slot) const {
     const std::uint64_t cell = column.Cells[slot];
-    return std::string_view(column.Arena).substr(static_cast<std::size_t>(cell >> 32),
-                                                 static_cast<std::size_t>(cell & 0xFFFFFFFFu));
+    return std::string_view(column.Arena)
+        .substr(static_cast<std::size_t>(cell >> 32), static_cast<std::size_t>(cell & 0xFFFFFFFFu));
 }
 
 void TMemTableEh::ReleaseText(TColumn& column, std::size_t slot) {
@@ -330,9 +330,7 @@ std::size_t TMemTableEh::HeldBytes() const {
     return bytes;
 }
 
-bool TMemTableEh::IsNull(int row, int field) const {
-    return Column(field).Nulls[Slot(row, field)] != 0;
-}
+bool TMemTableEh::IsNull(int row, int field) const { return Column(field).Nulls[Slot(row, field)] != 0; }
 
 void TMemTableEh::SetNull(int row, int field) {
     TColumn& column = Column(field);

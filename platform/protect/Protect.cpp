@@ -68,8 +68,7 @@ private:
 };
 
 // Moves all `size` bytes with read or write, retrying after signals and short transfers.
-template <typename Buffer, typename Transfer>
-bool TransferAll(int fd, Buffer* data, size_t size, Transfer transfer) {
+template <typename Buffer, typename Transfer> bool TransferAll(int fd, Buffer* data, size_t size, Transfer transfer) {
     while (size > 0) {
         const ssize_t n = transfer(fd, data, size);
         if (n < 0 && errno == EINTR) {
@@ -84,13 +83,9 @@ bool TransferAll(int fd, Buffer* data, size_t size, Transfer transfer) {
     return true;
 }
 
-bool ReadAll(int fd, char* data, size_t size) {
-    return TransferAll(fd, data, size, ::read);
-}
+bool ReadAll(int fd, char* data, size_t size) { return TransferAll(fd, data, size, ::read); }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    return TransferAll(fd, data, size, ::write);
-}
+bool WriteAll(int fd, const char* data, size_t size) { return TransferAll(fd, data, size, ::write); }
 
 // The key of an existing file, accepted only when it is a regular file of this user that nobody
 // else may read or write, of exactly the key's size. ENOENT in `missing` when there is none.
@@ -169,12 +164,8 @@ struct CipherFree {
 };
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
-auto Bytes(const QByteArray& data) {
-    return reinterpret_cast<const unsigned char*>(data.constData());
-}
-auto Bytes(QByteArray& data) {
-    return reinterpret_cast<unsigned char*>(data.data());
-}
+auto Bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+auto Bytes(QByteArray& data) { return reinterpret_cast<unsigned char*>(data.data()); }
 
 QByteArray Encrypt(const QByteArray& key, const QByteArray& data) {
     QByteArray blob(kHeaderSize + kNonceSize + data.size() + kTagSize, '\0');

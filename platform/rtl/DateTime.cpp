@@ -22,9 +22,7 @@ TDateTime TDateTime::FromQDateTime(const QDateTime& dt) {
     return days >= 0 ? TDateTime(days + frac) : TDateTime(days - frac);
 }
 
-TDateTime TDateTime::FromDate(int year, int month, int day) {
-    return FromDateTime(year, month, day, 0, 0, 0, 0);
-}
+TDateTime TDateTime::FromDate(int year, int month, int day) { return FromDateTime(year, month, day, 0, 0, 0, 0); }
 
 TDateTime TDateTime::FromDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     const QDate d(year, month, day);
@@ -113,8 +111,8 @@ QString TDateTime::Format(const QString& pattern) const {
 QString TDateTime::ToWireText() const { return Format(QStringLiteral("yyyy-mm-dd hh:nn:ss")); }
 
 bool TDateTime::TryParseWireText(const QString& text, TDateTime& out) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?)?$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?)?$)"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch()) {
         return false;

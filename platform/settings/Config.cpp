@@ -56,8 +56,7 @@ QString DefaultBesideProgramFile() {
 
 QString DefaultPerUserFile() {
 #ifdef _WIN32
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Lumo/lumo.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Lumo/lumo.ini");
 #else
     return detail::UserConfigFolder() + QStringLiteral("/lumo.ini");
 #endif
@@ -112,9 +111,7 @@ void SetOverrideFiles(const QString& besideProgramFile, const QString& perUserFi
     UseFiles(besideProgramFile, perUserFile);
 }
 
-void RestoreDefaultFiles() {
-    UseFiles(std::nullopt, std::nullopt);
-}
+void RestoreDefaultFiles() { UseFiles(std::nullopt, std::nullopt); }
 
 void Reload() {
     State& state = Shared();

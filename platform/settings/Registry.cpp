@@ -60,9 +60,7 @@ QString CanonicalPath(const QString& keyPath) {
     return keyPath.split(separators, Qt::SkipEmptyParts).join('\\');
 }
 
-QString FileValueName(const QString& valueName) {
-    return valueName.isEmpty() ? kDefaultValueName : valueName;
-}
+QString FileValueName(const QString& valueName) { return valueName.isEmpty() ? kDefaultValueName : valueName; }
 
 // A value as one text: what files hold, and what the native registry's typed values become.
 struct Address {
@@ -100,8 +98,7 @@ std::optional<QString> ReadFileText(RootKey root, const Address& at) {
 
 // Loads the store, applies `change` and writes it back under a lock that other processes of the
 // program respect too.
-template <typename Change>
-bool ChangeFile(RootKey root, Change change) {
+template <typename Change> bool ChangeFile(RootKey root, Change change) {
     const QString path = FileOf(root);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         return false;
@@ -125,9 +122,7 @@ std::unique_ptr<QSettings> NativeKey(RootKey root, const QString& keyPath) {
     return std::make_unique<QSettings>(hive + CanonicalPath(keyPath), QSettings::NativeFormat);
 }
 
-QString NativeName(const QString& valueName) {
-    return valueName.isEmpty() ? QStringLiteral(".") : valueName;
-}
+QString NativeName(const QString& valueName) { return valueName.isEmpty() ? QStringLiteral(".") : valueName; }
 
 QVariant NativeRead(RootKey root, const QString& keyPath, const QString& valueName) {
     if (CanonicalPath(keyPath).isEmpty()) {
@@ -136,8 +131,7 @@ QVariant NativeRead(RootKey root, const QString& keyPath, const QString& valueNa
     return NativeKey(root, keyPath)->value(NativeName(valueName));
 }
 
-template <typename Change>
-bool NativeChange(RootKey root, const QString& keyPath, Change change) {
+template <typename Change> bool NativeChange(RootKey root, const QString& keyPath, Change change) {
     if (CanonicalPath(keyPath).isEmpty()) {
         return false;
     }
@@ -210,14 +204,14 @@ bool WriteDWord(RootKey root, const QString& keyPath, const QString& valueName, 
     QMutexLocker guard(&StoreLock());
 #ifdef _WIN32
     if (!UseFiles()) {
-        return NativeChange(root, keyPath,
-                            [&](QSettings& key) { key.setValue(NativeName(valueName), QVariant::fromValue(uint(value))); });
+        return NativeChange(root, keyPath, [&](QSettings& key) {
+            key.setValue(NativeName(valueName), QVariant::fromValue(uint(value)));
+        });
     }
 #endif
     const Address at = AddressOf(keyPath, valueName);
     const QString text = kDWordTag + QStringLiteral("%1").arg(value, 8, 16, QChar('0'));
-    return at.Usable() &&
-           ChangeFile(root, [&](detail::RegistryFile& file) { file.SetValue(at.Path, at.Name, text); });
+    return at.Usable() && ChangeFile(root, [&](detail::RegistryFile& file) { file.SetValue(at.Path, at.Name, text); });
 }
 
 bool DeleteValue(RootKey root, const QString& keyPath, const QString& valueName) {

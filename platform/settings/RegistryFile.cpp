@@ -9,9 +9,7 @@ namespace platform::detail {
 
 namespace {
 
-bool IsComment(const QString& trimmed) {
-    return trimmed.startsWith(';') || trimmed.startsWith('#');
-}
+bool IsComment(const QString& trimmed) { return trimmed.startsWith(';') || trimmed.startsWith('#'); }
 
 // The section of a header line "[name]", or nothing.
 std::optional<QString> HeaderName(const QString& line) {
@@ -37,11 +35,20 @@ QString Escape(const QString& value) {
     out.reserve(value.size() + 2);
     for (QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     const bool needsQuotes = out != out.trimmed() || out.startsWith('"');
@@ -63,11 +70,21 @@ QString Unescape(QString text) {
         }
         const QChar next = text[++i];
         switch (next.unicode()) {
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        default: out += c; out += next; // not an escape: kept as written
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            out += c;
+            out += next; // not an escape: kept as written
         }
     }
     return out;
@@ -177,8 +194,8 @@ void RegistryFile::RemoveSection(const QString& section) {
     const QString below = section + '\\';
     for (int i = 0; i < FLines.size();) {
         const auto header = HeaderName(FLines[i]);
-        if (header && (header->compare(section, Qt::CaseInsensitive) == 0 ||
-                       header->startsWith(below, Qt::CaseInsensitive))) {
+        if (header &&
+            (header->compare(section, Qt::CaseInsensitive) == 0 || header->startsWith(below, Qt::CaseInsensitive))) {
             FLines.erase(FLines.begin() + i, FLines.begin() + SectionEnd(i));
         } else {
             ++i;

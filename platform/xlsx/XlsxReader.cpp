@@ -119,9 +119,10 @@ XlsxError::XlsxError(QString detail)
     : Exception(QStringLiteral("文件不是有效的Excel工作簿（.xlsx），无法读取")), FDetail(std::move(detail)) {}
 
 const XlsxCell* XlsxSheet::Cell(int row, int col) const {
-    const auto it = std::lower_bound(FCells.begin(), FCells.end(), std::pair(row, col), [](const XlsxCell& c, const auto& key) {
-        return c.Row < key.first || (c.Row == key.first && c.Col < key.second);
-    });
+    const auto it =
+        std::lower_bound(FCells.begin(), FCells.end(), std::pair(row, col), [](const XlsxCell& c, const auto& key) {
+            return c.Row < key.first || (c.Row == key.first && c.Col < key.second);
+        });
     return it != FCells.end() && it->Row == row && it->Col == col ? &*it : nullptr;
 }
 

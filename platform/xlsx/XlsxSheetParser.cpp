@@ -65,9 +65,13 @@ QString ReadRichText(XlsxXmlScanner& xml) {
             else
                 ++depth;
             break;
-        case XlsxXmlScanner::EndElement: --depth; break;
-        case XlsxXmlScanner::Text: break;
-        case XlsxXmlScanner::EndDocument: xml.Fail("unexpected end of document");
+        case XlsxXmlScanner::EndElement:
+            --depth;
+            break;
+        case XlsxXmlScanner::Text:
+            break;
+        case XlsxXmlScanner::EndDocument:
+            xml.Fail("unexpected end of document");
         }
     }
     return DecodeEscapes(text);
@@ -110,7 +114,9 @@ template <typename Chars> bool ParseRef(const Chars& ref, int& row, int& col) {
     return true;
 }
 
-QString Printable(std::string_view raw) { return QString::fromUtf8(raw.data(), qsizetype(std::min<std::size_t>(raw.size(), 40))); }
+QString Printable(std::string_view raw) {
+    return QString::fromUtf8(raw.data(), qsizetype(std::min<std::size_t>(raw.size(), 40)));
+}
 
 } // namespace
 
@@ -142,7 +148,8 @@ QStringList ParseXlsxSharedStrings(const QByteArray& bytes, const QString& part,
         }
         if (xml.Name() == "si") {
             if (strings.size() >= limits.MaxSharedStrings)
-                throw XlsxError(QStringLiteral("The workbook holds more than %1 shared strings").arg(limits.MaxSharedStrings));
+                throw XlsxError(
+                    QStringLiteral("The workbook holds more than %1 shared strings").arg(limits.MaxSharedStrings));
             strings.append(ReadRichText(xml));
         } else {
             xml.SkipElement();
@@ -236,9 +243,13 @@ void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteAr
                     xml.SkipElement();
                 }
                 break;
-            case XlsxXmlScanner::EndElement: --depth; break;
-            case XlsxXmlScanner::Text: break;
-            case XlsxXmlScanner::EndDocument: xml.Fail("unexpected end of document");
+            case XlsxXmlScanner::EndElement:
+                --depth;
+                break;
+            case XlsxXmlScanner::Text:
+                break;
+            case XlsxXmlScanner::EndDocument:
+                xml.Fail("unexpected end of document");
             }
         }
 
@@ -251,7 +262,8 @@ void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteAr
             bool ok = false;
             const qsizetype index = QStringView(value).trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= sharedStrings.size())
-                throw XlsxError(QStringLiteral("The part %1 refers to a missing shared string %2").arg(part, value.left(40)));
+                throw XlsxError(
+                    QStringLiteral("The part %1 refers to a missing shared string %2").arg(part, value.left(40)));
             cell.Kind = XlsxCellKind::String;
             cell.Text = sharedStrings.at(index);
         } else if (type == "b") {
@@ -265,7 +277,8 @@ void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteAr
             bool ok = false;
             cell.Number = QStringView(value).trimmed().toDouble(&ok);
             if (!ok)
-                throw XlsxError(QStringLiteral("The part %1 holds a bad number in a cell: %2").arg(part, value.left(40)));
+                throw XlsxError(
+                    QStringLiteral("The part %1 holds a bad number in a cell: %2").arg(part, value.left(40)));
             cell.Kind = XlsxCellKind::Number;
             cell.Text = NumberText(cell.Number);
         } else { // "str" (a formula's text), "d" (ISO date text), "inlineStr" written with <v>

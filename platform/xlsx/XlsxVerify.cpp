@@ -53,8 +53,9 @@ void XlsxReader::VerifyWorkbookFile(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw XlsxError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
     uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()))
-                                    : file.readAll();
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()))
+               : file.readAll();
     // Our own output: no bounds beyond what the machine holds.
     XlsxLimits limits;
     limits.MaxFileSize = limits.MaxEntrySize = limits.MaxTotalSize = std::numeric_limits<qint64>::max() / 2;

@@ -310,13 +310,18 @@ void XlsxXmlScanner::ReadElementText(QString& out, bool deep) {
     int depth = 1;
     while (depth > 0) {
         switch (Next()) {
-        case StartElement: ++depth; break;
-        case EndElement: --depth; break;
+        case StartElement:
+            ++depth;
+            break;
+        case EndElement:
+            --depth;
+            break;
         case Text:
             if (depth == 1 || deep)
                 AppendText(out);
             break;
-        case EndDocument: Fail("unexpected end of document");
+        case EndDocument:
+            Fail("unexpected end of document");
         }
     }
 }
@@ -325,10 +330,16 @@ void XlsxXmlScanner::SkipElement() {
     int depth = 1;
     while (depth > 0) {
         switch (Next()) {
-        case StartElement: ++depth; break;
-        case EndElement: --depth; break;
-        case Text: break;
-        case EndDocument: Fail("unexpected end of document");
+        case StartElement:
+            ++depth;
+            break;
+        case EndElement:
+            --depth;
+            break;
+        case Text:
+            break;
+        case EndDocument:
+            Fail("unexpected end of document");
         }
     }
 }

@@ -40,10 +40,17 @@ long ZCALLBACK MemSeek(voidpf opaque, voidpf, ZPOS64_T offset, int origin) {
     const qint64 size = src->Bytes->size();
     qint64 base = 0;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = src->Pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = size; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = src->Pos;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = size;
+        break;
+    default:
+        return -1;
     }
     if (offset > ZPOS64_T(size))
         return -1;
@@ -156,7 +163,8 @@ QByteArray XlsxZip::Read(const QString& name) {
 }
 
 void XlsxZip::ForEachEntry(
-    int edgeSize, const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check) {
+    int edgeSize,
+    const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check) {
     auto* state = static_cast<XlsxZipState*>(FHandle);
     for (int status = unzGoToFirstFile(state->File); status == UNZ_OK; status = unzGoToNextFile(state->File)) {
         char rawName[512];

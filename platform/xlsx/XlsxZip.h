@@ -24,8 +24,9 @@ public:
     QByteArray Read(const QString& name);
     // Inflates every entry in chunks, checking its CRC, without keeping it, and hands each entry's
     // name with its first and last bytes (up to edgeSize each) to check. Raises XlsxError.
-    void ForEachEntry(int edgeSize,
-                      const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check);
+    void
+    ForEachEntry(int edgeSize,
+                 const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check);
 
 private:
     // Opens the current entry after checking what its header declares; gives the byte limit.

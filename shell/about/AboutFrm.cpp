@@ -171,13 +171,14 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
     LumoConnect(FCancelButton, &QPushButton::clicked, FAcClose, &QAction::trigger);
     LumoConnect(FAcSysInfo, &QAction::triggered, this, &TAboutForm::ShowSysInfo);
     LumoConnect(FAcSupport, &QAction::triggered, this,
-            [] { OpenWebPage(platform::config::Value(QString::fromLatin1(kSupportPageKey))); });
+                [] { OpenWebPage(platform::config::Value(QString::fromLatin1(kSupportPageKey))); });
     LumoConnect(FAcClose, &QAction::triggered, this, &QDialog::accept);
     LumoConnect(FLicense, &TAboutLinkLabel::Clicked, this,
-            [] { ShowLicenseText(QStringLiteral("最终用户许可协议"), QStringLiteral("LICENSE"), true); });
+                [] { ShowLicenseText(QStringLiteral("最终用户许可协议"), QStringLiteral("LICENSE"), true); });
     LumoConnect(FOtherLicense, &TAboutLinkLabel::Clicked, this,
-            [] { ShowLicenseText(QStringLiteral("其他版本和版权信息"), QStringLiteral("LICENSES"), true); });
-    LumoConnect(FUrl, &TAboutLinkLabel::Clicked, this, [this] { OpenWebPage(QStringLiteral("http://") + FUrl->text()); });
+                [] { ShowLicenseText(QStringLiteral("其他版本和版权信息"), QStringLiteral("LICENSES"), true); });
+    LumoConnect(FUrl, &TAboutLinkLabel::Clicked, this,
+                [this] { OpenWebPage(QStringLiteral("http://") + FUrl->text()); });
 
     FillTitle();
     FillMemo();
@@ -389,7 +390,8 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == FInfo || watched == FInfo->viewport())
             ShowLicenseText(QStringLiteral("版权声明"), QStringLiteral("COPYRIGHT"), true);
         break;
-    default: break;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

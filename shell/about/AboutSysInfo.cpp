@@ -143,8 +143,8 @@ QString OperatingSystemBlock() {
     return Block(QStringLiteral("操作系统信息："),
                  {QStringLiteral("  计算机名：%1").arg(QSysInfo::machineHostName()),
                   QStringLiteral("  登陆用户：%1").arg(UserName()),
-                  QStringLiteral("  当前用户：%1").arg(IsAdministrator() ? QStringLiteral("是系统管理员")
-                                                                          : QStringLiteral("不是系统管理员")),
+                  QStringLiteral("  当前用户：%1")
+                      .arg(IsAdministrator() ? QStringLiteral("是系统管理员") : QStringLiteral("不是系统管理员")),
                   QStringLiteral("  分 辨 率：%1").arg(resolution), QStringLiteral("  CPU 类型：%1").arg(cpu)});
 }
 

@@ -9,11 +9,11 @@
 namespace AboutSysInfo {
 
 struct TMemoryStatus {
-    qint64 TotalPhys = 0;     // bytes
+    qint64 TotalPhys = 0; // bytes
     qint64 AvailPhys = 0;
     qint64 TotalSwap = 0;
     qint64 FreeSwap = 0;
-    int MemoryLoad = 0;       // percent of physical memory in use
+    int MemoryLoad = 0; // percent of physical memory in use
 };
 // From the text of /proc/meminfo; zeros for what it lacks.
 TMemoryStatus ParseMemInfo(const QByteArray& AText);

@@ -117,9 +117,7 @@ void TEasterEggsForm::Execute() {
 
 TEasterEggsForm* TEasterEggsForm::Instance() { return gInstance; }
 
-void TEasterEggsForm::Present() {
-    FMap->setPixmap(QPixmap::fromImage(FCanvas));
-}
+void TEasterEggsForm::Present() { FMap->setPixmap(QPixmap::fromImage(FCanvas)); }
 
 void TEasterEggsForm::ShowScore() { FScore->setText(QString::asprintf("%d", FGame->Score())); }
 

@@ -10,10 +10,14 @@ int TileValue(int AExponent) { return AExponent >= 31 ? INT_MAX : (1 << AExponen
 // The flat index of the i-th cell of line `line` walked from the side the tiles move towards.
 int CellOf(TMoveAspect AAspect, int line, int i) {
     switch (AAspect) {
-    case maLeft: return line * 4 + i;
-    case maRight: return line * 4 + (3 - i);
-    case maUp: return i * 4 + line;
-    case maDown: return (3 - i) * 4 + line;
+    case maLeft:
+        return line * 4 + i;
+    case maRight:
+        return line * 4 + (3 - i);
+    case maUp:
+        return i * 4 + line;
+    case maDown:
+        return (3 - i) * 4 + line;
     }
     return 0;
 }
@@ -41,8 +45,8 @@ bool TGameModel::MoveTiles(TMoveAspect AAspect, int& AScoreToAdd, TMoveTrace* AT
     trace.Destination.fill(-1);
     bool changed = false;
     for (int line = 0; line < 4; ++line) {
-        int place = 0;     // next free place of the output line
-        int pending = -1;  // position in the line of a tile waiting for its partner
+        int place = 0;    // next free place of the output line
+        int pending = -1; // position in the line of a tile waiting for its partner
         for (int i = 0; i < 4; ++i) {
             const int cell = CellOf(AAspect, line, i);
             const int e = Tile(cell);

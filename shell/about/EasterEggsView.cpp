@@ -13,14 +13,14 @@ struct TTileColors {
     QRgb Number;
 };
 constexpr TTileColors kColors[TGameView::kMaxExponent + 1] = {
-    {qRgb(192, 192, 192), qRgb(0, 0, 0)},       {qRgb(238, 228, 218), qRgb(0, 0, 0)},
-    {qRgb(237, 224, 200), qRgb(0, 0, 0)},       {qRgb(242, 177, 121), qRgb(255, 251, 240)},
-    {qRgb(245, 149, 99), qRgb(255, 251, 240)},  {qRgb(246, 124, 95), qRgb(255, 251, 240)},
-    {qRgb(246, 94, 59), qRgb(255, 251, 240)},   {qRgb(237, 207, 114), qRgb(128, 128, 128)},
-    {qRgb(237, 194, 46), qRgb(255, 255, 255)},  {qRgb(205, 162, 30), qRgb(255, 251, 240)},
-    {qRgb(98, 242, 211), qRgb(136, 68, 0)},     {qRgb(50, 162, 195), qRgb(255, 255, 136)},
-    {qRgb(50, 195, 162), qRgb(255, 221, 68)},   {qRgb(221, 255, 136), qRgb(221, 68, 0)},
-    {qRgb(255, 136, 221), qRgb(255, 255, 0)},   {qRgb(136, 255, 221), qRgb(255, 251, 240)},
+    {qRgb(192, 192, 192), qRgb(0, 0, 0)},      {qRgb(238, 228, 218), qRgb(0, 0, 0)},
+    {qRgb(237, 224, 200), qRgb(0, 0, 0)},      {qRgb(242, 177, 121), qRgb(255, 251, 240)},
+    {qRgb(245, 149, 99), qRgb(255, 251, 240)}, {qRgb(246, 124, 95), qRgb(255, 251, 240)},
+    {qRgb(246, 94, 59), qRgb(255, 251, 240)},  {qRgb(237, 207, 114), qRgb(128, 128, 128)},
+    {qRgb(237, 194, 46), qRgb(255, 255, 255)}, {qRgb(205, 162, 30), qRgb(255, 251, 240)},
+    {qRgb(98, 242, 211), qRgb(136, 68, 0)},    {qRgb(50, 162, 195), qRgb(255, 255, 136)},
+    {qRgb(50, 195, 162), qRgb(255, 221, 68)},  {qRgb(221, 255, 136), qRgb(221, 68, 0)},
+    {qRgb(255, 136, 221), qRgb(255, 255, 0)},  {qRgb(136, 255, 221), qRgb(255, 251, 240)},
 };
 
 QString TileText(int AExponent) { return QString::number(qint64(1) << qBound(1, AExponent, 62)); }
@@ -139,15 +139,24 @@ void TGameView::AnimateMoveMerge(const std::array<int, 16>& ASrc, const std::arr
             if (ASrc[i] == 0 || ATrace.Destination[i] < 0)
                 continue;
             const int dst = ATrace.Destination[i];
-            const int distance = (AAspect == maLeft || AAspect == maRight) ? qAbs(dst % 4 - i % 4) : qAbs(dst / 4 - i / 4);
+            const int distance = (AAspect == maLeft || AAspect == maRight) ? qAbs(dst % 4 - i % 4)
+                                                                           : qAbs(dst / 4 - i / 4);
             const int shift = distance * frame * (FFullTileSize / 3);
             int x = (i % 4) * FFullTileSize + FBaseTileOff;
             int y = (i / 4) * FFullTileSize + FBaseTileOff;
             switch (AAspect) {
-            case maLeft: x -= shift; break;
-            case maRight: x += shift; break;
-            case maUp: y -= shift; break;
-            case maDown: y += shift; break;
+            case maLeft:
+                x -= shift;
+                break;
+            case maRight:
+                x += shift;
+                break;
+            case maUp:
+                y -= shift;
+                break;
+            case maDown:
+                y += shift;
+                break;
             }
             DrawTileAtPoint(x, y, ASrc[i]);
         }

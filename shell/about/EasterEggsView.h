@@ -26,8 +26,8 @@ public:
     void DrawRoundRectAt(int X, int Y, const QColor& AColor, int ARound, int ASize);
     void DrawTileTextAt(int X, int Y, const QString& AText, const QColor& AColor, int ASize);
     void AnimateNewTile(int ARow, int ACol, int AIndex);
-    void AnimateMoveMerge(const std::array<int, 16>& ASrc, const std::array<int, 16>& ADst,
-                          const TMoveTrace& ATrace, TMoveAspect AAspect);
+    void AnimateMoveMerge(const std::array<int, 16>& ASrc, const std::array<int, 16>& ADst, const TMoveTrace& ATrace,
+                          TMoveAspect AAspect);
 
     QColor BackgroundColor() const { return FBackgroundColor; }
     void SetBackgroundColor(const QColor& value) { FBackgroundColor = value; }
@@ -43,7 +43,9 @@ public:
 
     static QColor TileColor(int AExponent);
     static QColor NumberColor(int AExponent);
-    static int Bounded(int AExponent) { return AExponent < 0 ? 0 : (AExponent > kMaxExponent ? kMaxExponent : AExponent); }
+    static int Bounded(int AExponent) {
+        return AExponent < 0 ? 0 : (AExponent > kMaxExponent ? kMaxExponent : AExponent);
+    }
 
 private:
     void Frame(int AMilliseconds);

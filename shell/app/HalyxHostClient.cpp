@@ -12,9 +12,7 @@ std::atomic<int> GLiveCount{0};
 const QString NoMainFormClass = QStringLiteral("当前 Halyx 插件创建主窗体功能没有实现");
 } // namespace
 
-void RegisterHostClientClass(THalyxHostClientClass hostClientClass) {
-    GHostClientClass = hostClientClass;
-}
+void RegisterHostClientClass(THalyxHostClientClass hostClientClass) { GHostClientClass = hostClientClass; }
 
 THalyxHostClient::THalyxHostClient() {
     ++GLiveCount;
@@ -27,9 +25,7 @@ THalyxHostClient::~THalyxHostClient() {
     --GLiveCount;
 }
 
-int THalyxHostClient::LiveCount() {
-    return GLiveCount;
-}
+int THalyxHostClient::LiveCount() { return GLiveCount; }
 
 THalyxHostClient* THalyxHostClient::CreateInstance() {
     qCDebug(lcHalyx) << "HalyxHostClient.CreateInstance";
@@ -48,9 +44,7 @@ HRESULT THalyxHostClient::QueryInterface(const TGUID& iid, void** object) {
     return E_NOINTERFACE;
 }
 
-std::uint32_t THalyxHostClient::AddRef() {
-    return ++FRefCount;
-}
+std::uint32_t THalyxHostClient::AddRef() { return ++FRefCount; }
 
 std::uint32_t THalyxHostClient::Release() {
     const std::uint32_t count = --FRefCount;
@@ -86,13 +80,9 @@ void THalyxHostClient::Navigate(const QString& text) {
     qCDebug(lcHalyx).noquote() << "HalyxHostClient.Navigate: " + text;
 }
 
-void THalyxHostClient::Initialize() {
-    qCDebug(lcHalyx) << "HalyxHostClient.Initialize";
-}
+void THalyxHostClient::Initialize() { qCDebug(lcHalyx) << "HalyxHostClient.Initialize"; }
 
-void THalyxHostClient::Finalize() {
-    qCDebug(lcHalyx) << "HalyxHostClient.Finalize";
-}
+void THalyxHostClient::Finalize() { qCDebug(lcHalyx) << "HalyxHostClient.Finalize"; }
 
 bool THalyxHostClient::CreateWindow(const THalyxCreateWindowParams& params, QWidget*& form) {
     qCDebug(lcHalyx) << "HalyxHostClient.CreateWindow";
@@ -154,13 +144,9 @@ HRESULT HalyxDllCanUnloadNow() {
     return THalyxHostClient::LiveCount() == 0 ? S_OK : S_FALSE;
 }
 
-HRESULT HalyxDllRegisterServer() {
-    return S_OK;
-}
+HRESULT HalyxDllRegisterServer() { return S_OK; }
 
-HRESULT HalyxDllUnregisterServer() {
-    return S_OK;
-}
+HRESULT HalyxDllUnregisterServer() { return S_OK; }
 
 void TraceHalyxExportException(const char* exportName, const std::exception* error) noexcept {
     try {

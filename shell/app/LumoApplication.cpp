@@ -4,8 +4,8 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/settings/Config.h"
-#include "shell/app/LumoSettingsText.h"
 #include "shell/about/AboutFrm.h"
+#include "shell/app/LumoSettingsText.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
@@ -26,9 +26,7 @@
 #include <mutex>
 
 namespace {
-QString Setting(const char* key) {
-    return platform::config::Value(QString::fromLatin1(key));
-}
+QString Setting(const char* key) { return platform::config::Value(QString::fromLatin1(key)); }
 
 bool gProcessHooksInstalled = false;
 bool gAnalyticsStarted = false;
@@ -76,16 +74,15 @@ int TLumoApplication::Run() {
     return code;
 }
 
-QStringList TLumoHostClient::SplitSettingsText(const QString& text) {
-    return SplitLumoSettingsText(text);
-}
+QStringList TLumoHostClient::SplitSettingsText(const QString& text) { return SplitLumoSettingsText(text); }
 
 void TLumoHostClient::LoadHostSettings() {
     QString text;
     HostForm()->GetSettingsText(text);
     if (text.isEmpty())
         return;
-    TLumoSessionManager::Instance()->SetLastServer(ValueOfName(SplitSettingsText(text), QStringLiteral("WebServerUrl")));
+    TLumoSessionManager::Instance()->SetLastServer(
+        ValueOfName(SplitSettingsText(text), QStringLiteral("WebServerUrl")));
 }
 
 void TLumoHostClient::AskStartService() {

@@ -12,7 +12,7 @@
 
 QList<std::function<void()>> LumoModuleRegistrations() {
     // Applications, queries, statistics, mailbox, administration: the order the units register in.
-    return {RegisterApplyFrames, RegisterCardApplyFrames, RegisterProductApplyFrames, RegisterAccountApplyFrames,
-            RegisterQueryFrames, RegisterStatisticsFrames, RegisterCardBatchFrames, RegisterMailBoxFrames,
-            RegisterAdminFrames};
+    return {RegisterApplyFrames,        RegisterCardApplyFrames, RegisterProductApplyFrames,
+            RegisterAccountApplyFrames, RegisterQueryFrames,     RegisterStatisticsFrames,
+            RegisterCardBatchFrames,    RegisterMailBoxFrames,   RegisterAdminFrames};
 }

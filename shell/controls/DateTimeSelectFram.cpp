@@ -20,9 +20,7 @@ constexpr int FooterHeight = 36;
 
 QPointer<TDateRangeFrame> GDateRangeFrame;
 
-void FreeDateRangeFrame() {
-    delete GDateRangeFrame.data();
-}
+void FreeDateRangeFrame() { delete GDateRangeFrame.data(); }
 } // namespace
 
 TDateRangeFrame::TDateRangeFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
@@ -110,7 +108,9 @@ void TDateRangeFrame::PopupButtonClick(int tag) {
 
 bool TDateRangeFrame::CursorOutside(const QPoint& globalPos) const {
     // A margin around the popup, so a cursor just past the border does not close it.
-    return !rect().adjusted(-HeaderHeight, -HeaderHeight, HeaderHeight, FooterHeight).contains(mapFromGlobal(globalPos));
+    return !rect()
+                .adjusted(-HeaderHeight, -HeaderHeight, HeaderHeight, FooterHeight)
+                .contains(mapFromGlobal(globalPos));
 }
 
 void TDateRangeFrame::TimerTick() {

@@ -18,9 +18,7 @@ void THintEdit::SetStartAlignment(TAlignment value) {
     update();
 }
 
-bool THintEdit::HintVisible() const {
-    return !FStartHint.isEmpty() && text().isEmpty() && !hasFocus();
-}
+bool THintEdit::HintVisible() const { return !FStartHint.isEmpty() && text().isEmpty() && !hasFocus(); }
 
 QRect THintEdit::HintRect() const {
     const QRect client = contentsRect();

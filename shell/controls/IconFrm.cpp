@@ -34,9 +34,7 @@ QPixmap Tile(const QSize& size, int index, QChar glyph) {
     return pixmap;
 }
 
-void FreeIconForm() {
-    delete GIconForm.data();
-}
+void FreeIconForm() { delete GIconForm.data(); }
 } // namespace
 
 TIconForm::TIconForm() {
@@ -58,10 +56,18 @@ TIconForm::TIconForm() {
     FPageImageList->Add(Tile(FPageImageList->ImageSize(), DetailPageImage, QChar(u'单')));
 
     const QStyle::StandardPixmap actions[] = {
-        QStyle::SP_FileIcon,          QStyle::SP_DialogSaveButton,  QStyle::SP_DialogApplyButton,
-        QStyle::SP_DialogCancelButton, QStyle::SP_TrashIcon,        QStyle::SP_BrowserReload,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_ArrowUp,      QStyle::SP_ArrowDown,
-        QStyle::SP_DialogOpenButton,  QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion,
+        QStyle::SP_FileIcon,
+        QStyle::SP_DialogSaveButton,
+        QStyle::SP_DialogApplyButton,
+        QStyle::SP_DialogCancelButton,
+        QStyle::SP_TrashIcon,
+        QStyle::SP_BrowserReload,
+        QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_ArrowUp,
+        QStyle::SP_ArrowDown,
+        QStyle::SP_DialogOpenButton,
+        QStyle::SP_MessageBoxInformation,
+        QStyle::SP_MessageBoxQuestion,
     };
     for (QStyle::StandardPixmap icon : actions)
         FImageList->Add(QApplication::style()->standardIcon(icon).pixmap(FImageList->ImageSize()));

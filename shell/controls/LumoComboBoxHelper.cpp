@@ -80,9 +80,7 @@ int TComboBoxHelper::DropDownWidth() const {
     return widest + 12 > FComboBox->width() ? widest + 12 : 0;
 }
 
-void TComboBoxHelper::UpdateDropDownWidth() {
-    FComboBox->view()->setMinimumWidth(DropDownWidth());
-}
+void TComboBoxHelper::UpdateDropDownWidth() { FComboBox->view()->setMinimumWidth(DropDownWidth()); }
 
 bool TComboBoxHelper::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FComboBox) {

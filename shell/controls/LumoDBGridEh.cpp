@@ -8,11 +8,11 @@
 #include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -111,13 +111,13 @@ void TLumoDBGrid::setModel(QAbstractItemModel* model) {
             UpdateFrozenView();
         };
         FModelConnections[0] = LumoConnect(model, &QAbstractItemModel::modelReset, this, update);
-        FModelConnections[1] = LumoConnect(model, &QAbstractItemModel::rowsInserted, this,
-                                       [this](const QModelIndex&, int first) {
-                                           // Only the first rows are measured.
-                                           if (first < 50)
-                                               FitColumns();
-                                           UpdateFrozenView();
-                                       });
+        FModelConnections[1] =
+            LumoConnect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
+                // Only the first rows are measured.
+                if (first < 50)
+                    FitColumns();
+                UpdateFrozenView();
+            });
         FModelConnections[2] = LumoConnect(model, &QAbstractItemModel::rowsRemoved, this, update);
         FModelConnections[3] = LumoConnect(model, &QAbstractItemModel::columnsInserted, this, update);
     }
@@ -158,9 +158,9 @@ void TLumoDBGrid::UpdateFrozenView() {
         FFrozenView->setModel(model());
         FFrozenView->setSelectionModel(selectionModel());
         LumoConnect(FFrozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-                &QAbstractSlider::setValue);
+                    &QAbstractSlider::setValue);
         LumoConnect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozenView->verticalScrollBar(),
-                &QAbstractSlider::setValue);
+                    &QAbstractSlider::setValue);
         LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this] { UpdateFrozenView(); });
         FSearchPanel->raise();
     }
@@ -228,9 +228,7 @@ void TLumoDBGrid::OnTitleClick(int column) {
     emit TitleBtnClick(column);
 }
 
-bool TLumoDBGrid::SearchPanelVisible() const {
-    return FSearchPanel->isVisibleTo(this);
-}
+bool TLumoDBGrid::SearchPanelVisible() const { return FSearchPanel->isVisibleTo(this); }
 
 void TLumoDBGrid::SetSearchPanelVisible(bool value) {
     FSearchPanel->setVisible(value);

@@ -9,7 +9,7 @@
 
 namespace LumoGridColumnFit {
 namespace {
-constexpr int SampledRows = 50;     // the rows a column is measured on: the first page a user sees
+constexpr int SampledRows = 50;      // the rows a column is measured on: the first page a user sees
 constexpr int MaxNaturalWidth = 360; // one long remark must not push every other column away
 constexpr int CellPadding = 12;
 constexpr int TitlePadding = 16;
@@ -21,14 +21,15 @@ bool LooksLikeDateTime(const QString& text) {
 } // namespace
 
 int NaturalWidth(const QAbstractItemModel& model, int column, const QFontMetrics& cells, const QFontMetrics& titles) {
-    int width = titles.horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
-                TitlePadding;
+    int width =
+        titles.horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + TitlePadding;
     bool dateTime = false;
     const int rows = qMin(model.rowCount(), SampledRows);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model.index(row, column);
         const QString text = LumoDisplayText(model.data(index, Qt::DisplayRole));
-        dateTime = dateTime || model.data(index, Qt::EditRole).typeId() == QMetaType::QDateTime || LooksLikeDateTime(text);
+        dateTime = dateTime || model.data(index, Qt::EditRole).typeId() == QMetaType::QDateTime ||
+                   LooksLikeDateTime(text);
         width = qMax(width, cells.horizontalAdvance(text) + CellPadding);
     }
     width = qMin(width, MaxNaturalWidth);
@@ -49,7 +50,7 @@ QList<int> FitWidths(const QAbstractItemModel& model, const QFontMetrics& cells,
             continue;
         const auto fixed = fixedWidths.constFind(column);
         widths[column] = fixed != fixedWidths.constEnd() ? qMax(*fixed, MinColumnWidth)
-                                                        : NaturalWidth(model, column, cells, titles);
+                                                         : NaturalWidth(model, column, cells, titles);
         total += widths[column];
         if (fixed == fixedWidths.constEnd()) {
             flexible += widths[column];

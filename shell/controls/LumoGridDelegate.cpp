@@ -34,8 +34,8 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QVariant fontData = index.data(Qt::FontRole);
     const QFont font = fontData.isValid() ? fontData.value<QFont>() : option.font;
     const QVariant alignData = index.data(Qt::TextAlignmentRole);
-    const Qt::Alignment horizontal =
-        alignData.isValid() ? Qt::Alignment(alignData.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+    const Qt::Alignment horizontal = alignData.isValid() ? Qt::Alignment(alignData.toInt()) & Qt::AlignHorizontal_Mask
+                                                         : Qt::AlignLeft;
     const QRect textRect = option.rect.adjusted(4, 0, -4, 0);
     const QFontMetrics metrics(font);
     painter->save();

@@ -1,7 +1,7 @@
 #include "shell/controls/LumoGridEditors.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,11 +17,9 @@ namespace {
 constexpr int kButtonWidth = 18;
 }
 
-TLumoGridEditorDelegate::TLumoGridEditorDelegate(TLumoDBGrid* AGrid)
-    : TLumoGridDelegate(AGrid), FGrid(AGrid) {
+TLumoGridEditorDelegate::TLumoGridEditorDelegate(TLumoDBGrid* AGrid) : TLumoGridDelegate(AGrid), FGrid(AGrid) {
     AGrid->installEventFilter(this);
-    LumoConnect(AGrid, &QAbstractItemView::doubleClicked, this,
-                     [this](const QModelIndex& index) { RunButton(index); });
+    LumoConnect(AGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { RunButton(index); });
 }
 
 void TLumoGridEditorDelegate::SetColumnEditor(int AColumn, TLumoCellEditor AEditor) {
@@ -111,8 +109,7 @@ void TLumoGridEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& 
     TLumoGridDelegate::setEditorData(editor, index);
 }
 
-void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                           const QModelIndex& index) const {
+void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     if (auto* edit = qobject_cast<QDateEdit*>(editor); edit && EditorOf(index)) {
         model->setData(index, edit->date(), Qt::EditRole);
         return;
@@ -125,8 +122,8 @@ void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
     TLumoGridDelegate::setModelData(editor, model, index);
 }
 
-bool TLumoGridEditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                          const QStyleOptionViewItem& option, const QModelIndex& index) {
+bool TLumoGridEditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) {
     const TLumoCellEditor* editor = EditorOf(index);
     if (editor && editor->Kind == TLumoCellEditor::ceButton && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

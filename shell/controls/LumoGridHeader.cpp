@@ -44,7 +44,7 @@ void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
         box.state = QStyle::State_Enabled;
         box.state |= FGrid->CheckState() == TLumoDBGrid::csChecked     ? QStyle::State_On
                      : FGrid->CheckState() == TLumoDBGrid::csUnchecked ? QStyle::State_Off
-                                                                        : QStyle::State_NoChange;
+                                                                       : QStyle::State_NoChange;
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
         return;
     }

@@ -12,6 +12,4 @@ void TLumoImageList::Replace(int index, const QPixmap& image) {
     emit Changed(index);
 }
 
-QPixmap TLumoImageList::Image(int index) const {
-    return index >= 0 && index < Count() ? FImages.at(index) : QPixmap();
-}
+QPixmap TLumoImageList::Image(int index) const { return index >= 0 && index < Count() ? FImages.at(index) : QPixmap(); }

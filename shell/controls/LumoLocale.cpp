@@ -13,9 +13,7 @@ Q_LOGGING_CATEGORY(lcLocale, "lumo.locale")
 
 // A text every Qt translation carries: when it already comes out translated, someone else (a host)
 // has installed Qt's translation.
-bool QtTextsTranslated() {
-    return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel");
-}
+bool QtTextsTranslated() { return QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel"); }
 } // namespace
 
 void InstallLumoLocale() {
@@ -40,17 +38,11 @@ void InstallLumoLocale() {
     QCoreApplication::installTranslator(translator);
 }
 
-QString LumoDateFormat() {
-    return QStringLiteral("yyyy-MM-dd");
-}
+QString LumoDateFormat() { return QStringLiteral("yyyy-MM-dd"); }
 
-QString LumoDateTimeFormat() {
-    return QStringLiteral("yyyy-MM-dd HH:mm:ss");
-}
+QString LumoDateTimeFormat() { return QStringLiteral("yyyy-MM-dd HH:mm:ss"); }
 
-QString LumoDateText(const QDate& date) {
-    return date.isValid() ? date.toString(LumoDateFormat()) : QString();
-}
+QString LumoDateText(const QDate& date) { return date.isValid() ? date.toString(LumoDateFormat()) : QString(); }
 
 QString LumoDateTimeText(const QDateTime& dateTime) {
     return dateTime.isValid() ? dateTime.toString(LumoDateTimeFormat()) : QString();

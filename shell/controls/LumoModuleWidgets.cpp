@@ -1,4 +1,5 @@
 #include "shell/controls/LumoModuleWidgets.h"
+
 #include "shell/frames/LumoConnect.h"
 
 #include <QAction>

@@ -19,9 +19,9 @@ struct TButtonId {
     QMessageBox::StandardButton Button;
 };
 const TButtonId ButtonIds[] = {
-    {IDOK, QMessageBox::Ok},         {IDCANCEL, QMessageBox::Cancel}, {IDABORT, QMessageBox::Abort},
-    {IDRETRY, QMessageBox::Retry},   {IDIGNORE, QMessageBox::Ignore}, {IDYES, QMessageBox::Yes},
-    {IDNO, QMessageBox::No},         {IDCLOSE, QMessageBox::Close},
+    {IDOK, QMessageBox::Ok},       {IDCANCEL, QMessageBox::Cancel}, {IDABORT, QMessageBox::Abort},
+    {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}, {IDYES, QMessageBox::Yes},
+    {IDNO, QMessageBox::No},       {IDCLOSE, QMessageBox::Close},
 };
 
 QMessageBox::StandardButton ButtonOf(int id) {
@@ -40,9 +40,9 @@ int IdOf(QMessageBox::StandardButton button) {
 
 QList<int> TaskButtons(int commonButtons) {
     QList<int> buttons;
-    const std::pair<int, int> bits[] = {{TDCBF_OK_BUTTON, IDOK},         {TDCBF_YES_BUTTON, IDYES},
-                                        {TDCBF_NO_BUTTON, IDNO},         {TDCBF_CANCEL_BUTTON, IDCANCEL},
-                                        {TDCBF_RETRY_BUTTON, IDRETRY},   {TDCBF_CLOSE_BUTTON, IDCLOSE}};
+    const std::pair<int, int> bits[] = {{TDCBF_OK_BUTTON, IDOK},       {TDCBF_YES_BUTTON, IDYES},
+                                        {TDCBF_NO_BUTTON, IDNO},       {TDCBF_CANCEL_BUTTON, IDCANCEL},
+                                        {TDCBF_RETRY_BUTTON, IDRETRY}, {TDCBF_CLOSE_BUTTON, IDCLOSE}};
     for (const auto& [bit, id] : bits)
         if (commonButtons & bit)
             buttons << id;
@@ -136,13 +136,9 @@ int RunPrompt(TLumoPrompt& prompt, const std::function<int()>& showDialog) {
     return answer;
 }
 
-bool TaskDialogAvailable() {
-    return GTaskDialogAvailable;
-}
+bool TaskDialogAvailable() { return GTaskDialogAvailable; }
 
-void SetTaskDialogAvailable(bool value) {
-    GTaskDialogAvailable = value;
-}
+void SetTaskDialogAvailable(bool value) { GTaskDialogAvailable = value; }
 
 QMessageBox::Icon TaskIcon(int iconId) {
     switch (iconId) {
@@ -171,8 +167,7 @@ int RunMessageBox(const QString& message, const QString& caption, int flags) {
     return ShowBox(pkMessageBox, message, caption, MessageBoxButtons(flags), MessageBoxIcon(flags));
 }
 
-int RunMessageBox(const QString& message, const QString& caption, const QList<int>& buttons,
-                  QMessageBox::Icon icon) {
+int RunMessageBox(const QString& message, const QString& caption, const QList<int>& buttons, QMessageBox::Icon icon) {
     return ShowBox(pkMessageBox, message, caption, buttons, icon);
 }
 
@@ -193,9 +188,7 @@ TLumoPromptScript::TLumoPromptScript(QList<int> answers, int fallbackAnswer)
     });
 }
 
-TLumoPromptScript::~TLumoPromptScript() {
-    SetPromptHandler(std::move(FPrevious));
-}
+TLumoPromptScript::~TLumoPromptScript() { SetPromptHandler(std::move(FPrevious)); }
 
 QStringList TLumoPromptScript::Messages() const {
     QStringList messages;

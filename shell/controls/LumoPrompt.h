@@ -57,8 +57,7 @@ int RunTaskDialog(const QString& message, const QString& caption, int iconId, in
 // A standard message box with MB_* flags; answers the id of the pressed button.
 int RunMessageBox(const QString& message, const QString& caption, int flags);
 // A standard message box with the given buttons and icon (used by the fallbacks).
-int RunMessageBox(const QString& message, const QString& caption, const QList<int>& buttons,
-                  QMessageBox::Icon icon);
+int RunMessageBox(const QString& message, const QString& caption, const QList<int>& buttons, QMessageBox::Icon icon);
 QMessageBox::Icon TaskIcon(int iconId);
 
 // Records every prompt while it lives and answers them from a script; when the script is used up

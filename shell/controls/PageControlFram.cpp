@@ -2,8 +2,8 @@
 
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDialogUtils.h"
-#include "shell/frames/LumoConnect.h"
 #include "shell/controls/LumoImageList.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -74,7 +74,8 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     AddLabel(pnlClient, row, "lblPage3", QStringLiteral("每页"));
     FcbCountPerPage = new QComboBox(pnlClient);
     FcbCountPerPage->setObjectName(QStringLiteral("cbCountPerPage"));
-    FcbCountPerPage->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100")});
+    FcbCountPerPage->addItems(
+        {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100")});
     FcbCountPerPage->setCurrentIndex(-1);
     FcbCountPerPage->setPlaceholderText(QStringLiteral("20")); // what an unchosen size means
     row->addWidget(FcbCountPerPage);
@@ -121,9 +122,7 @@ void TPageControlFrame::InitUI() {
     RefreshDisplay();
 }
 
-void TPageControlFrame::DoUpdateUI() {
-    RefreshDisplay();
-}
+void TPageControlFrame::DoUpdateUI() { RefreshDisplay(); }
 
 void TPageControlFrame::RefreshDisplay() {
     const int size = RecordCountPerPage();

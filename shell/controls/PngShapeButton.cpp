@@ -9,14 +9,10 @@
 
 namespace {
 // Places a block of the given size in the span [0, extent) at margin, or centred for margin -1.
-int Place(int extent, int size, int margin) {
-    return margin < 0 ? (extent - size) / 2 : margin;
-}
+int Place(int extent, int size, int margin) { return margin < 0 ? (extent - size) / 2 : margin; }
 } // namespace
 
-TPngShapeButton::TPngShapeButton(QWidget* parent) : QAbstractButton(parent) {
-    setAttribute(Qt::WA_Hover);
-}
+TPngShapeButton::TPngShapeButton(QWidget* parent) : QAbstractButton(parent) { setAttribute(Qt::WA_Hover); }
 
 void TPngShapeButton::SetAction(QAction* action) {
     LinkButtonToAction(this, action);

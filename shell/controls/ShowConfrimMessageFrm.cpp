@@ -15,9 +15,8 @@
 TShowConfrimMessageForm::TShowConfrimMessageForm(QWidget* parent) : QDialog(parent), FResult(IDNO) {
     setObjectName(QStringLiteral("ShowConfrimMessageForm"));
     setWindowTitle(QStringLiteral("确认"));
-    const TLumoMessageFormParts parts = BuildMessageForm(this, QStyle::SP_MessageBoxQuestion,
-                                                         QStringLiteral("pngshpbtnInquiry"),
-                                                         QStringLiteral("LabMessage"));
+    const TLumoMessageFormParts parts = BuildMessageForm(
+        this, QStyle::SP_MessageBoxQuestion, QStringLiteral("pngshpbtnInquiry"), QStringLiteral("LabMessage"));
     FLabMessage = parts.Message;
     FpngshpbtnInquiry = parts.Picture;
     FactOk = new QAction(QStringLiteral("是"), this);

@@ -15,9 +15,8 @@
 TShowInfoMessageForm::TShowInfoMessageForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ShowInfoMessageForm"));
     setWindowTitle(QStringLiteral("提示"));
-    const TLumoMessageFormParts parts = BuildMessageForm(this, QStyle::SP_MessageBoxInformation,
-                                                         QStringLiteral("pngshpbtnPrompt"),
-                                                         QStringLiteral("LabelMarkWord"));
+    const TLumoMessageFormParts parts = BuildMessageForm(
+        this, QStyle::SP_MessageBoxInformation, QStringLiteral("pngshpbtnPrompt"), QStringLiteral("LabelMarkWord"));
     FLabelMarkWord = parts.Message;
     FpngshpbtnPrompt = parts.Picture;
     FactOk = new QAction(QStringLiteral("确定"), this);

@@ -25,7 +25,7 @@ TWriteResultForm::TWriteResultForm(QWidget* parent) : QDialog(parent) {
     FacCopyResult = new QAction(QStringLiteral("复制结果"), this);
     FacCopyResult->setObjectName(QStringLiteral("acCopyResult"));
     LumoConnect(FacCopyResult, &QAction::triggered, this,
-            [this] { QGuiApplication::clipboard()->setText(FAllMessage); });
+                [this] { QGuiApplication::clipboard()->setText(FAllMessage); });
     FacExit = new QAction(QStringLiteral("退出"), this);
     FacExit->setObjectName(QStringLiteral("acExit"));
     LumoConnect(FacExit, &QAction::triggered, this, &QDialog::accept);

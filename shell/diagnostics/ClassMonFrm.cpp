@@ -2,9 +2,9 @@
 
 #include "shell/controls/LumoImageList.h"
 #include "shell/diagnostics/ClassMonitor.h"
+#include "shell/diagnostics/LumoScreenFit.h"
 #include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoModuleUnload.h"
-#include "shell/diagnostics/LumoScreenFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,11 +27,16 @@ TClassMonForm* gInstance = nullptr;
 QString TClassMonModel::Cell(int row, int column) const {
     const TRefClassInfo& info = FRows.at(row);
     switch (column) {
-    case 0: return QString::number(row + 1);
-    case 1: return info.name;
-    case 2: return QString::number(info.refcnt);
-    case 3: return info.change == 0 ? QString() : QString::number(info.change);
-    case 4: return QString::number(info.size);
+    case 0:
+        return QString::number(row + 1);
+    case 1:
+        return info.name;
+    case 2:
+        return QString::number(info.refcnt);
+    case 3:
+        return info.change == 0 ? QString() : QString::number(info.change);
+    case 4:
+        return QString::number(info.size);
     }
     return {};
 }
@@ -41,7 +46,8 @@ QVariant TClassMonModel::data(const QModelIndex& index, int role) const {
         return {};
     const TRefClassInfo& info = FRows.at(index.row());
     switch (role) {
-    case Qt::DisplayRole: return Cell(index.row(), index.column());
+    case Qt::DisplayRole:
+        return Cell(index.row(), index.column());
     case Qt::ForegroundRole:
         if (index.row() % 2 == 1)
             return QColor(Qt::darkMagenta);
@@ -78,10 +84,14 @@ void TClassMonModel::Sort(int AColumn, bool ADescending) {
         throw EClassMonitorError(QStringLiteral("Invalid param: SortedColumn."));
     auto compare = [AColumn](const TRefClassInfo& a, const TRefClassInfo& b) -> int {
         switch (AColumn) {
-        case 1: return a.name.compare(b.name, Qt::CaseInsensitive);
-        case 2: return a.refcnt - b.refcnt;
-        case 3: return a.change - b.change;
-        default: return a.size - b.size;
+        case 1:
+            return a.name.compare(b.name, Qt::CaseInsensitive);
+        case 2:
+            return a.refcnt - b.refcnt;
+        case 3:
+            return a.change - b.change;
+        default:
+            return a.size - b.size;
         }
     };
     beginResetModel();
@@ -184,8 +194,8 @@ void TClassMonForm::Refresh() {
     FSortedColumn = 1;
     FDescending = false;
     FModel->Sort(FSortedColumn, FDescending);
-    FSummary->setText(QString::asprintf("种类：%d 总数量：%d 总大小：%d", int(FModel->Rows().size()), int(FRefCount),
-                                        int(FRefSize)));
+    FSummary->setText(
+        QString::asprintf("种类：%d 总数量：%d 总大小：%d", int(FModel->Rows().size()), int(FRefCount), int(FRefSize)));
 }
 
 void TClassMonForm::ColumnClick(int AColumn) {

@@ -54,8 +54,8 @@ TInspectorFrame::TInspectorFrame(QWidget* parent) : QWidget(parent) {
     FList = new QTreeWidget(this);
     FList->setObjectName(QStringLiteral("List"));
     FList->setColumnCount(4);
-    FList->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value"), QStringLiteral("Type"),
-                            QStringLiteral("Level")});
+    FList->setHeaderLabels(
+        {QStringLiteral("Property"), QStringLiteral("Value"), QStringLiteral("Type"), QStringLiteral("Level")});
     FList->setIndentation(15);
     FList->setUniformRowHeights(true);
     FList->setAlternatingRowColors(false);
@@ -83,26 +83,46 @@ void TInspectorFrame::SetObject(QObject* AObject) {
 
 QString TInspectorFrame::CursorName(int AShape) {
     switch (AShape) {
-    case Qt::ArrowCursor: return QStringLiteral("crArrow");
-    case Qt::BlankCursor: return QStringLiteral("crNone");
-    case Qt::CrossCursor: return QStringLiteral("crCross");
-    case Qt::IBeamCursor: return QStringLiteral("crIBeam");
-    case Qt::SizeAllCursor: return QStringLiteral("crSize");
-    case Qt::SizeBDiagCursor: return QStringLiteral("crSizeNESW");
-    case Qt::SizeVerCursor: return QStringLiteral("crSizeNS");
-    case Qt::SizeFDiagCursor: return QStringLiteral("crSizeNWSE");
-    case Qt::SizeHorCursor: return QStringLiteral("crSizeWE");
-    case Qt::UpArrowCursor: return QStringLiteral("crUpArrow");
-    case Qt::WaitCursor: return QStringLiteral("crHourGlass");
-    case Qt::DragMoveCursor: return QStringLiteral("crDrag");
-    case Qt::SplitHCursor: return QStringLiteral("crHSplit");
-    case Qt::SplitVCursor: return QStringLiteral("crVSplit");
-    case Qt::DragCopyCursor: return QStringLiteral("crMultiDrag");
-    case Qt::ForbiddenCursor: return QStringLiteral("crNo");
-    case Qt::BusyCursor: return QStringLiteral("crAppStart");
-    case Qt::WhatsThisCursor: return QStringLiteral("crHelp");
-    case Qt::PointingHandCursor: return QStringLiteral("crHandPoint");
-    default: return QStringLiteral("cursor %1").arg(AShape);
+    case Qt::ArrowCursor:
+        return QStringLiteral("crArrow");
+    case Qt::BlankCursor:
+        return QStringLiteral("crNone");
+    case Qt::CrossCursor:
+        return QStringLiteral("crCross");
+    case Qt::IBeamCursor:
+        return QStringLiteral("crIBeam");
+    case Qt::SizeAllCursor:
+        return QStringLiteral("crSize");
+    case Qt::SizeBDiagCursor:
+        return QStringLiteral("crSizeNESW");
+    case Qt::SizeVerCursor:
+        return QStringLiteral("crSizeNS");
+    case Qt::SizeFDiagCursor:
+        return QStringLiteral("crSizeNWSE");
+    case Qt::SizeHorCursor:
+        return QStringLiteral("crSizeWE");
+    case Qt::UpArrowCursor:
+        return QStringLiteral("crUpArrow");
+    case Qt::WaitCursor:
+        return QStringLiteral("crHourGlass");
+    case Qt::DragMoveCursor:
+        return QStringLiteral("crDrag");
+    case Qt::SplitHCursor:
+        return QStringLiteral("crHSplit");
+    case Qt::SplitVCursor:
+        return QStringLiteral("crVSplit");
+    case Qt::DragCopyCursor:
+        return QStringLiteral("crMultiDrag");
+    case Qt::ForbiddenCursor:
+        return QStringLiteral("crNo");
+    case Qt::BusyCursor:
+        return QStringLiteral("crAppStart");
+    case Qt::WhatsThisCursor:
+        return QStringLiteral("crHelp");
+    case Qt::PointingHandCursor:
+        return QStringLiteral("crHandPoint");
+    default:
+        return QStringLiteral("cursor %1").arg(AShape);
     }
 }
 
@@ -113,15 +133,18 @@ QString TInspectorFrame::ValueText(const QObject* AObject, int APropertyIndex) {
     const QVariant value = property.read(AObject);
     if (property.isEnumType()) {
         const QMetaEnum e = property.enumerator();
-        return e.isFlag() ? QString::fromLatin1(e.valueToKeys(value.toInt())) : QString::fromLatin1(e.valueToKey(value.toInt()));
+        return e.isFlag() ? QString::fromLatin1(e.valueToKeys(value.toInt()))
+                          : QString::fromLatin1(e.valueToKey(value.toInt()));
     }
     switch (value.metaType().id()) {
     case QMetaType::QColor: {
         const QColor color = value.value<QColor>();
         return color.alpha() == 255 ? color.name() : color.name(QColor::HexArgb);
     }
-    case QMetaType::QCursor: return CursorName(value.value<QCursor>().shape());
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QCursor:
+        return CursorName(value.value<QCursor>().shape());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QSize: {
         const QSize s = value.toSize();
         return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
@@ -134,7 +157,8 @@ QString TInspectorFrame::ValueText(const QObject* AObject, int APropertyIndex) {
         const QRect r = value.toRect();
         return QStringLiteral("%1, %2, %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
-    default: break;
+    default:
+        break;
     }
     if (value.metaType().flags() & QMetaType::PointerToQObject) {
         const QObject* object = ObjectOf(value);

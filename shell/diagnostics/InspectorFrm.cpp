@@ -1,10 +1,10 @@
 #include "shell/diagnostics/InspectorFrm.h"
 
 #include "shell/diagnostics/InspectorFram.h"
-#include "shell/frames/LumoConnect.h"
-#include "shell/frames/LumoModuleUnload.h"
 #include "shell/diagnostics/LumoScreenFit.h"
 #include "shell/diagnostics/LumoUnitNames.h"
+#include "shell/frames/LumoConnect.h"
+#include "shell/frames/LumoModuleUnload.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,10 +104,8 @@ void TInspectorForm::Refresh() { RefreshAt(QCursor::pos()); }
 
 void TInspectorForm::RefreshAt(const QPoint& AGlobalPos) {
     QWidget* widget = QApplication::widgetAt(AGlobalPos);
-    FInfo->setText(QStringLiteral("位置：%1,%2；句柄：%3")
-                       .arg(AGlobalPos.x())
-                       .arg(AGlobalPos.y())
-                       .arg(quintptr(widget)));
+    FInfo->setText(
+        QStringLiteral("位置：%1,%2；句柄：%3").arg(AGlobalPos.x()).arg(AGlobalPos.y()).arg(quintptr(widget)));
     if (FListed && widget == FLastHandle.data())
         return;
     FLastHandle = widget;
@@ -175,8 +173,8 @@ void TInspectorForm::InspectRow(int ARow) {
     layout->addWidget(frame);
     dialog.resize(frame->size());
     frame->SetObject(control);
-    dialog.setWindowTitle(QStringLiteral("%1:%2").arg(QString::fromLatin1(control->metaObject()->className()),
-                                                      control->objectName()));
+    dialog.setWindowTitle(
+        QStringLiteral("%1:%2").arg(QString::fromLatin1(control->metaObject()->className()), control->objectName()));
     if (QScreen* screen = QApplication::primaryScreen())
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     dialog.exec();

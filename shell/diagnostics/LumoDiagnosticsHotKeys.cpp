@@ -55,6 +55,4 @@ void InstallDiagnosticsHotKeys() {
     qApp->installEventFilter(gFilter);
 }
 
-void RemoveDiagnosticsHotKeys() {
-    delete gFilter;
-}
+void RemoveDiagnosticsHotKeys() { delete gFilter; }

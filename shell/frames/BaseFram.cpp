@@ -42,13 +42,9 @@ void TBaseFrame::RunBeforeDestroy() {
     DoDestroy();
 }
 
-QString TBaseFrame::CalcFrameHashCode() const {
-    return BaseFrameHashCode;
-}
+QString TBaseFrame::CalcFrameHashCode() const { return BaseFrameHashCode; }
 
-void TBaseFrame::DoCloseQuery(bool& canClose) {
-    canClose = true;
-}
+void TBaseFrame::DoCloseQuery(bool& canClose) { canClose = true; }
 
 bool TBaseFrame::CloseQuery() {
     bool canClose = true;

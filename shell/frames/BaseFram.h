@@ -44,8 +44,7 @@ public:
     }
 
 private:
-    TBaseFrameClass(const QMetaObject* metaObject, TFactory factory)
-        : FMetaObject(metaObject), FFactory(factory) {}
+    TBaseFrameClass(const QMetaObject* metaObject, TFactory factory) : FMetaObject(metaObject), FFactory(factory) {}
 
     const QMetaObject* FMetaObject = nullptr;
     TFactory FFactory = nullptr;
@@ -117,9 +116,7 @@ namespace LumoFrameDetail {
 // and its destructor before ~T, so both steps reach T's overrides.
 template <class T> class TFrameInstance final : public T {
 public:
-    TFrameInstance(QWidget* owner, TBaseFrameContext* context) : T(owner, context) {
-        this->RunAfterCreate();
-    }
+    TFrameInstance(QWidget* owner, TBaseFrameContext* context) : T(owner, context) { this->RunAfterCreate(); }
     ~TFrameInstance() override { this->RunBeforeDestroy(); }
 };
 } // namespace LumoFrameDetail

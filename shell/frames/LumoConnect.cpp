@@ -9,9 +9,7 @@
 
 namespace {
 
-void LogOnly(const std::exception& e) {
-    TraceEvent(e, QStringLiteral("APP"));
-}
+void LogOnly(const std::exception& e) { TraceEvent(e, QStringLiteral("APP")); }
 
 std::atomic<TLumoBoundaryHandler> gHandler{&LogOnly};
 

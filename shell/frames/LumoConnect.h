@@ -30,8 +30,7 @@ void HandleLumoBoundaryException(const std::exception& e) noexcept;
 void HandleLumoUnknownBoundaryException() noexcept;
 
 // Runs `code`, handing any exception to the boundary handler.
-template <typename TCode>
-void LumoGuarded(TCode&& code) noexcept {
+template <typename TCode> void LumoGuarded(TCode&& code) noexcept {
     try {
         std::forward<TCode>(code)();
     } catch (const std::exception& e) {
@@ -55,8 +54,7 @@ concept CallableWithFirst = requires(TSlot& slot, TArgs& args) {
 };
 
 // Calls the slot with as many of the signal's leading arguments as it takes.
-template <std::size_t N, typename TSlot, typename TArgs>
-void CallLongestPrefix(TSlot& slot, TArgs& args) {
+template <std::size_t N, typename TSlot, typename TArgs> void CallLongestPrefix(TSlot& slot, TArgs& args) {
     if constexpr (CallableWithFirst<TSlot, TArgs, N>) {
         CallWith(slot, args, std::make_index_sequence<N>{});
     } else {
@@ -67,19 +65,16 @@ void CallLongestPrefix(TSlot& slot, TArgs& args) {
 }
 
 // A member function bound to its receiver, callable like a functor.
-template <typename TReceiver, typename TMember>
-struct TBoundMember {
+template <typename TReceiver, typename TMember> struct TBoundMember {
     TReceiver* Receiver;
     TMember Member;
     template <typename... TArgs>
-    auto operator()(TArgs&&... args) const
-        -> decltype(std::invoke(Member, Receiver, std::forward<TArgs>(args)...)) {
+    auto operator()(TArgs&&... args) const -> decltype(std::invoke(Member, Receiver, std::forward<TArgs>(args)...)) {
         return std::invoke(Member, Receiver, std::forward<TArgs>(args)...);
     }
 };
 
-template <typename TSlot>
-auto Guard(TSlot slot) {
+template <typename TSlot> auto Guard(TSlot slot) {
     return [slot = std::move(slot)](auto&&... args) mutable {
         LumoGuarded([&] {
             auto forwarded = std::forward_as_tuple(args...);

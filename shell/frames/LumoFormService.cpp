@@ -12,10 +12,6 @@ ILumoFormService* GetFormService() {
     return GFormService;
 }
 
-void RegisterFormService(ILumoFormService* service) {
-    GFormService = service;
-}
+void RegisterFormService(ILumoFormService* service) { GFormService = service; }
 
-ILumoFormService* FindFormService() {
-    return GFormService;
-}
+ILumoFormService* FindFormService() { return GFormService; }

@@ -23,8 +23,7 @@ public:
     // Runs the frame (owner: the overlay) modally over the main window; returns its modal result
     // (mrCancel when the overlay is closed or the application terminates). The frame is destroyed
     // before the call returns, and with it a context whose FreeOnRelease is set.
-    virtual int ShowModalFrame(const TBaseFrameClass& frameClass, const QString& title,
-                               TBaseFrameContext* context) = 0;
+    virtual int ShowModalFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) = 0;
     // Ends the modal overlay that contains the frame with the result.
     virtual void LeaveModalFrame(TBaseFrame* frame, int result) = 0;
     // Opens the frame in a closable tab, or activates an open tab with the same title and identity.

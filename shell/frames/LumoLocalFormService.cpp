@@ -21,9 +21,7 @@ int TLumoLocalFormService::ShowModalFrame(const TBaseFrameClass& frameClass, con
     return TModalFrame::Execute(FHost, frameClass, title, context);
 }
 
-void TLumoLocalFormService::LeaveModalFrame(TBaseFrame* frame, int result) {
-    TModalFrame::Leave(frame, result);
-}
+void TLumoLocalFormService::LeaveModalFrame(TBaseFrame* frame, int result) { TModalFrame::Leave(frame, result); }
 
 void TLumoLocalFormService::EnterDetailFrame(const TBaseFrameClass& frameClass, const QString& title,
                                              TBaseFrameContext* context) {

@@ -20,11 +20,9 @@ public:
     explicit TLumoLocalFormService(QWidget* host = nullptr, bool registerService = true);
     ~TLumoLocalFormService() override;
 
-    int ShowModalFrame(const TBaseFrameClass& frameClass, const QString& title,
-                       TBaseFrameContext* context) override;
+    int ShowModalFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) override;
     void LeaveModalFrame(TBaseFrame* frame, int result) override;
-    void EnterDetailFrame(const TBaseFrameClass& frameClass, const QString& title,
-                          TBaseFrameContext* context) override;
+    void EnterDetailFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) override;
     void NotifyEvent(QObject* sender, int event, int message) override;
     void BeginProgress(const QString& message) override;
     void EndProgress() override;

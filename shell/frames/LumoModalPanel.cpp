@@ -84,9 +84,7 @@ void TWin8Panel::SetContent(QWidget* content) {
     FCloseButton->raise();
 }
 
-QWidget* TWin8Panel::CloseButton() const {
-    return FCloseButton;
-}
+QWidget* TWin8Panel::CloseButton() const { return FCloseButton; }
 
 void TWin8Panel::SetAllowMove(bool value) {
     FAllowMove = value;

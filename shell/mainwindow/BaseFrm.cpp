@@ -2,6 +2,4 @@
 
 #include "shell/frames/LumoFormStyle.h"
 
-TBaseForm::TBaseForm(QWidget* owner) : QWidget(owner) {
-    StyleForm(this);
-}
+TBaseForm::TBaseForm(QWidget* owner) : QWidget(owner) { StyleForm(this); }

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-TGradient::TGradient(QObject* parent) : QObject(parent) {
-    BuildColorTable();
-}
+TGradient::TGradient(QObject* parent) : QObject(parent) { BuildColorTable(); }
 
 void TGradient::SetDrawStyle(TGradientStyle value) {
     if (value == FGradientStyle)
@@ -142,13 +140,27 @@ void TGradient::RenderGradient() {
             const double fx = w > 1 ? double(x) / (w - 1) : 0;
             double f = 0;
             switch (FGradientStyle) {
-            case gtCornerTopLeft: f = 1 - std::max(fx, fy); break;
-            case gtCornerTopRight: f = 1 - std::max(1 - fx, fy); break;
-            case gtCornerBottomRight: f = 1 - std::max(1 - fx, 1 - fy); break;
-            case gtCornerBottomLeft: f = 1 - std::max(fx, 1 - fy); break;
-            case gtDiagonalRising: f = (fx + (1 - fy)) / 2; break;
-            case gtDiagonalFalling: f = (fx + fy) / 2; break;
-            default: f = 1 - std::max(std::abs(fx - 0.5), std::abs(fy - 0.5)) * 2; break; // pyramid
+            case gtCornerTopLeft:
+                f = 1 - std::max(fx, fy);
+                break;
+            case gtCornerTopRight:
+                f = 1 - std::max(1 - fx, fy);
+                break;
+            case gtCornerBottomRight:
+                f = 1 - std::max(1 - fx, 1 - fy);
+                break;
+            case gtCornerBottomLeft:
+                f = 1 - std::max(fx, 1 - fy);
+                break;
+            case gtDiagonalRising:
+                f = (fx + (1 - fy)) / 2;
+                break;
+            case gtDiagonalFalling:
+                f = (fx + fy) / 2;
+                break;
+            default:
+                f = 1 - std::max(std::abs(fx - 0.5), std::abs(fy - 0.5)) * 2;
+                break; // pyramid
             }
             line[x] = FColorTable[size_t(std::clamp(int(f * 255), 0, 255))];
         }
@@ -161,9 +173,15 @@ int TextFlags(TAlignment alignment, bool showAccelChar, bool wordWrap) {
     if (wordWrap)
         flags |= Qt::TextWordWrap;
     switch (alignment) {
-    case taLeftJustify: flags |= Qt::AlignLeft; break;
-    case taRightJustify: flags |= Qt::AlignRight; break;
-    case taCenter: flags |= Qt::AlignHCenter; break;
+    case taLeftJustify:
+        flags |= Qt::AlignLeft;
+        break;
+    case taRightJustify:
+        flags |= Qt::AlignRight;
+        break;
+    case taCenter:
+        flags |= Qt::AlignHCenter;
+        break;
     }
     return flags | Qt::AlignTop;
 }
@@ -178,15 +196,15 @@ QRect TGraphics::LayoutRect(const QPainter& canvas, const QRect& rect, const QSt
     // An empty caption (or a lone accelerator sign) still has one line's height.
     if (measured.isEmpty() || (showAccelChar && measured == QLatin1String("&")))
         measured += QLatin1Char(' ');
-    const QRect bound = canvas.fontMetrics().boundingRect(rect, TextFlags(alignment, showAccelChar, wordWrap), measured);
+    const QRect bound =
+        canvas.fontMetrics().boundingRect(rect, TextFlags(alignment, showAccelChar, wordWrap), measured);
     const int diff = rect.bottom() - (rect.top() + bound.height() - 1);
     r.translate(0, layout == tlBottom ? diff : diff / 2);
     return r;
 }
 
-void TGraphics::DrawText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment,
-                         bool enabled, bool showAccelChar, TTextLayout layout, bool wordWrap,
-                         bool useRightToLeftAlignment) {
+void TGraphics::DrawText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment, bool enabled,
+                         bool showAccelChar, TTextLayout layout, bool wordWrap, bool useRightToLeftAlignment) {
     const QRect r = LayoutRect(canvas, rect, text, alignment, showAccelChar, layout, wordWrap);
     TAlignment drawAlignment = alignment;
     if (useRightToLeftAlignment && alignment == taLeftJustify)

@@ -78,9 +78,8 @@ class TGraphics {
 public:
     // Caption drawing: tabs expanded, optional word wrap, horizontal alignment, vertical layout
     // by measuring first, the disabled look as a highlight copy under a shadow copy.
-    static void DrawText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment,
-                         bool enabled, bool showAccelChar, TTextLayout layout, bool wordWrap,
-                         bool useRightToLeftAlignment);
+    static void DrawText(QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment, bool enabled,
+                         bool showAccelChar, TTextLayout layout, bool wordWrap, bool useRightToLeftAlignment);
     // Where DrawText puts the text rectangle (after the vertical layout), for tests and layout.
     static QRect LayoutRect(const QPainter& canvas, const QRect& rect, const QString& text, TAlignment alignment,
                             bool showAccelChar, TTextLayout layout, bool wordWrap);

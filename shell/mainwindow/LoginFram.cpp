@@ -48,13 +48,9 @@ QPixmap LockPicture() {
 
 } // namespace
 
-int TLoginFrame::RetryDelayUnitMs() {
-    return GRetryDelayUnitMs;
-}
+int TLoginFrame::RetryDelayUnitMs() { return GRetryDelayUnitMs; }
 
-void TLoginFrame::SetRetryDelayUnitMs(int value) {
-    GRetryDelayUnitMs = value;
-}
+void TLoginFrame::SetRetryDelayUnitMs(int value) { GRetryDelayUnitMs = value; }
 
 void SetEditVertCenter(QLineEdit* edit) {
     // The line edit centres its text itself; keep it so when the edit is taller than its font.
@@ -258,10 +254,6 @@ void TLoginFrame::acOkExecute() {
     Notify(glsSuccess);
 }
 
-void TLoginFrame::acCancelExecute() {
-    Notify(glsCancel);
-}
+void TLoginFrame::acCancelExecute() { Notify(glsCancel); }
 
-void TLoginFrame::acResetExecute() {
-    OpenWebPage(LumoServerEndpoints::ChangePasswordUrl());
-}
+void TLoginFrame::acResetExecute() { OpenWebPage(LumoServerEndpoints::ChangePasswordUrl()); }

@@ -11,13 +11,9 @@
 
 TLumoBadgeImage::TLumoBadgeImage(TLumoImageList* imageList) : FImageList(imageList) {}
 
-TLumoBadgeImage::~TLumoBadgeImage() {
-    RestoreBadge();
-}
+TLumoBadgeImage::~TLumoBadgeImage() { RestoreBadge(); }
 
-QString TLumoBadgeImage::BadgeText(int count) {
-    return count < 100 ? QString::number(count) : QStringLiteral(">99");
-}
+QString TLumoBadgeImage::BadgeText(int count) { return count < 100 ? QString::number(count) : QStringLiteral(">99"); }
 
 QRect TLumoBadgeImage::BadgeRect(const QSize& imageSize) {
     // The box is 30 x 14 at (32, 2) on the 64 px icons it was made for; on smaller icons it
@@ -69,6 +65,4 @@ void TLumoBadgeImage::RestoreBadge() {
     FSaveIndex = -1;
 }
 
-void TLumoBadgeImage::ClearImage(QImage& bitmap) {
-    bitmap.fill(Qt::white);
-}
+void TLumoBadgeImage::ClearImage(QImage& bitmap) { bitmap.fill(Qt::white); }

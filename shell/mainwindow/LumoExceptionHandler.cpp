@@ -8,6 +8,7 @@
 
 void HandleApplicationException(const std::exception& e) {
     TraceEvent(e, QStringLiteral("APP"));
-    const QString title = platform::config::Value(QString::fromLatin1(platform::config::kApplicationTitle), QStringLiteral("Lumo"));
+    const QString title =
+        platform::config::Value(QString::fromLatin1(platform::config::kApplicationTitle), QStringLiteral("Lumo"));
     RunMessageBox(ExceptionMessage(e), title, MB_OK | MB_ICONERROR);
 }

@@ -9,9 +9,7 @@ TLumoFormKeyHook::TLumoFormKeyHook(QWidget* owner, TKeyPress onKeyPress)
     Hook();
 }
 
-TLumoFormKeyHook::~TLumoFormKeyHook() {
-    Unhook();
-}
+TLumoFormKeyHook::~TLumoFormKeyHook() { Unhook(); }
 
 void TLumoFormKeyHook::Hook() {
     if (FKeyHooked || !FOwner)

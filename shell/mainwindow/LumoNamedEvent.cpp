@@ -48,9 +48,7 @@ void TLumoNamedEvent::SetEvent() {
     Write(true);
 }
 
-void TLumoNamedEvent::ResetEvent() {
-    Write(false);
-}
+void TLumoNamedEvent::ResetEvent() { Write(false); }
 
 void TLumoNamedEvent::Write(bool signalled) {
     const QString file = FileName();

@@ -18,13 +18,9 @@ namespace {
 int GReadyTimeoutMs = 5000;
 } // namespace
 
-int TLumoProgressNotifier::ReadyTimeoutMs() {
-    return GReadyTimeoutMs;
-}
+int TLumoProgressNotifier::ReadyTimeoutMs() { return GReadyTimeoutMs; }
 
-void TLumoProgressNotifier::SetReadyTimeoutMs(int value) {
-    GReadyTimeoutMs = value;
-}
+void TLumoProgressNotifier::SetReadyTimeoutMs(int value) { GReadyTimeoutMs = value; }
 
 QString TLumoProgressNotifier::DefaultProgramName() {
 #ifdef Q_OS_WIN
@@ -39,9 +35,7 @@ TLumoProgressNotifier::TLumoProgressNotifier(const QString& notifierFile)
     FEvent = std::make_unique<TLumoNamedEvent>(FEventName);
 }
 
-TLumoProgressNotifier::~TLumoProgressNotifier() {
-    FEvent->SetEvent();
-}
+TLumoProgressNotifier::~TLumoProgressNotifier() { FEvent->SetEvent(); }
 
 QString TLumoProgressNotifier::NotifierFile() const {
     if (!FNotifierFile.isEmpty())

@@ -78,7 +78,9 @@ QImage TLumoShadowBox::RenderShadow(const QSize& size) {
         auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             const int r = in[x * 3], g = in[x * 3 + 1], b = in[x * 3 + 2];
-            const int alpha = (r == 0 && g == 0 && b == 0) ? 255 : (r == 255 && g == 255 && b == 255) ? 0 : 255 - (r + g + b) / 3;
+            const int alpha = (r == 0 && g == 0 && b == 0)         ? 255
+                              : (r == 255 && g == 255 && b == 255) ? 0
+                                                                   : 255 - (r + g + b) / 3;
             // A black shadow whose alpha is the darkness; the box's strength is applied on paint.
             out[x] = qRgba(0, 0, 0, alpha);
         }

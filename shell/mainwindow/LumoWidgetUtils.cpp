@@ -18,9 +18,7 @@ QLabel* NewPlainLabel(QWidget* owner, const char* name, const QString& text) {
     return label;
 }
 
-QBoxLayout* BoxLayoutOf(QWidget* panel) {
-    return static_cast<QBoxLayout*>(panel->layout());
-}
+QBoxLayout* BoxLayoutOf(QWidget* panel) { return static_cast<QBoxLayout*>(panel->layout()); }
 
 void FillPanel(QWidget* panel, const QColor& window, const QColor& text) {
     panel->setAutoFillBackground(true);

@@ -23,21 +23,17 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QToolBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 // The role of a navigation item that holds its registry item.
 constexpr int ItemRole = Qt::UserRole + 1;
 
-TLumoImageList* ModuleImages() {
-    return TIconForm::Instance()->ModuleImageList();
-}
+TLumoImageList* ModuleImages() { return TIconForm::Instance()->ModuleImageList(); }
 
-QIcon PageIcon(int index) {
-    return TIconForm::Instance()->PageImageList()->Icon(index);
-}
+QIcon PageIcon(int index) { return TIconForm::Instance()->PageImageList()->Icon(index); }
 
 } // namespace
 
@@ -148,9 +144,7 @@ void TMainFrame::DoDestroy() {
     TBaseFrame::DoDestroy();
 }
 
-void TMainFrame::DoCloseQuery(bool& canClose) {
-    canClose = CloseAllPages();
-}
+void TMainFrame::DoCloseQuery(bool& canClose) { canClose = CloseAllPages(); }
 
 void TMainFrame::InitUI() {
     TBaseFrame::InitUI();
@@ -163,8 +157,9 @@ void TMainFrame::InitUI() {
 
 void TMainFrame::DefineGroups() {
     TLumoFrameClassManager* registry = TLumoFrameClassManager::Instance();
-    const QStringList groups = {QStringLiteral("稿件箱"), QStringLiteral("工作流—锁授权"), QStringLiteral("工作流—账号类"),
-                                QStringLiteral("查询"), QStringLiteral("统计"), QStringLiteral("管理")};
+    const QStringList groups = {QStringLiteral("稿件箱"),        QStringLiteral("工作流—锁授权"),
+                                QStringLiteral("工作流—账号类"), QStringLiteral("查询"),
+                                QStringLiteral("统计"),          QStringLiteral("管理")};
     for (int i = 0; i < groups.size(); ++i)
         registry->DefineGroup(groups.at(i), i);
     registry->ExtractFrameClassGroup(quint32(TLumoSessionManager::Instance()->UserModelRights()), FGroups);
@@ -331,8 +326,8 @@ bool TMainFrame::LoadDetailFrame(TModuleFrame* frame) {
     return false;
 }
 
-void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex, const QString& title,
-                         bool detail) {
+void TMainFrame::OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex,
+                         const QString& title, bool detail) {
     auto* frame = static_cast<TModuleFrame*>(frameClass.Create(nullptr, context));
     frame->setObjectName(QString());
     const QString hashCode = frame->FrameHashCode();
@@ -384,9 +379,7 @@ void TMainFrame::PageChanged(int index) {
         frame->UpdateUI();
 }
 
-void TMainFrame::BeginPagesUpdate() {
-    ++FPagesUpdateCount;
-}
+void TMainFrame::BeginPagesUpdate() { ++FPagesUpdateCount; }
 
 void TMainFrame::EndPagesUpdate(QWidget* activeBefore) {
     if (--FPagesUpdateCount == 0 && FPageList->currentWidget() != activeBefore)

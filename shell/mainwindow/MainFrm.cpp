@@ -64,13 +64,9 @@ QEvent::Type TLumoWindowMessage::EventType() {
     return type;
 }
 
-int TMainForm::InstanceCount() {
-    return GInstanceCount;
-}
+int TMainForm::InstanceCount() { return GInstanceCount; }
 
-void TMainForm::SetAboutBox(std::function<void(QWidget*)> show) {
-    GAboutBox = std::move(show);
-}
+void TMainForm::SetAboutBox(std::function<void(QWidget*)> show) { GAboutBox = std::move(show); }
 
 void TMainForm::SetChangePasswordDialog(std::function<bool(QWidget*)> execute) {
     GChangePasswordDialog = std::move(execute);
@@ -202,9 +198,7 @@ int TMainForm::ShowModalFrame(const TBaseFrameClass& frameClass, const QString& 
     return result;
 }
 
-void TMainForm::LeaveModalFrame(TBaseFrame* frame, int result) {
-    TModalFrame::Leave(frame, result);
-}
+void TMainForm::LeaveModalFrame(TBaseFrame* frame, int result) { TModalFrame::Leave(frame, result); }
 
 void TMainForm::EnterDetailFrame(const TBaseFrameClass& frameClass, const QString& title, TBaseFrameContext* context) {
     if (FMainFrame)
@@ -300,8 +294,8 @@ bool TMainForm::CheckPlatformToken(const QString& token, QString& userCode) {
     // The time-outs and bounds of every other call.
     platform::THttpRequest request;
     request.Method = "GET";
-    const QString resource = QStringLiteral("/qoz/tarvex/server/logincheck?token=") +
-                             QString::fromLatin1(QUrl::toPercentEncoding(token));
+    const QString resource =
+        QStringLiteral("/qoz/tarvex/server/logincheck?token=") + QString::fromLatin1(QUrl::toPercentEncoding(token));
     request.Url = TLumoRestClient::BuildUrl(LumoServerEndpoints::SignOnServer(),
                                             quint16(LumoServerEndpoints::SignOnPort()), resource);
     const platform::THttpResponse reply = platform::THttpClient::Send(request);
@@ -331,9 +325,7 @@ void TMainForm::ShowLoginFrame() {
     FLoginFrame->UpdateUI();
 }
 
-void TMainForm::FreeLoginFrame() {
-    delete FLoginFrame.data();
-}
+void TMainForm::FreeLoginFrame() { delete FLoginFrame.data(); }
 
 void TMainForm::FreeMainFrame() {
     delete FMainFrame.data();
@@ -353,9 +345,7 @@ void TMainForm::ResetUserDisplay() {
     FUserPic->setPixmap(FDefaultPic);
 }
 
-void TMainForm::alMainUpdate() {
-    FReLogin->setEnabled(!FMainFrame.isNull());
-}
+void TMainForm::alMainUpdate() { FReLogin->setEnabled(!FMainFrame.isNull()); }
 
 // ---- messages -------------------------------------------------------------------------------
 
@@ -430,7 +420,8 @@ void TMainForm::UserCommand(int command) {
         if (GAboutBox)
             GAboutBox(this);
         else
-            LumoPromptUtils::ShowInfo(ApplicationTitle() + QStringLiteral(" ") + QCoreApplication::applicationVersion());
+            LumoPromptUtils::ShowInfo(ApplicationTitle() + QStringLiteral(" ") +
+                                      QCoreApplication::applicationVersion());
         break;
     default:
         break;
@@ -502,7 +493,8 @@ void TMainForm::tmrTimer() {
     Ftmr->stop();
     if (!FUserMenuPopup->isVisible())
         return;
-    const QRect area = FUserMenuPopup->frameGeometry().united(QRect(FUserPic->mapToGlobal(QPoint(0, 0)), FUserPic->size()));
+    const QRect area =
+        FUserMenuPopup->frameGeometry().united(QRect(FUserPic->mapToGlobal(QPoint(0, 0)), FUserPic->size()));
     if (!area.adjusted(-8, -8, 8, 8).contains(QCursor::pos())) {
         FUserMenuPopup->hide();
         return;

@@ -45,7 +45,7 @@ void TModuleFrame::InitUI() {
     for (QWidget* widget : {static_cast<QWidget*>(FTitle), FTitlePanel}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         LumoConnect(widget, &QWidget::customContextMenuRequested, this,
-                [this, widget](const QPoint& position) { ShowTitleMenu(widget->mapToGlobal(position)); });
+                    [this, widget](const QPoint& position) { ShowTitleMenu(widget->mapToGlobal(position)); });
     }
     if (FFrame)
         static_cast<QVBoxLayout*>(layout())->addWidget(FFrame, 1);
@@ -64,9 +64,7 @@ void TModuleFrame::DoUpdateUI() {
         FFrame->UpdateHostedUI();
 }
 
-void TModuleFrame::DoCloseQuery(bool& canClose) {
-    canClose = !FFrame || FFrame->CloseQuery();
-}
+void TModuleFrame::DoCloseQuery(bool& canClose) { canClose = !FFrame || FFrame->CloseQuery(); }
 
 QString TModuleFrame::CalcFrameHashCode() const {
     return FFrame ? FFrame->FrameHashCode() : TBaseFrame::CalcFrameHashCode();

@@ -14,9 +14,7 @@
 #include <cmath>
 
 namespace {
-int RoundHalf(double value) {
-    return int(std::lround(value));
-}
+int RoundHalf(double value) { return int(std::lround(value)); }
 } // namespace
 
 // ---- items ----------------------------------------------------------------------------------
@@ -100,7 +98,8 @@ void TUIButton::Paint(QPainter& canvas, TUIDesigner* designer) {
     y += 2;
     if (!text) {
         setting.HeaderLine().DrawGradient(&canvas, QRect(Left(), y, Width(), setting.HeaderLineWidth()));
-        QRect captionRect(QPoint(Left(), y + setting.HeaderLineWidth() + 2), QPoint(Left() + Width() - 1, Top() + Height() - 1));
+        QRect captionRect(QPoint(Left(), y + setting.HeaderLineWidth() + 2),
+                          QPoint(Left() + Width() - 1, Top() + Height() - 1));
         if (hot)
             captionRect.translate(0, -2);
         TGraphics::DrawText(canvas, captionRect, Caption(), taCenter, true, false, tlCenter, true, false);
@@ -181,7 +180,8 @@ void TUIPage::Paint(QPainter& canvas, TUIDesigner* designer) {
         return;
     TUIPageSetting& s = designer->PageSetting();
     s.HeaderLine().DrawGradient(&canvas, QRect(Left(), Top(), Width(), s.HeaderLineWidth()));
-    s.PageBackground().DrawGradient(&canvas, QRect(Left(), Top() + s.HeaderLineWidth(), Width(), s.PageTopMargin() - 1));
+    s.PageBackground().DrawGradient(&canvas,
+                                    QRect(Left(), Top() + s.HeaderLineWidth(), Width(), s.PageTopMargin() - 1));
     for (int i = 0; i < FButtons.Count(); ++i)
         FButtons.Item(i)->Paint(canvas, designer);
 }
@@ -240,13 +240,13 @@ TUIPageSetting::TUIPageSetting(TUIDesigner* owner) : FOwner(owner) {
     }
 }
 
-#define LUMO_SETTING(Class, Name, Type, Effect)        \
-    void Class::Set##Name(Type value) {                \
-        if (F##Name == value)                          \
-            return;                                    \
-        F##Name = value;                               \
-        if (FOwner)                                    \
-            FOwner->Effect();                          \
+#define LUMO_SETTING(Class, Name, Type, Effect)                                                                        \
+    void Class::Set##Name(Type value) {                                                                                \
+        if (F##Name == value)                                                                                          \
+            return;                                                                                                    \
+        F##Name = value;                                                                                               \
+        if (FOwner)                                                                                                    \
+            FOwner->Effect();                                                                                          \
     }
 
 LUMO_SETTING(TUIPageSetting, HeaderLineWidth, int, CheckUpdate)
@@ -375,9 +375,7 @@ void TUIDesigner::SetActiveButton(TUIButton* value) {
     CheckUpdate();
 }
 
-void TUIDesigner::BeginUpdate() {
-    ++FUpdateLock;
-}
+void TUIDesigner::BeginUpdate() { ++FUpdateLock; }
 
 void TUIDesigner::EndUpdate() {
     if (FUpdateLock > 0)
@@ -446,7 +444,8 @@ int TUIDesigner::CalcOptimalHeaderWidth() const {
     const int hh = CalcOptimalHeaderHeight();
     int width = FPageSetting->PageHeaderWidth();
     for (int i = 0; i < FPages->Count(); ++i)
-        width = std::max(width, RoundHalf(metrics.horizontalAdvance(FPages->Item(i)->Header().Caption()) + 8 + hh * 2.0 / 3));
+        width = std::max(width,
+                         RoundHalf(metrics.horizontalAdvance(FPages->Item(i)->Header().Caption()) + 8 + hh * 2.0 / 3));
     return width;
 }
 
@@ -566,7 +565,8 @@ void TUIDesigner::ResetScrollBar() {
 void TUIDesigner::ScrollLine(bool down) {
     if (!NeedsVerticalBar())
         return;
-    verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+    verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderSingleStepAdd
+                                            : QAbstractSlider::SliderSingleStepSub);
 }
 
 void TUIDesigner::scrollContentsBy(int dx, int dy) {

@@ -36,7 +36,10 @@ public:
     // Contains its left and top edges, not its right and bottom ones.
     QRect BoundsRect() const { return QRect(FLeft, FTop, FWidth, FHeight); }
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
-    virtual void Paint(QPainter& canvas, TUIDesigner* designer) { Q_UNUSED(canvas) Q_UNUSED(designer) }
+    virtual void Paint(QPainter& canvas, TUIDesigner* designer) {
+        Q_UNUSED(canvas)
+        Q_UNUSED(designer)
+    }
 
 protected:
     explicit TUIControl(TUIDesigner* designer) : FDesigner(designer) {}

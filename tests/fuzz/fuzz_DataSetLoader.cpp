@@ -10,10 +10,10 @@ namespace {
 
 void AddFields(platform::TMemTableEh& t) {
     const std::pair<const char*, platform::TFieldType> fields[] = {
-        {"s", platform::ftString},   {"i", platform::ftInteger}, {"l", platform::ftLargeint},
-        {"b", platform::ftBoolean},  {"f", platform::ftFloat},   {"c", platform::ftCurrency},
+        {"s", platform::ftString},   {"i", platform::ftInteger},  {"l", platform::ftLargeint},
+        {"b", platform::ftBoolean},  {"f", platform::ftFloat},    {"c", platform::ftCurrency},
         {"d", platform::ftDate},     {"t", platform::ftDateTime}, {"x", platform::ftBlob},
-        {"m", platform::ftWideMemo}, {"h", platform::ftTime},    {"q", platform::ftFixedChar},
+        {"m", platform::ftWideMemo}, {"h", platform::ftTime},     {"q", platform::ftFixedChar},
     };
     for (const auto& [name, type] : fields) {
         t.AddField(QString::fromLatin1(name), type);

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.MaxCells = 2000;
     platform::XlsxSheet sheet;
     try {
-        platform::XlsxSheetBuilder::Fill(sheet, QStringLiteral("Sheet1"), xml, QStringLiteral("xl/worksheets/sheet1.xml"),
-                                         shared, limits);
+        platform::XlsxSheetBuilder::Fill(sheet, QStringLiteral("Sheet1"), xml,
+                                         QStringLiteral("xl/worksheets/sheet1.xml"), shared, limits);
     } catch (const platform::Exception&) {
         return 0; // a refused part is a normal outcome
     }

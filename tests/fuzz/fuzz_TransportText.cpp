@@ -22,8 +22,7 @@ class TFuzzReply : public TLumoBaseResponse {
     // clang-format on
 };
 
-template <class T>
-void ReadWriteRead(QByteArrayView json) {
+template <class T> void ReadWriteRead(QByteArrayView json) {
     T first;
     try {
         TLumoDataUtils::LoadObjectFromJson(first, json);

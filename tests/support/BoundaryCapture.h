@@ -27,9 +27,9 @@ private:
 };
 
 // The statement's handler raised exactly once, and the exception stopped at the boundary.
-#define QVERIFY_RAISED_AT_BOUNDARY(statement)                                                                  \
-    do {                                                                                                       \
-        TBoundaryCapture boundaryCapture_;                                                                     \
-        statement;                                                                                             \
-        QCOMPARE(TBoundaryCapture::Messages().size(), qsizetype(1));                                           \
+#define QVERIFY_RAISED_AT_BOUNDARY(statement)                                                                          \
+    do {                                                                                                               \
+        TBoundaryCapture boundaryCapture_;                                                                             \
+        statement;                                                                                                     \
+        QCOMPARE(TBoundaryCapture::Messages().size(), qsizetype(1));                                                   \
     } while (false)

@@ -60,18 +60,19 @@ void TStreamingHttpServer::TState::Serve(const httplib::Request&, httplib::Respo
     const bool endless = Options.TotalBytes < 0;
     const size_t total = endless ? 0 : size_t(Options.TotalBytes);
     if (!endless && Options.DeclareLength) {
-        res.set_content_provider(total, "text/html;charset=utf-8",
-                                 [this, chunkBytes, total](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     if (!Write(sink, std::min({length, chunkBytes, total - offset}))) {
-                                         return false;
-                                     }
-                                     return true;
-                                 },
-                                 [this](bool success) {
-                                     if (success) {
-                                         End(false);
-                                     }
-                                 });
+        res.set_content_provider(
+            total, "text/html;charset=utf-8",
+            [this, chunkBytes, total](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (!Write(sink, std::min({length, chunkBytes, total - offset}))) {
+                    return false;
+                }
+                return true;
+            },
+            [this](bool success) {
+                if (success) {
+                    End(false);
+                }
+            });
         return;
     }
     res.set_chunked_content_provider("text/html;charset=utf-8",

@@ -16,11 +16,11 @@ class TStreamingHttpServer {
 public:
     struct TOptions {
         int Status = 200;
-        qint64 TotalBytes = 0;     // body length; below 0: endless (chunked, never ends)
-        bool DeclareLength = true; // send Content-Length (ignored for an endless body)
+        qint64 TotalBytes = 0;      // body length; below 0: endless (chunked, never ends)
+        bool DeclareLength = true;  // send Content-Length (ignored for an endless body)
         int ChunkBytes = 64 * 1024; // bytes written at a time
-        int ChunkIntervalMs = 0;   // pause before each chunk
-        char Fill = 'x';           // the byte the body is made of
+        int ChunkIntervalMs = 0;    // pause before each chunk
+        char Fill = 'x';            // the byte the body is made of
     };
 
     TStreamingHttpServer();

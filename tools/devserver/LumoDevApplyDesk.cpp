@@ -13,7 +13,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-
 QString Str(const json& object, const char* key) { return JsonValueText(object.value(key, json())); }
 int Int(const json& object, const char* key) { return Str(object, key).toInt(); }
 std::string Std(const QString& text) { return text.toStdString(); }
@@ -82,12 +81,13 @@ TScriptedReply TLumoDevApplyDesk::CheckDevices(const json& ABody) const {
     // Device numbers one a line, matched by their digits against the holder's cards.
     json found = json::array();
     json refusals = json::array();
-    for (const QString& number : Str(ABody, "DeviceNums").split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
-                                                                Qt::SkipEmptyParts)) {
+    for (const QString& number :
+         Str(ABody, "DeviceNums").split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
         bool matched = false;
         for (const json& card : FCards)
             if (card.value("user_id", 0) == Int(ABody, "UserId") &&
-                DigitsOf(QString::fromStdString(card.value("card_devicenum", ""))).toLongLong() == number.toLongLong()) {
+                DigitsOf(QString::fromStdString(card.value("card_devicenum", ""))).toLongLong() ==
+                    number.toLongLong()) {
                 found.push_back({{"CardID", card.value("id", 0)},
                                  {"DeviceNum", card.value("card_devicenum", "")},
                                  {"DeviceType", card.value("card_type", 0)},
@@ -131,10 +131,9 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         return TScriptedReply::Transport({{"SequenceNum", Std(number)}, {"ServerTime", Std(Now())}});
     }
     if (APath.endsWith("/data/countyinfo"))
-        return TScriptedReply::Transport({{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"},
-                                                                       {"CountryCode", "HD"}},
-                                                                      {{"CountryID", 2}, {"CountryName", "华南"},
-                                                                       {"CountryCode", "HN"}}})}});
+        return TScriptedReply::Transport(
+            {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}},
+                                          {{"CountryID", 2}, {"CountryName", "华南"}, {"CountryCode", "HN"}}})}});
     if (APath.endsWith("/data/owner/card")) {
         // The holder's cards; the filter conditions are not evaluated here.
         json rows = json::array();
@@ -154,8 +153,9 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         return CheckDevices(ABody);
     if (APath.endsWith("/data/queryassetnumber")) // two sample asset numbers per enterprise
         return TScriptedReply::Transport(
-            {{"Result", true}, {"AssetNums", Std(Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A1\r\n") +
-                                                 Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A2"))}});
+            {{"Result", true},
+             {"AssetNums", Std(Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A1\r\n") +
+                               Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A2"))}});
     if (APath.endsWith("/data/createassetnumber")) {
         QStringList numbers;
         for (int i = 0; i < Int(ABody, "Count"); ++i)
@@ -165,7 +165,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
     if (APath.endsWith("/data/getaccountproducts"))
         return TScriptedReply::Transport({{"Result", true}, {"AccountProductList", SampleCardProducts()}});
     if (APath.endsWith("/data/products")) // the products of a card, by card id
-        return TScriptedReply::Transport({{"Result", true}, {"Products", SampleCardProducts(ProductCount(Int(ABody, "Match")))}});
+        return TScriptedReply::Transport(
+            {{"Result", true}, {"Products", SampleCardProducts(ProductCount(Int(ABody, "Match")))}});
     static const QRegularExpression cardById(QStringLiteral("/data/(\\d+)$"));
     if (const auto match = cardById.match(QString::fromLatin1(APath)); match.hasMatch()) // the older look-up by card id
         return TScriptedReply::Transport({{"Products", SampleCardProducts(ProductCount(match.captured(1).toInt()))}});
@@ -190,7 +191,6 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
     return std::nullopt;
 }
 
-
 std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
                                                             const json& AUser) {
     QMutexLocker lock(&FLock);
@@ -201,19 +201,18 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
         int ApplyType;
         const char* LoadIdKey;
         const char* FileIdKey; // the reply's id key, for the kinds that answer their id
-    } kinds[] = {{"/api/v1/apply/card", "/api/v1/apply/getcard", atCardApply, "CardApplyID", "CardApplyId"},
-                 {"/api/v1/apply/product", "/api/v1/apply/getproduct", atProductApply, "ApplyID", nullptr},
-                 {"/api/v1/apply/returncard", "/api/v1/apply/getreturncard", atReturnApply, "ApplyID", nullptr},
-                 {"/api/v1/apply/handcard", "/api/v1/apply/gethandcard", atHandleApply, "ApplyID", nullptr},
-                 {"/api/v1/apply/lostcard", "/api/v1/apply/getlostcard", atLostApply, "ApplyID", nullptr},
-                 {"/api/v1/apply/account", "/api/v1/apply/getaccount", atAccountApply, "AccountApplyID",
-                  "AccountApplyId"},
-                 {"/api/v1/apply/accounthandover", "/api/v1/apply/getaccounthandover", atAccountHandOver,
-                  "AccountHandOverID", "AccountHandOverId"},
-                 {"/api/v1/apply/customerasset", "/api/v1/apply/getcustomerasset", atCustomerAssetApply,
-                  "CustomerAssetApplyID", "CustomerAssetApplyId"},
-                 {"/api/v1/apply/activity", "/api/v1/apply/getactivity", atActivityApply, "ActivityApplyID",
-                  "ActivityApplyId"}};
+    } kinds[] = {
+        {"/api/v1/apply/card", "/api/v1/apply/getcard", atCardApply, "CardApplyID", "CardApplyId"},
+        {"/api/v1/apply/product", "/api/v1/apply/getproduct", atProductApply, "ApplyID", nullptr},
+        {"/api/v1/apply/returncard", "/api/v1/apply/getreturncard", atReturnApply, "ApplyID", nullptr},
+        {"/api/v1/apply/handcard", "/api/v1/apply/gethandcard", atHandleApply, "ApplyID", nullptr},
+        {"/api/v1/apply/lostcard", "/api/v1/apply/getlostcard", atLostApply, "ApplyID", nullptr},
+        {"/api/v1/apply/account", "/api/v1/apply/getaccount", atAccountApply, "AccountApplyID", "AccountApplyId"},
+        {"/api/v1/apply/accounthandover", "/api/v1/apply/getaccounthandover", atAccountHandOver, "AccountHandOverID",
+         "AccountHandOverId"},
+        {"/api/v1/apply/customerasset", "/api/v1/apply/getcustomerasset", atCustomerAssetApply, "CustomerAssetApplyID",
+         "CustomerAssetApplyId"},
+        {"/api/v1/apply/activity", "/api/v1/apply/getactivity", atActivityApply, "ActivityApplyID", "ActivityApplyId"}};
     for (const auto& kind : kinds) {
         if (APath == kind.File)
             return File(kind.ApplyType, ABody, AUser, kind.FileIdKey);
@@ -228,9 +227,10 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
     if (APath == "/api/v1/apply/getcardapproval")
         return DistributedCards(Str(ABody, "CardApplyId"));
     if (APath == "/api/v1/data/costAttribution")
-        return TScriptedReply::Transport({{"CostAttributionList", {{{"Code", "11"}, {"Name", "研发中心"}},
-                                                                   {{"Code", "12"}, {"Name", "销售服务部"}},
-                                                                   {{"Code", "13"}, {"Name", "市场部"}}}}});
+        return TScriptedReply::Transport({{"CostAttributionList",
+                                           {{{"Code", "11"}, {"Name", "研发中心"}},
+                                            {{"Code", "12"}, {"Name", "销售服务部"}},
+                                            {{"Code", "13"}, {"Name", "市场部"}}}}});
     if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard"))
         FDistributed[Str(ABody, "ApplyId")] = ABody["ExtendData"]["cardApplyDistributedCard"];
     if (APath == "/api/v1/apply/workflow")
@@ -269,7 +269,7 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& ABody, const 
         FOrder.append(id);
     form.Body = ABody;
     form.ApplyType = AApplyType;
-    form.ChildType = AApplyType == atCardApply ? Int(ABody, "CardApplyType")
+    form.ChildType = AApplyType == atCardApply     ? Int(ABody, "CardApplyType")
                      : AApplyType == atReturnApply ? Int(ABody, "ReturnCardType")
                                                    : 0;
     if (AApplyType == atCardApply) { // the server numbers the lines of a card application
@@ -371,21 +371,24 @@ TLumoDevApplyDesk::json TLumoDevApplyDesk::WorkFlowJson(const QString& AApplyId)
         next = form.ApproverNum > 0 ? form.ApproverNum : -1;
         for (const TLumoDevStep& step : form.Steps) {
             const bool pending = step.ActionName.isEmpty();
-            rows.push_back({{"WorkFlowNum", step.Num},
-                            {"NodeFlag", step.NodeFlag},
-                            {"RoleName", Std(step.RoleName)},
-                            {"UserId", pending ? (step.UserIds.isEmpty() ? 0 : step.UserIds.first()) : step.ActingUserId},
-                            {"UserName", pending ? "" : Std(step.UserName)},
-                            {"Remark", Std(step.Remark)},
-                            {"ProcessTime", Std(step.ProcessTime)},
-                            {"ActionName", Std(step.ActionName)},
-                            {"ActionResult", step.ActionResult}});
+            rows.push_back(
+                {{"WorkFlowNum", step.Num},
+                 {"NodeFlag", step.NodeFlag},
+                 {"RoleName", Std(step.RoleName)},
+                 {"UserId", pending ? (step.UserIds.isEmpty() ? 0 : step.UserIds.first()) : step.ActingUserId},
+                 {"UserName", pending ? "" : Std(step.UserName)},
+                 {"Remark", Std(step.Remark)},
+                 {"ProcessTime", Std(step.ProcessTime)},
+                 {"ActionName", Std(step.ActionName)},
+                 {"ActionResult", step.ActionResult}});
             if (step.Num == next)
                 for (int userId : step.UserIds)
                     names << UserName(userId);
         }
     }
-    return {{"NextApprovalNames", Std(names.join(QLatin1Char(';')))}, {"NextApprovalNum", next}, {"workFlowDataList", rows}};
+    return {{"NextApprovalNames", Std(names.join(QLatin1Char(';')))},
+            {"NextApprovalNum", next},
+            {"workFlowDataList", rows}};
 }
 
 TScriptedReply TLumoDevApplyDesk::DistributedCards(const QString& AApplyId) const {

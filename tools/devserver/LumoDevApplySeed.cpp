@@ -27,8 +27,8 @@ json SampleDistribution(const json& ABody) {
                              {"ReturnTime", line.value("ReturnTime", json(nullptr))},
                              {"CountryName", "华东"},
                              {"CardState", 0}});
-        lines.push_back({{"CardApplyCardDetailId", line.value("CardApplyCardDetailId", json(""))},
-                         {"distributedCardList", cards}});
+        lines.push_back(
+            {{"CardApplyCardDetailId", line.value("CardApplyCardDetailId", json(""))}, {"distributedCardList", cards}});
     }
     return lines;
 }
@@ -85,7 +85,7 @@ bool TLumoDevApplyDesk::Advance(const QString& AApplyId, int AAction) {
             return false;
         // The applicant's and the receiver's own steps take the cards or accounts into use.
         const int action = AAction == atAgree && (step.RoleType == urApplior || step.RoleType == urHander) ? atUse
-                                                                                                          : AAction;
+                                                                                                           : AAction;
         if (found->second.ApplyType == atCardApply && step.RoleType == urManufacturingManager && action == atAgree)
             FDistributed[AApplyId] = SampleDistribution(found->second.Body);
         const json body = {{"ApplyId", AApplyId.toStdString()},
@@ -109,9 +109,8 @@ QList<TLumoDevFormSummary> TLumoDevApplyDesk::Forms() {
         summary.Topic = Str(form.Body, "Topic");
         summary.ApplicantId = LumoDevChain::Owner(form.Body);
         summary.ApplicantName = UserName(summary.ApplicantId);
-        summary.Department = QString::fromStdString(User(summary.ApplicantId)
-                                                        ? User(summary.ApplicantId)->value("Department", "")
-                                                        : "");
+        summary.Department =
+            QString::fromStdString(User(summary.ApplicantId) ? User(summary.ApplicantId)->value("Department", "") : "");
         summary.SubmitTime = Str(form.Body, "ApplyTime");
         summary.ApplyType = form.ApplyType;
         summary.ChildType = form.ChildType;

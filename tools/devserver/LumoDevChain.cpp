@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 
-const TLumoDevFormSummary* PickDevForm(const QList<TLumoDevFormSummary>& AForms, int AApplyType, int AChildType,
-                                       int AN, const std::function<bool(const TLumoDevFormSummary&)>& AWanted) {
+const TLumoDevFormSummary* PickDevForm(const QList<TLumoDevFormSummary>& AForms, int AApplyType, int AChildType, int AN,
+                                       const std::function<bool(const TLumoDevFormSummary&)>& AWanted) {
     QList<const TLumoDevFormSummary*> ofKind;
     QList<const TLumoDevFormSummary*> wanted;
     for (const TLumoDevFormSummary& form : AForms)

@@ -14,17 +14,13 @@ namespace LumoDevCustomerDesk {
 namespace {
 using json = nlohmann::ordered_json;
 
-QString Str(const json& ABody, const char* AKey) {
-    return JsonValueText(ABody.value(AKey, json()));
-}
+QString Str(const json& ABody, const char* AKey) { return JsonValueText(ABody.value(AKey, json())); }
 int Int(const json& ABody, const char* AKey, int ADefault) {
     bool ok = false;
     const int value = Str(ABody, AKey).toInt(&ok);
     return ok ? value : ADefault;
 }
-std::string Std(const QString& AText) {
-    return AText.toStdString();
-}
+std::string Std(const QString& AText) { return AText.toStdString(); }
 
 // "column = n" of a condition text, or -1.
 int Equals(const QString& ACondition, const char* AColumn) {
@@ -99,8 +95,7 @@ json Page(const json& ARows, const json& ABody, const char* APageKey, const char
 }
 
 json Accounts(const QString& AName) {
-    static const char* const names[] = {"星河科技", "星河设计院", "远山建筑",
-                                        "远山咨询", "蓝海软件",   "蓝海教育"};
+    static const char* const names[] = {"星河科技", "星河设计院", "远山建筑", "远山咨询", "蓝海软件", "蓝海教育"};
     json rows = json::array();
     for (int i = 0; i < 6; ++i) {
         if (!AName.isEmpty() && !QString::fromUtf8(names[i]).contains(AName))
@@ -161,8 +156,7 @@ json MatchingCustomers(const json& ABody) {
     for (const json& c : Customers()) {
         const json member = c.value("Member", json::object());
         const json enterprise = c.value("Enterprise", json::object());
-        const QString admin =
-            Str(member, "MemberEmail") + QLatin1Char(' ') + Str(enterprise, "EnterpriseEmail");
+        const QString admin = Str(member, "MemberEmail") + QLatin1Char(' ') + Str(enterprise, "EnterpriseEmail");
         if ((byAdmin ? admin : Str(c, "CustomerName")).contains(text, Qt::CaseInsensitive))
             found.push_back(c);
     }
@@ -179,15 +173,15 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
     if (APath.endsWith("/data/card")) {
         const json rows = StockCards(ABody);
         return TScriptedReply::Transport(
-            {{"CardsDataSet", Std(QString::fromLatin1(EncodeTransportText(
-                                  Page(rows, ABody, "PageIndex", "RecordCountPerPage"))))},
+            {{"CardsDataSet",
+              Std(QString::fromLatin1(EncodeTransportText(Page(rows, ABody, "PageIndex", "RecordCountPerPage"))))},
              {"RecordCount", rows.size()}});
     }
     if (APath.endsWith("/data/authaccount")) {
         const json rows = Accounts(Str(ABody, "CustomerName"));
         return TScriptedReply::Transport(
-            {{"AuthAccounts", Std(QString::fromLatin1(EncodeTransportText(
-                                  Page(rows, ABody, "CurrentPageIndex", "AccountCount"))))},
+            {{"AuthAccounts",
+              Std(QString::fromLatin1(EncodeTransportText(Page(rows, ABody, "CurrentPageIndex", "AccountCount"))))},
              {"RecordCount", rows.size()}});
     }
     return std::nullopt;
@@ -197,12 +191,11 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
     if (APath == "//api/v1/data/customer/customerinfo")
         return TScriptedReply::Transport({{"Result", true}, {"CustomerList", MatchingCustomers(ABody)}});
     if (APath == "/api/v1/data/customer/create")
-        return TScriptedReply::Transport(
-            {{"Customer",
-              {{"CustomerID", NewId("CU-")},
-               {"CustomerName", ABody.value("CustomerName", json(""))},
-               {"CustomerType", ABody.value("CustomerType", json(""))},
-               {"CustomerRegionId", Int(ABody, "RegionAttr", 0) == 1 ? 2001 : 1001}}}});
+        return TScriptedReply::Transport({{"Customer",
+                                           {{"CustomerID", NewId("CU-")},
+                                            {"CustomerName", ABody.value("CustomerName", json(""))},
+                                            {"CustomerType", ABody.value("CustomerType", json(""))},
+                                            {"CustomerRegionId", Int(ABody, "RegionAttr", 0) == 1 ? 2001 : 1001}}}});
     if (APath == "/api/v1/data/customer/member/create")
         return TScriptedReply::Transport({{"Member",
                                            {{"MemberID", NewId("MB-")},

@@ -12,11 +12,11 @@ struct TLumoDevStep {
     int Num = 0;
     int NodeFlag = 0;
     QString RoleName;
-    int RoleType = 0;        // TLumoUserRoleType of the step
-    QList<int> UserIds;      // who may act on it
-    int ActingUserId = 0;    // who acted, once acted on
+    int RoleType = 0;     // TLumoUserRoleType of the step
+    QList<int> UserIds;   // who may act on it
+    int ActingUserId = 0; // who acted, once acted on
     QString UserName;
-    QString ActionName;      // empty until acted on
+    QString ActionName; // empty until acted on
     int ActionResult = 0;
     QString Remark;
     QString ProcessTime;
@@ -42,8 +42,8 @@ struct TLumoDevFormSummary {
 
 // The ANth form (cycling) of kind AApplyType and child type AChildType among AForms, taken from
 // those AWanted accepts when there are any; nullptr when AForms has none of that kind.
-const TLumoDevFormSummary* PickDevForm(const QList<TLumoDevFormSummary>& AForms, int AApplyType, int AChildType,
-                                       int AN, const std::function<bool(const TLumoDevFormSummary&)>& AWanted);
+const TLumoDevFormSummary* PickDevForm(const QList<TLumoDevFormSummary>& AForms, int AApplyType, int AChildType, int AN,
+                                       const std::function<bool(const TLumoDevFormSummary&)>& AWanted);
 
 namespace LumoDevChain {
 

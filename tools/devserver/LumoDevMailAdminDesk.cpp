@@ -49,20 +49,20 @@ json Mail(int ABox, int i, const QList<TLumoDevFormSummary>& AForms, int AUserId
     const int child = type == 0 ? i % 3 : type == 2 ? i % 2 : 0;
     const std::string n = std::to_string(i);
     json mail = {{"Id", std::to_string(id)},
-            {"Topic", "样例邮件 " + n},
-            {"Code", "BD-2026-" + n},
-            {"Name", ""},
-            {"Readed", i >= kMailsPerBox / 3 || State().ReadMails.contains(id)},
-            {"ApplyType", type},
-            {"ApplyId", "form-" + n},
-            {"WorkFlowNum", 1 + i % 3},
-            {"WorkFlowType", i % 12},
-            {"ApplyState", 1 + i % 5},
-            {"UserProcessState", 3 + i % 5},
-            {"NextApprovalNames", i % 2 ? "王五;赵六;孙七" : "王五"},
-            {"CreateTime", "2026-1" + std::to_string(i % 3) + "-1" + std::to_string(i % 10) + " 10:00:00"},
-            {"AppliorName", i % 2 ? "张三" : "李四"},
-            {"ApplyChildType", child}};
+                 {"Topic", "样例邮件 " + n},
+                 {"Code", "BD-2026-" + n},
+                 {"Name", ""},
+                 {"Readed", i >= kMailsPerBox / 3 || State().ReadMails.contains(id)},
+                 {"ApplyType", type},
+                 {"ApplyId", "form-" + n},
+                 {"WorkFlowNum", 1 + i % 3},
+                 {"WorkFlowType", i % 12},
+                 {"ApplyState", 1 + i % 5},
+                 {"UserProcessState", 3 + i % 5},
+                 {"NextApprovalNames", i % 2 ? "王五;赵六;孙七" : "王五"},
+                 {"CreateTime", "2026-1" + std::to_string(i % 3) + "-1" + std::to_string(i % 10) + " 10:00:00"},
+                 {"AppliorName", i % 2 ? "张三" : "李四"},
+                 {"ApplyChildType", child}};
     const auto waiting = [](const TLumoDevFormSummary& f) { return f.State == 1 || f.State == 2; };
     const auto mine = [&](const TLumoDevFormSummary& f) { return waiting(f) && f.NextApproverIds.contains(AUserId); };
     const TLumoDevFormSummary* form = PickDevForm(AForms, type, child, i / 9, [](const auto&) { return true; });
@@ -117,13 +117,10 @@ TScriptedReply SearchMails(const json& ABody, const QList<TLumoDevFormSummary>& 
     json rows = json::array();
     for (int i = first; i < last; ++i)
         rows.push_back(matching[std::size_t(i)]);
-    return TScriptedReply::Transport(
-        {{"dataList", rows}, {"RecordCount", count}, {"NotApprovalCount", unapproved}});
+    return TScriptedReply::Transport({{"dataList", rows}, {"RecordCount", count}, {"NotApprovalCount", unapproved}});
 }
 
-json NameId(const char* AName, int AId) {
-    return {{"Name", AName}, {"Id", AId}};
-}
+json NameId(const char* AName, int AId) { return {{"Name", AName}, {"Id", AId}}; }
 
 json Sons(int ADepartId) {
     switch (ADepartId) {
@@ -230,8 +227,7 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
     Seed(state);
     if (APath.endsWith("/data/role"))
         return TScriptedReply::Transport(
-            {{"RoleInfomation",
-              json::array({NameId("部门经理", 1), NameId("分支锁管理员", 2), NameId("财务", 5)})}});
+            {{"RoleInfomation", json::array({NameId("部门经理", 1), NameId("分支锁管理员", 2), NameId("财务", 5)})}});
     if (APath.endsWith("/data/department"))
         return TScriptedReply::Transport({{"SonInfomation", Sons(Int(ABody, "DepartID"))}});
     if (APath.endsWith("/data/operateuserRole"))

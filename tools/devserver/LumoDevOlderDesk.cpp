@@ -11,11 +11,16 @@ namespace {
 using json = nlohmann::ordered_json;
 
 json Product(int AIndex, const std::string& AName) {
-    return {{"ID", 201 + AIndex},           {"ProductId", 4001 + AIndex},
-            {"ProductType", 1},             {"ProductName", AName},
-            {"UserCount", 1},               {"TrialStartDate", "2026-01-01 00:00:00"},
-            {"TrialEndDate", "2026-12-31 00:00:00"}, {"ParentCode", ""},
-            {"ProductCode", "Q" + std::to_string(4001 + AIndex)}, {"IsGroup", false}};
+    return {{"ID", 201 + AIndex},
+            {"ProductId", 4001 + AIndex},
+            {"ProductType", 1},
+            {"ProductName", AName},
+            {"UserCount", 1},
+            {"TrialStartDate", "2026-01-01 00:00:00"},
+            {"TrialEndDate", "2026-12-31 00:00:00"},
+            {"ParentCode", ""},
+            {"ProductCode", "Q" + std::to_string(4001 + AIndex)},
+            {"IsGroup", false}};
 }
 
 json Products() { return json::array({Product(0, "计价软件"), Product(1, "算量软件"), Product(2, "钢筋软件")}); }
@@ -41,17 +46,21 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
                {"Member", {{"MemberID", NewId("MB-")}, {"MemberPhoneNo", ABody.value("MemberPhoneNo", json(""))}}}}}});
     if (APath.endsWith("/data/createmember"))
         return TScriptedReply::Transport(
-            {{"Result", true}, {"Member", {{"MemberID", NewId("MB-")}, {"MemberEmail", ABody.value("MemberEmail", json(""))}}}});
+            {{"Result", true},
+             {"Member", {{"MemberID", NewId("MB-")}, {"MemberEmail", ABody.value("MemberEmail", json(""))}}}});
     if (APath.endsWith("/data/bindcustomerenterprise"))
         return TScriptedReply::Transport(
             {{"Result", true},
-             {"Enterprise", {{"EnterpriseGlobalId", NewId("EG-")}, {"EnterpriseName", ABody.value("CustomerName", json(""))}}}});
+             {"Enterprise",
+              {{"EnterpriseGlobalId", NewId("EG-")}, {"EnterpriseName", ABody.value("CustomerName", json(""))}}}});
     if (APath.endsWith("/data/account"))
-        return TScriptedReply::Transport(
-            {{"Result", true},
-             {"AccountList", json::array({{{"AccountId", "AC-1"}, {"AccountName", "星河建设"},
-                                           {"AdminAccount", "admin@xinghe.example"}, {"AdminAccountId", "G-1"},
-                                           {"AdminType", 1}, {"ProductCount", 2}}})}});
+        return TScriptedReply::Transport({{"Result", true},
+                                          {"AccountList", json::array({{{"AccountId", "AC-1"},
+                                                                        {"AccountName", "星河建设"},
+                                                                        {"AdminAccount", "admin@xinghe.example"},
+                                                                        {"AdminAccountId", "G-1"},
+                                                                        {"AdminType", 1},
+                                                                        {"ProductCount", 2}}})}});
     if (APath.endsWith("/data/createactivity"))
         return TScriptedReply::Transport(json::object());
     if (APath.endsWith("/data/isabesetassistbyb"))

@@ -33,8 +33,7 @@ const std::vector<TSample>& Catalogue() {
                             "P" + std::to_string(100 + i)});
         }
         for (int k = 0; k < 4; ++k)
-            list.push_back(
-                {100 + k, 900 + k, 5, "组合套餐" + std::to_string(k + 1), "G" + std::to_string(900 + k)});
+            list.push_back({100 + k, 900 + k, 5, "组合套餐" + std::to_string(k + 1), "G" + std::to_string(900 + k)});
         return list;
     }();
     return samples;
@@ -77,8 +76,7 @@ bool Matches(const TSample& ASample, const QString& ACondition, int APackageType
         return false;
     if (const auto m = name.match(ACondition); m.hasMatch()) {
         QString typed = m.captured(1);
-        typed.replace(QStringLiteral("''"), QStringLiteral("'"))
-            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        typed.replace(QStringLiteral("''"), QStringLiteral("'")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         if (!QString::fromStdString(ASample.Name).contains(typed, Qt::CaseInsensitive))
             return false;
     }
@@ -134,8 +132,8 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
             for (const TSample& sample : Catalogue())
                 if (sample.Type == Int(typed, "ProductType") && sample.ProductId == Int(typed, "ProductId")) {
                     json product = Product(sample, "");
-                    for (const char* key : {"UserCount", "FloatCount", "TrialStartDate", "TrialEndDate",
-                                            "TrialDay", "TrialType"})
+                    for (const char* key :
+                         {"UserCount", "FloatCount", "TrialStartDate", "TrialEndDate", "TrialDay", "TrialType"})
                         if (typed.contains(key))
                             product[key] = typed[key];
                     products.push_back(product);
@@ -144,8 +142,7 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
     }
     if (APath == "/api/v1/data/product/feature") {
         json products = json::array();
-        const char* names[][2] = {
-            {"短信服务包", "短信条数"}, {"云存储包", "存储容量(GB)"}, {"在线课程包", "课时数"}};
+        const char* names[][2] = {{"短信服务包", "短信条数"}, {"云存储包", "存储容量(GB)"}, {"在线课程包", "课时数"}};
         for (int i = 0; i < 3; ++i) {
             json product = Product({200 + i, 700 + i, 4, names[i][0], "F" + std::to_string(700 + i)}, "");
             product["FeatureList"] = json::array({{{"FeatureName", names[i][1]},

@@ -26,17 +26,19 @@ int FormState(int i) { return 2 + i % 4; }
 // Sample row i: a held form of the row's kind, in the row's state where one is.
 json Form(int i, const QList<TLumoDevFormSummary>& AForms) {
     const std::string n = std::to_string(i);
-    json row = {{"Code", "BD-2026-" + n},
-                {"Topic", "样例表单 " + n},
-                {"AppliorName", i % 2 ? "张三" : "李四"},
-                {"ApplyStateId", FormState(i)},
-                {"Department", "渠道管理部"},
-                {"Id", "form-" + n},
-                {"ApplyChildType", FormChild(i)},
-                {"ApplyType", FormType(i)},
-                {"ApplyFormSubmitTime", "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + " 09:30:00"}};
-    const TLumoDevFormSummary* form = PickDevForm(AForms, FormType(i), FormChild(i), i / 9,
-                                                  [i](const TLumoDevFormSummary& f) { return f.State == FormState(i); });
+    json row = {
+        {"Code", "BD-2026-" + n},
+        {"Topic", "样例表单 " + n},
+        {"AppliorName", i % 2 ? "张三" : "李四"},
+        {"ApplyStateId", FormState(i)},
+        {"Department", "渠道管理部"},
+        {"Id", "form-" + n},
+        {"ApplyChildType", FormChild(i)},
+        {"ApplyType", FormType(i)},
+        {"ApplyFormSubmitTime", "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + " 09:30:00"}};
+    const TLumoDevFormSummary* form =
+        PickDevForm(AForms, FormType(i), FormChild(i), i / 9,
+                    [i](const TLumoDevFormSummary& f) { return f.State == FormState(i); });
     if (form) {
         row["Code"] = form->FormNumber.toStdString();
         row["Topic"] = form->Topic.toStdString();
@@ -86,11 +88,17 @@ TScriptedReply ApplyFormDetails(const json& ABody) {
                 end = ids.size();
             const std::string id = ids.substr(start, end - start);
             for (int card = 0; card < 2; ++card)
-                rows.push_back({{"Code", "BD-" + id}, {"UserName", "张三"}, {"Department", "渠道管理部"},
-                                {"CardUse", "内部试用"}, {"CardDeviceNum", "HX" + std::to_string(100200 + card)},
-                                {"CardType", "网络锁"}, {"EstimateReturnTime", "2027-03-31 00:00:00"},
+                rows.push_back({{"Code", "BD-" + id},
+                                {"UserName", "张三"},
+                                {"Department", "渠道管理部"},
+                                {"CardUse", "内部试用"},
+                                {"CardDeviceNum", "HX" + std::to_string(100200 + card)},
+                                {"CardType", "网络锁"},
+                                {"EstimateReturnTime", "2027-03-31 00:00:00"},
                                 {"ApplyType", std::to_string(entry.value("ApplyFormType", 0))},
-                                {"ApplyState", "审批中"}, {"CustomerName", ""}, {"LicenseType", ""},
+                                {"ApplyState", "审批中"},
+                                {"CustomerName", ""},
+                                {"LicenseType", ""},
                                 {"AdminName", ""}});
             start = end + 1;
         }
@@ -102,10 +110,16 @@ json DeletedRecord(int ACardId, int AIndex) {
     const std::string n = std::to_string(AIndex);
     json products = json::array();
     for (int p = 0; p <= AIndex; ++p)
-        products.push_back({{"ID", p + 1}, {"ProductId", 3000 + p}, {"ProductType", p % 3},
-                            {"ProductName", "已删产品 " + n + "-" + std::to_string(p)}, {"UserCount", 1},
-                            {"TrialStartDate", "2025-01-01 00:00:00"}, {"TrialEndDate", "2025-12-31 00:00:00"},
-                            {"ParentCode", ""}, {"ProductCode", "P" + std::to_string(3000 + p)}, {"IsGroup", false}});
+        products.push_back({{"ID", p + 1},
+                            {"ProductId", 3000 + p},
+                            {"ProductType", p % 3},
+                            {"ProductName", "已删产品 " + n + "-" + std::to_string(p)},
+                            {"UserCount", 1},
+                            {"TrialStartDate", "2025-01-01 00:00:00"},
+                            {"TrialEndDate", "2025-12-31 00:00:00"},
+                            {"ParentCode", ""},
+                            {"ProductCode", "P" + std::to_string(3000 + p)},
+                            {"IsGroup", false}});
     return {{"GUID", "{DEL-" + std::to_string(ACardId) + "-" + n + "}"},
             {"CardID", ACardId},
             {"CardType", AIndex % 2},

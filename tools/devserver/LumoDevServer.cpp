@@ -2,9 +2,9 @@
 
 #include "platform/rtl/Exception.h"
 #include "tools/devserver/LumoDevCustomerDesk.h"
-#include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevMailAdminDesk.h"
 #include "tools/devserver/LumoDevOlderDesk.h"
+#include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 #include "tools/devserver/LumoDevTemplates.h"
@@ -29,9 +29,7 @@ QString Text(const json& object, const char* key) {
 }
 } // namespace
 
-QString TLumoDevServer::DefaultDataFile() {
-    return QStringLiteral(LUMO_DEVSERVER_SOURCE_DIR "/devserver-data.json");
-}
+QString TLumoDevServer::DefaultDataFile() { return QStringLiteral(LUMO_DEVSERVER_SOURCE_DIR "/devserver-data.json"); }
 
 TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports) {
     QFile file(dataFile);
@@ -56,21 +54,13 @@ TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports) {
 
 TLumoDevServer::~TLumoDevServer() = default;
 
-quint16 TLumoDevServer::CurrentApiPort() const {
-    return FCurrentApi->Port();
-}
+quint16 TLumoDevServer::CurrentApiPort() const { return FCurrentApi->Port(); }
 
-quint16 TLumoDevServer::SignOnPort() const {
-    return FSignOn->Port();
-}
+quint16 TLumoDevServer::SignOnPort() const { return FSignOn->Port(); }
 
-quint16 TLumoDevServer::OlderApiPort() const {
-    return FOlderApi->Port();
-}
+quint16 TLumoDevServer::OlderApiPort() const { return FOlderApi->Port(); }
 
-QList<TRecordedRequest> TLumoDevServer::CurrentApiRequests() const {
-    return FCurrentApi->Requests();
-}
+QList<TRecordedRequest> TLumoDevServer::CurrentApiRequests() const { return FCurrentApi->Requests(); }
 
 const json* TLumoDevServer::FindUser(const char* key, const QString& value) const {
     const auto users = FData.find("users");
@@ -193,7 +183,8 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
         return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path.endsWith("/user/loadconfig"))
         return TScriptedReply::Transport(
-            {{"NotApprovalCount", FData.value("unapproved", json::object()).value(Text(*user, "UserName").toStdString(), 0)}});
+            {{"NotApprovalCount",
+              FData.value("unapproved", json::object()).value(Text(*user, "UserName").toStdString(), 0)}});
     if (path.endsWith("/user/logout") || path.endsWith("/user/saveconfig"))
         return TScriptedReply::Transport(json::object());
     // A password change is accepted but not kept: every sample user keeps demo123.
@@ -208,7 +199,9 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
     const QString token = request.QueryItem(QStringLiteral("token"));
     for (const json& entry : FData.value("signOnTokens", json::array()))
         if (Text(entry, "token") == token)
-            return TScriptedReply::Raw(200, QByteArray::fromStdString(json{{"status", "success"}, {"usercode", entry.value("usercode", "")}}.dump()));
+            return TScriptedReply::Raw(
+                200, QByteArray::fromStdString(
+                         json{{"status", "success"}, {"usercode", entry.value("usercode", "")}}.dump()));
     return TScriptedReply::Raw(200, QByteArrayLiteral(R"({"status":"failure","usercode":""})"));
 }
 

@@ -50,7 +50,7 @@ private:
 
     nlohmann::ordered_json FData;
     QMutex FLock;
-    QHash<QByteArray, QString> FTokens; // access token -> user name
+    QHash<QByteArray, QString> FTokens;            // access token -> user name
     std::unique_ptr<TLumoDevApplyDesk> FApplyDesk; // the application road
     std::unique_ptr<TLoopbackHttpServer> FCurrentApi;
     std::unique_ptr<TLoopbackHttpServer> FSignOn;

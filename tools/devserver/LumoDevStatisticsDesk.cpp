@@ -35,11 +35,13 @@ json SampleGroups(int AGroups, int ACountryID, int ASeed) {
 json ApplyRow(int AIndex) {
     const std::string n = std::to_string(AIndex);
     return {{"ApplyCode", "KA-2026-" + n},
-            {"ApplySubmitTime", "2026-0" + std::to_string(1 + AIndex % 9) + "-1" + std::to_string(AIndex % 10) + " 10:00:00"},
+            {"ApplySubmitTime",
+             "2026-0" + std::to_string(1 + AIndex % 9) + "-1" + std::to_string(AIndex % 10) + " 10:00:00"},
             {"ApplicantName", AIndex % 2 ? "张三" : "李四"},
             {"ApplicantDomainName", AIndex % 2 ? "zhangsan" : "lisi"},
             {"ApplicantDepartment", "渠道管理部"},
-            {"ProducerApprovalTime", "2026-0" + std::to_string(1 + AIndex % 9) + "-2" + std::to_string(AIndex % 9) + " 15:30:00"},
+            {"ProducerApprovalTime",
+             "2026-0" + std::to_string(1 + AIndex % 9) + "-2" + std::to_string(AIndex % 9) + " 15:30:00"},
             {"CardApplyType", AIndex % 3},
             {"CardUse", AIndex % 5},
             {"CardType", AIndex % 2},

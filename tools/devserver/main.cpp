@@ -12,10 +12,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("data"), QStringLiteral("The data file."), QStringLiteral("file"), TLumoDevServer::DefaultDataFile()});
-    parser.addOption({QStringLiteral("api-port"), QStringLiteral("Port of the current API."), QStringLiteral("port"), QStringLiteral("8082")});
-    parser.addOption({QStringLiteral("signon-port"), QStringLiteral("Port of the sign-on server."), QStringLiteral("port"), QStringLiteral("7781")});
-    parser.addOption({QStringLiteral("older-port"), QStringLiteral("Port of the older API."), QStringLiteral("port"), QStringLiteral("8080")});
+    parser.addOption({QStringLiteral("data"), QStringLiteral("The data file."), QStringLiteral("file"),
+                      TLumoDevServer::DefaultDataFile()});
+    parser.addOption({QStringLiteral("api-port"), QStringLiteral("Port of the current API."), QStringLiteral("port"),
+                      QStringLiteral("8082")});
+    parser.addOption({QStringLiteral("signon-port"), QStringLiteral("Port of the sign-on server."),
+                      QStringLiteral("port"), QStringLiteral("7781")});
+    parser.addOption({QStringLiteral("older-port"), QStringLiteral("Port of the older API."), QStringLiteral("port"),
+                      QStringLiteral("8080")});
     parser.process(app);
     TLumoDevServer::TPorts ports;
     ports.CurrentApi = quint16(parser.value(QStringLiteral("api-port")).toUInt());

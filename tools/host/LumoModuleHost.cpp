@@ -27,9 +27,7 @@ bool THostForm::QueryService(const TGUID& iid, void** service) {
     return StartService.QueryInterface(iid, service) == S_OK;
 }
 
-TLumoModuleHost::~TLumoModuleHost() {
-    ReleaseClient();
-}
+TLumoModuleHost::~TLumoModuleHost() { ReleaseClient(); }
 
 void TLumoModuleHost::ReleaseClient() {
     if (FClient)

@@ -2,11 +2,11 @@
 
 #include <QFile>
 
+#include <arpa/inet.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <arpa/inet.h>
 
 #include <memory>
 #include <stdexcept>
@@ -61,8 +61,8 @@ TLoopbackCertificate TLoopbackCertificate::SelfSigned(const QStringList& names) 
     Check(X509_set_pubkey(cert.get(), key.get()) == 1, "public key");
     X509_NAME* subject = X509_get_subject_name(cert.get());
     const QByteArray common = names.first().toUtf8();
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(common.constData()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common.constData()),
+                               -1, -1, 0);
     Check(X509_set_issuer_name(cert.get(), subject) == 1, "issuer");
 
     QStringList alternatives;

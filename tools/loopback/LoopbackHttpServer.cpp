@@ -221,10 +221,9 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     // Everything that can fail (the tap's own port may be taken) comes before the serving
     // thread: a constructor that throws must not leave a running thread behind.
     if (!direct) {
-        st.Tap = std::make_unique<TRawHttpTap>(st.Options.BindHost, st.Options.Port, st.Port,
-                                               [state = &st](const TRecordedRequest& record, int relayPort) {
-                                                   state->Record(record, relayPort);
-                                               });
+        st.Tap = std::make_unique<TRawHttpTap>(
+            st.Options.BindHost, st.Options.Port, st.Port,
+            [state = &st](const TRecordedRequest& record, int relayPort) { state->Record(record, relayPort); });
     }
     st.Thread = std::thread([server = st.Server.get()] { server->listen_after_bind(); });
     // stop() only ends a server that is already listening, so wait for that before returning.

@@ -16,19 +16,19 @@
 // One request as the loopback server received it.
 struct TRecordedRequest {
     QByteArray Method;
-    QByteArray Target; // raw path and query, exactly as on the request line
-    QByteArray Path;   // raw path (the target up to "?")
-    QByteArray Query;  // raw query (after "?"), empty without one
+    QByteArray Target;                            // raw path and query, exactly as on the request line
+    QByteArray Path;                              // raw path (the target up to "?")
+    QByteArray Query;                             // raw query (after "?"), empty without one
     QList<QPair<QByteArray, QByteArray>> Headers; // in arrival order, values as sent (over TLS: as parsed)
-    QByteArray Body; // raw bytes
+    QByteArray Body;                              // raw bytes
 
-    void SetTarget(const QByteArray& target); // sets Target, Path and Query
-    bool HasHeader(const QByteArray& name) const;             // name without regard to case
-    QByteArray Header(const QByteArray& name) const;          // first value, empty when absent
-    QString QueryItem(const QString& name) const;             // percent-decoded value of a query item
-    nlohmann::ordered_json Json() const;                      // body read as transport text
-    nlohmann::ordered_json PlainJson() const;                 // body read as plain JSON
-    QString Field(const std::string& key) const;              // JsonValueText(Json()[key])
+    void SetTarget(const QByteArray& target);        // sets Target, Path and Query
+    bool HasHeader(const QByteArray& name) const;    // name without regard to case
+    QByteArray Header(const QByteArray& name) const; // first value, empty when absent
+    QString QueryItem(const QString& name) const;    // percent-decoded value of a query item
+    nlohmann::ordered_json Json() const;             // body read as transport text
+    nlohmann::ordered_json PlainJson() const;        // body read as plain JSON
+    QString Field(const std::string& key) const;     // JsonValueText(Json()[key])
 };
 
 // What the server answers.
@@ -68,9 +68,9 @@ public:
     TLoopbackHttpServer(const TLoopbackHttpServer&) = delete;
     TLoopbackHttpServer& operator=(const TLoopbackHttpServer&) = delete;
 
-    QString Host() const;                      // "127.0.0.1"
+    QString Host() const; // "127.0.0.1"
     quint16 Port() const;
-    QString Url(const QString& path = {}) const; // "http://127.0.0.1:<port>" + path
+    QString Url(const QString& path = {}) const;     // "http://127.0.0.1:<port>" + path
     const TLoopbackCertificate& Certificate() const; // the TLS certificate (empty for plain HTTP)
 
     // Scripting. `path` is the raw path without query ("/api/v1/user/login"), any method.

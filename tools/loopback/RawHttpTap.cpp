@@ -195,7 +195,8 @@ TRawHttpTap::TRawHttpTap(const QString& bindHost, quint16 port, int upstreamPort
     ::setsockopt(st.Listener.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in addr = Address(bindHost, port);
     socklen_t size = sizeof addr;
-    if (st.Listener.Get() < 0 || st.Stop.Get() < 0 || ::bind(st.Listener.Get(), reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
+    if (st.Listener.Get() < 0 || st.Stop.Get() < 0 ||
+        ::bind(st.Listener.Get(), reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
         ::listen(st.Listener.Get(), 64) != 0 ||
         ::getsockname(st.Listener.Get(), reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
         throw std::runtime_error("loopback server: cannot listen on " + bindHost.toStdString());

@@ -33,9 +33,7 @@ TLumoNotifierWindow::TLumoNotifierWindow(const QString& eventName, const QString
     FTimer.start();
 }
 
-QString TLumoNotifierWindow::MessageText() const {
-    return FMessage->text();
-}
+QString TLumoNotifierWindow::MessageText() const { return FMessage->text(); }
 
 bool TLumoNotifierWindow::EventSaysClose() const {
 #ifdef Q_OS_UNIX

@@ -8,8 +8,7 @@ namespace LumoApplyFormCopy {
 namespace {
 
 // The header of the account, customer-asset and activity applications, both ways.
-template <class TContext>
-void SendAccountHeader(const TContext& AContext, TLumoAccountFormRequestBase& ARequest) {
+template <class TContext> void SendAccountHeader(const TContext& AContext, TLumoAccountFormRequestBase& ARequest) {
     ARequest.SetFormActionType(AContext.FormActionType);
     ARequest.SetWorkFlowType(AContext.WorkFlowType);
     ARequest.SetFormNumber(AContext.FormNum);
@@ -29,8 +28,7 @@ void SendAccountHeader(const TContext& AContext, TLumoAccountFormRequestBase& AR
     ARequest.SetLicenseType(AContext.LicenseType);
 }
 
-template <class TContext>
-void LoadAccountHeader(const TLumoGetAccountFormResponseBase& AResponse, TContext& AContext) {
+template <class TContext> void LoadAccountHeader(const TLumoGetAccountFormResponseBase& AResponse, TContext& AContext) {
     AContext.WorkFlowType = AResponse.WorkFlowType();
     AContext.FormNum = AResponse.FormNumber();
     AContext.Topic = AResponse.Topic();
@@ -68,8 +66,7 @@ void SendCardFormHeader(TLumoFormActionType AAction, TLumoWorkFlowType AWorkFlow
 }
 
 template <class TContext>
-void LoadCardFormHeader(const TLumoGetCardFormResponseBase& AResponse, QString& AFormNumber,
-                        TContext& AContext) {
+void LoadCardFormHeader(const TLumoGetCardFormResponseBase& AResponse, QString& AFormNumber, TContext& AContext) {
     AContext.WorkFlowType = AResponse.WorkFlowType();
     AFormNumber = AResponse.FormNumber();
     AContext.Topic = AResponse.Topic();
@@ -118,8 +115,7 @@ void SendReturnCardApply(const TLumoReturnCardApplyContext& AContext, TLumoRetur
     ARequest.SetReturnCardType(AContext.ReturnCardType);
 }
 
-void LoadReturnCardApply(const TLumoGetReturnCardApplyResponse& AResponse,
-                         TLumoReturnCardApplyContext& AContext) {
+void LoadReturnCardApply(const TLumoGetReturnCardApplyResponse& AResponse, TLumoReturnCardApplyContext& AContext) {
     LoadCardFormHeader(AResponse, AContext.FormNum, AContext);
 }
 
@@ -194,8 +190,7 @@ void LoadAccountApply(const TLumoGetAccountApplyResponse& AResponse, TLumoAccoun
     AContext.CustomerInfo = AResponse.Customer().GenCustomerRecord();
 }
 
-void SendCustomerAssetApply(const TLumoCustomerAssetApplyContext& AContext,
-                            TLumoLocalAccountApplyRequest& ARequest) {
+void SendCustomerAssetApply(const TLumoCustomerAssetApplyContext& AContext, TLumoLocalAccountApplyRequest& ARequest) {
     SendAccountHeader(AContext, ARequest);
     SendAssets(AContext.Assets, ARequest.AssetList());
     SendProducts(AContext.Products, ARequest.ProductList(), peIsGroup | peFloatCount);
@@ -243,8 +238,7 @@ void SendAccountHandOver(const TLumoAccountHandOverContext& AContext, TLumoAccou
     SendAccounts(AContext.AccountList, ARequest.AccountList());
 }
 
-void LoadAccountHandOver(const TLumoGetAccountHandOverResponse& AResponse,
-                         TLumoAccountHandOverContext& AContext) {
+void LoadAccountHandOver(const TLumoGetAccountHandOverResponse& AResponse, TLumoAccountHandOverContext& AContext) {
     AContext.FormActionType = AResponse.FormActionType();
     AContext.WorkFlowType = AResponse.WorkFlowType();
     AContext.FormNumber = AResponse.FormNumber();
@@ -275,11 +269,9 @@ QString CleanApproverIds(const QString& AIds) {
     return ids;
 }
 
-void LoadApplyState(const TLumoGetApplyResponseBase& AResponse, TLumoApplyStateContext& AState,
-                    bool ACleanIds) {
+void LoadApplyState(const TLumoGetApplyResponseBase& AResponse, TLumoApplyStateContext& AState, bool ACleanIds) {
     AState.ApplyState = AResponse.ApplyState();
-    AState.NextApproverIds =
-        ACleanIds ? CleanApproverIds(AResponse.NextApproverIds()) : AResponse.NextApproverIds();
+    AState.NextApproverIds = ACleanIds ? CleanApproverIds(AResponse.NextApproverIds()) : AResponse.NextApproverIds();
     AState.NextApproverRoleType = AResponse.NextApproverRoleType();
     AState.ApproverNum = AResponse.ApproverNum();
 }

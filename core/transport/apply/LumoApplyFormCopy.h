@@ -18,24 +18,19 @@ void SendReturnCardApply(const TLumoReturnCardApplyContext& AContext,
                          LumoDataIntfs::TLumoReturnCardApplyRequest& ARequest);
 void LoadReturnCardApply(const LumoDataIntfs::TLumoGetReturnCardApplyResponse& AResponse,
                          TLumoReturnCardApplyContext& AContext);
-void SendHandCardApply(const TLumoHandCardApplyContext& AContext,
-                       LumoDataIntfs::TLumoHandCardApplyRequest& ARequest);
+void SendHandCardApply(const TLumoHandCardApplyContext& AContext, LumoDataIntfs::TLumoHandCardApplyRequest& ARequest);
 void LoadHandCardApply(const LumoDataIntfs::TLumoGetHandCardApplyResponse& AResponse,
                        TLumoHandCardApplyContext& AContext);
-void SendLostCardApply(const TLumoLostCardApplyContext& AContext,
-                       LumoDataIntfs::TLumoLostCardApplyRequest& ARequest);
+void SendLostCardApply(const TLumoLostCardApplyContext& AContext, LumoDataIntfs::TLumoLostCardApplyRequest& ARequest);
 void LoadLostCardApply(const LumoDataIntfs::TLumoGetLostCardApplyResponse& AResponse,
                        TLumoLostCardApplyContext& AContext);
-void SendAccountApply(const TLumoAccountApplyContext& AContext,
-                      LumoDataIntfs::TLumoAccountApplyRequest& ARequest);
-void LoadAccountApply(const LumoDataIntfs::TLumoGetAccountApplyResponse& AResponse,
-                      TLumoAccountApplyContext& AContext);
+void SendAccountApply(const TLumoAccountApplyContext& AContext, LumoDataIntfs::TLumoAccountApplyRequest& ARequest);
+void LoadAccountApply(const LumoDataIntfs::TLumoGetAccountApplyResponse& AResponse, TLumoAccountApplyContext& AContext);
 void SendCustomerAssetApply(const TLumoCustomerAssetApplyContext& AContext,
                             LumoDataIntfs::TLumoLocalAccountApplyRequest& ARequest);
 void LoadCustomerAssetApply(const LumoDataIntfs::TLumoGetCustomerAssetApplyResponse& AResponse,
                             TLumoCustomerAssetApplyContext& AContext);
-void SendActivityApply(const TLumoActivityApplyContext& AContext,
-                       LumoDataIntfs::TLumoActivityApplyRequest& ARequest);
+void SendActivityApply(const TLumoActivityApplyContext& AContext, LumoDataIntfs::TLumoActivityApplyRequest& ARequest);
 void LoadActivityApply(const LumoDataIntfs::TLumoGetActivityApplyResponse& AResponse,
                        TLumoActivityApplyContext& AContext);
 void SendAccountHandOver(const TLumoAccountHandOverContext& AContext,
@@ -50,8 +45,7 @@ QString CleanApproverIds(const QString& AIds);
 
 // The card application's context differs between the two managers (the older one lacks the
 // cost attribution and the card flag), so its copies take either.
-template <class TContext>
-void SendCardApply(const TContext& AContext, LumoDataIntfs::TLumoCardApplyRequest& ARequest) {
+template <class TContext> void SendCardApply(const TContext& AContext, LumoDataIntfs::TLumoCardApplyRequest& ARequest) {
     ARequest.SetFormActionType(AContext.FormActionType);
     ARequest.SetWorkFlowType(AContext.WorkFlowType);
     ARequest.SetFormNumber(AContext.FormNumber);
@@ -126,8 +120,8 @@ void LoadCardApply(const LumoDataIntfs::TLumoGetCardApplyResponse& AResponse, TC
 // both records empty and answers False, so that a frame never shows an empty form as if it had
 // loaded.
 template <class TResponse, class TContext, class TLoad>
-bool FillWhenFound(const TResponse& AResponse, TContext& AContext, TLumoApplyStateContext& AState,
-                   TLoad ALoad, bool ACleanIds) {
+bool FillWhenFound(const TResponse& AResponse, TContext& AContext, TLumoApplyStateContext& AState, TLoad ALoad,
+                   bool ACleanIds) {
     if (!AResponse.Result()) {
         return false;
     }

@@ -6,12 +6,8 @@
 // never a name that a frame chose.
 namespace LumoApplyIdentity {
 
-inline int SessionUserId() {
-    return TLumoSessionManager::Instance()->UserId();
-}
-inline QString SessionUserName() {
-    return TLumoSessionManager::Instance()->UserName();
-}
+inline int SessionUserId() { return TLumoSessionManager::Instance()->UserId(); }
+inline QString SessionUserName() { return TLumoSessionManager::Instance()->UserName(); }
 
 template <class TRequest> void SendCreator(TRequest& ARequest) {
     ARequest.SetCreatorId(SessionUserId());

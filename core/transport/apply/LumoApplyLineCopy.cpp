@@ -14,8 +14,7 @@ void AppendEach(const QList<Rec>& ASource, TLumoObjectList<Item>& ADest, Copy AC
     }
 }
 
-template <class Rec, class Item, class Copy>
-QList<Rec> CollectEach(const TLumoObjectList<Item>& ASource, Copy ACopy) {
+template <class Rec, class Item, class Copy> QList<Rec> CollectEach(const TLumoObjectList<Item>& ASource, Copy ACopy) {
     QList<Rec> result;
     result.reserve(ASource.Count());
     for (const Item& item : ASource) {
@@ -25,9 +24,7 @@ QList<Rec> CollectEach(const TLumoObjectList<Item>& ASource, Copy ACopy) {
 }
 
 // A card line's return date is a day: it travels as that day at 00:00:00.
-platform::TDateTime DayOf(platform::TDateTime ADate) {
-    return ADate.DateOnly();
-}
+platform::TDateTime DayOf(platform::TDateTime ADate) { return ADate.DateOnly(); }
 
 } // namespace
 
@@ -69,28 +66,23 @@ TLumoProductInfo LoadProduct(const TLumoProduct& ASource, unsigned AExtra) {
     return rec;
 }
 
-void SendProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest,
-                  unsigned AExtra) {
-    AppendEach(ASource, ADest,
-               [AExtra](const TLumoProductInfo& p, TLumoProduct& d) { SendProduct(p, d, AExtra); });
+void SendProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest, unsigned AExtra) {
+    AppendEach(ASource, ADest, [AExtra](const TLumoProductInfo& p, TLumoProduct& d) { SendProduct(p, d, AExtra); });
 }
 
 QList<TLumoProductInfo> LoadProducts(const TLumoObjectList<TLumoProduct>& ASource, unsigned AExtra) {
-    return CollectEach<TLumoProductInfo>(ASource,
-                                         [AExtra](const TLumoProduct& p) { return LoadProduct(p, AExtra); });
+    return CollectEach<TLumoProductInfo>(ASource, [AExtra](const TLumoProduct& p) { return LoadProduct(p, AExtra); });
 }
 
 void SendFullProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest) {
-    AppendEach(ASource, ADest,
-               [](const TLumoProductInfo& p, TLumoProduct& d) { d.LoadFromProductRecord(p); });
+    AppendEach(ASource, ADest, [](const TLumoProductInfo& p, TLumoProduct& d) { d.LoadFromProductRecord(p); });
 }
 
 QList<TLumoProductInfo> LoadFullProducts(const TLumoObjectList<TLumoProduct>& ASource) {
     return CollectEach<TLumoProductInfo>(ASource, [](const TLumoProduct& p) { return p.GenProductRecord(); });
 }
 
-void SendCardApplyLines(const QList<TLumoCardProductsContext>& ASource,
-                        TLumoObjectList<TLumoCardProducts>& ADest) {
+void SendCardApplyLines(const QList<TLumoCardProductsContext>& ASource, TLumoObjectList<TLumoCardProducts>& ADest) {
     AppendEach(ASource, ADest, [](const TLumoCardProductsContext& line, TLumoCardProducts& d) {
         d.SetSequenceNum(line.SequenceNum);
         d.SetDeviceNum(line.DeviceNum);
@@ -120,8 +112,7 @@ QList<TLumoCardProductsContext> LoadCardApplyLines(const TLumoObjectList<TLumoCa
     });
 }
 
-void SendCardFormLines(const QList<TLumoCardProductsContext>& ASource,
-                       TLumoObjectList<TLumoCardProducts>& ADest) {
+void SendCardFormLines(const QList<TLumoCardProductsContext>& ASource, TLumoObjectList<TLumoCardProducts>& ADest) {
     AppendEach(ASource, ADest, [](const TLumoCardProductsContext& line, TLumoCardProducts& d) {
         d.SetCardID(line.CardId);
         d.SetCardType(line.CardType);
@@ -155,8 +146,7 @@ QList<TLumoCardProductsContext> LoadCardFormLines(const TLumoObjectList<TLumoCar
 
 // The card type travels too: a network card must not come back as a single-machine card once a
 // draft is stored and opened again.
-void SendLostCards(const QList<TLumoLostCardApplyCardInfo>& ASource,
-                   TLumoObjectList<TLumoLostCardApplyCard>& ADest) {
+void SendLostCards(const QList<TLumoLostCardApplyCardInfo>& ASource, TLumoObjectList<TLumoLostCardApplyCard>& ADest) {
     AppendEach(ASource, ADest, [](const TLumoLostCardApplyCardInfo& c, TLumoLostCardApplyCard& d) {
         d.SetLostUserName(c.LostUserName);
         d.SetLostUserId(c.LostUserId);
@@ -240,34 +230,31 @@ void SendDistributedCards(const QList<TLumoCardApplyCardsItemContext>& ASource,
                           TLumoObjectList<TLumoDistributedCards>& ADest) {
     AppendEach(ASource, ADest, [](const TLumoCardApplyCardsItemContext& line, TLumoDistributedCards& d) {
         d.SetCardApplyCardDetailId(line.CardApplyCardDetailId);
-        AppendEach(line.DistributedCards, d.DistributedCardsInfo(),
-                   [](const TLumoCardInfo& c, TLumoCard& card) {
-                       card.SetCardID(c.CardId);
-                       card.SetDeviceNum(c.DeviceNum);
-                       card.SetDeviceType(c.DeviceType);
-                       card.SetDeviceUse(c.DeviceUse);
-                       card.SetReturnTime(c.ReturnTime);
-                       card.SetCountryName(c.CountryName);
-                       card.SetCardState(c.CardState);
-                   });
+        AppendEach(line.DistributedCards, d.DistributedCardsInfo(), [](const TLumoCardInfo& c, TLumoCard& card) {
+            card.SetCardID(c.CardId);
+            card.SetDeviceNum(c.DeviceNum);
+            card.SetDeviceType(c.DeviceType);
+            card.SetDeviceUse(c.DeviceUse);
+            card.SetReturnTime(c.ReturnTime);
+            card.SetCountryName(c.CountryName);
+            card.SetCardState(c.CardState);
+        });
     });
 }
 
-QList<TLumoCardApplyCardsItemContext>
-LoadDistributedCards(const TLumoObjectList<TLumoDistributedCards>& ASource) {
+QList<TLumoCardApplyCardsItemContext> LoadDistributedCards(const TLumoObjectList<TLumoDistributedCards>& ASource) {
     return CollectEach<TLumoCardApplyCardsItemContext>(ASource, [](const TLumoDistributedCards& s) {
         TLumoCardApplyCardsItemContext line;
         line.CardApplyCardDetailId = s.CardApplyCardDetailId();
-        line.DistributedCards =
-            CollectEach<TLumoCardInfo>(s.DistributedCardsInfo(), [](const TLumoCard& card) {
-                TLumoCardInfo c;
-                c.CardId = card.CardID();
-                c.DeviceNum = card.DeviceNum();
-                c.DeviceType = card.DeviceType();
-                c.DeviceUse = card.DeviceUse();
-                c.CountryName = card.CountryName();
-                return c;
-            });
+        line.DistributedCards = CollectEach<TLumoCardInfo>(s.DistributedCardsInfo(), [](const TLumoCard& card) {
+            TLumoCardInfo c;
+            c.CardId = card.CardID();
+            c.DeviceNum = card.DeviceNum();
+            c.DeviceType = card.DeviceType();
+            c.DeviceUse = card.DeviceUse();
+            c.CountryName = card.CountryName();
+            return c;
+        });
         return line;
     });
 }

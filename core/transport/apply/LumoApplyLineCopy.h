@@ -20,8 +20,7 @@ enum TProductExtra : unsigned { peNone = 0, peIsGroup = 1, peFloatCount = 2 };
 
 void SendProduct(const TLumoProductInfo& ASource, TLumoProduct& ADest, unsigned AExtra);
 TLumoProductInfo LoadProduct(const TLumoProduct& ASource, unsigned AExtra);
-void SendProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest,
-                  unsigned AExtra);
+void SendProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest, unsigned AExtra);
 QList<TLumoProductInfo> LoadProducts(const TLumoObjectList<TLumoProduct>& ASource, unsigned AExtra);
 // Every field of the product, its features included.
 void SendFullProducts(const QList<TLumoProductInfo>& ASource, TLumoObjectList<TLumoProduct>& ADest);
@@ -30,17 +29,14 @@ QList<TLumoProductInfo> LoadFullProducts(const TLumoObjectList<TLumoProduct>& AS
 // Card lines as the card application sends and loads them.
 void SendCardApplyLines(const QList<TLumoCardProductsContext>& ASource,
                         TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ADest);
-QList<TLumoCardProductsContext>
-LoadCardApplyLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
+QList<TLumoCardProductsContext> LoadCardApplyLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
 // Card lines as the product, return-card and hand-card applications send and load them.
 void SendCardFormLines(const QList<TLumoCardProductsContext>& ASource,
                        TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ADest);
-QList<TLumoCardProductsContext>
-LoadCardFormLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
+QList<TLumoCardProductsContext> LoadCardFormLines(const TLumoObjectList<LumoDataIntfs::TLumoCardProducts>& ASource);
 
 // Lost cards, every field both ways.
-void SendLostCards(const QList<TLumoLostCardApplyCardInfo>& ASource,
-                   TLumoObjectList<TLumoLostCardApplyCard>& ADest);
+void SendLostCards(const QList<TLumoLostCardApplyCardInfo>& ASource, TLumoObjectList<TLumoLostCardApplyCard>& ADest);
 QList<TLumoLostCardApplyCardInfo> LoadLostCards(const TLumoObjectList<TLumoLostCardApplyCard>& ASource);
 
 // Customer assets: number, remark, product count and products (fields A and `FloatCount` sent;
@@ -49,8 +45,7 @@ void SendAssets(const QList<TLumoCustomerAssetInfo>& ASource, TLumoObjectList<TL
 QList<TLumoCustomerAssetInfo> LoadAssets(const TLumoObjectList<TLumoCustomerAsset>& ASource);
 
 // Accounts of a hand-over: seven fields; `Remark` neither sent nor loaded.
-void SendAccounts(const QList<TLumoAccountInfo>& ASource,
-                  TLumoObjectList<LumoDataIntfs::TLumoAccountProducts>& ADest);
+void SendAccounts(const QList<TLumoAccountInfo>& ASource, TLumoObjectList<LumoDataIntfs::TLumoAccountProducts>& ADest);
 QList<TLumoAccountInfo> LoadAccounts(const TLumoObjectList<LumoDataIntfs::TLumoAccountProducts>& ASource);
 
 // Cards distributed to the lines of a card application.

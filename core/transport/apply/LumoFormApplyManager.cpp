@@ -32,8 +32,7 @@ bool TLumoFormApplyManager::PostWorkFlowStatus(TLumoApplyType AApplyType, const 
     request.SetAction(AAction);
     request.SetApproverNum(AApproverNum);
     Post(QStringLiteral("api/v1/apply/workflow"), request, response);
-    AErrorMessage =
-        response.Result() ? response.ErrorMessage() : FailureText(response.ErrorMessage(), ApprovalFailed);
+    AErrorMessage = response.Result() ? response.ErrorMessage() : FailureText(response.ErrorMessage(), ApprovalFailed);
     return response.Result();
 }
 

@@ -39,15 +39,13 @@ public:
 
     // An approval step as the session user, without extend data; AErrorMessage receives the
     // reply's "ErrorMessage", or a failure text when a refusal comes without one.
-    bool PostWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId,
-                            TLumoWorkFlowType AWorkFlowType, int AApproverNum, const QString& ARemark,
-                            TLumoActionType AAction, QString& AErrorMessage);
+    bool PostWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId, TLumoWorkFlowType AWorkFlowType,
+                            int AApproverNum, const QString& ARemark, TLumoActionType AAction, QString& AErrorMessage);
     // A withdrawal that names the step limit instead of the user.
     bool RevokeApplyForm(TLumoApplyType AApplyType, const QString& AApplyId, TLumoWorkFlowType AWorkFlowType,
                          int ACanRevokeRoleApproverNum, QString& AErrorMessage);
     // The reply's table text is appended to the dataset, field by field by name.
-    bool GetApplyFormDetails(const QList<TLumoApplyFormInfo>& AApplyFormInfos,
-                             platform::TMemTableEh& ADataSet);
+    bool GetApplyFormDetails(const QList<TLumoApplyFormInfo>& AApplyFormInfos, platform::TMemTableEh& ADataSet);
     // Marks a mail as read: a POST to "apply/readed".
     bool SetMailReadedState(int AMailID);
 };

@@ -11,8 +11,7 @@ TLumoFormApplyNewManager::TLumoFormApplyNewManager(const QString& AServerAddress
                                                    const QString& ABaseURL)
     : TLumoFormApplyOperations(AServerAddress, AServerPort, ABaseURL) {}
 
-bool TLumoFormApplyNewManager::LostCardApply(const TLumoLostCardApplyContext& AContext,
-                                             bool& bLostCardApplySubmitted) {
+bool TLumoFormApplyNewManager::LostCardApply(const TLumoLostCardApplyContext& AContext, bool& bLostCardApplySubmitted) {
     bLostCardApplySubmitted = false;
     TLumoLostCardApplyRequest request;
     TLumoLostCardApplyResponse response;
@@ -23,8 +22,7 @@ bool TLumoFormApplyNewManager::LostCardApply(const TLumoLostCardApplyContext& AC
     return response.Result();
 }
 
-bool TLumoFormApplyNewManager::GetLostCardApply(const QString& ACardApplyId,
-                                                TLumoLostCardApplyContext& AContext,
+bool TLumoFormApplyNewManager::GetLostCardApply(const QString& ACardApplyId, TLumoLostCardApplyContext& AContext,
                                                 TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
@@ -32,8 +30,7 @@ bool TLumoFormApplyNewManager::GetLostCardApply(const QString& ACardApplyId,
     TLumoGetLostCardApplyResponse response;
     request.SetApplyID(ACardApplyId);
     Post(QStringLiteral("api/v1/apply/getlostcard"), request, response);
-    return LumoApplyFormCopy::FillAlways(response, AContext, AStateContext,
-                                         LumoApplyFormCopy::LoadLostCardApply, true);
+    return LumoApplyFormCopy::FillAlways(response, AContext, AStateContext, LumoApplyFormCopy::LoadLostCardApply, true);
 }
 
 } // namespace LumoFormApplyManagerNew

@@ -15,8 +15,7 @@ namespace LumoFormApplyManagerNew {
 // loading, approval steps, withdrawal, workflow status, and the look-ups and statistics that
 // belong to forms. Each operation is one POST to a path beginning "api/v1/apply/". The operations
 // that the older manager shares, and the rules they follow, are those of TLumoFormApplyOperations.
-class TLumoFormApplyNewManager
-    : public TLumoFormApplyOperations<TLumoBaseNewClient, TLumoCardApplyContext, true> {
+class TLumoFormApplyNewManager : public TLumoFormApplyOperations<TLumoBaseNewClient, TLumoCardApplyContext, true> {
 public:
     explicit TLumoFormApplyNewManager(const QString& AServerAddress = {}, int AServerPort = 0,
                                       const QString& ABaseURL = {});
@@ -29,27 +28,23 @@ public:
     // Approval step as the session user. Never raises: a failure answers False with its message
     // ("未知错误" for a failure that is not the server's); the server codes "1015" and "1042"
     // count as success. A remark above 500 characters is refused without a request.
-    bool PostWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId,
-                            TLumoWorkFlowType AWorkFlowType, int AApproverNum, const QString& ARemark,
-                            TLumoActionType AAction, TLumoWireObject* AData, QString& AErrorMessage);
+    bool PostWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId, TLumoWorkFlowType AWorkFlowType,
+                            int AApproverNum, const QString& ARemark, TLumoActionType AAction, TLumoWireObject* AData,
+                            QString& AErrorMessage);
     // Withdrawal as the session user. Never raises; as PostWorkFlowStatus without the codes.
     bool RevokeApplyForm(TLumoApplyType AApplyType, const QString& AApplyId, TLumoWorkFlowType AWorkFlowType,
                          QString& AErrorMessage);
 
     // Look-ups and statistics. The dataset operations empty ADataSet first.
-    bool GetApplyFormDetails(const QList<TLumoApplyFormInfo>& AApplyFormInfos,
-                             platform::TMemTableEh& ADataSet);
-    void GetWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId,
-                           TLumoWorkFlowType AWorkFlowType, platform::TMemTableEh& ADataSet,
-                           QString& ANextApprovalNames, int& ANextApprovalNum);
+    bool GetApplyFormDetails(const QList<TLumoApplyFormInfo>& AApplyFormInfos, platform::TMemTableEh& ADataSet);
+    void GetWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId, TLumoWorkFlowType AWorkFlowType,
+                           platform::TMemTableEh& ADataSet, QString& ANextApprovalNames, int& ANextApprovalNum);
     TLumoUserUnApprovalInfo LoadUnApproval(int AUserId);
-    bool QueryCardApplyInfo(const QString& ACardDeviceNum, QString& ACardApplyFormCode,
-                            QString& ACardApplyRemark);
+    bool QueryCardApplyInfo(const QString& ACardDeviceNum, QString& ACardApplyFormCode, QString& ACardApplyRemark);
     void QueryCardApplyStatistics(const QString& AApplySubmitBeginTime, const QString& AApplySubmitEndTime,
                                   int APageIndex, int ARecordCountPerPage, platform::TMemTableEh& ADataSet,
                                   int& ARecordCount);
-    void QueryCustomerProduct(const QString& ApplyId, const QString& AssetNumber,
-                              QList<TLumoProductInfo>& AProducts);
+    void QueryCustomerProduct(const QString& ApplyId, const QString& AssetNumber, QList<TLumoProductInfo>& AProducts);
 };
 
 // Texts of the approval step and the withdrawal.

@@ -120,22 +120,20 @@ bool TLumoFormApplyNewManager::GetApplyFormDetails(const QList<TLumoApplyFormInf
     TLumoGetApplyFormDetailsResponseEx response;
     LumoApplyLineCopy::SendApplyForms(AApplyFormInfos, request.FormApplyList());
     Post(QStringLiteral("api/v1/apply/getapplyformdetails"), request, response);
-    FillTable(
-        ADataSet, response.DataList(),
-        {"code", "user_name", "department_name", "card_use", "card_devicenum", "card_type",
-         "estimate_return_time", "apply_type", "apply_state", "customer_name", "license_type", "admin_name"},
-        [](const TLumoApplyFormDetailData& d) {
-            return QVariantList{d.Code(),          d.UserName(),     d.Department(),         d.CardUse(),
-                                d.CardDeviceNum(), d.CardType(),     d.EstimateReturnTime(), d.ApplyType(),
-                                d.ApplyState(),    d.CustomerName(), d.LicenseType(),        d.AdminName()};
-        });
+    FillTable(ADataSet, response.DataList(),
+              {"code", "user_name", "department_name", "card_use", "card_devicenum", "card_type",
+               "estimate_return_time", "apply_type", "apply_state", "customer_name", "license_type", "admin_name"},
+              [](const TLumoApplyFormDetailData& d) {
+                  return QVariantList{d.Code(),          d.UserName(),     d.Department(),         d.CardUse(),
+                                      d.CardDeviceNum(), d.CardType(),     d.EstimateReturnTime(), d.ApplyType(),
+                                      d.ApplyState(),    d.CustomerName(), d.LicenseType(),        d.AdminName()};
+              });
     return true;
 }
 
 void TLumoFormApplyNewManager::GetWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId,
-                                                 TLumoWorkFlowType AWorkFlowType,
-                                                 platform::TMemTableEh& ADataSet, QString& ANextApprovalNames,
-                                                 int& ANextApprovalNum) {
+                                                 TLumoWorkFlowType AWorkFlowType, platform::TMemTableEh& ADataSet,
+                                                 QString& ANextApprovalNames, int& ANextApprovalNum) {
     ANextApprovalNames.clear();
     ANextApprovalNum = 0;
     TLumoGetWorkFlowRequest request;
@@ -145,12 +143,11 @@ void TLumoFormApplyNewManager::GetWorkFlowStatus(TLumoApplyType AApplyType, cons
     request.SetWorkFlowType(AWorkFlowType);
     Post(QStringLiteral("api/v1/apply/getworkflow"), request, response);
     FillTable(ADataSet, response.WorkFlowDataList(),
-              {"num", "role_name", "user_id", "process_time", "user_name", "action_name", "remark",
-               "node_flag", "action_result"},
+              {"num", "role_name", "user_id", "process_time", "user_name", "action_name", "remark", "node_flag",
+               "action_result"},
               [](const TLomuGetWorkFlowData& d) {
-                  return QVariantList{d.WorkFlowNum(), d.RoleName(), d.UserId(),
-                                      d.ProcessTime(), d.UserName(), d.ActionName(),
-                                      d.Remark(),      d.NodeFlag(), d.ActionResult()};
+                  return QVariantList{d.WorkFlowNum(), d.RoleName(), d.UserId(),   d.ProcessTime(), d.UserName(),
+                                      d.ActionName(),  d.Remark(),   d.NodeFlag(), d.ActionResult()};
               });
     ANextApprovalNames = response.NextApprovalNames();
     ANextApprovalNum = response.NextApprovalNum();
@@ -181,8 +178,8 @@ bool TLumoFormApplyNewManager::QueryCardApplyInfo(const QString& ACardDeviceNum,
 
 void TLumoFormApplyNewManager::QueryCardApplyStatistics(const QString& AApplySubmitBeginTime,
                                                         const QString& AApplySubmitEndTime, int APageIndex,
-                                                        int ARecordCountPerPage,
-                                                        platform::TMemTableEh& ADataSet, int& ARecordCount) {
+                                                        int ARecordCountPerPage, platform::TMemTableEh& ADataSet,
+                                                        int& ARecordCount) {
     ARecordCount = 0;
     TLumoQueryCardApplyStatisticsRequestEx request;
     TLumoQueryCardApplyStatisticsResponseEx response;
@@ -192,8 +189,8 @@ void TLumoFormApplyNewManager::QueryCardApplyStatistics(const QString& AApplySub
     request.SetRecordCountPerPage(ARecordCountPerPage);
     Post(QStringLiteral("api/v1/apply/cardapplystatistics"), request, response);
     FillTable(ADataSet, response.CardApplyStatisticsDataList(),
-              {"code", "apply_submit_time", "applior_name", "domain_name", "department",
-               "producer_approval_time", "card_apply_type", "card_use", "card_type", "card_count"},
+              {"code", "apply_submit_time", "applior_name", "domain_name", "department", "producer_approval_time",
+               "card_apply_type", "card_use", "card_type", "card_count"},
               [](const TLumoCardApplyStatisticsData& d) {
                   return QVariantList{d.ApplyCode(),
                                       d.ApplySubmitTime(),
@@ -217,8 +214,8 @@ void TLumoFormApplyNewManager::QueryCustomerProduct(const QString& ApplyId, cons
     request.SetapplyId(ApplyId);
     request.SetassetNum(AssetNumber);
     Post(QStringLiteral("api/v1/apply/querycustomerproduct"), request, response);
-    AProducts = LumoApplyLineCopy::LoadProducts(response.productList(), LumoApplyLineCopy::peIsGroup |
-                                                                            LumoApplyLineCopy::peFloatCount);
+    AProducts = LumoApplyLineCopy::LoadProducts(response.productList(),
+                                                LumoApplyLineCopy::peIsGroup | LumoApplyLineCopy::peFloatCount);
 }
 
 } // namespace LumoFormApplyManagerNew

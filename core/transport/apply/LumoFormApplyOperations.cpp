@@ -163,14 +163,12 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
     TLumoGetCardApplyResponse response;
     request.SetCardApplyID(ACardApplyId);
     this->Post(QStringLiteral("api/v1/apply/getcard"), request, response);
-    return FillWhenFound(response, AContext, AStateContext, LoadCardApply<TCardApplyContext>,
-                         ACleanApproverIds);
+    return FillWhenFound(response, AContext, AStateContext, LoadCardApply<TCardApplyContext>, ACleanApproverIds);
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
 bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetProductOperaterApply(
-    const QString& ACardApplyId, TLumoProductOperaterApplyContext& AContext,
-    TLumoApplyStateContext& AStateContext) {
+    const QString& ACardApplyId, TLumoProductOperaterApplyContext& AContext, TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetProductOperaterApplyRequest request;
@@ -182,8 +180,7 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
 bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetReturnCardApply(
-    const QString& ACardApplyId, TLumoReturnCardApplyContext& AContext,
-    TLumoApplyStateContext& AStateContext) {
+    const QString& ACardApplyId, TLumoReturnCardApplyContext& AContext, TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetReturnCardApplyRequest request;
@@ -207,8 +204,7 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
 bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetAccountApply(
-    const QString& AAcountApplyId, TLumoAccountApplyContext& AContext,
-    TLumoApplyStateContext& AStateContext) {
+    const QString& AAcountApplyId, TLumoAccountApplyContext& AContext, TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetAccountApplyRequest request;
@@ -228,8 +224,7 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
     TLumoGetAccountHandOverResponse response;
     request.SetAccountHandOverID(AApplyId);
     this->Post(QStringLiteral("api/v1/apply/getaccounthandover"), request, response);
-    return FillAlways(response, AAccountHandOverContext, AApplyStateContext, LoadAccountHandOver,
-                      ACleanApproverIds);
+    return FillAlways(response, AAccountHandOverContext, AApplyStateContext, LoadAccountHandOver, ACleanApproverIds);
 }
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
@@ -247,8 +242,7 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
 
 template <class TClient, class TCardApplyContext, bool ACleanApproverIds>
 bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::GetActivityApply(
-    const QString& AActivityApplyId, TLumoActivityApplyContext& AContext,
-    TLumoApplyStateContext& AStateContext) {
+    const QString& AActivityApplyId, TLumoActivityApplyContext& AContext, TLumoApplyStateContext& AStateContext) {
     AContext = {};
     AStateContext = {};
     TLumoGetActivityApplyRequest request;
@@ -300,6 +294,5 @@ bool TLumoFormApplyOperations<TClient, TCardApplyContext, ACleanApproverIds>::Ge
     return response.Result();
 }
 
-template class TLumoFormApplyOperations<TLumoBaseNewClient, LumoFormApplyManagerNew::TLumoCardApplyContext,
-                                        true>;
+template class TLumoFormApplyOperations<TLumoBaseNewClient, LumoFormApplyManagerNew::TLumoCardApplyContext, true>;
 template class TLumoFormApplyOperations<TLumoBaseClient, LumoFormApplyManager::TLumoCardApplyContext, false>;

@@ -31,18 +31,16 @@ public:
     bool ProductOperaterApply(const LumoFormApplyManagerNew::TLumoProductOperaterApplyContext& AContext);
     bool ReturnCardApply(const LumoFormApplyManagerNew::TLumoReturnCardApplyContext& AContext);
     bool HandCardApply(const LumoFormApplyManagerNew::TLumoHandCardApplyContext& AContext);
-    bool AccountApply(const LumoFormApplyManagerNew::TLumoAccountApplyContext& AContext,
-                      QString& AAccountApplyId);
+    bool AccountApply(const LumoFormApplyManagerNew::TLumoAccountApplyContext& AContext, QString& AAccountApplyId);
     bool CustomerAssetApply(const LumoFormApplyManagerNew::TLumoCustomerAssetApplyContext& AContext,
                             QString& ACustomerAssetApplyId);
-    bool ActivityApply(const LumoFormApplyManagerNew::TLumoActivityApplyContext& AContext,
-                       QString& AActivityApplyId);
+    bool ActivityApply(const LumoFormApplyManagerNew::TLumoActivityApplyContext& AContext, QString& AActivityApplyId);
     bool AccountHandOver(const LumoFormApplyManagerNew::TLumoAccountHandOverContext& AContext,
                          QString& AAccountHandOverId);
     bool ReceiveAccountHandOver(const QString& AApplyId);
     bool CardApplyApproval(const LumoFormApplyManagerNew::TLumoCardApplyCardsContext& AContext,
-                           TLumoApplyType AApplyType, bool& ACardDistributedByOthers,
-                           bool& ACardApplyConductedByOthers, bool& ACardApplyRevoked);
+                           TLumoApplyType AApplyType, bool& ACardDistributedByOthers, bool& ACardApplyConductedByOthers,
+                           bool& ACardApplyRevoked);
     bool SetReturnCardApplyCardState(const QString& AApply, const QList<TLumoCardInfo>& ACardInfos);
 
     // Loading. Both records are reset first; the reply's "Result" is answered. Card, account,
@@ -53,14 +51,11 @@ public:
     bool GetProductOperaterApply(const QString& ACardApplyId,
                                  LumoFormApplyManagerNew::TLumoProductOperaterApplyContext& AContext,
                                  LumoFormApplyManagerNew::TLumoApplyStateContext& AStateContext);
-    bool GetReturnCardApply(const QString& ACardApplyId,
-                            LumoFormApplyManagerNew::TLumoReturnCardApplyContext& AContext,
+    bool GetReturnCardApply(const QString& ACardApplyId, LumoFormApplyManagerNew::TLumoReturnCardApplyContext& AContext,
                             LumoFormApplyManagerNew::TLumoApplyStateContext& AStateContext);
-    bool GetHandCardApply(const QString& ACardApplyId,
-                          LumoFormApplyManagerNew::TLumoHandCardApplyContext& AContext,
+    bool GetHandCardApply(const QString& ACardApplyId, LumoFormApplyManagerNew::TLumoHandCardApplyContext& AContext,
                           LumoFormApplyManagerNew::TLumoApplyStateContext& AStateContext);
-    bool GetAccountApply(const QString& AAcountApplyId,
-                         LumoFormApplyManagerNew::TLumoAccountApplyContext& AContext,
+    bool GetAccountApply(const QString& AAcountApplyId, LumoFormApplyManagerNew::TLumoAccountApplyContext& AContext,
                          LumoFormApplyManagerNew::TLumoApplyStateContext& AStateContext);
     bool GetAccountHandOver(const QString& AApplyId,
                             LumoFormApplyManagerNew::TLumoAccountHandOverContext& AAccountHandOverContext,
@@ -68,8 +63,7 @@ public:
     bool GetCustomerAssetApply(const QString& ACustomerAssetApplyId,
                                LumoFormApplyManagerNew::TLumoCustomerAssetApplyContext& AContext,
                                LumoFormApplyManagerNew::TLumoApplyStateContext& AStateContext);
-    bool GetActivityApply(const QString& AActivityApplyId,
-                          LumoFormApplyManagerNew::TLumoActivityApplyContext& AContext,
+    bool GetActivityApply(const QString& AActivityApplyId, LumoFormApplyManagerNew::TLumoActivityApplyContext& AContext,
                           LumoFormApplyManagerNew::TLumoApplyStateContext& AStateContext);
     // The cards distributed to the lines of a card application; filled only when "Result" is true.
     bool GetCardApplyApproval(const QString& ACardApplyId,

@@ -45,7 +45,8 @@ TLumoRestClient::TAddress TLumoBaseClient::ResolveAddress(const QString& AServer
 bool TLumoBaseClient::ParseServerAddress(const QString& AServerAddress, QString& AHost, QString& ABaseURL,
                                          quint16& APort) {
     static const QRegularExpression anyScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    static const QRegularExpression webScheme(QStringLiteral("^(https?)://"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression webScheme(QStringLiteral("^(https?)://"),
+                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     AHost.clear();
     ABaseURL.clear();

@@ -17,8 +17,7 @@ const QString kServerErrorFormat = QStringLiteral("错误代码：%1, 错误消�
 
 TLumoRestClient::TLumoRestClient(TAddress AAddress, QByteArray AContentType, QByteArray ATokenHeader)
     : FBaseURL(std::move(AAddress.BaseURL)), FServerHost(std::move(AAddress.ServerHost)),
-      FServerPort(AAddress.ServerPort),
-      FContentType(std::move(AContentType)), FTokenHeader(std::move(ATokenHeader)) {}
+      FServerPort(AAddress.ServerPort), FContentType(std::move(AContentType)), FTokenHeader(std::move(ATokenHeader)) {}
 
 QJsonObject TLumoRestClient::ToJson() const {
     return {{"BaseURL", FBaseURL}, {"ServerHost", FServerHost}, {"ServerPort", int(FServerPort)}};

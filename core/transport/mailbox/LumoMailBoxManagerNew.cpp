@@ -5,8 +5,7 @@
 
 using namespace LumoDataIntfsNew;
 
-TLumoMailBoxManagerNew::TLumoMailBoxManagerNew(const QString& AServerAddress, int AServerPort,
-                                               const QString& ABaseURL)
+TLumoMailBoxManagerNew::TLumoMailBoxManagerNew(const QString& AServerAddress, int AServerPort, const QString& ABaseURL)
     : TLumoBaseNewClient(AServerAddress, AServerPort, ABaseURL) {}
 
 void TLumoMailBoxManagerNew::GetMailInformation(int AUserId, TLumoMailType AMailType, int ACurrentPage,

@@ -10,9 +10,8 @@ TLumoDataQueryManager::TLumoDataQueryManager(const QString& AServerAddress, cons
     : TLumoBaseClient(AServerAddress, ABaseURL) {}
 
 void TLumoDataQueryManager::QueryCardStocks(const QString& ACardCondition, const QString& AContryCondition,
-                                            const QString& ACardRangeCondition, int APageIndex,
-                                            int ARecordCountPerPage, platform::TMemTableEh& ADataSet,
-                                            int& ARecordCount) {
+                                            const QString& ACardRangeCondition, int APageIndex, int ARecordCountPerPage,
+                                            platform::TMemTableEh& ADataSet, int& ARecordCount) {
     TLumoQueryCardStocksRequest request;
     TLumoQueryCardStocksResponse response;
     request.SetCardCondition(ACardCondition);
@@ -27,9 +26,9 @@ void TLumoDataQueryManager::QueryCardStocks(const QString& ACardCondition, const
 
 void TLumoDataQueryManager::QueryCardsByOwnerUserId(bool AUseRecoverTable, int AUserId, const QString& ACardCondition,
                                                     const QString& ACountryCondition, const QString& AUserCondition,
-                                                    const QString& ACardRangeCondition, bool AListAll,
-                                                    int ACurrentPage, int ARecordCountPerPage,
-                                                    platform::TMemTableEh& ADataSet, int& ARecordCount) {
+                                                    const QString& ACardRangeCondition, bool AListAll, int ACurrentPage,
+                                                    int ARecordCountPerPage, platform::TMemTableEh& ADataSet,
+                                                    int& ARecordCount) {
     TLumoQueryCardsByOwnerUserIdRequest request;
     TLumoQueryCardsByOwnerUserIdResponse response;
     request.SetUseRecoverTable(AUseRecoverTable);
@@ -98,9 +97,8 @@ bool TLumoDataQueryManager::ChangeCardCountry(int ACardId, int ACountryId, int A
 }
 
 bool TLumoDataQueryManager::BatchChangeCardInfo(const QString& ACardIds, int ACountryId,
-                                                TLumoDeviceStateType ACardState, int AUserId,
-                                                bool bBatchChangeCountry, bool bBatchChangeState,
-                                                TLumoBatchChangeCardInfoResult* AOutcome) {
+                                                TLumoDeviceStateType ACardState, int AUserId, bool bBatchChangeCountry,
+                                                bool bBatchChangeState, TLumoBatchChangeCardInfoResult* AOutcome) {
     TLumaBatchChangeCardInfoRequest request;
     TLumaBatchChangeCardInfoResponse response;
     request.SetCardIds(ACardIds);

@@ -1,8 +1,8 @@
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 
-#include "core/transport/query/LumoReplyTable.h"
 #include "core/transport/query/LumoQueryIntfsNew.h"
 #include "core/transport/query/LumoQueryRecords.h"
+#include "core/transport/query/LumoReplyTable.h"
 
 using namespace LumoDataIntfsNew;
 
@@ -83,8 +83,8 @@ void TLumoDataQueryManagerNew::QueryProduct(TLumoDeviceType ADeviceType, QList<T
 }
 
 void TLumoDataQueryManagerNew::SearchApplyData(const TLumoApplyFormQueryContextEx& AApplyFormQueryContex,
-                                               int APageIndex, int ARecordCountPerPage,
-                                               platform::TMemTableEh& ADataSet, int& ARecordCount) {
+                                               int APageIndex, int ARecordCountPerPage, platform::TMemTableEh& ADataSet,
+                                               int& ARecordCount) {
     TLumoSearchApplyDataRequest request;
     TLumoSearchApplyDataResponse response;
     request.SetApplyType(AApplyFormQueryContex.ApplyType);

@@ -38,7 +38,8 @@ void TLumoCheckDeviceStateRequest::LoadParams(const QStringList& ADeviceNums, TL
     SetLimitStateSet(LinesText(states));
 }
 
-void TLumoCheckDeviceStateRequest::ParseParams(QStringList& ADeviceNums, TLumoDeviceStateTypeSet& ALimitStateSet) const {
+void TLumoCheckDeviceStateRequest::ParseParams(QStringList& ADeviceNums,
+                                               TLumoDeviceStateTypeSet& ALimitStateSet) const {
     ADeviceNums = TextLines(DeviceNums());
     ALimitStateSet = {};
     for (const QString& line : TextLines(LimitStateSet())) {
@@ -49,20 +50,12 @@ void TLumoCheckDeviceStateRequest::ParseParams(QStringList& ADeviceNums, TLumoDe
     }
 }
 
-void TLumoCreateAssetNumResponse::SaveAssetNums(QStringList& AAssetNums) const {
-    AAssetNums = TextLines(AssetNums());
-}
+void TLumoCreateAssetNumResponse::SaveAssetNums(QStringList& AAssetNums) const { AAssetNums = TextLines(AssetNums()); }
 
-void TLumoCreateAssetNumResponse::LoadAssetNums(const QStringList& AAssetNums) {
-    SetAssetNums(LinesText(AAssetNums));
-}
+void TLumoCreateAssetNumResponse::LoadAssetNums(const QStringList& AAssetNums) { SetAssetNums(LinesText(AAssetNums)); }
 
-void TLumoQueryAssetNumResponse::SaveAssetNums(QStringList& AAssetNums) const {
-    AAssetNums = TextLines(AssetNums());
-}
+void TLumoQueryAssetNumResponse::SaveAssetNums(QStringList& AAssetNums) const { AAssetNums = TextLines(AssetNums()); }
 
-void TLumoQueryAssetNumResponse::LoadAssetNums(const QStringList& AAssetNums) {
-    SetAssetNums(LinesText(AAssetNums));
-}
+void TLumoQueryAssetNumResponse::LoadAssetNums(const QStringList& AAssetNums) { SetAssetNums(LinesText(AAssetNums)); }
 
 } // namespace LumoDataIntfs

@@ -14,7 +14,8 @@ inline void AppendProductRecords(const TLumoObjectList<TLumoProduct>& AProducts,
 }
 
 // One customer record per listed customer, in list order, appended.
-inline void AppendCustomerRecords(const TLumoObjectList<TLumoCustomer>& ACustomers, QList<TLumoCustomerInfo>& ARecords) {
+inline void AppendCustomerRecords(const TLumoObjectList<TLumoCustomer>& ACustomers,
+                                  QList<TLumoCustomerInfo>& ARecords) {
     for (const TLumoCustomer& customer : ACustomers)
         ARecords.append(customer.GenCustomerRecord());
 }
@@ -54,7 +55,8 @@ void FillCreateCustomerRequest(TRequest& ARequest, int ACreatorID, TLumoRegionAt
 
 template <class TRequest>
 void FillCreateMemberRequest(TRequest& ARequest, int ACreatorID, TLumoLicenseType ALicenseType,
-                             const QString& ACustomerID, TLumoRegionAttr ARegionAttr, const TLumoMemberInfo& AMemberInfo) {
+                             const QString& ACustomerID, TLumoRegionAttr ARegionAttr,
+                             const TLumoMemberInfo& AMemberInfo) {
     ARequest.SetCreatorID(ACreatorID);
     ARequest.SetLicenseType(ALicenseType);
     ARequest.SetRegionAttr(ARegionAttr);

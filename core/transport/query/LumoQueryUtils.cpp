@@ -18,9 +18,7 @@ QString EscapeLiteral(const QString& AText) {
     return result;
 }
 
-QString QuoteLiteral(const QString& AText) {
-    return u'\'' + EscapeLiteral(AText) + u'\'';
-}
+QString QuoteLiteral(const QString& AText) { return u'\'' + EscapeLiteral(AText) + u'\''; }
 
 QString LikeCondition(const QString& AField, const QString& AText) {
     return AField + QStringLiteral(" like '%") + EscapeLiteral(AText) + QStringLiteral("%'");
@@ -44,9 +42,7 @@ QString AndCondition(const QString& A, const QString& B) {
     return A.isEmpty() ? B : A;
 }
 
-QString FormatQueryDate(platform::TDateTime ADate) {
-    return ADate.Format(QStringLiteral("yyyy-mm-dd"));
-}
+QString FormatQueryDate(platform::TDateTime ADate) { return ADate.Format(QStringLiteral("yyyy-mm-dd")); }
 
 void ReplaceInPlace(QString& AText, const QString& AOld, const QString& ANew) {
     if (!AOld.isEmpty())

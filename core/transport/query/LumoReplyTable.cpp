@@ -11,9 +11,7 @@ TLumoReplyTable::TLumoReplyTable(platform::TMemTableEh& ATable, std::initializer
         FFields.emplace_back(column, FTable.FieldByName(QString::fromLatin1(column)));
 }
 
-TLumoReplyTable::~TLumoReplyTable() {
-    End();
-}
+TLumoReplyTable::~TLumoReplyTable() { End(); }
 
 void TLumoReplyTable::Begin() {
     if (!FUpdating) {
@@ -24,9 +22,7 @@ void TLumoReplyTable::Begin() {
     FRow = -1;
 }
 
-void TLumoReplyTable::Append() {
-    FRow = FTable.AppendRow();
-}
+void TLumoReplyTable::Append() { FRow = FTable.AppendRow(); }
 
 void TLumoReplyTable::End() {
     if (FUpdating) {
@@ -44,13 +40,9 @@ int TLumoReplyTable::Field(const char* AColumn) const {
     return FTable.FieldByName(QString::fromLatin1(AColumn));
 }
 
-void TLumoReplyTable::Text(const char* AColumn, const QString& AValue) {
-    FTable.SetText(FRow, Field(AColumn), AValue);
-}
+void TLumoReplyTable::Text(const char* AColumn, const QString& AValue) { FTable.SetText(FRow, Field(AColumn), AValue); }
 
-void TLumoReplyTable::Integer(const char* AColumn, qint64 AValue) {
-    FTable.SetInteger(FRow, Field(AColumn), AValue);
-}
+void TLumoReplyTable::Integer(const char* AColumn, qint64 AValue) { FTable.SetInteger(FRow, Field(AColumn), AValue); }
 
 void TLumoReplyTable::DateTime(const char* AColumn, platform::TDateTime AValue) {
     FTable.SetDateTime(FRow, Field(AColumn), AValue);

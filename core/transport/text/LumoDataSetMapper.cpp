@@ -4,8 +4,8 @@
 #include "core/transport/text/LumoJsonWriter.h"
 #include "core/transport/text/LumoMapperErrors.h"
 #include "core/transport/text/LumoObjectMapper.h"
-#include "core/vocabulary/LumoTransportBase64.h"
 #include "core/transport/text/LumoWireDateTime.h"
+#include "core/vocabulary/LumoTransportBase64.h"
 
 #include <vector>
 
@@ -208,7 +208,8 @@ std::string Save(const TMemTableEh& dataSet) {
                 type == platform::ftVarBytes) {
                 continue;
             }
-            w.Key(keys[static_cast<std::size_t>(f)].constData(), static_cast<std::size_t>(keys[static_cast<std::size_t>(f)].size()));
+            w.Key(keys[static_cast<std::size_t>(f)].constData(),
+                  static_cast<std::size_t>(keys[static_cast<std::size_t>(f)].size()));
             if (dataSet.IsNull(row, f)) {
                 w.Null();
                 continue;

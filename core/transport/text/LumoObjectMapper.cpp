@@ -4,8 +4,8 @@
 #include "core/transport/text/LumoWireDateTime.h"
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -40,7 +40,8 @@ bool NumberValue(const TSpan& number, double& out) {
     const auto r = std::from_chars(number.Data, number.Data + number.Size, out);
     // A value too large for a double still is a number; from_chars reports it as out of range.
     if (r.ec == std::errc::result_out_of_range) {
-        out = number.Data[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        out = number.Data[0] == '-' ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
         return true;
     }
     return r.ec == std::errc();
@@ -203,8 +204,8 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
         return;
     }
     case TLumoFieldKind::Integer:
-        *static_cast<int*>(p) = static_cast<int>(
-            ReadIntegerValue(c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        *static_cast<int*>(p) =
+            static_cast<int>(ReadIntegerValue(c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         return;
     case TLumoFieldKind::Int64:
         *static_cast<qint64*>(p) =

@@ -54,7 +54,10 @@ struct TChars {
         }
     }
     std::size_t Size() const { return FUseWide ? static_cast<std::size_t>(FWide.size()) : FSize; }
-    char16_t At(std::size_t i) const { return FUseWide ? FWide.at(static_cast<qsizetype>(i)).unicode() : char16_t(static_cast<unsigned char>(FText[i])); }
+    char16_t At(std::size_t i) const {
+        return FUseWide ? FWide.at(static_cast<qsizetype>(i)).unicode()
+                        : char16_t(static_cast<unsigned char>(FText[i]));
+    }
 
     bool Number(std::size_t at, std::size_t digits, int& out) const {
         out = 0;
@@ -81,7 +84,8 @@ double ToDays(int y, int m, int d, int h, int n, int s) {
 }
 
 bool ValidDate(int y, int m, int d) {
-    return y >= 1 && m >= 1 && m <= 12 && d >= 1 && static_cast<unsigned>(d) <= DaysInMonth(y, static_cast<unsigned>(m));
+    return y >= 1 && m >= 1 && m <= 12 && d >= 1 &&
+           static_cast<unsigned>(d) <= DaysInMonth(y, static_cast<unsigned>(m));
 }
 
 void Two(std::string& out, unsigned v) {
@@ -134,8 +138,8 @@ TParse ParseDateTime(const char* text, std::size_t size, platform::TDateTime& ou
         return TParse::BadFormat;
     }
     int y, m, d, h, n, s;
-    if (!c.Number(0, 4, y) || !c.Number(5, 2, m) || !c.Number(8, 2, d) || !c.Number(11, 2, h) ||
-        !c.Number(14, 2, n) || !c.Number(17, 2, s) || !ValidDate(y, m, d) || h > 23 || n > 59 || s > 59) {
+    if (!c.Number(0, 4, y) || !c.Number(5, 2, m) || !c.Number(8, 2, d) || !c.Number(11, 2, h) || !c.Number(14, 2, n) ||
+        !c.Number(17, 2, s) || !ValidDate(y, m, d) || h > 23 || n > 59 || s > 59) {
         return TParse::BadFormat;
     }
     out = platform::TDateTime(ToDays(y, m, d, h, n, s));

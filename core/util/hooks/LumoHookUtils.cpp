@@ -101,16 +101,16 @@ int CopyInstructions(const void* ASource, void* ATrampoline, int* AWritten) {
                     out[1] = quint8(0x80 | (op & 0x0F));
                     len = 6;
                 }
-                const std::intptr_t delta = reinterpret_cast<std::intptr_t>(target) -
-                                            reinterpret_cast<std::intptr_t>(out + len);
+                const std::intptr_t delta =
+                    reinterpret_cast<std::intptr_t>(target) - reinterpret_cast<std::intptr_t>(out + len);
                 if (!FitsRel32(delta))
                     return 0;
                 PutRel32(out + len - 4, std::int32_t(delta));
                 written += len;
             } else {
                 std::memcpy(out, at, ins.Length);
-                const std::intptr_t delta = reinterpret_cast<std::intptr_t>(target) -
-                                            reinterpret_cast<std::intptr_t>(out + ins.Length);
+                const std::intptr_t delta =
+                    reinterpret_cast<std::intptr_t>(target) - reinterpret_cast<std::intptr_t>(out + ins.Length);
                 if (!FitsRel32(delta))
                     return 0;
                 PutRel32(out + ins.BranchDispOffset, std::int32_t(delta));
@@ -120,8 +120,8 @@ int CopyInstructions(const void* ASource, void* ATrampoline, int* AWritten) {
             std::memcpy(out, at, ins.Length);
             if (ins.RipDispOffset >= 0) {
                 const quint8* target = next + GetRel32(at + ins.RipDispOffset);
-                const std::intptr_t delta = reinterpret_cast<std::intptr_t>(target) -
-                                            reinterpret_cast<std::intptr_t>(out + ins.Length);
+                const std::intptr_t delta =
+                    reinterpret_cast<std::intptr_t>(target) - reinterpret_cast<std::intptr_t>(out + ins.Length);
                 if (!FitsRel32(delta))
                     return 0;
                 PutRel32(out + ins.RipDispOffset, std::int32_t(delta));

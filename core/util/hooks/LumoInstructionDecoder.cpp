@@ -29,82 +29,226 @@ constexpr TOp kIZ{true, false, iZ};
 TOp OneByte(quint8 op) {
     if (op < 0x40) {
         switch (op & 7) {
-        case 0: case 1: case 2: case 3: return kM;
-        case 4: return kI8;
-        case 5: return kIZ;
-        default: break; // 06/07/0E/16/17/1E/1F/27/2F/37/3F are invalid in 64-bit mode
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return kM;
+        case 4:
+            return kI8;
+        case 5:
+            return kIZ;
+        default:
+            break; // 06/07/0E/16/17/1E/1F/27/2F/37/3F are invalid in 64-bit mode
         }
         return op == 0x0F ? kNo : kBad; // 0F is handled before this table
     }
-    if (op >= 0x50 && op <= 0x5F) return kNo;
-    if (op >= 0x70 && op <= 0x7F) return kI8;
-    if (op >= 0x84 && op <= 0x8F) return kM;
-    if (op >= 0x90 && op <= 0x99) return kNo;
-    if (op >= 0xB0 && op <= 0xB7) return kI8;
-    if (op >= 0xB8 && op <= 0xBF) return {true, false, iV};
-    if (op >= 0xD8 && op <= 0xDF) return kM; // x87
+    if (op >= 0x50 && op <= 0x5F)
+        return kNo;
+    if (op >= 0x70 && op <= 0x7F)
+        return kI8;
+    if (op >= 0x84 && op <= 0x8F)
+        return kM;
+    if (op >= 0x90 && op <= 0x99)
+        return kNo;
+    if (op >= 0xB0 && op <= 0xB7)
+        return kI8;
+    if (op >= 0xB8 && op <= 0xBF)
+        return {true, false, iV};
+    if (op >= 0xD8 && op <= 0xDF)
+        return kM; // x87
     switch (op) {
-    case 0x63: return kM;
-    case 0x68: return kIZ;
-    case 0x69: return kMiZ;
-    case 0x6A: return kI8;
-    case 0x6B: return kMi8;
-    case 0x6C: case 0x6D: case 0x6E: case 0x6F: return kNo;
-    case 0x80: case 0x83: return kMi8;
-    case 0x81: return kMiZ;
-    case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F: return kNo;
-    case 0xA0: case 0xA1: case 0xA2: case 0xA3: return {true, false, iMoffs};
-    case 0xA4: case 0xA5: case 0xA6: case 0xA7: return kNo;
-    case 0xA8: return kI8;
-    case 0xA9: return kIZ;
-    case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF: return kNo;
-    case 0xC0: case 0xC1: return kMi8;
-    case 0xC2: return {true, false, i16};
-    case 0xC3: return kNo;
-    case 0xC6: return kMi8;
-    case 0xC7: return kMiZ;
-    case 0xC8: return {true, false, i16_8};
-    case 0xC9: return kNo;
-    case 0xCA: return {true, false, i16};
-    case 0xCB: case 0xCC: return kNo;
-    case 0xCD: return kI8;
-    case 0xCF: return kNo;
-    case 0xD0: case 0xD1: case 0xD2: case 0xD3: return kM;
-    case 0xD7: return kNo;
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: return kI8;
-    case 0xE4: case 0xE5: case 0xE6: case 0xE7: return kI8;
-    case 0xE8: case 0xE9: return {true, false, iZ}; // rel32 whatever the operand size in 64-bit mode
-    case 0xEB: return kI8;
-    case 0xEC: case 0xED: case 0xEE: case 0xEF: return kNo;
-    case 0xF1: case 0xF4: case 0xF5: return kNo;
-    case 0xF6: case 0xF7: return {true, true, iGrp3};
-    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: return kNo;
-    case 0xFE: case 0xFF: return kM;
-    default: return kBad;
+    case 0x63:
+        return kM;
+    case 0x68:
+        return kIZ;
+    case 0x69:
+        return kMiZ;
+    case 0x6A:
+        return kI8;
+    case 0x6B:
+        return kMi8;
+    case 0x6C:
+    case 0x6D:
+    case 0x6E:
+    case 0x6F:
+        return kNo;
+    case 0x80:
+    case 0x83:
+        return kMi8;
+    case 0x81:
+        return kMiZ;
+    case 0x9B:
+    case 0x9C:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F:
+        return kNo;
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA3:
+        return {true, false, iMoffs};
+    case 0xA4:
+    case 0xA5:
+    case 0xA6:
+    case 0xA7:
+        return kNo;
+    case 0xA8:
+        return kI8;
+    case 0xA9:
+        return kIZ;
+    case 0xAA:
+    case 0xAB:
+    case 0xAC:
+    case 0xAD:
+    case 0xAE:
+    case 0xAF:
+        return kNo;
+    case 0xC0:
+    case 0xC1:
+        return kMi8;
+    case 0xC2:
+        return {true, false, i16};
+    case 0xC3:
+        return kNo;
+    case 0xC6:
+        return kMi8;
+    case 0xC7:
+        return kMiZ;
+    case 0xC8:
+        return {true, false, i16_8};
+    case 0xC9:
+        return kNo;
+    case 0xCA:
+        return {true, false, i16};
+    case 0xCB:
+    case 0xCC:
+        return kNo;
+    case 0xCD:
+        return kI8;
+    case 0xCF:
+        return kNo;
+    case 0xD0:
+    case 0xD1:
+    case 0xD2:
+    case 0xD3:
+        return kM;
+    case 0xD7:
+        return kNo;
+    case 0xE0:
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+        return kI8;
+    case 0xE4:
+    case 0xE5:
+    case 0xE6:
+    case 0xE7:
+        return kI8;
+    case 0xE8:
+    case 0xE9:
+        return {true, false, iZ}; // rel32 whatever the operand size in 64-bit mode
+    case 0xEB:
+        return kI8;
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
+        return kNo;
+    case 0xF1:
+    case 0xF4:
+    case 0xF5:
+        return kNo;
+    case 0xF6:
+    case 0xF7:
+        return {true, true, iGrp3};
+    case 0xF8:
+    case 0xF9:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+    case 0xFD:
+        return kNo;
+    case 0xFE:
+    case 0xFF:
+        return kM;
+    default:
+        return kBad;
     }
 }
 
 TOp TwoByte(quint8 op) {
-    if (op >= 0x80 && op <= 0x8F) return kIZ; // jcc rel32
-    if (op >= 0xC8 && op <= 0xCF) return kNo; // bswap
-    if (op >= 0xD0) return kM;
+    if (op >= 0x80 && op <= 0x8F)
+        return kIZ; // jcc rel32
+    if (op >= 0xC8 && op <= 0xCF)
+        return kNo; // bswap
+    if (op >= 0xD0)
+        return kM;
     if ((op >= 0x10 && op <= 0x23) || (op >= 0x28 && op <= 0x2F) || (op >= 0x40 && op <= 0x6F) ||
         (op >= 0x74 && op <= 0x76) || (op >= 0x78 && op <= 0x79) || (op >= 0x7C && op <= 0x7F) ||
         (op >= 0x90 && op <= 0x9F) || (op >= 0xB0 && op <= 0xB9) || (op >= 0xBB && op <= 0xC1))
         return kM;
     switch (op) {
-    case 0x00: case 0x01: case 0x02: case 0x03: case 0x0D: return kM;
-    case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0B: case 0x0E: return kNo;
-    case 0x0F: return kMi8; // 3DNow!: the suffix byte sits where an immediate would
-    case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x37: return kNo;
-    case 0x70: case 0x71: case 0x72: case 0x73: return kMi8;
-    case 0x77: return kNo;
-    case 0xA0: case 0xA1: case 0xA2: case 0xA8: case 0xA9: case 0xAA: return kNo;
-    case 0xA3: case 0xA5: case 0xAB: case 0xAD: case 0xAE: case 0xAF: return kM;
-    case 0xA4: case 0xAC: case 0xBA: return kMi8;
-    case 0xC2: case 0xC4: case 0xC5: case 0xC6: return kMi8;
-    case 0xC3: case 0xC7: return kM;
-    default: return kBad;
+    case 0x00:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x0D:
+        return kM;
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+    case 0x0B:
+    case 0x0E:
+        return kNo;
+    case 0x0F:
+        return kMi8; // 3DNow!: the suffix byte sits where an immediate would
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x33:
+    case 0x34:
+    case 0x35:
+    case 0x37:
+        return kNo;
+    case 0x70:
+    case 0x71:
+    case 0x72:
+    case 0x73:
+        return kMi8;
+    case 0x77:
+        return kNo;
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA8:
+    case 0xA9:
+    case 0xAA:
+        return kNo;
+    case 0xA3:
+    case 0xA5:
+    case 0xAB:
+    case 0xAD:
+    case 0xAE:
+    case 0xAF:
+        return kM;
+    case 0xA4:
+    case 0xAC:
+    case 0xBA:
+        return kMi8;
+    case 0xC2:
+    case 0xC4:
+    case 0xC5:
+    case 0xC6:
+        return kMi8;
+    case 0xC3:
+    case 0xC7:
+        return kM;
+    default:
+        return kBad;
     }
 }
 
@@ -238,17 +382,30 @@ TLumoInstruction DecodeInstruction(const quint8* ACode) {
     }
     const int sizeZ = (opSize16 && !rexW) ? 2 : 4;
     switch (op.Imm) {
-    case iNone: break;
-    case i8: i += 1; break;
-    case i16: i += 2; break;
-    case iZ: i += (ins.Branch == bkRel32) ? 4 : sizeZ; break;
-    case iV: i += rexW ? 8 : sizeZ; break;
-    case i16_8: i += 3; break;
+    case iNone:
+        break;
+    case i8:
+        i += 1;
+        break;
+    case i16:
+        i += 2;
+        break;
+    case iZ:
+        i += (ins.Branch == bkRel32) ? 4 : sizeZ;
+        break;
+    case iV:
+        i += rexW ? 8 : sizeZ;
+        break;
+    case i16_8:
+        i += 3;
+        break;
     case iGrp3:
         if (reg == 0 || reg == 1)
             i += (first == 0xF6) ? 1 : sizeZ;
         break;
-    case iMoffs: i += addr32 ? 4 : 8; break;
+    case iMoffs:
+        i += addr32 ? 4 : 8;
+        break;
     }
     if (i > 15)
         return {};

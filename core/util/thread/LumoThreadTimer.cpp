@@ -15,9 +15,7 @@ std::shared_ptr<TLumoTimerThread> TLumoTimerThread::Create(TLumoThreadTimer* ATi
     return thread;
 }
 
-TLumoTimerThread::~TLumoTimerThread() {
-    Finish();
-}
+TLumoTimerThread::~TLumoTimerThread() { Finish(); }
 
 void TLumoTimerThread::Terminate() {
     TLumoSafeExecuteThread::Terminate();

@@ -47,9 +47,7 @@ void TLumoSafeExecuteThread::Start() {
     FThread = std::thread([this, keepAlive]() { Execute(); });
 }
 
-void TLumoSafeExecuteThread::Terminate() {
-    FTerminated.store(true);
-}
+void TLumoSafeExecuteThread::Terminate() { FTerminated.store(true); }
 
 void TLumoSafeExecuteThread::WaitFor() {
     std::lock_guard<std::mutex> guard(FJoinLock);

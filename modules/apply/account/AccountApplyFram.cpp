@@ -1,5 +1,4 @@
 #include "modules/apply/account/AccountApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/LumoApplyLines.h"
@@ -10,6 +9,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -59,7 +59,8 @@ TAccountApplyFrame::TAccountApplyFrame(QWidget* owner, TBaseFrameContext* contex
 
     LumoConnect(acAdd(), &QAction::triggered, this, &TAccountApplyFrame::AddProducts);
     LumoConnect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TAccountApplyFrame::PickCustomer);
-    LumoConnect(FbtndtManagerAccount->RightButton(), &QAction::triggered, this, &TAccountApplyFrame::PickManagerAccount);
+    LumoConnect(FbtndtManagerAccount->RightButton(), &QAction::triggered, this,
+                &TAccountApplyFrame::PickManagerAccount);
 }
 
 TLumoLicenseType TAccountApplyFrame::SelectedLicenseType() const {

@@ -1,5 +1,4 @@
 #include "modules/apply/account/AccountHandOverFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -15,6 +14,7 @@
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -63,38 +63,40 @@ void DisableMemo(TMemo* AMemo) {
 
 TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* context)
     : TLumoLinesApplyFrame(owner, context, AccountHandOverKind()),
-      FColumns({{SelectedColumn()},
-                {NumColumn()},
-                {{.Field = "channel_customer_id", .Type = platform::ftString, .Title = "渠道客户编号"},
-                 &TLumoAccountInfo::AccountId},
-                {{.Field = "customer_name", .Type = platform::ftString, .Title = "客户名称"}, &TLumoAccountInfo::AccountName},
-                {{.Field = "admin_name", .Type = platform::ftString, .Title = "管理员"}, &TLumoAccountInfo::AdminAccount},
-                {{.Field = "admin_global_id", .Type = platform::ftString, .Title = "管理员编号", .Hidden = true},
-                 &TLumoAccountInfo::AdminAccountId},
-                // A domestic enterprise account offers no products: its cell shows neither value nor button.
-                {{.Field = "product_count",
-                  .Type = platform::ftInteger,
-                  .Title = "产品数",
-                  .Text = [this](const platform::TMemTableEh& table, int row, int field) {
-                      return ProductCellActive(row) ? QString::number(table.AsInteger(row, field)) : QString();
-                  },
-                  .Color = [](const platform::TMemTableEh&, int) { return QColor(Qt::blue); },
-                  .Editor = TLumoCellEditor::Button([this](int row) {
-                      dgAccountHandOverDblClick(LinesGrid()->model()->index(row, colProductCount));
-                  })},
-                 &TLumoAccountInfo::ProductCount},
-                {{.Field = "auth_type",
-                  .Type = platform::ftInteger,
-                  .Title = "授权类型",
-                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
-                      return table.IsNull(row, field) ? QString()
-                                                      : LicenseTypeNames()[int(table.AsInteger(row, field))];
-                  }},
-                 &TLumoAccountInfo::AdminType},
-                {{.Field = "customer_id", .Type = platform::ftString, .Title = "客户编号", .Hidden = true},
-                 &TLumoAccountInfo::CustomerId},
-                {{.Field = "remark", .Type = platform::ftString, .Title = "备注", .Editable = true},
-                 &TLumoAccountInfo::Remark}}) {
+      FColumns(
+          {{SelectedColumn()},
+           {NumColumn()},
+           {{.Field = "channel_customer_id", .Type = platform::ftString, .Title = "渠道客户编号"},
+            &TLumoAccountInfo::AccountId},
+           {{.Field = "customer_name", .Type = platform::ftString, .Title = "客户名称"},
+            &TLumoAccountInfo::AccountName},
+           {{.Field = "admin_name", .Type = platform::ftString, .Title = "管理员"}, &TLumoAccountInfo::AdminAccount},
+           {{.Field = "admin_global_id", .Type = platform::ftString, .Title = "管理员编号", .Hidden = true},
+            &TLumoAccountInfo::AdminAccountId},
+           // A domestic enterprise account offers no products: its cell shows neither value nor button.
+           {{.Field = "product_count",
+             .Type = platform::ftInteger,
+             .Title = "产品数",
+             .Text =
+                 [this](const platform::TMemTableEh& table, int row, int field) {
+                     return ProductCellActive(row) ? QString::number(table.AsInteger(row, field)) : QString();
+                 },
+             .Color = [](const platform::TMemTableEh&, int) { return QColor(Qt::blue); },
+             .Editor = TLumoCellEditor::Button(
+                 [this](int row) { dgAccountHandOverDblClick(LinesGrid()->model()->index(row, colProductCount)); })},
+            &TLumoAccountInfo::ProductCount},
+           {{.Field = "auth_type",
+             .Type = platform::ftInteger,
+             .Title = "授权类型",
+             .Text =
+                 [](const platform::TMemTableEh& table, int row, int field) {
+                     return table.IsNull(row, field) ? QString() : LicenseTypeNames()[int(table.AsInteger(row, field))];
+                 }},
+            &TLumoAccountInfo::AdminType},
+           {{.Field = "customer_id", .Type = platform::ftString, .Title = "客户编号", .Hidden = true},
+            &TLumoAccountInfo::CustomerId},
+           {{.Field = "remark", .Type = platform::ftString, .Title = "备注", .Editable = true},
+            &TLumoAccountInfo::Remark}}) {
     FbedtDepManager = NewButtonedEdit(this, "bedtDepManager");
     FbtnReceiver = NewButtonedEdit(this, "btnReceiver");
     AddHeaderField(QStringLiteral("部门经理："), FbedtDepManager);
@@ -137,12 +139,12 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
     // A remark typed into a row belongs to its account at once, so rebuilding the rows after
     // adding accounts, deleting others or filing the form keeps it.
     LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                if (from.column() > colRemark || to.column() < colRemark)
-                    return;
-                for (int row = from.row(); row <= to.row() && row < FSelectedAccounts.size(); ++row)
-                    FSelectedAccounts[row].Remark = Lines()->AsString(row, colRemark);
-            });
+                [this](const QModelIndex& from, const QModelIndex& to) {
+                    if (from.column() > colRemark || to.column() < colRemark)
+                        return;
+                    for (int row = from.row(); row <= to.row() && row < FSelectedAccounts.size(); ++row)
+                        FSelectedAccounts[row].Remark = Lines()->AsString(row, colRemark);
+                });
     // At the receiver's step agree takes the accounts into use; the diagram is always of 17.
     disconnect(acAgree(), &QAction::triggered, this, nullptr);
     LumoConnect(acAgree(), &QAction::triggered, this, &TAccountHandOverFrame::acAgreeExecute);

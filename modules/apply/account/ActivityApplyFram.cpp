@@ -1,5 +1,4 @@
 #include "modules/apply/account/ActivityApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -14,6 +13,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -179,8 +179,8 @@ void TActivityApplyFrame::SetActivityPeriod(TDateTime AStartDate, TDateTime AEnd
 }
 
 QList<THintEdit*> TActivityApplyFrame::ActivityEdits() const {
-    return {FedtActivityName, FedtActivityLimit, FedtLimitCount, FedtPersonLimitCount, FedtTestAccount,
-            FedtActivityCode};
+    return {FedtActivityName,     FedtActivityLimit, FedtLimitCount,
+            FedtPersonLimitCount, FedtTestAccount,   FedtActivityCode};
 }
 
 void TActivityApplyFrame::DoCreate() {
@@ -211,7 +211,7 @@ void TActivityApplyFrame::InitUI() {
                             static_cast<QWidget*>(FlabTimeRemind), FpnlActivityReminds})
         widget->setVisible(editing);
     LumoConnect(FcbAuthorizeType, &QComboBox::currentIndexChanged, this,
-            [this](int) { FActivityContext.LicenseType = ChosenLicenseType(); });
+                [this](int) { FActivityContext.LicenseType = ChosenLicenseType(); });
     acMainUpdate();
 }
 

@@ -1,5 +1,4 @@
 #include "modules/apply/account/CustomerAssetApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -17,6 +16,7 @@
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -102,11 +102,11 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
     LumoConnect(FacAddProduct, &QAction::triggered, this, &TCustomerAssetApplyFrame::AddPersonalProducts);
     LumoConnect(FbtndtCustomer->RightButton(), &QAction::triggered, this, &TCustomerAssetApplyFrame::PickCustomer);
     LumoConnect(FbtndtEnterpriseAccount->RightButton(), &QAction::triggered, this,
-            &TCustomerAssetApplyFrame::PickEnterpriseAccount);
-    LumoConnect(FmtAccountAssetApply, &QAbstractItemModel::dataChanged, this, &TCustomerAssetApplyFrame::AssetCellChanged);
+                &TCustomerAssetApplyFrame::PickEnterpriseAccount);
+    LumoConnect(FmtAccountAssetApply, &QAbstractItemModel::dataChanged, this,
+                &TCustomerAssetApplyFrame::AssetCellChanged);
     auto* editors = new TLumoGridEditorDelegate(FdgAccountAssetApply);
-    editors->SetColumnEditor(colProductCount,
-                             TLumoCellEditor::Button([this](int row) { EditAssetProducts(row); }));
+    editors->SetColumnEditor(colProductCount, TLumoCellEditor::Button([this](int row) { EditAssetProducts(row); }));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         LumoConnect(FmtAccountAssetApply, signal, this, &TCustomerAssetApplyFrame::acMainUpdate);
     LumoConnect(FmtAccountAssetApply, &QAbstractItemModel::modelReset, this, &TCustomerAssetApplyFrame::acMainUpdate);

@@ -1,5 +1,4 @@
 #include "modules/apply/account/LumoAccountFormFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -8,6 +7,7 @@
 #include "modules/pickers/UserSelectFram.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -210,8 +210,8 @@ void TLumoAccountFormFrame::PickApplicant() {
     FbtndtApplicant->setText(users.first().UserName);
     SetTag(FbtndtApplicant, users.first().UserId);
     QList<TLumoUserInfo> found;
-    LumoUserManager::TLumoUserManager::Instance()->SearchUserInformation(
-        guiID, QString::number(users.first().UserId), found);
+    LumoUserManager::TLumoUserManager::Instance()->SearchUserInformation(guiID, QString::number(users.first().UserId),
+                                                                         found);
     if (found.isEmpty())
         return;
     const TLumoUserInfo& user = found.first();

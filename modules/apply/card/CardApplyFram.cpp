@@ -1,5 +1,4 @@
 #include "modules/apply/card/CardApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
@@ -24,6 +23,7 @@
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,7 +58,7 @@ TLumoApplyKind CardKind(TLumoCardApplyType ACardApplyType) {
     kind.TopicPattern = CardApplyRules::TopicPattern(ACardApplyType);
     kind.StoreCatchesExceptions = true;
     kind.SubmitCatchesExceptions = true;
-    kind.FetchIdAfterSubmit = false; // the filing call returns the id
+    kind.FetchIdAfterSubmit = false;  // the filing call returns the id
     kind.ApprovalSuccessText.clear(); // the text the approval call returns
     return kind;
 }
@@ -113,9 +113,9 @@ void TCardApplyFrame::BuildHeader() {
     FcbCostAttribution = NewCombo(this, "cbCostAttribution");
     FedtCostAttribution = NewEdit(this, "edtCostAttribution");
     FcbCardFlag = NewCombo(this, "cbCardFlag");
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(FbtnApplicant), FedtCreator,
-                            static_cast<QLineEdit*>(FbedtDepManager), static_cast<QLineEdit*>(FbedtManager),
-                            static_cast<QLineEdit*>(FbtndtCustomer)})
+    for (QLineEdit* edit :
+         {static_cast<QLineEdit*>(FbtnApplicant), FedtCreator, static_cast<QLineEdit*>(FbedtDepManager),
+          static_cast<QLineEdit*>(FbedtManager), static_cast<QLineEdit*>(FbtndtCustomer)})
         edit->setReadOnly(true); // names come from the pickers only
 
     AddHeaderField(QStringLiteral("申请人："), FbtnApplicant);
@@ -145,7 +145,7 @@ void TCardApplyFrame::BuildHeader() {
     LumoConnect(FedtCostAttribution, &QLineEdit::textEdited, this, &TCardApplyFrame::CostAttributionTyped);
     TLumoFilterCombo::Bind(FcbCostAttribution, FedtCostAttribution);
     LumoConnect(FcbCostAttribution, &QComboBox::activated, this,
-            [this] { FedtCostAttribution->setText(FcbCostAttribution->currentText()); });
+                [this] { FedtCostAttribution->setText(FcbCostAttribution->currentText()); });
 }
 
 void TCardApplyFrame::BuildLines() {
@@ -156,19 +156,18 @@ void TCardApplyFrame::BuildLines() {
     bar->addStretch(1);
     BodyLayout()->addLayout(bar);
 
-    FmtCardApply =
-        LumoApplyLines::NewLineTable(this, "mtCardApply",
-                                     {{"selected", platform::ftBoolean, ""},
-                                      {"num", platform::ftInteger, "序号"},
-                                      {"item_id", platform::ftString, ""},
-                                      {"card_type_id", platform::ftInteger, "锁类型"},
-                                      {"card_use_id", platform::ftInteger, "锁用途"},
-                                      {"card_count", platform::ftInteger, "申请数量"},
-                                      {"estimate_return_time", platform::ftDateTime, "预计归还时间"},
-                                      {"product_count", platform::ftInteger, "产品数"},
-                                      {"card_devicenum", platform::ftInteger, "已分配锁数"},
-                                      {"card_apply_card_detail_id", platform::ftString, ""},
-                                      {"remark", platform::ftString, "备注"}});
+    FmtCardApply = LumoApplyLines::NewLineTable(this, "mtCardApply",
+                                                {{"selected", platform::ftBoolean, ""},
+                                                 {"num", platform::ftInteger, "序号"},
+                                                 {"item_id", platform::ftString, ""},
+                                                 {"card_type_id", platform::ftInteger, "锁类型"},
+                                                 {"card_use_id", platform::ftInteger, "锁用途"},
+                                                 {"card_count", platform::ftInteger, "申请数量"},
+                                                 {"estimate_return_time", platform::ftDateTime, "预计归还时间"},
+                                                 {"product_count", platform::ftInteger, "产品数"},
+                                                 {"card_devicenum", platform::ftInteger, "已分配锁数"},
+                                                 {"card_apply_card_detail_id", platform::ftString, ""},
+                                                 {"remark", platform::ftString, "备注"}});
     FdgCardApply = new TLumoDBGrid(this);
     FdgCardApply->setObjectName(QStringLiteral("dgCardApply"));
     FdgCardApply->setModel(new TCardLinesModel(FmtCardApply, this));
@@ -185,13 +184,11 @@ void TCardApplyFrame::BuildLines() {
         uses.append({DeviceUseNames()[use], int(use)});
     editors->SetColumnEditor(colCardUse, TLumoCellEditor::PickList(uses));
     editors->SetColumnEditor(colReturnTime, TLumoCellEditor::Date());
-    editors->SetColumnEditor(colProductCount,
-                             TLumoCellEditor::Button([this](int row) { EditLineProducts(row); }));
+    editors->SetColumnEditor(colProductCount, TLumoCellEditor::Button([this](int row) { EditLineProducts(row); }));
     TLumoCellEditor distributed = TLumoCellEditor::Button([this](int row) { OpenDistributedCards(row); });
     distributed.Background = [this](const QModelIndex& index) {
         const TLumoUserRoleType step = FApplyStateContext.NextApproverRoleType;
-        const bool managerStep =
-            step == urDepartmentManager || step == urSalesServiceManager || step == urCEO;
+        const bool managerStep = step == urDepartmentManager || step == urSalesServiceManager || step == urCEO;
         if (ApplyMode() == amNew || ApplyMode() == amEdit || (ApplyMode() == amApproval && managerStep) ||
             (ApplyMode() == amView && FmtCardApply->AsInteger(index.row(), colDeviceNum) == 0))
             return clInfoBk;
@@ -328,7 +325,7 @@ QColor TCardApplyFrame::DeviceNumColor(int ARow) const {
     const TLumoUserRoleType step = FApplyStateContext.NextApproverRoleType;
     if (ApplyMode() == amApproval)
         return step == urDepartmentManager || step == urSalesServiceManager || step == urCEO ? QColor()
-                                                                                              : QColor(Qt::blue);
+                                                                                             : QColor(Qt::blue);
     if (ApplyMode() == amView)
         return FmtCardApply->AsInteger(ARow, colDeviceNum) != 0 ? QColor(Qt::blue) : QColor();
     return {};
@@ -495,8 +492,8 @@ void TCardApplyFrame::FillFromForm() {
 
 void TCardApplyFrame::FillCardRows() {
     const TLumoUserRoleType step = FApplyStateContext.NextApproverRoleType;
-    const bool showDistributed =
-        ApplyMode() == amView || (ApplyMode() == amApproval && (step == urApplior || step == urProductManager));
+    const bool showDistributed = ApplyMode() == amView ||
+                                 (ApplyMode() == amApproval && (step == urApplior || step == urProductManager));
     FSelectedProducts.clear();
     FmtCardApply->BeginUpdate();
     FmtCardApply->EmptyTable();

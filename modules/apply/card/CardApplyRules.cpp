@@ -65,8 +65,7 @@ QList<TLumoDeviceUse> LineCardUses(TLumoCardApplyType ACardApplyType) {
     return uses;
 }
 
-TLumoWorkFlowType CardWorkFlowType(TLumoCardApplyType ACardApplyType, TLumoDeviceUse ACardUse,
-                                   bool AIsAppliantBranch) {
+TLumoWorkFlowType CardWorkFlowType(TLumoCardApplyType ACardApplyType, TLumoDeviceUse ACardUse, bool AIsAppliantBranch) {
     switch (ACardApplyType) {
     case catOrgCardApply:
         return wfBranchCardApply;

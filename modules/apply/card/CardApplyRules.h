@@ -24,8 +24,7 @@ QString MenuItemName(TLumoCardApplyType ACardApplyType);
 QList<TLumoDeviceUse> LineCardUses(TLumoCardApplyType ACardApplyType);
 
 // The workflow type a new or edited form files under.
-TLumoWorkFlowType CardWorkFlowType(TLumoCardApplyType ACardApplyType, TLumoDeviceUse ACardUse,
-                                   bool AIsAppliantBranch);
+TLumoWorkFlowType CardWorkFlowType(TLumoCardApplyType ACardApplyType, TLumoDeviceUse ACardUse, bool AIsAppliantBranch);
 
 // Days from the apply time to the latest return date: 365 for the non-sales sub-kind's
 // "外部体验锁" and "内部试用锁", else 1095.

@@ -88,8 +88,9 @@ bool TCardLinesModel::SetReturnTime(int ARow, const QVariant& AValue) {
     const QString text = AValue.toString().trimmed();
     bool parsed = TDateTime::TryParseWireText(text, date);
     if (!parsed) {
-        const QDate day = AValue.metaType().id() == QMetaType::QDate ? AValue.toDate()
-                                                                     : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        const QDate day = AValue.metaType().id() == QMetaType::QDate
+                              ? AValue.toDate()
+                              : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         parsed = day.isValid();
         if (parsed)
             date = TDateTime::FromDate(day.year(), day.month(), day.day());

@@ -1,5 +1,4 @@
 #include "modules/apply/product/LostCardApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -15,6 +14,7 @@
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -211,9 +211,7 @@ bool TLostCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateContext
     return FFormApplyManager->GetLostCardApply(FApplyId, reloaded, AStateContext);
 }
 
-void TLostCardApplyFrame::RenumberCards() {
-    FCacheDeviceId = CardLineColumns::RenumberCards(*Lines());
-}
+void TLostCardApplyFrame::RenumberCards() { FCacheDeviceId = CardLineColumns::RenumberCards(*Lines()); }
 
 void TLostCardApplyFrame::AddCards() {
     QList<TLumoCardInfo> cards;
@@ -232,7 +230,9 @@ void TLostCardApplyFrame::DeleteCheckedCards() { CardLineColumns::DeleteCheckedC
 
 void TLostCardApplyFrame::PickManager() { FManager.Pick(FbedtManager); }
 
-void TLostCardApplyFrame::dgCardsColumns5EditButtonClick(int ARow) { CardLineColumns::ShowCardProducts(*Lines(), ARow); }
+void TLostCardApplyFrame::dgCardsColumns5EditButtonClick(int ARow) {
+    CardLineColumns::ShowCardProducts(*Lines(), ARow);
+}
 
 void TLostCardApplyFrame::dgCardsColumns8EditButtonClick(int ARow) {
     if (FLinesLocked || ARow < 0 || ARow >= Lines()->RecordCount())

@@ -26,8 +26,19 @@ public:
     using TLumoLostCardApplyContext = LumoFormApplyManagerNew::TLumoLostCardApplyContext;
 
     enum TCardColumn {
-        colSelected, colNum, colDeviceNum, colCardType, colCardUse, colProductCount, colProductAmount,
-        colFineAmount, colLostUserName, colRemark, colCardId, colCardState, colLostUserId
+        colSelected,
+        colNum,
+        colDeviceNum,
+        colCardType,
+        colCardUse,
+        colProductCount,
+        colProductAmount,
+        colFineAmount,
+        colLostUserName,
+        colRemark,
+        colCardId,
+        colCardState,
+        colLostUserId
     };
 
     static TLumoWorkFlowType LostCardWorkFlowType(bool ABySystem, bool AIsUserBranch);

@@ -1,5 +1,4 @@
 #include "modules/apply/product/ProductApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -20,6 +19,7 @@
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -101,17 +101,17 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
                 {{.Field = "estimate_return_time",
                   .Type = platform::ftDateTime,
                   .Title = "归还时间",
-                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
-                      if (table.IsNull(row, field))
-                          return QString();
-                      const TDateTime value = table.AsDateTime(row, field);
-                      return value.Value() > 0.1 ? value.ToWireText() : QString();
-                  },
+                  .Text =
+                      [](const platform::TMemTableEh& table, int row, int field) {
+                          if (table.IsNull(row, field))
+                              return QString();
+                          const TDateTime value = table.AsDateTime(row, field);
+                          return value.Value() > 0.1 ? value.ToWireText() : QString();
+                      },
                   .Editable = true,
                   .Editor = TLumoCellEditor::Date(),
-                  .Check = [this](platform::TMemTableEh&, int row, int, const QVariant& value) {
-                      return CheckReturnTimeEdit(row, value);
-                  }},
+                  .Check = [this](platform::TMemTableEh&, int row, int,
+                                  const QVariant& value) { return CheckReturnTimeEdit(row, value); }},
                  &TLumoCardProductsContext::ReturnTime},
                 CardLineColumns::ProductCount<TLumoCardProductsContext>(
                     [this](int row) { dgCardsColumns5EditButtonDown(row); }),
@@ -136,7 +136,7 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
     LumoConnect(FacBatchProduct, &QAction::triggered, this, &TProductApplyFrame::BatchProduct);
     LumoConnect(FbedtManager->RightButton(), &QAction::triggered, this, &TProductApplyFrame::PickManager);
     LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this,
-            &TProductApplyFrame::PickDepartmentManager);
+                &TProductApplyFrame::PickDepartmentManager);
     LumoConnect(FcbCardUse, &QComboBox::currentIndexChanged, this, &TProductApplyFrame::acMainUpdate);
     LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this,
                 [this] { FCardSelectedCount = int(CheckedRows(*Lines()).size()); });
@@ -210,16 +210,16 @@ void TProductApplyFrame::InitApprovalUI() {
 void TProductApplyFrame::InitViewUI() {
     TLumoApplyFrame::InitViewUI();
     LockEditors();
-    SetActionsVisible({acAdd(), acDel(), FacBatchProduct, acAgree(), acReject(), acSubmit(), acStore(), acUse()}, false);
+    SetActionsVisible({acAdd(), acDel(), FacBatchProduct, acAgree(), acReject(), acSubmit(), acStore(), acUse()},
+                      false);
     FpnlRemark->setVisible(false);
     RenumberCards();
 }
 
 void TProductApplyFrame::ApplyManagerFromContext() {
     const TLumoWorkFlowType type = FApplyContext.WorkFlowType;
-    FManager.LoadFrom(FApplyContext, type == wfOperateProduct1Apply || type == wfOperateProduct2Apply
-                                         ? urCEO
-                                         : urSalesServiceManager);
+    FManager.LoadFrom(FApplyContext,
+                      type == wfOperateProduct1Apply || type == wfOperateProduct2Apply ? urCEO : urSalesServiceManager);
     FManager.ShowIn(FbedtManager, type != wfOperateProduct1Apply && type != wfOperateProduct3Apply);
     FlblManager->setText(ManagerCaption(FManager.Role));
 }

@@ -29,7 +29,16 @@ public:
     using TLumoCardProductsContext = LumoFormApplyManagerNew::TLumoCardProductsContext;
 
     // Grid columns of dgCards (the fields of mtCards in this order).
-    enum TCardColumn { colSelected, colNum, colDeviceNum, colCardType, colReturnTime, colProductCount, colRemark, colCardId };
+    enum TCardColumn {
+        colSelected,
+        colNum,
+        colDeviceNum,
+        colCardType,
+        colReturnTime,
+        colProductCount,
+        colRemark,
+        colCardId
+    };
 
     // Workflow type of a submit: by card use and whether the user belongs to a branch.
     static TLumoWorkFlowType SubmitWorkFlowType(TLumoDeviceUse ACardUse, bool AIsUserBranch);

@@ -1,5 +1,4 @@
 #include "modules/apply/product/ReturnCardApplyFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelImport.h"
 #include "core/office/LumoExcelOperation.h"
@@ -21,6 +20,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/WriteResultFrm.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -51,7 +51,7 @@ TLumoApplyKind ReturnCardKind(TLumoReturnCardType AType) {
     TLumoApplyKind kind;
     kind.ApplyType = atReturnApply;
     kind.TopicPattern = AType == BigCustomerReturnCard ? QStringLiteral("%s@%s（%s）@大客户退锁申请")
-                                                        : QStringLiteral("%s@%s（%s）@退锁申请");
+                                                       : QStringLiteral("%s@%s（%s）@退锁申请");
     kind.StoreCatchesExceptions = false;
     kind.SubmitCatchesExceptions = false;
     kind.FetchIdAfterSubmit = true;
@@ -82,8 +82,7 @@ QString TReturnCardApplyFrame::CardCondition(TLumoReturnCardType AType) {
 TLumoDeviceStateTypeSet TReturnCardApplyFrame::ImportStates(TLumoReturnCardType AType) {
     if (AType == BigCustomerReturnCard)
         return {dstStopUse};
-    return {dstInStorage, dstUse,           dstLost,     dstTrial, dstOther, dstProblemDevice, dstWaitingForRecovery,
-            dstCanAgainUse};
+    return {dstInStorage, dstUse, dstLost, dstTrial, dstOther, dstProblemDevice, dstWaitingForRecovery, dstCanAgainUse};
 }
 
 TLumoDeviceStateType TReturnCardApplyFrame::PresetState(TLumoReturnCardType AType) {
@@ -131,7 +130,8 @@ void TReturnCardApplyFrame::ImportResultTexts(int ACardCount, const QList<TLumoD
         return;
     AFull += QStringLiteral("失败原因：");
     AShort = AFull;
-    const QStringList categories = {QStringLiteral("锁号问题"), QStringLiteral("锁状态问题"), QStringLiteral("无权限问题")};
+    const QStringList categories = {QStringLiteral("锁号问题"), QStringLiteral("锁状态问题"),
+                                    QStringLiteral("无权限问题")};
     QList<QStringList> tags(categories.size());
     for (const TLumoDataCheckResultInfo& refusal : ARefusals)
         for (int i = 0; i < categories.size(); ++i)
@@ -150,8 +150,7 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
     : TReturnCardApplyFrame(owner, context, TypeOfContext(context)) {}
 
 TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* context, TLumoReturnCardType AType)
-    : TLumoLinesApplyFrame(owner, context, ReturnCardKind(AType)),
-      FReturnCardType(AType),
+    : TLumoLinesApplyFrame(owner, context, ReturnCardKind(AType)), FReturnCardType(AType),
       FColumns({{SelectedColumn()},
                 {NumColumn()},
                 CardLineColumns::DeviceNum<TLumoCardProductsContext>(),
@@ -160,12 +159,13 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
                 {{.Field = "estimate_return_time",
                   .Type = platform::ftDateTime,
                   .Title = "预计归还时间",
-                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
-                      const TDateTime value = table.AsDateTime(row, field);
-                      return table.IsNull(row, field) || value.Value() <= 0.1
-                                 ? QString()
-                                 : value.Format(QStringLiteral("yyyy-mm-dd"));
-                  }},
+                  .Text =
+                      [](const platform::TMemTableEh& table, int row, int field) {
+                          const TDateTime value = table.AsDateTime(row, field);
+                          return table.IsNull(row, field) || value.Value() <= 0.1
+                                     ? QString()
+                                     : value.Format(QStringLiteral("yyyy-mm-dd"));
+                      }},
                  &TLumoCardProductsContext::ReturnTime},
                 CardLineColumns::ProductCount<TLumoCardProductsContext>(
                     [this](int row) { dgCardsColumns6EditButtonClick(row); }),
@@ -173,10 +173,12 @@ TReturnCardApplyFrame::TReturnCardApplyFrame(QWidget* owner, TBaseFrameContext* 
                 {{.Field = "card_state",
                   .Type = platform::ftInteger,
                   .Title = "锁状态",
-                  .Text = [](const platform::TMemTableEh& table, int row, int field) {
-                      return table.IsNull(row, field) ? QString()
-                                                      : ReturnDeviceStateTypeNames()[int(table.AsInteger(row, field))];
-                  },
+                  .Text =
+                      [](const platform::TMemTableEh& table, int row, int field) {
+                          return table.IsNull(row, field)
+                                     ? QString()
+                                     : ReturnDeviceStateTypeNames()[int(table.AsInteger(row, field))];
+                      },
                   .Color = CardLineColumns::ProductCountColor},
                  &TLumoCardProductsContext::CardState},
                 CardLineColumns::Remark<TLumoCardProductsContext>(),
@@ -253,14 +255,12 @@ void TReturnCardApplyFrame::InitEditUI() {
 
 void TReturnCardApplyFrame::InitApprovalUI() {
     TLumoApplyFrame::InitApprovalUI();
-    const bool awaiting =
-        FApplyStateContext.ApplyState == asSubmit || FApplyStateContext.ApplyState == asInApproval;
+    const bool awaiting = FApplyStateContext.ApplyState == asSubmit || FApplyStateContext.ApplyState == asInApproval;
     if (awaiting)
         FillCardStatePickList();
     FLines.View->SetEditableColumns(awaiting ? QList<int>{colCardState} : QList<int>{});
-    SetActionsVisible({acSubmit(), acStore(), acAdd(), acDel(), FacImport, FacImportTemplate, acRevoke(), acCopy(),
-                       acUse()},
-                      false);
+    SetActionsVisible(
+        {acSubmit(), acStore(), acAdd(), acDel(), FacImport, FacImportTemplate, acRevoke(), acCopy(), acUse()}, false);
     SetEditorReadOnly(FReasonMemo, true);
     LinesGrid()->setColumnHidden(colCardState, false);
     FLines.HideCheckColumn();
@@ -295,8 +295,7 @@ bool TReturnCardApplyFrame::LoadApply() {
     ShowApplyHeader(FApplyContext.FormNum, FApplyContext.Topic, FApplyContext.ApplyTime, FApplyContext.Applicant,
                     FApplyContext.ApplicantId, FApplyContext.Department);
     FReasonMemo->setPlainText(FApplyContext.Reason);
-    const bool awaiting =
-        FApplyStateContext.ApplyState == asSubmit || FApplyStateContext.ApplyState == asInApproval;
+    const bool awaiting = FApplyStateContext.ApplyState == asSubmit || FApplyStateContext.ApplyState == asInApproval;
     QList<TLumoCardProductsContext> lines = FApplyContext.CardList;
     // A form awaiting its approval starts every card in the state the approver most often sets.
     if (awaiting)
@@ -312,9 +311,7 @@ bool TReturnCardApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateConte
     return FFormApplyManager->GetReturnCardApply(FApplyId, reloaded, AStateContext);
 }
 
-void TReturnCardApplyFrame::RenumberCards() {
-    FCacheDeviceId = CardLineColumns::RenumberCards(*Lines());
-}
+void TReturnCardApplyFrame::RenumberCards() { FCacheDeviceId = CardLineColumns::RenumberCards(*Lines()); }
 
 void TReturnCardApplyFrame::PickCards() {
     QList<TLumoCardInfo> cards;
@@ -382,7 +379,8 @@ void TReturnCardApplyFrame::DownloadTemplate() {
 void TReturnCardApplyFrame::ExportCards() {
     const int rows = Lines()->RecordCount();
     if (rows > ExportQuestionRows &&
-        LumoPromptUtils::ShowConfirm(QStringLiteral("当前记录高达 %1 条，处理速度可能较慢，是否继续？").arg(rows)) != IDYES)
+        LumoPromptUtils::ShowConfirm(QStringLiteral("当前记录高达 %1 条，处理速度可能较慢，是否继续？").arg(rows)) !=
+            IDYES)
         return;
     QString fileName;
     if (!ExecuteSaveDialog(nullptr, QStringLiteral(".xlsx"), ExcelFilter, fileName))

@@ -33,8 +33,17 @@ public:
     using TLumoCardProductsContext = LumoFormApplyManagerNew::TLumoCardProductsContext;
 
     enum TCardColumn {
-        colSelected, colNum, colDeviceNum, colCardUse, colCardType, colReturnTime, colProductCount, colCardState,
-        colRemark, colCardId, colRecoverData
+        colSelected,
+        colNum,
+        colDeviceNum,
+        colCardUse,
+        colCardType,
+        colReturnTime,
+        colProductCount,
+        colCardState,
+        colRemark,
+        colCardId,
+        colRecoverData
     };
 
     // What differs between the two kinds of return.

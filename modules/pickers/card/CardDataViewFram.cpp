@@ -1,11 +1,11 @@
 #include "modules/pickers/card/CardDataViewFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/vocabulary/LumoConsts.h"
 #include "modules/pickers/card/LumoCardText.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -23,12 +23,10 @@ enum { colDeviceNum, colType, colUse, colCountry };
 bool TCardDataViewFrame::Execute(const QList<TLumoCardInfo>& ACardInfos) {
     auto context = std::make_unique<TCardDataViewContext>();
     context->SetCardInfos(ACardInfos);
-    return GetFormService()->ShowModalFrame<TCardDataViewFrame>(QStringLiteral("查看加密锁"),
-                                                                context.get()) == mrOk;
+    return GetFormService()->ShowModalFrame<TCardDataViewFrame>(QStringLiteral("查看加密锁"), context.get()) == mrOk;
 }
 
-TCardDataViewFrame::TCardDataViewFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TCardDataViewFrame::TCardDataViewFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
@@ -53,8 +51,7 @@ TCardDataViewFrame::TCardDataViewFrame(QWidget* owner, TBaseFrameContext* contex
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
     LumoConnect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 void TCardDataViewFrame::DoCreate() {

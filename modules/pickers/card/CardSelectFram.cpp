@@ -1,5 +1,4 @@
 #include "modules/pickers/card/CardSelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -12,6 +11,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -42,9 +42,7 @@ const QString fStateId = QStringLiteral("card_state_id");
 const QString fCountry = QStringLiteral("country_name");
 constexpr int MiddlePanelWidth = 90;
 
-int ChosenObject(const QComboBox* combo) {
-    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
-}
+int ChosenObject(const QComboBox* combo) { return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt(); }
 
 bool HasCard(const QList<TLumoCardInfo>& ACards, int ACardId) {
     return std::any_of(ACards.cbegin(), ACards.cend(),
@@ -78,12 +76,10 @@ TLumoDBGrid* NewCardGrid(QWidget* parent, const char* name, platform::TMemTableE
     display->SetColumnText(colDeviceNum, [table](const QModelIndex& i) {
         return LumoCardText::DeviceCounterText(table->AsString(i.row(), colDeviceNum));
     });
-    display->SetColumnText(colType, [table](const QModelIndex& i) {
-        return DeviceTypeNames()[int(table->AsInteger(i.row(), colType))];
-    });
-    display->SetColumnText(colUse, [table](const QModelIndex& i) {
-        return DeviceUseNames()[int(table->AsInteger(i.row(), colUse))];
-    });
+    display->SetColumnText(
+        colType, [table](const QModelIndex& i) { return DeviceTypeNames()[int(table->AsInteger(i.row(), colType))]; });
+    display->SetColumnText(
+        colUse, [table](const QModelIndex& i) { return DeviceUseNames()[int(table->AsInteger(i.row(), colUse))]; });
     auto* grid = new TLumoDBGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setModel(display);
@@ -118,23 +114,21 @@ QString TCardSelectFrame::TSearchConditions::Whole() const {
     return AndCondition(AndCondition(Card, Country), CardRange);
 }
 
-bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse,
-                               TLumoDeviceType ACardType, const QList<TLumoCardInfo>& AExitsCardInfos,
-                               QList<TLumoCardInfo>& ACardInfos) {
+bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse, TLumoDeviceType ACardType,
+                               const QList<TLumoCardInfo>& AExitsCardInfos, QList<TLumoCardInfo>& ACardInfos) {
     auto context = std::make_unique<TCardSelectContext>();
     context->SetCardCondition(ACardConditon);
     context->SetCardUse(ACardUse);
     context->SetCardType(ACardType);
     context->SetExitsCardInfos(AExitsCardInfos);
-    if (GetFormService()->ShowModalFrame<TCardSelectFrame>(QStringLiteral("选择加密锁"), context.get()) !=
-        mrOk)
+    if (GetFormService()->ShowModalFrame<TCardSelectFrame>(QStringLiteral("选择加密锁"), context.get()) != mrOk)
         return false;
     ACardInfos = context->SelectCardInfos();
     return true;
 }
 
-bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse,
-                               TLumoDeviceType ACardType, QList<TLumoCardInfo>& ACardInfos) {
+bool TCardSelectFrame::Execute(const QString& ACardConditon, TLumoDeviceUse ACardUse, TLumoDeviceType ACardType,
+                               QList<TLumoCardInfo>& ACardInfos) {
     return Execute(ACardConditon, ACardUse, ACardType, {}, ACardInfos);
 }
 
@@ -207,19 +201,18 @@ TCardSelectFrame::TCardSelectFrame(QWidget* owner, TBaseFrameContext* context) :
     LumoConnect(FacAdd, &QAction::triggered, this, &TCardSelectFrame::Add);
     LumoConnect(FacRemove, &QAction::triggered, this, &TCardSelectFrame::Remove);
     LumoConnect(FacConfirm, &QAction::triggered, this, &TCardSelectFrame::Confirm);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 
     // The check column toggles itself; a click on any other cell toggles the row's check.
     LumoConnect(FdgCards, &QAbstractItemView::clicked, this, &TCardSelectFrame::LeftCellClicked);
     LumoConnect(FdgSelectCards, &QAbstractItemView::clicked, this, &TCardSelectFrame::RightCellClicked);
     LumoConnect(FmtCards, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (FMarkingRows || topLeft.column() > colSelected)
-                    return;
-                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                    LeftRowCheckChanged(row, FmtCards->AsBoolean(row, colSelected));
-            });
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (FMarkingRows || topLeft.column() > colSelected)
+                        return;
+                    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                        LeftRowCheckChanged(row, FmtCards->AsBoolean(row, colSelected));
+                });
     LumoConnect(FdgCards, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
         if (column != colSelected)
             return;
@@ -345,15 +338,13 @@ void TCardSelectFrame::SearchPage(int APageIndex) {
 void TCardSelectFrame::MarkLeftRows() {
     FMarkingRows = true;
     for (int row = 0; row < FmtCards->RecordCount(); ++row)
-        FmtCards->SetBoolean(row, colSelected,
-                             HasCard(FLeftSelectCardInfos, int(FmtCards->AsInteger(row, colCardId))));
+        FmtCards->SetBoolean(row, colSelected, HasCard(FLeftSelectCardInfos, int(FmtCards->AsInteger(row, colCardId))));
     FMarkingRows = false;
 }
 
 void TCardSelectFrame::Search() {
     const QString deviceNums = FedtDeviceNum->text().trimmed();
-    if (!deviceNums.isEmpty() &&
-        LumoQueryUtils::BuildNumberListCondition(deviceNums, QStringLiteral("id")).isEmpty()) {
+    if (!deviceNums.isEmpty() && LumoQueryUtils::BuildNumberListCondition(deviceNums, QStringLiteral("id")).isEmpty()) {
         LumoPromptUtils::ShowInfo(QStringLiteral("无效的输入！"));
         return;
     }
@@ -372,8 +363,7 @@ void TCardSelectFrame::LeftCellClicked(const QModelIndex& AIndex) {
 
 void TCardSelectFrame::RightCellClicked(const QModelIndex& AIndex) {
     if (AIndex.isValid() && AIndex.column() != colSelected)
-        FmtCardSelect->SetBoolean(AIndex.row(), colSelected,
-                                  !FmtCardSelect->AsBoolean(AIndex.row(), colSelected));
+        FmtCardSelect->SetBoolean(AIndex.row(), colSelected, !FmtCardSelect->AsBoolean(AIndex.row(), colSelected));
 }
 
 void TCardSelectFrame::LeftRowCheckChanged(int ARow, bool AChecked) {

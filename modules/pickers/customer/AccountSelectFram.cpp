@@ -1,5 +1,4 @@
 #include "modules/pickers/customer/AccountSelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -8,6 +7,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -50,15 +50,13 @@ bool TAccountSelectFrame::Execute(int AUserId, const QString& AmemberStateCondit
     context->SetUserId(AUserId);
     context->SetMemberStateCondition(AmemberStateCondition);
     context->SetSelectedAccount(ASelectedAccount);
-    if (GetFormService()->ShowModalFrame<TAccountSelectFrame>(QStringLiteral("选择客户"), context.get()) !=
-        mrOk)
+    if (GetFormService()->ShowModalFrame<TAccountSelectFrame>(QStringLiteral("选择客户"), context.get()) != mrOk)
         return false;
     AAccountInfos = context->SelectedAccount();
     return true;
 }
 
-TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacSelectAccount = NewActionList(this);
     FacSelectAccount->setObjectName(QStringLiteral("acSelectAccount"));
     FacSearch = NewAction(FacSelectAccount, "acSearch", QStringLiteral("搜索"));
@@ -111,8 +109,7 @@ TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* cont
     LumoConnect(FacSearch, &QAction::triggered, this, &TAccountSelectFrame::acSearchExecute);
     LumoConnect(FacClear, &QAction::triggered, this, &TAccountSelectFrame::acClearExecute);
     LumoConnect(FacConfirm, &QAction::triggered, this, &TAccountSelectFrame::acConfirmExecute);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     LumoConnect(FdgAccount, &TLumoDBGrid::TitleBtnClick, this, &TAccountSelectFrame::TickAll);
 }
 
@@ -141,8 +138,8 @@ void TAccountSelectFrame::acSearchExecute() {
     LumoQueryUtils::ClearMemTable(*FmtAccount);
     FSearchAccountConditionRecord.CustomerName = FedtSearch->text();
     int count = 0;
-    FDataManager->GetAuthAccounts(FContext ? FContext->UserId() : 0, FSearchAccountConditionRecord,
-                                  AllAccounts, AllAccounts, true, count, *FmtAccount);
+    FDataManager->GetAuthAccounts(FContext ? FContext->UserId() : 0, FSearchAccountConditionRecord, AllAccounts,
+                                  AllAccounts, true, count, *FmtAccount);
     if (!FContext)
         return;
     // An account already chosen is not offered again.

@@ -43,8 +43,7 @@ public:
     // Runs the picker titled "选择客户". True on OK with the accounts passed in, in their order,
     // followed by the newly ticked ones in list order; otherwise False and AAccountInfos empty.
     static bool Execute(int AUserId, const QString& AmemberStateCondition,
-                        const QList<TLumoAccountInfo>& ASelectedAccount,
-                        QList<TLumoAccountInfo>& AAccountInfos);
+                        const QList<TLumoAccountInfo>& ASelectedAccount, QList<TLumoAccountInfo>& AAccountInfos);
 
     const TLumoAuthAccount& SearchAccountConditionRecord() const { return FSearchAccountConditionRecord; }
 

@@ -1,10 +1,10 @@
 #include "modules/pickers/customer/AddCustomerFrm.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormStyle.h"
 
 #include <QAction>
@@ -78,9 +78,7 @@ void TAddCustomerForm::showEvent(QShowEvent* event) {
             Qt::QueuedConnection);
 }
 
-void TAddCustomerForm::FormShow() {
-    FedtCustomerName->setText(FCustomerInfo.CustomerName);
-}
+void TAddCustomerForm::FormShow() { FedtCustomerName->setText(FCustomerInfo.CustomerName); }
 
 void TAddCustomerForm::acConfirmExecute() {
     const QString name = FedtCustomerName->text().trimmed();

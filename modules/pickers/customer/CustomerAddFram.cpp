@@ -1,5 +1,4 @@
 #include "modules/pickers/customer/CustomerAddFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
@@ -8,6 +7,7 @@
 #include "modules/pickers/customer/LumoCustomerPickerUtils.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -33,9 +33,7 @@ bool IsForeignLicense(TLumoLicenseType AType) {
     return AType == ltGlobalPersonal || AType == ltGlobalCustomer || AType == ltGlobalSoftkey;
 }
 
-bool IsPersonalLicense(TLumoLicenseType AType) {
-    return AType == ltGlobalPersonal || AType == ltLocalPersonal;
-}
+bool IsPersonalLicense(TLumoLicenseType AType) { return AType == ltGlobalPersonal || AType == ltLocalPersonal; }
 
 // Licence type 5 completes the customer by its enterprise, the other types by an administrator.
 bool HasCompletingKey(const TLumoCustomerInfo& ACustomer, TLumoLicenseType AType) {
@@ -50,8 +48,7 @@ bool TCustomerAddFrame::Execute(TLumoLicenseType ALicenseType, TLumoCustomerInfo
     auto context = std::make_unique<TCustomerAddFrameContext>();
     context->SetLicenseType(ALicenseType);
     context->SetCustomerInfo(ACustomerInfo);
-    const int result =
-        GetFormService()->ShowModalFrame<TCustomerAddFrame>(QStringLiteral("新建客户"), context.get());
+    const int result = GetFormService()->ShowModalFrame<TCustomerAddFrame>(QStringLiteral("新建客户"), context.get());
     // A customer without an id is no customer, whatever else the server filled in.
     if (result != mrOk || context->CustomerInfo().CustomerID.isEmpty() ||
         !HasCompletingKey(context->CustomerInfo(), ALicenseType))
@@ -60,8 +57,7 @@ bool TCustomerAddFrame::Execute(TLumoLicenseType ALicenseType, TLumoCustomerInfo
     return true;
 }
 
-TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
@@ -86,8 +82,7 @@ TCustomerAddFrame::TCustomerAddFrame(QWidget* owner, TBaseFrameContext* context)
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
 
     LumoConnect(FacConfirm, &QAction::triggered, this, &TCustomerAddFrame::acConfirmExecute);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 TCustomerAddFrame::~TCustomerAddFrame() = default;
@@ -100,9 +95,7 @@ void TCustomerAddFrame::DoCreate() {
         FcbLicenseType->addItem(LicenseTypeNames()[type], type);
 }
 
-void TCustomerAddFrame::DoDestroy() {
-    FDataQueryManagerNew.reset();
-}
+void TCustomerAddFrame::DoDestroy() { FDataQueryManagerNew.reset(); }
 
 TLumoLicenseType TCustomerAddFrame::LicenseType() const {
     return FContext ? FContext->LicenseType() : ltGlobalPersonal;
@@ -150,8 +143,7 @@ void TCustomerAddFrame::acConfirmExecute() {
     if (customer.CustomerID.isEmpty()) {
         TLumoCustomerInfo created;
         created.CustomerName = FedtCustomerName->text();
-        created.CustomerType =
-            IsPersonalLicense(type) ? QStringLiteral("personal") : QStringLiteral("company");
+        created.CustomerType = IsPersonalLicense(type) ? QStringLiteral("personal") : QStringLiteral("company");
         created.AccountName = input;
         // No administrator or enterprise is made for a customer the server did not create.
         if (!FDataQueryManagerNew->CreateCustomer(userId, region, created) || created.CustomerID.isEmpty()) {
@@ -169,8 +161,7 @@ void TCustomerAddFrame::acConfirmExecute() {
         if (FDataQueryManagerNew->CreateAdmin(userId, type, customer.CustomerID, region, member)) {
             customer.Member = member;
             if (!member.IsCloudAccount)
-                ShowMessage(QStringLiteral("已创建管理员账号，请查收邮箱%1中的激活邮件，并激活管理员权限")
-                                .arg(input));
+                ShowMessage(QStringLiteral("已创建管理员账号，请查收邮箱%1中的激活邮件，并激活管理员权限").arg(input));
         }
     }
     GetFormService()->LeaveModalFrame(this, mrOk);

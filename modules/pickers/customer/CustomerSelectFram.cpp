@@ -1,5 +1,4 @@
 #include "modules/pickers/customer/CustomerSelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -10,6 +9,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -69,8 +69,7 @@ bool TCustomerSelectFrame::ExecuteEx(TLumoLicenseType ALicenseType, TLumoCustome
     return true;
 }
 
-TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("搜索"));
     FacAdd = NewAction(FacMain, "acAdd", QStringLiteral("新增"));
@@ -110,9 +109,8 @@ TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* co
         FmtCustomer->SetDisplayLabel(i, labels.at(i));
     FmtCustomer->SetReadOnly(true);
     auto* display = new TLumoDisplayModel(FmtCustomer, this);
-    display->SetColumnText(colRegionId, [this](const QModelIndex& i) {
-        return RegionName(FmtCustomer->AsInteger(i.row(), colRegionId));
-    });
+    display->SetColumnText(
+        colRegionId, [this](const QModelIndex& i) { return RegionName(FmtCustomer->AsInteger(i.row(), colRegionId)); });
     FdgCustomer = new TLumoDBGrid(this);
     FdgCustomer->setObjectName(QStringLiteral("dgCustomer"));
     FdgCustomer->setModel(display);
@@ -126,8 +124,7 @@ TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* co
     LumoConnect(FacAdd, &QAction::triggered, this, &TCustomerSelectFrame::acAddExecute);
     LumoConnect(FacClear, &QAction::triggered, this, &TCustomerSelectFrame::acClearExecute);
     LumoConnect(FacConfirm, &QAction::triggered, this, &TCustomerSelectFrame::acConfirmExecute);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     LumoConnect(FdgCustomer, &QAbstractItemView::clicked, this, &TCustomerSelectFrame::dgCustomerCellClick);
     LumoConnect(FdgCustomer, &QAbstractItemView::doubleClicked, this, &TCustomerSelectFrame::dgCustomerDblClick);
 }
@@ -139,18 +136,14 @@ void TCustomerSelectFrame::DoCreate() {
     FContext = ContextAs<TCustomerSelectFrameContext>();
 }
 
-void TCustomerSelectFrame::DoDestroy() {
-    FDataQueryManager.reset();
-}
+void TCustomerSelectFrame::DoDestroy() { FDataQueryManager.reset(); }
 
 void TCustomerSelectFrame::InitUI() {
     FedtCustomerName->setPlaceholderText(ActionType() == satAdmin ? QStringLiteral("请输入客户管理员账户")
                                                                   : QStringLiteral("请输入客户名称"));
 }
 
-TLumoLicenseType TCustomerSelectFrame::LicenseType() const {
-    return FContext ? FContext->LicenseType() : ltLocal;
-}
+TLumoLicenseType TCustomerSelectFrame::LicenseType() const { return FContext ? FContext->LicenseType() : ltLocal; }
 
 TVeskSelectActionType TCustomerSelectFrame::ActionType() const {
     return FContext ? FContext->ActionType() : satCustomer;
@@ -187,9 +180,8 @@ const TLumoCustomerInfo* TCustomerSelectFrame::FindCustomer(const QString& ACust
 void TCustomerSelectFrame::acSearchExecute() {
     const QString text = FedtCustomerName->text();
     if (text.trimmed().isEmpty()) {
-        ShowMessage(ActionType() == satAdmin
-                        ? QStringLiteral("请输入客户管理员账户，然后点击‘搜索’进行查询！")
-                        : QStringLiteral("请先输入客户名称，然后点击‘搜索’进行查询！"));
+        ShowMessage(ActionType() == satAdmin ? QStringLiteral("请输入客户管理员账户，然后点击‘搜索’进行查询！")
+                                             : QStringLiteral("请先输入客户名称，然后点击‘搜索’进行查询！"));
         return;
     }
     LumoQueryUtils::ClearMemTable(*FmtCustomer);

@@ -7,9 +7,7 @@
 
 namespace LumoCustomerPickerUtils {
 
-bool IsCardLicence(TLumoLicenseType ALicenseType) {
-    return ALicenseType == ltLocal || ALicenseType == ltNet;
-}
+bool IsCardLicence(TLumoLicenseType ALicenseType) { return ALicenseType == ltLocal || ALicenseType == ltNet; }
 
 bool HasLicenceKey(const TLumoCustomerInfo& ACustomer, TLumoLicenseType ALicenseType) {
     if (IsCardLicence(ALicenseType))
@@ -19,8 +17,6 @@ bool HasLicenceKey(const TLumoCustomerInfo& ACustomer, TLumoLicenseType ALicense
     return !ACustomer.Member.MemberID.isEmpty();
 }
 
-void ShowMessage(const QString& AText) {
-    RunMessageBox(AText, QGuiApplication::applicationDisplayName(), MB_OK);
-}
+void ShowMessage(const QString& AText) { RunMessageBox(AText, QGuiApplication::applicationDisplayName(), MB_OK); }
 
 } // namespace LumoCustomerPickerUtils

@@ -93,8 +93,7 @@ void AddExportFields(TMemTableEh& ATable) {
                                           {fTrialType, platform::ftInteger}});
 }
 
-void FillExport(TMemTableEh& ATable, const QList<TLumoProductInfo>& AProducts,
-                TLumoProductTrialType ATrialType) {
+void FillExport(TMemTableEh& ATable, const QList<TLumoProductInfo>& AProducts, TLumoProductTrialType ATrialType) {
     ATable.BeginUpdate();
     ATable.EmptyTable();
     for (const TLumoProductInfo& product : AProducts) {

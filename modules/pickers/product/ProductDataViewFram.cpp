@@ -1,5 +1,4 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/vocabulary/LumoConsts.h"
@@ -11,6 +10,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -27,8 +27,8 @@ constexpr double UnsetEndDate = 43830.99999; // 2019-12-31 23:59:59
 constexpr int LargeExportRows = 200;
 } // namespace
 
-void TProductDataViewFrame::Execute(const QList<TLumoProductInfo>& AProducts,
-                                    TLumoProductTrialType ATrialType, bool AWithFloatCount) {
+void TProductDataViewFrame::Execute(const QList<TLumoProductInfo>& AProducts, TLumoProductTrialType ATrialType,
+                                    bool AWithFloatCount) {
     TProductDataViewContext context;
     context.SetProducts(AProducts);
     context.SetTrialType(ATrialType);
@@ -36,8 +36,7 @@ void TProductDataViewFrame::Execute(const QList<TLumoProductInfo>& AProducts,
     GetFormService()->ShowModalFrame<TProductDataViewFrame>(QStringLiteral("查看产品"), &context);
 }
 
-TProductDataViewFrame::TProductDataViewFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TProductDataViewFrame::TProductDataViewFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
@@ -79,8 +78,7 @@ TProductDataViewFrame::TProductDataViewFrame(QWidget* owner, TBaseFrameContext* 
     layout->addLayout(buttons);
 
     LumoConnect(FacConfirm, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrOk); });
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
     LumoConnect(FactCopyProducts, &QAction::triggered, this, &TProductDataViewFrame::CopyProducts);
     LumoConnect(FactExport, &QAction::triggered, this, &TProductDataViewFrame::ExportProducts);
     LumoConnect(FdgProduct, &TLumoDBGrid::TitleBtnClick, this, [this](int column) {
@@ -96,9 +94,7 @@ void TProductDataViewFrame::DoCreate() {
     FDataManager = std::make_unique<TLumoDataQueryManager>();
 }
 
-void TProductDataViewFrame::DoDestroy() {
-    FDataManager.reset();
-}
+void TProductDataViewFrame::DoDestroy() { FDataManager.reset(); }
 
 QList<TLumoProductInfo> TProductDataViewFrame::ShownProducts() const {
     QList<TLumoProductInfo> products = FContext ? FContext->Products() : QList<TLumoProductInfo>();
@@ -110,8 +106,7 @@ QList<TLumoProductInfo> TProductDataViewFrame::ShownProducts() const {
 
 void TProductDataViewFrame::InitUI() {
     const TLumoProductTrialType trialType = FContext ? FContext->TrialType() : pttDate;
-    FdgProduct->setColumnHidden(FmtProduct->FieldByName(fFloatCount),
-                                !(FContext && FContext->WithFloatCount()));
+    FdgProduct->setColumnHidden(FmtProduct->FieldByName(fFloatCount), !(FContext && FContext->WithFloatCount()));
     FdgProduct->setColumnHidden(FmtProduct->FieldByName(fTrialDay), trialType != pttDay);
     FdgProduct->setColumnHidden(FmtProduct->FieldByName(fTrialStartDate), trialType != pttDate);
     FdgProduct->setColumnHidden(FmtProduct->FieldByName(fTrialEndDate), trialType != pttDate);
@@ -129,8 +124,8 @@ void TProductDataViewFrame::TitleClick() {
 
 void TProductDataViewFrame::CopyProducts() {
     FactCopyProducts->setEnabled(false);
-    TProductSessionManager::Instance()->LoadProducts(*FmtProduct, FContext ? FContext->Products()
-                                                                           : QList<TLumoProductInfo>());
+    TProductSessionManager::Instance()->LoadProducts(*FmtProduct,
+                                                     FContext ? FContext->Products() : QList<TLumoProductInfo>());
     FactCopyProducts->setEnabled(true);
 }
 
@@ -139,8 +134,8 @@ void TProductDataViewFrame::ExportProducts() {
     FillExport(*FmtOnlyProduct, ShownProducts(), trialType);
     const int rows = FmtOnlyProduct->RecordCount();
     if (rows > LargeExportRows &&
-        LumoPromptUtils::ShowConfirm(
-            QStringLiteral("当前记录高达 %1 条，处理速度可能较慢，是否继续？").arg(rows)) != IDYES)
+        LumoPromptUtils::ShowConfirm(QStringLiteral("当前记录高达 %1 条，处理速度可能较慢，是否继续？").arg(rows)) !=
+            IDYES)
         return;
     ExportProductTable(*FmtOnlyProduct, trialType, FContext && FContext->WithFloatCount());
 }

@@ -1,5 +1,4 @@
 #include "modules/pickers/product/ProductFeatureSelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManagerNew.h"
 #include "core/vocabulary/LumoUtils.h"
@@ -9,6 +8,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -34,8 +34,8 @@ QString FirstFeatureName(const TLumoProductInfo& AProduct) {
 } // namespace
 
 bool TTProductFeatureSelectFrame::Execute(TProductFeatureSelectContext* AContext) {
-    return GetFormService()->ShowModalFrame<TTProductFeatureSelectFrame>(QStringLiteral("添加消费型产品"),
-                                                                         AContext) == mrOk;
+    return GetFormService()->ShowModalFrame<TTProductFeatureSelectFrame>(QStringLiteral("添加消费型产品"), AContext) ==
+           mrOk;
 }
 
 TTProductFeatureSelectFrame::TTProductFeatureSelectFrame(QWidget* owner, TBaseFrameContext* context)
@@ -67,8 +67,7 @@ TTProductFeatureSelectFrame::TTProductFeatureSelectFrame(QWidget* owner, TBaseFr
         acMainUpdate();
     });
     LumoConnect(FacConfirm, &QAction::triggered, this, &TTProductFeatureSelectFrame::acConfirmExecute);
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 }
 
 TTProductFeatureSelectFrame::~TTProductFeatureSelectFrame() = default;
@@ -83,9 +82,7 @@ void TTProductFeatureSelectFrame::DoCreate() {
             FProductInfos.append(product);
 }
 
-void TTProductFeatureSelectFrame::DoDestroy() {
-    FDataManager.reset();
-}
+void TTProductFeatureSelectFrame::DoDestroy() { FDataManager.reset(); }
 
 void TTProductFeatureSelectFrame::InitUI() {
     const bool dates = FContext && FContext->CommonTrialType() == pttDate;
@@ -143,8 +140,7 @@ void TTProductFeatureSelectFrame::CheckInput() const {
                                .arg(TProductValueChecks::DateText(FContext->CommonTrialEndDate())));
     } else {
         int days = 0;
-        if (!TProductValueChecks::TryStrToInt(FedtAuthDay->text(), days) || days < 1 ||
-            days > FContext->MaxTrialDay())
+        if (!TProductValueChecks::TryStrToInt(FedtAuthDay->text(), days) || days < 1 || days > FContext->MaxTrialDay())
             RaiseLumoError(QStringLiteral("授权时间须为1~%1的正整数").arg(FContext->MaxTrialDay()));
     }
 }

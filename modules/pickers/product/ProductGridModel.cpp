@@ -8,8 +8,7 @@ const QColor clScrollBar(200, 200, 200);
 const QString MemberMark = QStringLiteral("└");
 } // namespace
 
-TProductGridModel::TProductGridModel(QAbstractItemModel* source, QObject* parent)
-    : TLumoDisplayModel(source, parent) {}
+TProductGridModel::TProductGridModel(QAbstractItemModel* source, QObject* parent) : TLumoDisplayModel(source, parent) {}
 
 void TProductGridModel::SetEditableColumns(const QList<int>& AColumns, TEditHandler AHandler) {
     FEditable = AColumns;

@@ -6,11 +6,9 @@
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoFormService.h"
 
-void ExportProductTable(const platform::TMemTableEh& ATable, TLumoProductTrialType ATrialType,
-                        bool AWithFloatCount) {
+void ExportProductTable(const platform::TMemTableEh& ATable, TLumoProductTrialType ATrialType, bool AWithFloatCount) {
     QString fileName;
-    if (!ExecuteSaveDialog(nullptr, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"),
-                           fileName))
+    if (!ExecuteSaveDialog(nullptr, QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"), fileName))
         return;
     GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
     try {

@@ -10,5 +10,4 @@ class TMemTableEh;
 // window), the busy indicator around the write, and "导出完成，共 %d 条记录！" afterwards, also when
 // the write fails (the failure then goes on to the caller). Nothing happens when the dialog is
 // cancelled.
-void ExportProductTable(const platform::TMemTableEh& ATable, TLumoProductTrialType ATrialType,
-                        bool AWithFloatCount);
+void ExportProductTable(const platform::TMemTableEh& ATable, TLumoProductTrialType ATrialType, bool AWithFloatCount);

@@ -75,9 +75,7 @@ void TProductSelectFrame::AddProducts() {
     int additions = 0;
     QList<TLumoProductInfo> collected;
     // A code already chosen, or collected in this add, is not added twice.
-    auto listed = [&](const QString& code) {
-        return HasCode(FAllRightProducts, code) || HasCode(collected, code);
-    };
+    auto listed = [&](const QString& code) { return HasCode(FAllRightProducts, code) || HasCode(collected, code); };
     for (const TLumoProductInfo& product : FLeftSelectProducts) {
         ++tries;
         if (listed(product.ProductCode))
@@ -169,10 +167,9 @@ void TProductSelectFrame::ApplyProductValue(const QString& AProductCode,
 bool TProductSelectFrame::ValidateCommonSettings() {
     const TProductValueChecks checks = Checks();
     QString trialMessage, userMessage, floatMessage;
-    bool ok = DateMode()
-                  ? checks.CheckTrialDates(TDateTime::FromQDateTime(FedtStartTime->dateTime()),
-                                           TDateTime::FromQDateTime(FedtEndTime->dateTime()), trialMessage)
-                  : checks.CheckTrialDays(FedtTrialDay->text(), trialMessage);
+    bool ok = DateMode() ? checks.CheckTrialDates(TDateTime::FromQDateTime(FedtStartTime->dateTime()),
+                                                  TDateTime::FromQDateTime(FedtEndTime->dateTime()), trialMessage)
+                         : checks.CheckTrialDays(FedtTrialDay->text(), trialMessage);
     ok = checks.CheckUserCount(FedtUserCount->text(), userMessage) && ok;
     ok = checks.CheckFloatCount(FedtFloatCount->text(), floatMessage) && ok;
     if (ok)
@@ -230,10 +227,8 @@ bool TProductSelectFrame::EditChosenCell(int ARow, int AColumn, const QString& A
     } else {
         const bool isStart = field == fTrialStartDate;
         TDateTime date;
-        const TDateTime rowStart =
-            FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialStartDate));
-        const TDateTime rowEnd =
-            FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialEndDate));
+        const TDateTime rowStart = FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialStartDate));
+        const TDateTime rowEnd = FmtProductSelect->AsDateTime(ARow, FmtProductSelect->FieldByName(fTrialEndDate));
         if (!ParseCellDate(AText, date)) {
             message = InvalidDateMessage;
         } else if (isStart ? date > rowEnd : !checks.CheckTrialDates(rowStart, date, message)) {
@@ -261,10 +256,8 @@ bool TProductSelectFrame::EditChosenCell(int ARow, int AColumn, const QString& A
         FmtProductSelect->SetInteger(row, FmtProductSelect->FieldByName(fUserCount), product.UserCount);
         FmtProductSelect->SetInteger(row, FmtProductSelect->FieldByName(fFloatCount), product.FloatCount);
         FmtProductSelect->SetInteger(row, FmtProductSelect->FieldByName(fTrialDay), product.TrialDay);
-        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialStartDate),
-                                      product.TrialStartDate);
-        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialEndDate),
-                                      product.TrialEndDate);
+        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialStartDate), product.TrialStartDate);
+        FmtProductSelect->SetDateTime(row, FmtProductSelect->FieldByName(fTrialEndDate), product.TrialEndDate);
     }
     return true;
 }
@@ -327,8 +320,7 @@ void TProductSelectFrame::DownloadTemplate() {
     } catch (const std::exception&) {
         saved = false;
     }
-    LumoPromptUtils::ShowInfo(saved ? QStringLiteral("下载模板文件成功！")
-                                    : QStringLiteral("下载模板文件失败！"));
+    LumoPromptUtils::ShowInfo(saved ? QStringLiteral("下载模板文件成功！") : QStringLiteral("下载模板文件失败！"));
 }
 
 void TProductSelectFrame::ExportProducts() {

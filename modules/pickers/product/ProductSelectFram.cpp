@@ -1,5 +1,4 @@
 #include "modules/pickers/product/ProductSelectFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoDataQueryManagerNew.h"
@@ -16,6 +15,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -53,9 +53,8 @@ QString TypeName(bool AIsPackage, qint64 AProductType) {
 
 } // namespace
 
-bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
-                                  QList<TLumoProductInfo>& AProductInfos, TDateTime AStartDate,
-                                  TDateTime AEndDate, TLumoLicenseType ADeviceType) {
+bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts, QList<TLumoProductInfo>& AProductInfos,
+                                  TDateTime AStartDate, TDateTime AEndDate, TLumoLicenseType ADeviceType) {
     TProductSelectContext context;
     context.SetCommonTrialType(pttDate);
     context.SetCommonTrialStartDate(AStartDate);
@@ -74,13 +73,11 @@ bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
 }
 
 bool TProductSelectFrame::Execute(TProductSelectContext* AContext) {
-    return GetFormService()->ShowModalFrame<TProductSelectFrame>(QStringLiteral("选择产品"), AContext) ==
-           mrOk;
+    return GetFormService()->ShowModalFrame<TProductSelectFrame>(QStringLiteral("选择产品"), AContext) == mrOk;
 }
 
-bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
-                                  QList<TLumoProductInfo>& AProductInfos, int ATrialDays,
-                                  TLumoLicenseType ADeviceType) {
+bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts, QList<TLumoProductInfo>& AProductInfos,
+                                  int ATrialDays, TLumoLicenseType ADeviceType) {
     TProductSelectContext context;
     context.SetCommonTrialType(pttDay);
     context.SetCommonTrialDay(ATrialDays);
@@ -95,8 +92,7 @@ bool TProductSelectFrame::Execute(const QList<TLumoProductInfo>& AExistProducts,
     return true;
 }
 
-TProductSelectFrame::TProductSelectFrame(QWidget* owner, TBaseFrameContext* context)
-    : TBaseFrame(owner, context) {
+TProductSelectFrame::TProductSelectFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("查询"));
     FacClear = NewAction(FacMain, "acClear", QStringLiteral("清空"));
@@ -238,19 +234,17 @@ void TProductSelectFrame::BuildGrids() {
     FmtProductSelect->setObjectName(QStringLiteral("mtProductSelect"));
     AddChosenFields(*FmtProductSelect);
     FProductSelectView = new TProductGridModel(FmtProductSelect, this);
-    FProductSelectView->SetColumnText(
-        FmtProductSelect->FieldByName(fProductType), [this](const QModelIndex& i) {
-            const bool group = FmtProductSelect->AsBoolean(i.row(), FmtProductSelect->FieldByName(fIsGroup));
-            return TypeName(group, FmtProductSelect->AsInteger(i.row(), i.column()));
-        });
+    FProductSelectView->SetColumnText(FmtProductSelect->FieldByName(fProductType), [this](const QModelIndex& i) {
+        const bool group = FmtProductSelect->AsBoolean(i.row(), FmtProductSelect->FieldByName(fIsGroup));
+        return TypeName(group, FmtProductSelect->AsInteger(i.row(), i.column()));
+    });
     FProductSelectView->SetMemberRow([this](int row) { return IsMemberRow(*FmtProductSelect, row); });
     QList<int> valueColumns;
     for (const QString& name : {fUserCount, fTrialStartDate, fTrialEndDate, fFloatCount, fTrialDay})
         valueColumns << FmtProductSelect->FieldByName(name);
     FProductSelectView->SetShadedColumns(valueColumns);
-    FProductSelectView->SetEditableColumns(valueColumns, [this](int row, int column, const QString& text) {
-        return EditChosenCell(row, column, text);
-    });
+    FProductSelectView->SetEditableColumns(
+        valueColumns, [this](int row, int column, const QString& text) { return EditChosenCell(row, column, text); });
     FdgProductSelect = new TLumoDBGrid(this);
     FdgProductSelect->setObjectName(QStringLiteral("dgProductSelect"));
     FdgProductSelect->setModel(FProductSelectView);
@@ -287,16 +281,15 @@ void TProductSelectFrame::ConnectActions() {
             FContext->SetProductInfos(FAllRightProducts);
         GetFormService()->LeaveModalFrame(this, mrOk);
     });
-    LumoConnect(FacCancel, &QAction::triggered, this,
-            [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
+    LumoConnect(FacCancel, &QAction::triggered, this, [this] { GetFormService()->LeaveModalFrame(this, mrCancel); });
 
     LumoConnect(FmtProduct, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (FMarkingRows || topLeft.column() > 0)
-                    return;
-                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                    LeftRowCheckChanged(row, FmtProduct->AsBoolean(row, 0));
-            });
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (FMarkingRows || topLeft.column() > 0)
+                        return;
+                    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                        LeftRowCheckChanged(row, FmtProduct->AsBoolean(row, 0));
+                });
     // A click outside the check column flips the row's tick too.
     LumoConnect(FdgProduct, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() > 0 && index.row() < FmtProduct->RecordCount())
@@ -369,9 +362,7 @@ void TProductSelectFrame::InitUI() {
     RebuildRightGrid();
 }
 
-bool TProductSelectFrame::DateMode() const {
-    return !FContext || FContext->CommonTrialType() == pttDate;
-}
+bool TProductSelectFrame::DateMode() const { return !FContext || FContext->CommonTrialType() == pttDate; }
 
 TProductValueChecks TProductSelectFrame::Checks() const {
     TProductValueChecks checks;
@@ -417,8 +408,7 @@ void TProductSelectFrame::SearchProducts(int APageIndex) {
         page = 1;
     }
     const int packageIndex = FcbPackageType->currentIndex();
-    const TLumoProductPackageType packageType =
-        packageIndex < 0 ? pptAll : TLumoProductPackageType(packageIndex + 1);
+    const TLumoProductPackageType packageType = packageIndex < 0 ? pptAll : TLumoProductPackageType(packageIndex + 1);
     int total = 0;
     FMarkingRows = true;
     try {
@@ -445,8 +435,7 @@ void TProductSelectFrame::MarkPendingRows() {
     FMarkingRows = false;
 }
 
-TLumoProductInfo TProductSelectFrame::NewProductRecord(const TMemTableEh& ATable, int ARow,
-                                                       bool ALeft) const {
+TLumoProductInfo TProductSelectFrame::NewProductRecord(const TMemTableEh& ATable, int ARow, bool ALeft) const {
     TLumoProductInfo product;
     product.UserCount = 1;
     if (FContext) {
@@ -524,9 +513,7 @@ void TProductSelectFrame::UpdateSelectionHint() {
     FlblProductSelectHint->setText(SelectionHintText(FAllRightProducts));
 }
 
-void TProductSelectFrame::RebuildRightGrid() {
-    FillChosen(*FmtProductSelect, FAllRightProducts);
-}
+void TProductSelectFrame::RebuildRightGrid() { FillChosen(*FmtProductSelect, FAllRightProducts); }
 
 void TProductSelectFrame::acMainUpdate() {
     FdgProduct->SetShowChecked(FmtProduct->RecordCount() > 0);

@@ -79,8 +79,7 @@ public:
     // AEndDate is unset), which is also the latest end allowed; the user count and float count
     // follow the licence type. True with the chosen list when the user confirmed.
     static bool Execute(const QList<TLumoProductInfo>& AExistProducts, QList<TLumoProductInfo>& AProductInfos,
-                        platform::TDateTime AStartDate, platform::TDateTime AEndDate,
-                        TLumoLicenseType ADeviceType);
+                        platform::TDateTime AStartDate, platform::TDateTime AEndDate, TLumoLicenseType ADeviceType);
     // The caller's own context; the caller reads ProductInfos from it.
     static bool Execute(TProductSelectContext* AContext);
     // Day mode: new products get ATrialDays days, one user, no float count.
@@ -155,8 +154,7 @@ private:
     void SetCommonValues();
     bool ValidateCommonSettings();
     bool EditChosenCell(int ARow, int AColumn, const QString& AText);
-    void ApplyProductValue(const QString& AProductCode,
-                           const std::function<void(TLumoProductInfo&)>& AChange);
+    void ApplyProductValue(const QString& AProductCode, const std::function<void(TLumoProductInfo&)>& AChange);
     void RebuildRightGrid();
     void UpdateSelectionHint();
     void ImportProducts();

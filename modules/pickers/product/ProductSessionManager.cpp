@@ -33,9 +33,8 @@ QString TProductSessionManager::ClipboardText(const QList<TLumoProductInfo>& APr
     for (const TLumoProductInfo& product : AProductInfos) {
         if (product.IsGroup)
             continue;
-        text += ProductTypeNames()[int(product.ProductType)] + QLatin1Char('\t') +
-                QString::number(product.ProductId) + QLatin1Char('\t') + product.ProductName +
-                QStringLiteral("\r\n");
+        text += ProductTypeNames()[int(product.ProductType)] + QLatin1Char('\t') + QString::number(product.ProductId) +
+                QLatin1Char('\t') + product.ProductName + QStringLiteral("\r\n");
     }
     return text;
 }
@@ -71,11 +70,9 @@ void TProductSessionManager::LoadProducts(const platform::TMemTableEh& AMemTable
         clipboard->setText(ClipboardText(FProductInfos));
 }
 
-void TProductSessionManager::MergeProducts(platform::TMemTableEh& AMemTable,
-                                           QList<TLumoProductInfo>& AProductInfos, int AUserCount,
-                                           platform::TDateTime ATrialStartDate,
-                                           platform::TDateTime ATrialEndDate, bool& AChanged,
-                                           int AFloatCount) {
+void TProductSessionManager::MergeProducts(platform::TMemTableEh& AMemTable, QList<TLumoProductInfo>& AProductInfos,
+                                           int AUserCount, platform::TDateTime ATrialStartDate,
+                                           platform::TDateTime ATrialEndDate, bool& AChanged, int AFloatCount) {
     AChanged = false;
     if (FProductInfos.isEmpty())
         return;

@@ -25,9 +25,9 @@ public:
     // Appends the remembered products that AProductInfos lacks (by ProductKey) to the table and to
     // the list, with the given user count, dates and float count; AChanged tells that one or more
     // were skipped. Nothing happens before the first copy.
-    void MergeProducts(platform::TMemTableEh& AMemTable, QList<TLumoProductInfo>& AProductInfos,
-                       int AUserCount, platform::TDateTime ATrialStartDate, platform::TDateTime ATrialEndDate,
-                       bool& AChanged, int AFloatCount);
+    void MergeProducts(platform::TMemTableEh& AMemTable, QList<TLumoProductInfo>& AProductInfos, int AUserCount,
+                       platform::TDateTime ATrialStartDate, platform::TDateTime ATrialEndDate, bool& AChanged,
+                       int AFloatCount);
 
     // The list remembered by the last copy.
     const QList<TLumoProductInfo>& ProductInfos() const { return FProductInfos; }

@@ -11,9 +11,7 @@ bool TProductValueChecks::TryStrToInt(const QString& AText, int& AValue) {
     return ok;
 }
 
-QString TProductValueChecks::DateText(platform::TDateTime ADate) {
-    return LumoDateText(ADate.Date());
-}
+QString TProductValueChecks::DateText(platform::TDateTime ADate) { return LumoDateText(ADate.Date()); }
 
 QString TProductValueChecks::TrialDatesMessage() const {
     return QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(DateText(CommonTrialEndDate));

@@ -1,5 +1,4 @@
 #include "modules/query/batch/CardBatchOperations.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
@@ -14,6 +13,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -33,9 +33,7 @@ constexpr int kMaxDeviceNumDigits = 9;
 
 TCardBatchOperations::THandCardsOpener GHandCardsOpener;
 
-int UserId() {
-    return TLumoSessionManager::Instance()->UserId();
-}
+int UserId() { return TLumoSessionManager::Instance()->UserId(); }
 
 // Runs AWork between BeginProgress and EndProgress; the indicator is ended also when AWork raises.
 template <class F> void InProgress(const QString& AMessage, F&& AWork) {
@@ -94,8 +92,7 @@ TCardBatchOperations* TCardBatchOperations::Of(const TCardQueryFrame& AFrame) {
 
 const QList<TLumoDeviceStateType>& TCardBatchOperations::HandOverStates() {
     static const QList<TLumoDeviceStateType> states{
-        dstUse,         dstPreSale, dstSale, dstOther, dstWaitingForRecovery, dstTemporaryStorage,
-        dstCanAgainUse, dstStopUse};
+        dstUse, dstPreSale, dstSale, dstOther, dstWaitingForRecovery, dstTemporaryStorage, dstCanAgainUse, dstStopUse};
     return states;
 }
 
@@ -114,9 +111,7 @@ QString TCardBatchOperations::ErrorSheetFileName(const QString& AImportFileName)
     return AImportFileName.left(AImportFileName.size() - ending.size()) + QStringLiteral("错误锁号.xlsx");
 }
 
-void TCardBatchOperations::SetHandCardsOpener(THandCardsOpener AOpen) {
-    GHandCardsOpener = std::move(AOpen);
-}
+void TCardBatchOperations::SetHandCardsOpener(THandCardsOpener AOpen) { GHandCardsOpener = std::move(AOpen); }
 
 void TCardBatchOperations::OpenHandCards(const QList<TLumoCardInfo>& ACards) {
     if (GHandCardsOpener) {
@@ -206,8 +201,8 @@ void TCardBatchOperations::BatchChangeCardInfo() {
 
 bool TCardBatchOperations::ReadAndCheck(TCheckOutcome& AOutcome) {
     QString fileName;
-    if (!ExecuteOpenDialog(FFrame.window(), QStringLiteral(".xlsx"),
-                           QStringLiteral("Excel files (*.xlsx)|*.xlsx"), fileName) ||
+    if (!ExecuteOpenDialog(FFrame.window(), QStringLiteral(".xlsx"), QStringLiteral("Excel files (*.xlsx)|*.xlsx"),
+                           fileName) ||
         fileName.isEmpty())
         return false;
     if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("xlsx")) {
@@ -261,24 +256,21 @@ bool TCardBatchOperations::ReadAndCheck(TCheckOutcome& AOutcome) {
     return true;
 }
 
-void TCardBatchOperations::ChangeCards(const TCheckOutcome& AOutcome, int ACountryId, bool AChangeCountry,
-                                       int AState, bool AChangeState) {
+void TCardBatchOperations::ChangeCards(const TCheckOutcome& AOutcome, int ACountryId, bool AChangeCountry, int AState,
+                                       bool AChangeState) {
     if (LumoDialogUtils::ShowConfirmBox(QStringLiteral("请确认是否要修改锁信息"), MB_YESNO) != IDYES)
         return;
     bool ok = false;
     InProgress(QStringLiteral("批量更改过程可能需要一些时间，请稍等..."), [&] {
         TLumoDataQueryManager manager;
-        ok =
-            manager.BatchChangeCardInfo(AOutcome.CardIds.join(QLatin1Char(',')), ACountryId,
-                                        TLumoDeviceStateType(AState), UserId(), AChangeCountry, AChangeState);
+        ok = manager.BatchChangeCardInfo(AOutcome.CardIds.join(QLatin1Char(',')), ACountryId,
+                                         TLumoDeviceStateType(AState), UserId(), AChangeCountry, AChangeState);
     });
     if (!ok) {
         LumoPromptUtils::ShowInfo(QStringLiteral("修改锁信息失败"));
         return;
     }
-    LumoPromptUtils::ShowInfo(
-        QStringLiteral("批量修改锁信息成功，共有%1条锁号错误").arg(AOutcome.RefusedNums.size()));
+    LumoPromptUtils::ShowInfo(QStringLiteral("批量修改锁信息成功，共有%1条锁号错误").arg(AOutcome.RefusedNums.size()));
     if (!AOutcome.RefusedNums.isEmpty())
-        TLumoExcelImport::WriteErrorDeviceNums(ErrorSheetFileName(FImportExcelFileName),
-                                               AOutcome.RefusedNums);
+        TLumoExcelImport::WriteErrorDeviceNums(ErrorSheetFileName(FImportExcelFileName), AOutcome.RefusedNums);
 }

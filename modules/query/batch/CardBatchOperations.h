@@ -54,8 +54,7 @@ private:
     };
     void GatherHandCards();
     bool ReadAndCheck(TCheckOutcome& AOutcome);
-    void ChangeCards(const TCheckOutcome& AOutcome, int ACountryId, bool AChangeCountry, int AState,
-                     bool AChangeState);
+    void ChangeCards(const TCheckOutcome& AOutcome, int ACountryId, bool AChangeCountry, int AState, bool AChangeState);
 
     TCardQueryFrame& FFrame;
     QAction* FacHand;

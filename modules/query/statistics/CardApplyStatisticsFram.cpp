@@ -1,5 +1,4 @@
 #include "modules/query/statistics/CardApplyStatisticsFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/query/LumoQueryUtils.h"
@@ -14,6 +13,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>
@@ -41,11 +41,11 @@ const TFieldList ApplyDataFields = {{QStringLiteral("code"), platform::ftString}
                                     {QStringLiteral("card_use"), platform::ftInteger},
                                     {QStringLiteral("card_type"), platform::ftInteger},
                                     {QStringLiteral("card_count"), platform::ftInteger}};
-const QStringList ApplyDataLabels = {QStringLiteral("表单编号"), QStringLiteral("申请人"),
+const QStringList ApplyDataLabels = {QStringLiteral("表单编号"),     QStringLiteral("申请人"),
                                      QStringLiteral("申请人域账户"), QStringLiteral("所在部门"),
-                                     QStringLiteral("申请时间"), QStringLiteral("管理员审批同意时间"),
-                                     QStringLiteral("表单类型"), QStringLiteral("锁用途"),
-                                     QStringLiteral("锁类型"), QStringLiteral("申请数量")};
+                                     QStringLiteral("申请时间"),     QStringLiteral("管理员审批同意时间"),
+                                     QStringLiteral("表单类型"),     QStringLiteral("锁用途"),
+                                     QStringLiteral("锁类型"),       QStringLiteral("申请数量")};
 
 platform::TMemTableEh* NewApplyTable(QObject* owner, const char* name) {
     auto* table = new platform::TMemTableEh(owner);
@@ -122,8 +122,9 @@ TCardApplyStatisticsFrame::TCardApplyStatisticsFrame(QWidget* owner, TBaseFrameC
     LumoConnect(FacSearch, &QAction::triggered, this, [this] { QueryPage(1); });
     LumoConnect(FacExport, &QAction::triggered, this, &TCardApplyStatisticsFrame::Export);
     LumoConnect(FactedtProducerApprovalTime, &QAction::triggered, this, [this] {
-        DateRangeFrame()->Popup(FedtProducerApprovalTime,
-                                [this](QObject*, TDateTime begin, TDateTime end) { SetProducerApprovalRange(begin, end); });
+        DateRangeFrame()->Popup(FedtProducerApprovalTime, [this](QObject*, TDateTime begin, TDateTime end) {
+            SetProducerApprovalRange(begin, end);
+        });
     });
 }
 
@@ -148,8 +149,8 @@ void TCardApplyStatisticsFrame::InitUI() {
 void TCardApplyStatisticsFrame::SetProducerApprovalRange(TDateTime ABegin, TDateTime AEnd) {
     FProducerApprovalStartTime = ABegin;
     FProducerApprovalEndTime = AEnd;
-    const QString text = QStringLiteral("[%1]~[%2]").arg(LumoQueryUtils::FormatQueryDate(ABegin),
-                                                          LumoQueryUtils::FormatQueryDate(AEnd));
+    const QString text =
+        QStringLiteral("[%1]~[%2]").arg(LumoQueryUtils::FormatQueryDate(ABegin), LumoQueryUtils::FormatQueryDate(AEnd));
     FedtProducerApprovalTime->setText(text);
     FedtProducerApprovalTime->setToolTip(text);
     SetTag(FedtProducerApprovalTime, 1);
@@ -169,8 +170,8 @@ void TCardApplyStatisticsFrame::QueryPage(int APageIndex) {
     QString begin, end;
     DateTexts(begin, end);
     int total = 0;
-    FFormApplyManager->QueryCardApplyStatistics(begin, end, APageIndex, FPageFrame->RecordCountPerPage(),
-                                                *FmtApplyData, total);
+    FFormApplyManager->QueryCardApplyStatistics(begin, end, APageIndex, FPageFrame->RecordCountPerPage(), *FmtApplyData,
+                                                total);
     FPageFrame->SetCurrentPage(APageIndex);
     FPageFrame->SetRecordCount(total);
     FPageFrame->UpdateUI();
@@ -196,8 +197,8 @@ void TCardApplyStatisticsFrame::Export() {
             int total = 0;
             // Page -1 with the largest page size: every row of the range now in the edit, however
             // many the last search counted (the range may have changed since).
-            FFormApplyManager->QueryCardApplyStatistics(begin, end, -1, std::numeric_limits<int>::max(),
-                                                        *FmtExportCard, total);
+            FFormApplyManager->QueryCardApplyStatistics(begin, end, -1, std::numeric_limits<int>::max(), *FmtExportCard,
+                                                        total);
             TLumoExcelOperation::Execute(*FmtExportCard, fileName, etCardApplyStatisticsExport);
         },
         [&] { service->EndProgress(); });

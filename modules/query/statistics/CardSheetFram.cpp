@@ -1,5 +1,4 @@
 #include "modules/query/statistics/CardSheetFram.h"
-#include "shell/frames/LumoConnect.h"
 
 #include "core/office/LumoExcelOperation.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -8,6 +7,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoFileDialogUtils.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 
 #include <QAction>

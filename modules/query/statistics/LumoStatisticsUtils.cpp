@@ -10,9 +10,7 @@
 
 namespace LumoStatisticsUtils {
 
-void ShowMessage(const QString& AMessage) {
-    RunMessageBox(AMessage, QGuiApplication::applicationDisplayName(), MB_OK);
-}
+void ShowMessage(const QString& AMessage) { RunMessageBox(AMessage, QGuiApplication::applicationDisplayName(), MB_OK); }
 
 bool SeesAllRegions() {
     const TLumoUserRoleTypeSet roles = TLumoSessionManager::Instance()->UserRoleTypes();

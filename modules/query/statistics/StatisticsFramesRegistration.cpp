@@ -11,5 +11,6 @@ void RegisterStatisticsFrames() {
     constexpr int imageIndex = 22;
     RegisterFrameClass<TCardStatisticsFrame>({group, QStringLiteral("统计表"), 16, rightBit, imageIndex});
     RegisterFrameClass<TCardInventoryFrame>({group, QStringLiteral("盘点表"), 15, rightBit, imageIndex});
-    RegisterFrameClass<TCardApplyStatisticsFrame>({group, QStringLiteral("加密锁申请统计表"), 17, rightBit, imageIndex});
+    RegisterFrameClass<TCardApplyStatisticsFrame>(
+        {group, QStringLiteral("加密锁申请统计表"), 17, rightBit, imageIndex});
 }

@@ -5,7 +5,7 @@
 
 // The colours a style scheme gives a tool button.
 struct TLumoToolButtonStyle {
-    QColor Color{Qt::transparent};    // the panel at rest
+    QColor Color{Qt::transparent};     // the panel at rest
     QColor ColorHot{0xFF, 0xE7, 0xA2}; // under the mouse
     QColor ColorDown{0xFF, 0xCF, 0x6C};
     QColor BorderColor{0xC2, 0x9B, 0x29};

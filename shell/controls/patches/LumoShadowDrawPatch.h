@@ -14,8 +14,7 @@ class TLumoShadowDrawStyle : public QProxyStyle {
     Q_OBJECT
 public:
     using QProxyStyle::QProxyStyle;
-    QPixmap generatedIconPixmap(QIcon::Mode iconMode, const QPixmap& pixmap,
-                                const QStyleOption* option) const override;
+    QPixmap generatedIconPixmap(QIcon::Mode iconMode, const QPixmap& pixmap, const QStyleOption* option) const override;
 };
 
 // Wraps the application's style in TLumoShadowDrawStyle (once); RemoveShadowDrawPatch puts a fresh

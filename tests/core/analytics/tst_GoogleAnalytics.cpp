@@ -107,20 +107,17 @@ void TestGoogleAnalytics::hitBody_data() {
     QTest::addColumn<QString>("params");
     QTest::newRow("screen") << TClientSetup([](TGoogleAnalytics& c) { c.LogScreen("TMainForm"); })
                             << "&t=screenview&cd=TMainForm";
-    QTest::newRow("view") << TClientSetup([](TGoogleAnalytics& c) {
-        c.LogView(QString::fromUtf8("稿件 箱"));
-    }) << "&t=appview&cd=%E7%A8%BF%E4%BB%B6%20%E7%AE%B1";
+    QTest::newRow("view") << TClientSetup([](TGoogleAnalytics& c) { c.LogView(QString::fromUtf8("稿件 箱")); })
+                          << "&t=appview&cd=%E7%A8%BF%E4%BB%B6%20%E7%AE%B1";
     QTest::newRow("event") << TClientSetup([](TGoogleAnalytics& c) {
         c.LogEvent("TMainForm[MainForm]/TButton[btnOk]", "Click", "OK & go", -3);
     }) << "&t=event&ec=TMainForm%5BMainForm%5D%2FTButton%5BbtnOk%5D&ea=Click&el=OK%20%26%20go&ev=-3";
-    QTest::newRow("exception fatal") << TClientSetup([](TGoogleAnalytics& c) {
-        c.LogException("1015: no", true);
-    }) << "&t=exception&exd=1015%3A%20no&exf=1";
+    QTest::newRow("exception fatal") << TClientSetup([](TGoogleAnalytics& c) { c.LogException("1015: no", true); })
+                                     << "&t=exception&exd=1015%3A%20no&exf=1";
     QTest::newRow("exception") << TClientSetup([](TGoogleAnalytics& c) { c.LogException("x", false); })
                                << "&t=exception&exd=x&exf=0";
-    QTest::newRow("timing") << TClientSetup([](TGoogleAnalytics& c) {
-        c.LogTiming("Load", 250, "Query", "cards");
-    }) << "&t=timing&utc=Load&utv=Query&utt=250&utl=cards";
+    QTest::newRow("timing") << TClientSetup([](TGoogleAnalytics& c) { c.LogTiming("Load", 250, "Query", "cards"); })
+                            << "&t=timing&utc=Load&utv=Query&utt=250&utl=cards";
     QTest::newRow("social") << TClientSetup([](TGoogleAnalytics& c) { c.LogSocial("net", "like", "/page"); })
                             << "&t=social&sn=net&sa=like&st=%2Fpage";
     QTest::newRow("transaction") << TClientSetup([](TGoogleAnalytics& c) {
@@ -297,28 +294,26 @@ void TestGoogleAnalytics::valuesAreCutToTheProtocolLimits_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("limit");
     const QString big(100000, QLatin1Char('x'));
-    QTest::newRow("exception") << TClientSetup([big](TGoogleAnalytics& c) { c.LogException(big, false); })
-                               << "exd" << 150;
+    QTest::newRow("exception") << TClientSetup([big](TGoogleAnalytics& c) { c.LogException(big, false); }) << "exd"
+                               << 150;
     QTest::newRow("screen") << TClientSetup([big](TGoogleAnalytics& c) { c.LogScreen(big); }) << "cd" << 2048;
     QTest::newRow("view") << TClientSetup([big](TGoogleAnalytics& c) { c.LogView(big); }) << "cd" << 2048;
-    QTest::newRow("category") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent(big, "a", "l", 0); })
-                              << "ec" << 150;
-    QTest::newRow("action") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent("c", big, "l", 0); })
-                            << "ea" << 500;
-    QTest::newRow("label") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent("c", "a", big, 0); })
-                           << "el" << 500;
-    QTest::newRow("timing category")
-        << TClientSetup([big](TGoogleAnalytics& c) { c.LogTiming(big, 1, "n", "l"); }) << "utc" << 150;
-    QTest::newRow("timing label")
-        << TClientSetup([big](TGoogleAnalytics& c) { c.LogTiming("c", 1, "n", big); }) << "utl" << 500;
-    QTest::newRow("social network")
-        << TClientSetup([big](TGoogleAnalytics& c) { c.LogSocial(big, "a", "t"); }) << "sn" << 50;
+    QTest::newRow("category") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent(big, "a", "l", 0); }) << "ec"
+                              << 150;
+    QTest::newRow("action") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent("c", big, "l", 0); }) << "ea"
+                            << 500;
+    QTest::newRow("label") << TClientSetup([big](TGoogleAnalytics& c) { c.LogEvent("c", "a", big, 0); }) << "el" << 500;
+    QTest::newRow("timing category") << TClientSetup([big](TGoogleAnalytics& c) { c.LogTiming(big, 1, "n", "l"); })
+                                     << "utc" << 150;
+    QTest::newRow("timing label") << TClientSetup([big](TGoogleAnalytics& c) { c.LogTiming("c", 1, "n", big); })
+                                  << "utl" << 500;
+    QTest::newRow("social network") << TClientSetup([big](TGoogleAnalytics& c) { c.LogSocial(big, "a", "t"); }) << "sn"
+                                    << 50;
     QTest::newRow("item name") << TClientSetup([big](TGoogleAnalytics& c) {
         c.LogItem("T", big, "s", "c", 1, 1, "CNY");
     }) << "in" << 500;
-    QTest::newRow("currency") << TClientSetup([big](TGoogleAnalytics& c) {
-        c.LogTransaction("T", "a", 1, 1, 1, big);
-    }) << "cu" << 10;
+    QTest::newRow("currency") << TClientSetup([big](TGoogleAnalytics& c) { c.LogTransaction("T", "a", 1, 1, 1, big); })
+                              << "cu" << 10;
     QTest::newRow("custom dimension") << TClientSetup([big](TGoogleAnalytics& c) {
         c.SetCustomDimension(3, big);
         c.LogScreen("s");

@@ -8,9 +8,9 @@
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
-#include <QActionGroup>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
@@ -101,9 +101,7 @@ void TestLumoAppAnalytics::init() {
     platform::config::SetValue(QLatin1String(platform::config::kAnalyticsEndpoint), FServer->Url("/collect"));
 }
 
-void TestLumoAppAnalytics::cleanup() {
-    TLumoAppAnalytics::Done();
-}
+void TestLumoAppAnalytics::cleanup() { TLumoAppAnalytics::Done(); }
 
 QList<QUrlQuery> TestLumoAppAnalytics::DeliveredHits() {
     TLumoAppAnalytics::Done();
@@ -145,8 +143,7 @@ void TestLumoAppAnalytics::startAndStopHits() {
     QCOMPARE(Item(hits[0], "tid"), QString::fromLatin1(kPropertyId));
     QCOMPARE(Item(hits[0], "cid"), GetMachineId());
     const QScreen* screen = QGuiApplication::primaryScreen();
-    QCOMPARE(Item(hits[0], "sr"),
-             QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
+    QCOMPARE(Item(hits[0], "sr"), QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
     // The screen's density and the session start go with the first hit only.
     QCOMPARE(Item(hits[0], "cd1"), QString::number(qRound(screen->logicalDotsPerInchX())));
     QCOMPARE(Item(hits[0], "sc"), QStringLiteral("start"));
@@ -164,12 +161,14 @@ void TestLumoAppAnalytics::initReplacesInstance() {
 void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("category");
-    QTest::newRow("tool button showing the action")
-        << "default action" << "TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]";
-    QTest::newRow("button whose click runs it")
-        << "linked button" << "TMainForm[MainForm]/TPanel[pnlBottom]/QPushButton[btnLinked]";
-    QTest::newRow("menu item") << "menu" << "TMainForm[MainForm]/QMenu[pmMain]/QAction[acOk]";
-    QTest::newRow("run by code") << "code" << "TMainForm[MainForm]/QActionGroup[acMain]";
+    QTest::newRow("tool button showing the action") << "default action"
+                                                    << "TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]";
+    QTest::newRow("button whose click runs it") << "linked button"
+                                                << "TMainForm[MainForm]/TPanel[pnlBottom]/QPushButton[btnLinked]";
+    QTest::newRow("menu item") << "menu"
+                               << "TMainForm[MainForm]/QMenu[pmMain]/QAction[acOk]";
+    QTest::newRow("run by code") << "code"
+                                 << "TMainForm[MainForm]/QActionGroup[acMain]";
 }
 
 // The actions belong to the form's action list, as the frames' actions do; the category names
@@ -253,8 +252,7 @@ void TestLumoAppAnalytics::windowsAndFramesReportedOnFirstShow() {
     QDialog dialog(&form);
     dialog.show();
     const QStringList screens = DeliveredSummaries().filter(QStringLiteral("screenview|"));
-    QCOMPARE(screens,
-             QStringList({"screenview|TMainForm", "screenview|TCardQueryFrame", "screenview|QDialog"}));
+    QCOMPARE(screens, QStringList({"screenview|TMainForm", "screenview|TCardQueryFrame", "screenview|QDialog"}));
 }
 
 void TestLumoAppAnalytics::eachActiveWindowChangeReportedOnce() {
@@ -295,8 +293,7 @@ void TestLumoAppAnalytics::serverFailureBecomesExceptionHit_data() {
     const QString described = QString::fromUtf8("exception|错误代码：1015, 错误消息：审批已完成|0");
     QTest::newRow("POST error object") << true << error << described;
     QTest::newRow("GET error object") << false << error.toBase64() << described;
-    QTest::newRow("no error object: fatal")
-        << true << QByteArray() << QString::fromUtf8("exception|未知错误|1");
+    QTest::newRow("no error object: fatal") << true << QByteArray() << QString::fromUtf8("exception|未知错误|1");
 }
 
 // A status-299 reply of the server reaches analytics through the transport's hook.

@@ -34,8 +34,8 @@ QByteArray ReadText(const QString& AFileName) {
 }
 
 QByteArray LogSection(const QByteArray& enabled, const QByteArray& levels, const QByteArray& path = {}) {
-    return "; test configuration\r\n[Other]\r\nEnabled=0\r\n[log]\r\nenabled = " + enabled +
-           "\r\nLevels=" + levels + "\r\nPath=" + path + "\r\n";
+    return "; test configuration\r\n[Other]\r\nEnabled=0\r\n[log]\r\nenabled = " + enabled + "\r\nLevels=" + levels +
+           "\r\nPath=" + path + "\r\n";
 }
 
 } // namespace
@@ -60,9 +60,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
-    QString Config(const QString& name = QStringLiteral("App/m.config")) const {
-        return FDir->filePath(name);
-    }
+    QString Config(const QString& name = QStringLiteral("App/m.config")) const { return FDir->filePath(name); }
 };
 
 void TestLumoLogFileManager::init() {
@@ -153,8 +151,7 @@ void TestLumoLogFileManager::fileNameAndPath() {
     const QString expectedFolder = FDir->path() + "/" + folder;
     QCOMPARE(manager.LogPath(), expectedFolder);
     QCOMPARE(manager.LogPrex(), prefix);
-    const QString expectedFile =
-        expectedFolder + prefix + "-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log";
+    const QString expectedFile = expectedFolder + prefix + "-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log";
     QCOMPARE(manager.LogFileName(), expectedFile);
     if (QDir(expectedFolder) != QFileInfo(Config(config)).absoluteDir())
         QVERIFY(!QFileInfo::exists(expectedFolder)); // made on the first write
@@ -219,8 +216,7 @@ void TestLumoLogFileManager::destroyWritesQueuedRecords() {
     manager.reset();
     const QByteArray text = ReadText(fileName);
     QCOMPARE(text.count('\n'), 3);
-    QVERIFY(text.indexOf(": one ") < text.indexOf(": two ") &&
-            text.indexOf(": two ") < text.indexOf(": three "));
+    QVERIFY(text.indexOf(": one ") < text.indexOf(": two ") && text.indexOf(": two ") < text.indexOf(": three "));
 }
 
 void TestLumoLogFileManager::timerWritesAndRereadsConfiguration() {

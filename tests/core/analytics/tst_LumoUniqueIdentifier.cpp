@@ -11,14 +11,11 @@ using platform::registry::RootKey;
 
 namespace {
 
-const QString kKey =
-    QStringLiteral("Software\\Classes\\CLSID\\{071105D8-C1E0-4180-9749-4B2770B51872}\\TypeLib");
+const QString kKey = QStringLiteral("Software\\Classes\\CLSID\\{071105D8-C1E0-4180-9749-4B2770B51872}\\TypeLib");
 const QString kMachineValue = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 const QString kUserValue = QStringLiteral("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}");
 
-std::optional<QString> Stored(RootKey root) {
-    return platform::registry::ReadString(root, kKey, QString());
-}
+std::optional<QString> Stored(RootKey root) { return platform::registry::ReadString(root, kKey, QString()); }
 
 bool IsNewGuid(const QString& text) {
     static const QRegularExpression guid(
@@ -60,11 +57,9 @@ void TestLumoUniqueIdentifier::readOrder_data() {
     QTest::addColumn<QString>("expected"); // "new": a new id
     QTest::addColumn<QString>("machineAfter");
     QTest::addColumn<QString>("userAfter");
-    QTest::newRow("machine first") << kMachineValue << kUserValue << kMachineValue << kMachineValue
-                                   << kUserValue;
+    QTest::newRow("machine first") << kMachineValue << kUserValue << kMachineValue << kMachineValue << kUserValue;
     QTest::newRow("user copied to machine") << "" << kUserValue << kUserValue << kUserValue << kUserValue;
-    QTest::newRow("invalid machine value")
-        << "not a guid" << kUserValue << kUserValue << kUserValue << kUserValue;
+    QTest::newRow("invalid machine value") << "not a guid" << kUserValue << kUserValue << kUserValue << kUserValue;
     QTest::newRow("no braces is not a guid") << "11111111-2222-3333-4444-555555555555"
                                              << ""
                                              << "new"

@@ -62,9 +62,12 @@ private slots:
     void nestedReplyIsReadAndFreed() {
         // Cards with products, twice nested; ASan's leak check guards the freeing.
         TSampleStatisticsResponse r;
-        TLumoDataUtils::LoadDataObjectFromJsonData(r, QByteArray(
-            R"({"Assets":[{"AssetNumber":"A1","Products":[{"ProductId":7,"FeatureList":[{"FeatureName":"f"}]},{"ProductId":8}]},)"
-            R"({"AssetNumber":"A2"}]})").toBase64());
+        TLumoDataUtils::LoadDataObjectFromJsonData(
+            r,
+            QByteArray(
+                R"({"Assets":[{"AssetNumber":"A1","Products":[{"ProductId":7,"FeatureList":[{"FeatureName":"f"}]},{"ProductId":8}]},)"
+                R"({"AssetNumber":"A2"}]})")
+                .toBase64());
         QCOMPARE(r.Assets().Count(), 2);
         QCOMPARE(r.Assets()[0].Products().Count(), 2);
         QCOMPARE(r.Assets()[0].Products()[0].FeatureList()[0].FeatureName(), u"f"_qs);
@@ -111,12 +114,14 @@ private slots:
         customer.SetCustomerName(u"c"_qs);
         customer.Enterprise().SetEnterpriseEmail(u"e@x"_qs);
         customer.Member().SetMemberType(mtAccountPersonal);
-        QCOMPARE(TLumoDataUtils::SaveDataObjectToJsonData(*customer.Clone()), TLumoDataUtils::SaveDataObjectToJsonData(customer));
+        QCOMPARE(TLumoDataUtils::SaveDataObjectToJsonData(*customer.Clone()),
+                 TLumoDataUtils::SaveDataObjectToJsonData(customer));
 
         TLumoActivity activity;
         activity.SetApplyEmail(u"a@x"_qs);
         activity.SetEndDate(TDateTime(2.5));
-        QCOMPARE(TLumoDataUtils::SaveDataObjectToJsonData(*activity.Clone()), TLumoDataUtils::SaveDataObjectToJsonData(activity));
+        QCOMPARE(TLumoDataUtils::SaveDataObjectToJsonData(*activity.Clone()),
+                 TLumoDataUtils::SaveDataObjectToJsonData(activity));
     }
 
     void enterpriseCopiesAllFive() {
@@ -225,7 +230,8 @@ private slots:
         const TLumoUserRoleTypeSet roles{urApplior, urBranchUser};
         QCOMPARE(TLumoUserRoleTypeSetConverter::ToInteger(roles), 1 + (1 << 16));
         QCOMPARE(TLumoUserRoleTypeSetConverter::FromInteger(1 + (1 << 16) + (1 << 20)), roles);
-        QCOMPARE(TLumoDeviceStatusSetConverter::FromWord(7), TLumoDeviceStatusSet({gdsAtonable, gdsDisable, gdsDebugged}));
+        QCOMPARE(TLumoDeviceStatusSetConverter::FromWord(7),
+                 TLumoDeviceStatusSet({gdsAtonable, gdsDisable, gdsDebugged}));
         QVERIFY(TLumoDeviceStatusSetConverter::FromWord(8).IsEmpty());
         QCOMPARE(TLumoDeviceStatusSetConverter::ToWord(TLumoDeviceStatusSet{gdsDebugged}), quint16(4));
         QCOMPARE(TLumoApplyTypeSetConverter::ToInteger(TLumoApplyTypeSet{atActivityApply}), 256);

@@ -125,10 +125,18 @@ inline ReadBack ReadWithOurReader(const QString& path) {
         for (const auto& c : sheet.Cells()) {
             SeenCell seen;
             switch (c.Kind) {
-            case platform::XlsxCellKind::String: seen = {'s', c.Text}; break;
-            case platform::XlsxCellKind::Number: seen = {'n', c.Number}; break;
-            case platform::XlsxCellKind::Boolean: seen = {'b', c.Number != 0}; break;
-            default: seen = {'?', c.Text}; break;
+            case platform::XlsxCellKind::String:
+                seen = {'s', c.Text};
+                break;
+            case platform::XlsxCellKind::Number:
+                seen = {'n', c.Number};
+                break;
+            case platform::XlsxCellKind::Boolean:
+                seen = {'b', c.Number != 0};
+                break;
+            default:
+                seen = {'?', c.Text};
+                break;
             }
             result.Cells.insert({c.Row, c.Col}, seen);
         }

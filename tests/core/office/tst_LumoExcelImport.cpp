@@ -66,7 +66,8 @@ private slots:
         const QString path = NewPath();
         QVERIFY(WriteZip(path, {{"word/document.xml", "<document/>"}}));
         QVERIFY_THROWS_EXCEPTION(platform::XlsxError, TLumoExcelImport::ReadDeviceNumTexts(path));
-        QVERIFY_THROWS_EXCEPTION(platform::XlsxError, TLumoExcelImport::ReadDeviceNumTexts(FDir.filePath("absent.xlsx")));
+        QVERIFY_THROWS_EXCEPTION(platform::XlsxError,
+                                 TLumoExcelImport::ReadDeviceNumTexts(FDir.filePath("absent.xlsx")));
     }
 
     // The exported product list is the import template: its headings pass, another first
@@ -100,7 +101,8 @@ private slots:
         QCOMPARE(end.Value(), TDateTime::FromDate(2024, 12, 31).Value());
 
         const QString other = NewPath();
-        QVERIFY(WriteZip(other, MinimalWorkbook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>产品</t></is></c></row>")));
+        QVERIFY(WriteZip(other,
+                         MinimalWorkbook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>产品</t></is></c></row>")));
         QVERIFY(!TLumoExcelImport::HasProductTemplateHeadings(XlsxReader::ReadFirstSheet(other)));
     }
 
@@ -109,10 +111,10 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("day");
         QTest::newRow("day number") << QByteArray("<v>45292.5</v>") << true << 45292.5;
-        QTest::newRow("text with dashes") << QByteArray("<is><t>2024-01-01</t></is>") << true
-                                          << TDateTime::FromDate(2024, 1, 1).Value();
-        QTest::newRow("text with slashes and time") << QByteArray("<is><t> 2024/1/1 12:00 </t></is>") << true
-                                                    << TDateTime::FromDate(2024, 1, 1).Value() + 0.5;
+        QTest::newRow("text with dashes")
+            << QByteArray("<is><t>2024-01-01</t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value();
+        QTest::newRow("text with slashes and time")
+            << QByteArray("<is><t> 2024/1/1 12:00 </t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value() + 0.5;
         QTest::newRow("not a date") << QByteArray("<is><t>明天</t></is>") << false << 0.0;
         QTest::newRow("impossible date") << QByteArray("<is><t>2024-02-30</t></is>") << false << 0.0;
     }

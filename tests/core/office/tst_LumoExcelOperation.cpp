@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -66,7 +66,8 @@ Q_DECLARE_METATYPE(Expect)
 namespace {
 
 QString DayText(double day, bool dateOnly) {
-    return TDateTime(day).Format(dateOnly ? QStringLiteral("yyyy-mm-dd 00:00:00") : QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    return TDateTime(day).Format(dateOnly ? QStringLiteral("yyyy-mm-dd 00:00:00")
+                                          : QStringLiteral("yyyy-mm-dd hh:nn:ss"));
 }
 
 } // namespace
@@ -127,11 +128,22 @@ class tst_LumoExcelOperation : public QObject {
             const QString where = QStringLiteral("our reader, row %1 col %2").arg(e.Row).arg(e.Col);
             const SeenCell seen = ours.At(e.Row, e.Col);
             switch (e.Kind) {
-            case 's': QCOMPARE(seen.Type, 's'); QCOMPARE(seen.Value.toString(), e.Value.toString()); break;
-            case 'i': QCOMPARE(seen.Type, 'n'); QCOMPARE(seen.Value.toLongLong(), e.Value.toLongLong()); break;
+            case 's':
+                QCOMPARE(seen.Type, 's');
+                QCOMPARE(seen.Value.toString(), e.Value.toString());
+                break;
+            case 'i':
+                QCOMPARE(seen.Type, 'n');
+                QCOMPARE(seen.Value.toLongLong(), e.Value.toLongLong());
+                break;
             case 't':
-            case 'd': QCOMPARE(seen.Type, 'n'); QVERIFY2(qAbs(seen.Value.toDouble() - e.Value.toDouble()) < 1e-9, qPrintable(where)); break;
-            case '-': QVERIFY2(seen.Type == 0, qPrintable(where)); break;
+            case 'd':
+                QCOMPARE(seen.Type, 'n');
+                QVERIFY2(qAbs(seen.Value.toDouble() - e.Value.toDouble()) < 1e-9, qPrintable(where));
+                break;
+            case '-':
+                QVERIFY2(seen.Type == 0, qPrintable(where));
+                break;
             }
         }
         QCOMPARE(ours.Cells.size(), stored);
@@ -145,14 +157,22 @@ class tst_LumoExcelOperation : public QObject {
             const QString where = QStringLiteral("openpyxl, row %1 col %2").arg(e.Row).arg(e.Col);
             const SeenCell seen = peer.At(e.Row, e.Col);
             switch (e.Kind) {
-            case 's': QCOMPARE(seen.Type, 's'); QCOMPARE(seen.Value.toString(), e.Value.toString()); break;
-            case 'i': QCOMPARE(seen.Type, 'n'); QCOMPARE(seen.Value.toLongLong(), e.Value.toLongLong()); break;
+            case 's':
+                QCOMPARE(seen.Type, 's');
+                QCOMPARE(seen.Value.toString(), e.Value.toString());
+                break;
+            case 'i':
+                QCOMPARE(seen.Type, 'n');
+                QCOMPARE(seen.Value.toLongLong(), e.Value.toLongLong());
+                break;
             case 't':
             case 'd':
                 QVERIFY2(seen.Type == 'd', qPrintable(where));
                 QCOMPARE(seen.Value.toString(), DayText(e.Value.toDouble(), e.Kind == 'd'));
                 break;
-            case '-': QVERIFY2(seen.Type == 0, qPrintable(where)); break;
+            case '-':
+                QVERIFY2(seen.Type == 0, qPrintable(where));
+                break;
             }
         }
         QCOMPARE(peer.Cells.size(), stored);
@@ -166,11 +186,19 @@ private slots:
     void cardQueryLayout() {
         TMemTableEh table;
         Fill(table,
-             {{"id", platform::ftString}, {"card_state_id", platform::ftInteger}, {"card_use", platform::ftInteger},
-              {"card_type", platform::ftInteger}, {"country_name", platform::ftString}, {"init_time", platform::ftDateTime},
-              {"user_name", platform::ftString}, {"department", platform::ftString}, {"complete_time", platform::ftDateTime},
-              {"estimate_return_time", platform::ftDateTime}, {"sell_date", platform::ftDateTime},
-              {"card_statuses", platform::ftInteger}, {"return_card_flag", platform::ftInteger}},
+             {{"id", platform::ftString},
+              {"card_state_id", platform::ftInteger},
+              {"card_use", platform::ftInteger},
+              {"card_type", platform::ftInteger},
+              {"country_name", platform::ftString},
+              {"init_time", platform::ftDateTime},
+              {"user_name", platform::ftString},
+              {"department", platform::ftString},
+              {"complete_time", platform::ftDateTime},
+              {"estimate_return_time", platform::ftDateTime},
+              {"sell_date", platform::ftDateTime},
+              {"card_statuses", platform::ftInteger},
+              {"return_card_flag", platform::ftInteger}},
              {
                  {"100000001", 3, 0, 1, "北京", 45292.5, "张三", "研发部", 45293.25, 45300.75, 45301.0, 3, 1},
                  {"100000002", 999, 0, 0, "上海", Null, "李四", "", Null, Null, 0.0, 2, 0},
@@ -181,16 +209,17 @@ private slots:
 
         QList<Expect> expected = Headings({"锁号", "锁状态", "锁用途", "锁类型", "归属地区", "初始化时间", "领用人",
                                            "所在部门", "领用时间", "预归还时间", "销售时间", "可补", "退锁标记"});
-        expected += {{1, 0, 's', "100000001"}, {1, 1, 's', "领用"}, {1, 2, 's', DeviceUseNames()[0]},
-                     {1, 3, 's', "网络锁"}, {1, 4, 's', "北京"}, {1, 5, 't', 45292.5}, {1, 6, 's', "张三"},
-                     {1, 7, 's', "研发部"}, {1, 8, 't', 45293.25}, {1, 9, 't', 45300.75}, {1, 10, 't', 45301.0},
-                     {1, 11, 's', "可补锁"}, {1, 12, 's', "已退锁"}};
+        expected += {{1, 0, 's', "100000001"}, {1, 1, 's', "领用"},   {1, 2, 's', DeviceUseNames()[0]},
+                     {1, 3, 's', "网络锁"},    {1, 4, 's', "北京"},   {1, 5, 't', 45292.5},
+                     {1, 6, 's', "张三"},      {1, 7, 's', "研发部"}, {1, 8, 't', 45293.25},
+                     {1, 9, 't', 45300.75},    {1, 10, 't', 45301.0}, {1, 11, 's', "可补锁"},
+                     {1, 12, 's', "已退锁"}};
         // A state outside the table is empty; a null return time is 2019-12-31 23:59:59; a sell date
         // of 0 is empty; bit 0 clear is "不可补锁"; a stored flag 0 is not a returned card.
-        expected += {{2, 0, 's', "100000002"}, {2, 1, '-', {}},       {2, 2, 's', DeviceUseNames()[0]},
-                     {2, 3, 's', "单机锁"},    {2, 4, 's', "上海"},   {2, 5, '-', {}},
-                     {2, 6, 's', "李四"},      {2, 7, '-', {}},       {2, 8, '-', {}},
-                     {2, 9, 't', 43830.99999}, {2, 10, '-', {}},      {2, 11, 's', "不可补锁"},
+        expected += {{2, 0, 's', "100000002"}, {2, 1, '-', {}},     {2, 2, 's', DeviceUseNames()[0]},
+                     {2, 3, 's', "单机锁"},    {2, 4, 's', "上海"}, {2, 5, '-', {}},
+                     {2, 6, 's', "李四"},      {2, 7, '-', {}},     {2, 8, '-', {}},
+                     {2, 9, 't', 43830.99999}, {2, 10, '-', {}},    {2, 11, 's', "不可补锁"},
                      {2, 12, '-', {}}};
         // A null state reads as ordinal 0; null flags give "不可补锁" and no mark.
         expected += {{3, 0, 's', "100000003"}, {3, 1, 's', "入库"}, {3, 2, 's', DeviceUseNames()[1]},
@@ -215,9 +244,9 @@ private slots:
                                      << QList<QVariantList>{{123456789, 1}, {Null, 2}}
                                      << (Headings({"锁号"}) + QList<Expect>{{1, 0, 's', "123456789"}, {2, 0, '-', {}}});
 
-        const char* formFields[] = {"code", "apply_type", "apply_state", "card_devicenum", "card_type", "card_use",
-                                    "user_name", "department_name", "estimate_return_time", "license_type",
-                                    "customer_name", "admin_name"};
+        const char* formFields[] = {
+            "code",      "apply_type",      "apply_state",          "card_devicenum", "card_type",     "card_use",
+            "user_name", "department_name", "estimate_return_time", "license_type",   "customer_name", "admin_name"};
         QList<FieldDef> form;
         QVariantList formRow;
         QList<Expect> formExpected = Headings({"表单编号", "表单类型", "审批状态", "锁号", "锁类型", "锁用途", "申请人",
@@ -227,41 +256,60 @@ private slots:
             formRow.append(QStringLiteral("值%1").arg(c));
             formExpected.append({1, c, 's', QStringLiteral("值%1").arg(c)});
         }
-        QTest::newRow("form list, texts as stored") << int(etFormApplyExport) << form << QList<QVariantList>{formRow}
-                                                    << formExpected;
+        QTest::newRow("form list, texts as stored")
+            << int(etFormApplyExport) << form << QList<QVariantList>{formRow} << formExpected;
 
         QTest::newRow("account query")
             << int(etAccountQueryExport)
-            << QList<FieldDef>{{"auth_type", platform::ftInteger},   {"customer_name", platform::ftString},
-                               {"admin_name", platform::ftString},   {"user_name", platform::ftString},
-                               {"department", platform::ftString},   {"receive_time", platform::ftDateTime},
+            << QList<FieldDef>{{"auth_type", platform::ftInteger}, {"customer_name", platform::ftString},
+                               {"admin_name", platform::ftString}, {"user_name", platform::ftString},
+                               {"department", platform::ftString}, {"receive_time", platform::ftDateTime},
                                {"state_id", platform::ftInteger}}
             << QList<QVariantList>{{1, "客户甲", "admin@a", "王五", "销售部", 45100.5, 1},
                                    {42, "客户乙", "b", "", "", 0.05, Null}}
             << (Headings({"授权类型", "客户名称", "管理员账号", "领用人", "所在部门", "领用时间", "状态"}) +
-                QList<Expect>{{1, 0, 's', "网络锁"}, {1, 1, 's', "客户甲"}, {1, 2, 's', "admin@a"}, {1, 3, 's', "王五"},
-                              {1, 4, 's', "销售部"}, {1, 5, 't', 45100.5}, {1, 6, 's', "在用"},
-                              {2, 0, '-', {}}, {2, 1, 's', "客户乙"}, {2, 2, 's', "b"}, {2, 5, '-', {}},
+                QList<Expect>{{1, 0, 's', "网络锁"},
+                              {1, 1, 's', "客户甲"},
+                              {1, 2, 's', "admin@a"},
+                              {1, 3, 's', "王五"},
+                              {1, 4, 's', "销售部"},
+                              {1, 5, 't', 45100.5},
+                              {1, 6, 's', "在用"},
+                              {2, 0, '-', {}},
+                              {2, 1, 's', "客户乙"},
+                              {2, 2, 's', "b"},
+                              {2, 5, '-', {}},
                               {2, 6, 's', "锁定"}});
 
         QTest::newRow("card-apply statistics")
             << int(etCardApplyStatisticsExport)
-            << QList<FieldDef>{{"code", platform::ftString},          {"card_apply_type", platform::ftInteger},
-                               {"applior_name", platform::ftString},  {"domain_name", platform::ftString},
-                               {"apply_submit_time", platform::ftString}, {"department", platform::ftString},
-                               {"card_use", platform::ftInteger},     {"card_type", platform::ftInteger},
-                               {"card_count", platform::ftInteger},   {"producer_approval_time", platform::ftString}}
+            << QList<FieldDef>{{"code", platform::ftString},
+                               {"card_apply_type", platform::ftInteger},
+                               {"applior_name", platform::ftString},
+                               {"domain_name", platform::ftString},
+                               {"apply_submit_time", platform::ftString},
+                               {"department", platform::ftString},
+                               {"card_use", platform::ftInteger},
+                               {"card_type", platform::ftInteger},
+                               {"card_count", platform::ftInteger},
+                               {"producer_approval_time", platform::ftString}}
             << QList<QVariantList>{{"KS-1", 2, "赵六", "zhao6", "2024-01-02 03:04:05", "部门", 0, 1, 12, "2024-01-03"}}
             << (Headings({"表单编号", "表单类型", "申请人", "申请人域账户", "申请时间", "所在部门", "锁用途", "锁类型",
                           "申请数量", "管理员审批同意时间"}) +
-                QList<Expect>{{1, 0, 's', "KS-1"}, {1, 1, 's', "个人非销售类加密锁申请"}, {1, 2, 's', "赵六"},
-                              {1, 3, 's', "zhao6"}, {1, 4, 's', "2024-01-02 03:04:05"}, {1, 5, 's', "部门"},
-                              {1, 6, 's', DeviceUseNames()[0]}, {1, 7, 's', "网络锁"}, {1, 8, 'i', 12},
+                QList<Expect>{{1, 0, 's', "KS-1"},
+                              {1, 1, 's', "个人非销售类加密锁申请"},
+                              {1, 2, 's', "赵六"},
+                              {1, 3, 's', "zhao6"},
+                              {1, 4, 's', "2024-01-02 03:04:05"},
+                              {1, 5, 's', "部门"},
+                              {1, 6, 's', DeviceUseNames()[0]},
+                              {1, 7, 's', "网络锁"},
+                              {1, 8, 'i', 12},
                               {1, 9, 's', "2024-01-03"}});
 
         QTest::newRow("inventory has no table layout")
-            << int(etCardInventoryExport) << QList<FieldDef>{{"id", platform::ftString}}
-            << QList<QVariantList>{{"1"}} << QList<Expect>{};
+            << int(etCardInventoryExport) << QList<FieldDef>{{"id", platform::ftString}} << QList<QVariantList>{{"1"}}
+            << QList<Expect>{};
     }
     void otherTableLayouts() {
         QFETCH(int, type);
@@ -278,19 +326,34 @@ private slots:
     void productList() {
         TMemTableEh table;
         Fill(table,
-             {{"product_id", platform::ftInteger}, {"product_type", platform::ftInteger}, {"product_name", platform::ftString},
-              {"user_count", platform::ftInteger}, {"trial_start_date", platform::ftDateTime},
-              {"trial_end_date", platform::ftDateTime}, {"float_count", platform::ftInteger},
-              {"trial_day", platform::ftInteger}, {"trial_type", platform::ftInteger}},
+             {{"product_id", platform::ftInteger},
+              {"product_type", platform::ftInteger},
+              {"product_name", platform::ftString},
+              {"user_count", platform::ftInteger},
+              {"trial_start_date", platform::ftDateTime},
+              {"trial_end_date", platform::ftDateTime},
+              {"float_count", platform::ftInteger},
+              {"trial_day", platform::ftInteger},
+              {"trial_type", platform::ftInteger}},
              {{1234, 1, "产品一", 5, 45292.75, 45657.999, 2, 0, 1}, {7, 3, "规则", 1, 0.0, 0.0, 0, 30, 0}});
         const QString path = NewPath();
         TLumoExcelOperation::Execute(table, path, pttDate, true);
-        const QStringList header{"产品助记符", "产品名称", "节点数（单机锁填写1）", "浮动配置人数", "开始时间", "结束时间", "授权时间（天）"};
-        CheckSheet(path, Headings(header) + QList<Expect>{{1, 0, 's', "11234"}, {1, 1, 's', "产品一"}, {1, 2, 'i', 5},
-                                                           {1, 3, 'i', 2}, {1, 4, 'd', 45292.0}, {1, 5, 'd', 45657.0},
-                                                           {1, 6, 'i', 0}, {2, 0, 's', "37"}, {2, 1, 's', "规则"},
-                                                           {2, 2, 'i', 1}, {2, 3, 'i', 0}, {2, 4, 'd', 0.0},
-                                                           {2, 5, 'd', 0.0}, {2, 6, 'i', 30}});
+        const QStringList header{"产品助记符", "产品名称", "节点数（单机锁填写1）", "浮动配置人数",
+                                 "开始时间",   "结束时间", "授权时间（天）"};
+        CheckSheet(path, Headings(header) + QList<Expect>{{1, 0, 's', "11234"},
+                                                          {1, 1, 's', "产品一"},
+                                                          {1, 2, 'i', 5},
+                                                          {1, 3, 'i', 2},
+                                                          {1, 4, 'd', 45292.0},
+                                                          {1, 5, 'd', 45657.0},
+                                                          {1, 6, 'i', 0},
+                                                          {2, 0, 's', "37"},
+                                                          {2, 1, 's', "规则"},
+                                                          {2, 2, 'i', 1},
+                                                          {2, 3, 'i', 0},
+                                                          {2, 4, 'd', 0.0},
+                                                          {2, 5, 'd', 0.0},
+                                                          {2, 6, 'i', 30}});
         // The file is also the import template: the import reads the header row and column A.
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(path);
         for (int c = 0; c < header.size(); ++c)
@@ -323,7 +386,9 @@ private slots:
         const QString path = NewPath();
         TLumoExcelOperation::Execute(TLumoStatisticsType(type), data, path);
 
-        const auto& stateNames = [&](int s) { return type == stStatistics ? StatisticsColumnNames()[s] : InventoryStateNames()[s]; };
+        const auto& stateNames = [&](int s) {
+            return type == stStatistics ? StatisticsColumnNames()[s] : InventoryStateNames()[s];
+        };
         QList<Expect> expected = Headings({"状态", "锁用途", "锁类型", "锁号"});
         QStringList merged;
         auto range = [](char col, int first, int last) { // sheet rows, counted from 0
@@ -475,9 +540,14 @@ private slots:
                 rows.append({QStringLiteral("KS-%1").arg(r), r % 3, "申请人", "域", "2024-01-01", "部门", 0, 1,
                              failure == 1 && r == 3000 ? QVariant("不是数字") : QVariant(r), "2024"});
             Fill(table,
-                 {{"code", platform::ftString}, {"card_apply_type", platform::ftInteger}, {"applior_name", platform::ftString},
-                  {"domain_name", platform::ftString}, {"apply_submit_time", platform::ftString},
-                  {"department", platform::ftString}, {"card_use", platform::ftInteger}, {"card_type", platform::ftInteger},
+                 {{"code", platform::ftString},
+                  {"card_apply_type", platform::ftInteger},
+                  {"applior_name", platform::ftString},
+                  {"domain_name", platform::ftString},
+                  {"apply_submit_time", platform::ftString},
+                  {"department", platform::ftString},
+                  {"card_use", platform::ftInteger},
+                  {"card_type", platform::ftInteger},
                   {"card_count", failure == 1 ? platform::ftString : platform::ftInteger},
                   {"producer_approval_time", platform::ftString}},
                  rows);

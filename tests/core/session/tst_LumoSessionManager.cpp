@@ -125,11 +125,14 @@ private slots:
     void readsTheEarlierStoredPassword_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("password");
-        QTest::newRow("digits") << "eJxL9Sqv8guJBGJfI78qTyCdXOGb5Wjk5xJZ6Zce6ehdHunqEmhrCwAgXA2L" << "Secret 123";
+        QTest::newRow("digits") << "eJxL9Sqv8guJBGJfI78qTyCdXOGb5Wjk5xJZ6Zce6ehdHunqEmhrCwAgXA2L"
+                                << "Secret 123";
         QTest::newRow("blanks kept") << "eJxL9Sqv8s1yNPZ18TVIyQo09stKNgLx/Yx9q/yqPKt8QzwdHV2MS5wC8m0BQPkODA=="
                                      << " pa:ss word ";
-        QTest::newRow("upper-case hex") << "eJxL9SqvSgkJMvbzSDZMrvKrckx39DUu90oDAGjnCD0=" << "Zz~ok";
-        QTest::newRow("lower-case hex") << "eJxL9SqvCgkJCvBztTAMrvLzcUx3DNAv99EHAGR7B6g=" << "Zz~ok";
+        QTest::newRow("upper-case hex") << "eJxL9SqvSgkJMvbzSDZMrvKrckx39DUu90oDAGjnCD0="
+                                        << "Zz~ok";
+        QTest::newRow("lower-case hex") << "eJxL9SqvCgkJCvBztTAMrvLzcUx3DNAv99EHAGR7B6g="
+                                        << "Zz~ok";
     }
     void readsTheEarlierStoredPassword() {
         QFETCH(QString, stored);

@@ -159,7 +159,8 @@ private slots:
     void caseFoldingIsTheSameForHashAndCompare_data() {
         QTest::addColumn<QString>("lower");
         QTest::addColumn<QString>("upper");
-        QTest::newRow("ascii") << "abc" << "ABC";
+        QTest::newRow("ascii") << "abc"
+                               << "ABC";
         QTest::newRow("latin-1") << QStringLiteral("café") << QStringLiteral("CAFÉ");
         QTest::newRow("umlaut") << QStringLiteral("größe") << QStringLiteral("GRÖßE");
         QTest::newRow("greek") << QStringLiteral("σοφία") << QStringLiteral("ΣΟΦΊΑ");

@@ -40,7 +40,7 @@ private slots:
         ReadRegString(kKey, "User", "dflt", out);
         QCOMPARE(out, QStringLiteral("dflt"));
         WriteRegDWord(kKey, "Login", 1);
-        QCOMPARE(ReadRegString(kKey, "Login", "dflt"), QStringLiteral("dflt")); // other type
+        QCOMPARE(ReadRegString(kKey, "Login", "dflt"), QStringLiteral("dflt"));  // other type
         QCOMPARE(ReadRegDWord(kKey, "Login", 7, TRegRootKey::LocalMachine), 7u); // other root
     }
 

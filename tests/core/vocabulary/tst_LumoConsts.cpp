@@ -32,12 +32,11 @@ QList<TableCase> Cases() {
     return {
         {"ImageFileExts", Rows(&ImageFileExts), -1, L({".bmp", ".gif", ".jpg", ".png"})},
         {"LicenseTypeNames", Rows(&LicenseTypeNames), LumoEnumCount<TLumoLicenseType>,
-         L({"单机锁", "网络锁", "国外个人云账号授权", "国外企业云账号授权", "国外证书授权",
-            "国内企业云账号授权", "国内个人云账号授权", "国内试用活动", "国外试用活动"})},
+         L({"单机锁", "网络锁", "国外个人云账号授权", "国外企业云账号授权", "国外证书授权", "国内企业云账号授权",
+            "国内个人云账号授权", "国内试用活动", "国外试用活动"})},
         {"ActivityRegionNames", Rows(&ActivityRegionNames), LumoEnumCount<TLumoRegionAttr>,
          L({"国内试用活动", "国外试用活动"})},
-        {"DeviceStatusNames", Rows(&DeviceStatusNames), LumoEnumCount<TLumoDeviceStatus>,
-         L({"锁定", "在用", "禁用"})},
+        {"DeviceStatusNames", Rows(&DeviceStatusNames), LumoEnumCount<TLumoDeviceStatus>, L({"锁定", "在用", "禁用"})},
         {"DeviceTypeNames", Rows(&DeviceTypeNames), LumoEnumCount<TLumoDeviceType>, L({"单机锁", "网络锁"})},
         {"WorkFlowTypeNames", Rows(&WorkFlowTypeNames), LumoEnumCount<TLumoWorkFlowType>,
          L({"分支加密锁申请",
@@ -69,14 +68,13 @@ QList<TableCase> Cases() {
          L({"入库", "在途",   "库中",   "领用",   "预售", "销售", "退锁",   "退送",   "丢失", "试用", "其他",
             "损坏", "问题锁", "待回收", "吊销锁", "锁定", "暂存", "可退库", "可再用", "停用", "授权"})},
         {"ReturnDeviceStateTypeNames", Rows(&ReturnDeviceStateTypeNames), LumoEnumCount<TLumoDeviceStateType>,
-         L({"再次入库", "在途", "库中", "领用",   "预售",   "销售",   "退锁",
-            "退送",     "丢失", "试用", "其他",   "损坏",   "问题锁", "待回收",
-            "吊销锁",   "锁定", "暂存", "可退库", "可再用", "停用",   "授权"})},
+         L({"再次入库", "在途",   "库中",   "领用",   "预售", "销售", "退锁",   "退送",   "丢失", "试用", "其他",
+            "损坏",     "问题锁", "待回收", "吊销锁", "锁定", "暂存", "可退库", "可再用", "停用", "授权"})},
         {"ProductTypeNames", Rows(&ProductTypeNames), LumoEnumCount<TLumoProductType>,
          L({"未知", "程序", "定额", "规则", "云服务", "组合"})},
         {"DeviceUseNames", Rows(&DeviceUseNames), LumoEnumCount<TLumoDeviceUse>,
-         L({"销售锁", "试用锁", "外部体验锁", "招标锁", "内部锁", "企业锁", "测试锁", "内部试用锁",
-            "证书授权", "Zerin销售锁", "Zerin身份锁"})},
+         L({"销售锁", "试用锁", "外部体验锁", "招标锁", "内部锁", "企业锁", "测试锁", "内部试用锁", "证书授权",
+            "Zerin销售锁", "Zerin身份锁"})},
         {"ProductPackageTypeNames", Rows(&ProductPackageTypeNames), LumoEnumCount<TLumoProductPackageType>,
          L({"所有", "单品", "组合"})},
         {"FunctionTypeNames", Rows(&FunctionTypeNames), LumoEnumCount<TLumoFunctionType>,
@@ -85,21 +83,20 @@ QList<TableCase> Cases() {
          L({"本月结存", "上月结存", "入库", "出库", "转入", "转出", "可再用", "退锁"})},
         {"InventoryStateNames", Rows(&InventoryStateNames), -1,
          L({"领用/库中", "预售", "可再用", "待回收", "停用", "锁定"})},
-        {"DeviceUseGroupNames", Rows(&DeviceUseGroupNames), -1,
-         L({"销售锁", "企业锁", "内部试用锁", "其他用途锁"})},
+        {"DeviceUseGroupNames", Rows(&DeviceUseGroupNames), -1, L({"销售锁", "企业锁", "内部试用锁", "其他用途锁"})},
         {"CardApplyTypeNames", Rows(&CardApplyTypeNames), LumoEnumCount<TLumoCardApplyType>,
          L({"分支加密锁申请", "个人销售类加密锁申请", "个人非销售类加密锁申请"})},
         {"UserRoleTypeNames", Rows(&UserRoleTypeNames), LumoEnumCount<TLumoUserRoleType>,
-         L({"申请人", "接收人", "后台管理员", "总部人员", "分支加密锁管理员", "分支出锁人员", "总部出纳",
-            "分支出纳", "分支财务", "部门经理", "销服运作支持部经理", "分管领导", "生产管理员", "产品管理员",
-            "运营人员", "CRM运营人员", "分支人员"})},
+         L({"申请人", "接收人", "后台管理员", "总部人员", "分支加密锁管理员", "分支出锁人员", "总部出纳", "分支出纳",
+            "分支财务", "部门经理", "销服运作支持部经理", "分管领导", "生产管理员", "产品管理员", "运营人员",
+            "CRM运营人员", "分支人员"})},
         {"MailTypeNames", Rows(&MailTypeNames), LumoEnumCount<TLumoMailType>,
          L({"草稿箱", "收件箱", "原稿箱", "通知箱"})},
         {"ApplyStateNames", Rows(&ApplyStateNames), LumoEnumCount<TLumoApplyState>,
          L({"暂存", "审批已提交", "审批中", "审批完成", "审批被拒绝", "撤回"})},
         {"LicenseTypeKeys", Rows(&LicenseTypeKeys), LumoEnumCount<TLumoLicenseType>,
-         L({"normal_recover_usbkey", "normal_recover_lan_usbkey", "cloud_personal", "cloud_customer",
-            "softkey", "cloud_customer", "cloud_personal", "active", "active"})},
+         L({"normal_recover_usbkey", "normal_recover_lan_usbkey", "cloud_personal", "cloud_customer", "softkey",
+            "cloud_customer", "cloud_personal", "active", "active"})},
         {"MemberTypeKeys", Rows(&MemberTypeKeys), LumoEnumCount<TLumoMemberType>,
          L({"", "bigCustomerAdmin", "internationalAdmin", "fixedAdmin", "normal", "bigCustomerNormal",
             "internationalNormal", "cloudCustomerAdmin", "cloudCustomerNormal", "cloudPersonal"})},
@@ -178,8 +175,7 @@ void TestLumoConsts::netServerUrlsComeFromSettings() {
     platform::config::SetValue(QStringLiteral("NetServerDSSUrl"), QStringLiteral("https://dss.example/x"));
     platform::config::SetValue(QString::fromLatin1(platform::config::kNetServerAppKey), QStringLiteral("k2"));
     QCOMPARE(NetServerUrls(nsstDSS), QStringLiteral("https://dss.example/x"));
-    QCOMPARE(QUrlQuery(QUrl(NetServerUrls(nsstAuth))).queryItemValue(QStringLiteral("appkey")),
-             QStringLiteral("k2"));
+    QCOMPARE(QUrlQuery(QUrl(NetServerUrls(nsstAuth))).queryItemValue(QStringLiteral("appkey")), QStringLiteral("k2"));
     QCOMPARE(NetServerUrls(static_cast<TLumoNetServerType>(3)), QString());
     platform::config::Reload();
 }
@@ -192,8 +188,7 @@ void TestLumoConsts::netServerAppKeyTravelsIntact() {
     const QUrlQuery query(auth);
     QCOMPARE(query.queryItemValue(QStringLiteral("devicenum")), QStringLiteral("U1"));
     QCOMPARE(query.allQueryItemValues(QStringLiteral("appkey")).size(), 1);
-    QCOMPARE(QUrl::fromPercentEncoding(
-                 query.queryItemValue(QStringLiteral("appkey"), QUrl::FullyEncoded).toLatin1()),
+    QCOMPARE(QUrl::fromPercentEncoding(query.queryItemValue(QStringLiteral("appkey"), QUrl::FullyEncoded).toLatin1()),
              key);
     platform::config::Reload();
 }

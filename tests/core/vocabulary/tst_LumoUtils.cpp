@@ -69,8 +69,7 @@ void TestLumoUtils::applyTypeName_data() {
     QTest::newRow("lost") << int(atLostApply) << 0 << QStringLiteral("丢锁申请");
     QTest::newRow("account") << int(atAccountApply) << 0 << QStringLiteral("申请国外云账号及产品");
     QTest::newRow("account hand-over") << int(atAccountHandOver) << 0 << QStringLiteral("交接客户账号");
-    QTest::newRow("customer asset") << int(atCustomerAssetApply) << 0
-                                    << QStringLiteral("申请国内云账号及产品");
+    QTest::newRow("customer asset") << int(atCustomerAssetApply) << 0 << QStringLiteral("申请国内云账号及产品");
     QTest::newRow("activity") << int(atActivityApply) << 3 << QStringLiteral("申请试用授权活动");
     QTest::newRow("type outside enumeration") << 9 << 0 << QString();
 }
@@ -102,8 +101,7 @@ void TestLumoUtils::moduleFileName() {
 void TestLumoUtils::stripLongPathPrefix_data() {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("long path") << QStringLiteral("\\\\?\\C:\\Lumo\\Lumo.dll")
-                               << QStringLiteral("C:\\Lumo\\Lumo.dll");
+    QTest::newRow("long path") << QStringLiteral("\\\\?\\C:\\Lumo\\Lumo.dll") << QStringLiteral("C:\\Lumo\\Lumo.dll");
     QTest::newRow("plain") << QStringLiteral("C:\\Lumo\\Lumo.exe") << QStringLiteral("C:\\Lumo\\Lumo.exe");
     QTest::newRow("prefix not leading") << QStringLiteral("C:\\\\?\\x") << QStringLiteral("C:\\\\?\\x");
     QTest::newRow("empty") << QString() << QString();
@@ -128,8 +126,7 @@ void TestLumoUtils::base64Encode_data() {
     QTest::newRow("plus and slash") << QByteArray("\xFB\xFF\xBF", 3) << QStringLiteral("+/+/");
     QTest::newRow("zero bytes") << QByteArray("\0\0", 2) << QStringLiteral("AAA=");
     QTest::newRow("utf-8 json") << QStringLiteral("{\"名\":1}").toUtf8() << QStringLiteral("eyLlkI0iOjF9");
-    QTest::newRow("no line breaks") << QByteArray(100, 'x')
-                                    << QString::fromLatin1(QByteArray(100, 'x').toBase64());
+    QTest::newRow("no line breaks") << QByteArray(100, 'x') << QString::fromLatin1(QByteArray(100, 'x').toBase64());
 }
 
 void TestLumoUtils::base64Encode() {
@@ -200,12 +197,10 @@ void TestLumoUtils::traceLineFormat_data() {
     QTest::addColumn<qint64>("pid");
     QTest::addColumn<QString>("msg");
     QTest::addColumn<QString>("line");
-    QTest::newRow("short pid padded")
-        << qint64(123) << QStringLiteral("S")
-        << QStringLiteral("26.03.07 09:05:04 [00123]: S, ELumoException 连接失败");
+    QTest::newRow("short pid padded") << qint64(123) << QStringLiteral("S")
+                                      << QStringLiteral("26.03.07 09:05:04 [00123]: S, ELumoException 连接失败");
     QTest::newRow("long pid kept") << qint64(4194304) << QStringLiteral("GA.SD")
-                                   << QStringLiteral(
-                                          "26.03.07 09:05:04 [4194304]: GA.SD, ELumoException 连接失败");
+                                   << QStringLiteral("26.03.07 09:05:04 [4194304]: GA.SD, ELumoException 连接失败");
     QTest::newRow("percent in message stays")
         << qint64(7) << QStringLiteral("%1 %s")
         << QStringLiteral("26.03.07 09:05:04 [00007]: %1 %s, ELumoException 连接失败");
@@ -216,8 +211,7 @@ void TestLumoUtils::traceLineFormat() {
     QFETCH(QString, msg);
     QFETCH(QString, line);
     const QDateTime when(QDate(2026, 3, 7), QTime(9, 5, 4, 987));
-    QCOMPARE(FormatTraceLine(when, pid, msg, QStringLiteral("ELumoException"), QStringLiteral("连接失败")),
-             line);
+    QCOMPARE(FormatTraceLine(when, pid, msg, QStringLiteral("ELumoException"), QStringLiteral("连接失败")), line);
 }
 
 namespace {

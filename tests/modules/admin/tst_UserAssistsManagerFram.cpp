@@ -135,8 +135,8 @@ private slots:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no colleague")
-            << false << QDate(2026, 1, 1) << QDate(2026, 1, 2) << QStringLiteral("信息不全，请检查");
+        QTest::newRow("no colleague") << false << QDate(2026, 1, 1) << QDate(2026, 1, 2)
+                                      << QStringLiteral("信息不全，请检查");
         QTest::newRow("end before start") << true << QDate(2026, 1, 2) << QDate(2026, 1, 1)
                                           << QStringLiteral("开始时间必须在结束时间之前，请重新设置");
     }

@@ -63,10 +63,9 @@ private slots:
     }
     void cleanupTestCase() { FFixture.Stop(); }
     void init() {
-        FServer->SetCountries(
-            json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
-                         {{"CountryID", 2}, {"CountryName", "O'海外"}, {"CountryCode", ""}},
-                         {{"CountryID", 3}, {"CountryName", "上海"}, {"CountryCode", "SH"}}}));
+        FServer->SetCountries(json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
+                                           {{"CountryID", 2}, {"CountryName", "O'海外"}, {"CountryCode", ""}},
+                                           {{"CountryID", 3}, {"CountryName", "上海"}, {"CountryCode", "SH"}}}));
         FServer->SetGrants(Grants(), 2);
         FServer->SetUsers(AdminUserRows({11, 12}), 2);
         FServer->SetSons(1, json::array({{{"Name", "研发部"}, {"Id", 20}}}));
@@ -87,8 +86,7 @@ private slots:
         QCOMPARE(first.Field("IsCountry"), QStringLiteral("false"));
         QCOMPARE(frame->mtUserRights()->RecordCount(), 2);
         const int region = frame->mtUserRights()->FieldByName(QStringLiteral("country_name"));
-        QCOMPARE(frame->dgUserRights()->model()->index(0, region).data().toString(),
-                 QStringLiteral("BJ-北京"));
+        QCOMPARE(frame->dgUserRights()->model()->index(0, region).data().toString(), QStringLiteral("BJ-北京"));
         QCOMPARE(frame->dgUserRights()->model()->index(1, region).data().toString(), QStringLiteral("海外"));
 
         frame->cbbCountry()->setCurrentIndex(1);
@@ -150,8 +148,7 @@ private slots:
             picker->mtCountry()->SetBoolean(2, ticked, true);
             picker->acConfim()->trigger();
         });
-        QCOMPARE(prompts.Messages(),
-                 (QStringList{QStringLiteral("请选择人员!"), QStringLiteral("请选择地区权限!")}));
+        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("请选择人员!"), QStringLiteral("请选择地区权限!")}));
         const json body = FServer->LastBody("data/operateusercountry");
         QCOMPARE(body["OperationType"].get<int>(), int(operationAdd));
         QCOMPARE(int(body["userCountryList"].size()), 2);
@@ -229,21 +226,19 @@ private slots:
     }
 
     // A refused or failed grant or removal shows its message and leaves the list as it was.
-    void refusedOrFailedChangesLeaveTheList_data() {
-        AddRefusalRows();
-    }
+    void refusedOrFailedChangesLeaveTheList_data() { AddRefusalRows(); }
     void refusedOrFailedChangesLeaveTheList() {
         auto frame = Open();
-        const bool deleting = RunRefusedChange(*FServer, "data/operateusercountry", frame->mtUserRights(),
-                                               frame->btnDelete(), [&] {
-            Add(frame.get(), [](TUserCountrySelectFram* picker) {
-                QTreeWidgetItem* dept = picker->tvDepartment()->topLevelItem(0)->child(0);
-                picker->ClickNode(dept);
-                picker->tvDepartment()->setCurrentItem(dept->child(0));
-                ClickCell(picker->dgCountry(), 1, picker->mtCountry()->FieldByName(QStringLiteral("country_name")));
-                picker->acConfim()->trigger();
+        const bool deleting =
+            RunRefusedChange(*FServer, "data/operateusercountry", frame->mtUserRights(), frame->btnDelete(), [&] {
+                Add(frame.get(), [](TUserCountrySelectFram* picker) {
+                    QTreeWidgetItem* dept = picker->tvDepartment()->topLevelItem(0)->child(0);
+                    picker->ClickNode(dept);
+                    picker->tvDepartment()->setCurrentItem(dept->child(0));
+                    ClickCell(picker->dgCountry(), 1, picker->mtCountry()->FieldByName(QStringLiteral("country_name")));
+                    picker->acConfim()->trigger();
+                });
             });
-        });
         // The first page at opening (and the picker's region list when granting); no reload after.
         QCOMPARE(FServer->To("data/getuserCountryDataSet").size(), deleting ? 1 : 2);
     }

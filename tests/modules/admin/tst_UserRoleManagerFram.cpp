@@ -49,23 +49,19 @@ private slots:
     void init() {
         FServer->SetRoles(json::array({{{"Name", "部门经理"}, {"Id", 3}}, {{"Name", "管理员"}, {"Id", 5}}}));
         FServer->SetUsers(AdminUserRows({11, 12}), 2);
-        FServer->SetSons(1,
-                         json::array({{{"Name", "研发部"}, {"Id", 20}}, {{"Name", "空部门"}, {"Id", 21}}}));
-        FServer->SetSons(
-            20, json::array({{{"Name", "张三,zhangsan"}, {"Id", 11}}, {{"Name", "李四"}, {"Id", 13}}}));
+        FServer->SetSons(1, json::array({{{"Name", "研发部"}, {"Id", 20}}, {{"Name", "空部门"}, {"Id", 21}}}));
+        FServer->SetSons(20, json::array({{{"Name", "张三,zhangsan"}, {"Id", 11}}, {{"Name", "李四"}, {"Id", 13}}}));
         FServer->ClearRequests();
     }
 
     void registration() {
         RegisterAdminFrames();
-        const TLumoFrameClassGroup* group =
-            TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("管理"));
+        const TLumoFrameClassGroup* group = TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("管理"));
         QVERIFY(group);
         struct {
             const char* name;
             int order, bit, image;
-        } expected[] = {
-            {"设置人员角色", 19, 11, 19}, {"选择加密锁权限", 20, 10, 20}, {"设置辅助功能", 20, 0, 17}};
+        } expected[] = {{"设置人员角色", 19, 11, 19}, {"选择加密锁权限", 20, 10, 20}, {"设置辅助功能", 20, 0, 17}};
         for (const auto& e : expected) {
             const TLumoFrameClassItem* item = group->FindItem(QString::fromUtf8(e.name));
             QVERIFY2(item, e.name);
@@ -104,10 +100,9 @@ private slots:
         const TRecordedRequest second = FServer->To("user/dataset").last();
         QCOMPARE(second.Field("RoleTypes"), QString::number(1 << 5));
         QCOMPARE(second.Field("PageIndex"), QStringLiteral("1"));
-        QCOMPARE(
-            second.Field("Condition"),
-            QStringLiteral("(domain_name like '%O''Brien\\\\%'  or UPPER(department) LIKE BINARY "
-                           "CONCAT('%',UPPER('O''Brien\\\\'),'%') or user_name like  '%O''Brien\\\\%')"));
+        QCOMPARE(second.Field("Condition"),
+                 QStringLiteral("(domain_name like '%O''Brien\\\\%'  or UPPER(department) LIKE BINARY "
+                                "CONCAT('%',UPPER('O''Brien\\\\'),'%') or user_name like  '%O''Brien\\\\%')"));
     }
 
     // A role id the client cannot express as a role would become "every user"; it lists nobody.
@@ -121,9 +116,8 @@ private slots:
 
     void addAfterCancelledPickerSendsEmptyList() {
         auto frame = Open();
-        AnswerModal(
-            [](TBaseFrame* modal) { qobject_cast<TUserRoleSelectFrame*>(modal)->acCancel()->trigger(); },
-            [&] { frame->acAdd()->trigger(); });
+        AnswerModal([](TBaseFrame* modal) { qobject_cast<TUserRoleSelectFrame*>(modal)->acCancel()->trigger(); },
+                    [&] { frame->acAdd()->trigger(); });
         const json body = FServer->LastBody("data/operateuserRole");
         QCOMPARE(int(body["UserRoleList"].size()), 0);
         QCOMPARE(body["OperationType"].get<int>(), int(operationAdd));
@@ -159,8 +153,7 @@ private slots:
                 picker->tvDepartment()->setCurrentItem(Child(dept, QStringLiteral("张三,zhangsan")));
                 picker->acAdd()->trigger();
                 QCOMPARE(picker->mtRight()->RecordCount(), 1);
-                QCOMPARE(picker->mtRight()->AsString(0, QStringLiteral("department")),
-                         QStringLiteral("研发部"));
+                QCOMPARE(picker->mtRight()->AsString(0, QStringLiteral("department")), QStringLiteral("研发部"));
 
                 picker->btndtSearch()->setText(QStringLiteral("用户"));
                 picker->EnterSearch();
@@ -190,9 +183,7 @@ private slots:
     }
 
     // A refused or failed add or delete shows its message and leaves the list as it was.
-    void refusedOrFailedChangesLeaveTheList_data() {
-        AddRefusalRows();
-    }
+    void refusedOrFailedChangesLeaveTheList_data() { AddRefusalRows(); }
     void refusedOrFailedChangesLeaveTheList() {
         auto frame = Open();
         RunRefusedChange(*FServer, "data/operateuserRole", frame->mtUserRole(), frame->btnDel(), [&] {

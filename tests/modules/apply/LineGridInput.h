@@ -22,9 +22,7 @@ inline bool ShowFrame(QWidget* AFrame) {
 }
 
 // Whether the current cell's editor is open.
-inline bool Editing(QTableView* AGrid) {
-    return AGrid->indexWidget(AGrid->currentIndex()) != nullptr;
-}
+inline bool Editing(QTableView* AGrid) { return AGrid->indexWidget(AGrid->currentIndex()) != nullptr; }
 
 // Clicks the cell and presses F2; answers the cell's open editor (null when none opened).
 inline QWidget* OpenEditor(QTableView* AGrid, int ARow, int AColumn) {

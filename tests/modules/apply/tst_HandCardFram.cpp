@@ -57,10 +57,16 @@ json Card(int id, int state = dstUse, json returnTime = "2027-03-31 00:00:00") {
 }
 
 json Users() {
-    return json::array({{{"user_id", kManager}, {"domain_name", "lisi"}, {"user_name", "李四"},
-                         {"department", "研发部"}, {"phone_num", "13800000000"}},
-                        {{"user_id", kReceiver}, {"domain_name", "wangwu"}, {"user_name", "王五"},
-                         {"department", "销售部"}, {"phone_num", "13900000001"}}});
+    return json::array({{{"user_id", kManager},
+                         {"domain_name", "lisi"},
+                         {"user_name", "李四"},
+                         {"department", "研发部"},
+                         {"phone_num", "13800000000"}},
+                        {{"user_id", kReceiver},
+                         {"domain_name", "wangwu"},
+                         {"user_name", "王五"},
+                         {"department", "销售部"},
+                         {"phone_num", "13900000001"}}});
 }
 
 // Card picker step: ticks the rows with these ids and confirms.
@@ -505,8 +511,9 @@ private slots:
         QVERIFY(frame->acCopy()->isVisible() && !frame->acCopy()->isEnabled());
         QVERIFY(frame->acWorkFlow()->isVisible());
         QVERIFY(!frame->acAgree()->isVisible() && !frame->acSubmit()->isVisible());
-        QCOMPARE(JsonValueText(FServer->LastBody(TApplyFormServer::ApiPath("getrevokeroleapprovalnum"))["WorkFlowType"]),
-                 QString::number(wfHandCard1Apply));
+        QCOMPARE(
+            JsonValueText(FServer->LastBody(TApplyFormServer::ApiPath("getrevokeroleapprovalnum"))["WorkFlowType"]),
+            QString::number(wfHandCard1Apply));
         {
             TLumoPromptScript prompts;
             frame->acRevoke()->trigger();
@@ -586,18 +593,28 @@ private slots:
         frame->acCopy()->trigger();
         TLumoApplyFrame::SetClock({});
         QCOMPARE(FService->DetailRequests().size(), before + 1);
-        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("请您在复制流程前先暂存！"), QStringLiteral("暂存成功"),
-                                                  QStringLiteral("请您在复制流程前先暂存！")}));
+        QCOMPARE(prompts.Messages(),
+                 (QStringList{QStringLiteral("请您在复制流程前先暂存！"), QStringLiteral("暂存成功"),
+                              QStringLiteral("请您在复制流程前先暂存！")}));
     }
 
     void workFlowDiagramOfTheForm() {
         const QString formNumber = FileCompleteForm(true);
         FServer->SetState(formNumber, {asInApproval, QString(), urDepartmentManager, 2});
         FServer->SetWorkFlowRows(
-            json::array({{{"WorkFlowNum", 2}, {"NodeFlag", 1}, {"RoleName", "部门经理"}, {"UserName", ""},
-                          {"ActionName", ""}, {"ActionResult", 0}},
-                         {{"WorkFlowNum", 1}, {"NodeFlag", 0}, {"RoleName", "申请人"}, {"UserName", "会话用户"},
-                          {"ActionName", "提交"}, {"ActionResult", 1}, {"Remark", "请审批"}},
+            json::array({{{"WorkFlowNum", 2},
+                          {"NodeFlag", 1},
+                          {"RoleName", "部门经理"},
+                          {"UserName", ""},
+                          {"ActionName", ""},
+                          {"ActionResult", 0}},
+                         {{"WorkFlowNum", 1},
+                          {"NodeFlag", 0},
+                          {"RoleName", "申请人"},
+                          {"UserName", "会话用户"},
+                          {"ActionName", "提交"},
+                          {"ActionResult", 1},
+                          {"Remark", "请审批"}},
                          {{"WorkFlowNum", 3}, {"NodeFlag", 2}, {"RoleName", ""}, {"UserName", ""}}}),
             2, QStringLiteral("李四;赵六;钱七"));
         SignIn(kApplicant, {urApplior});
@@ -607,7 +624,7 @@ private slots:
             QVERIFY(diagram);
             QCOMPARE(diagram->StepDatas().size(), 3);
             QCOMPARE(diagram->StepDatas()[0].NodeFlag, ssBegin); // sorted by num
-            QCOMPARE(diagram->mtWorkFlow()->RecordCount(), 2);    // the end row has no role
+            QCOMPARE(diagram->mtWorkFlow()->RecordCount(), 2);   // the end row has no role
             QCOMPARE(diagram->ExtendUserName(1), QStringLiteral("李四;赵六等"));
             const QAbstractItemModel* model = diagram->dgWorkFlow()->model();
             QVERIFY(!model->index(0, 1).data(Qt::ForegroundRole).isValid());
@@ -648,9 +665,9 @@ private slots:
             view->acConfirm()->trigger();
         });
         const int productColumn = frame->mtCards()->FieldByName(QStringLiteral("product_count"));
-        FServer->AnswerTransport(path, {{"Result", true},
-                                        {"Products", json::array({{{"ID", 7}, {"ProductName", "计价软件"},
-                                                                   {"ProductCode", "JJ"}}})}});
+        FServer->AnswerTransport(
+            path, {{"Result", true},
+                   {"Products", json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}}})}});
         emit frame->dgCards()->doubleClicked(frame->dgCards()->model()->index(1, productColumn));
         QCOMPARE(JsonValueText(FServer->LastBody(path)["Match"]), QStringLiteral("12"));
         QCOMPARE(JsonValueText(FServer->LastBody(path)["Method"]), QString::number(int(pmCardId)));

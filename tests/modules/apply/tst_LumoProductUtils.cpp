@@ -46,16 +46,36 @@ private slots:
         QTest::addColumn<QString>("exist");
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("merged");
-        QTest::newRow("empty batch") << "P1 P2" << "" << "P1 P2";
-        QTest::newRow("into empty") << "" << "P1" << "P1";
-        QTest::newRow("new appended") << "P1" << "P2" << "P1 P2";
-        QTest::newRow("top-level replaced in place") << "P1 P2" << "P1#5" << "P1#5 P2";
-        QTest::newRow("part replaces top-level, last fills gap") << "P3 P4 P5" << "P3:G" << "P5 P4 P3:G";
-        QTest::newRow("part of a package left alone") << "P3:G P4" << "P3" << "P3:G P4";
-        QTest::newRow("part against part left alone") << "P3:G" << "P3:H" << "P3:G";
-        QTest::newRow("second sees the first's change") << "P1" << "P2#1 P2#7" << "P1 P2#7";
-        QTest::newRow("duplicate code: first match only") << "P1#1 P1#2" << "P1#9" << "P1#9 P1#2";
-        QTest::newRow("only item replaced by a part") << "P3" << "P3:G" << "P3:G";
+        QTest::newRow("empty batch") << "P1 P2"
+                                     << ""
+                                     << "P1 P2";
+        QTest::newRow("into empty") << ""
+                                    << "P1"
+                                    << "P1";
+        QTest::newRow("new appended") << "P1"
+                                      << "P2"
+                                      << "P1 P2";
+        QTest::newRow("top-level replaced in place") << "P1 P2"
+                                                     << "P1#5"
+                                                     << "P1#5 P2";
+        QTest::newRow("part replaces top-level, last fills gap") << "P3 P4 P5"
+                                                                 << "P3:G"
+                                                                 << "P5 P4 P3:G";
+        QTest::newRow("part of a package left alone") << "P3:G P4"
+                                                      << "P3"
+                                                      << "P3:G P4";
+        QTest::newRow("part against part left alone") << "P3:G"
+                                                      << "P3:H"
+                                                      << "P3:G";
+        QTest::newRow("second sees the first's change") << "P1"
+                                                        << "P2#1 P2#7"
+                                                        << "P1 P2#7";
+        QTest::newRow("duplicate code: first match only") << "P1#1 P1#2"
+                                                          << "P1#9"
+                                                          << "P1#9 P1#2";
+        QTest::newRow("only item replaced by a part") << "P3"
+                                                      << "P3:G"
+                                                      << "P3:G";
     }
     void merge() {
         QFETCH(QString, exist);

@@ -42,11 +42,12 @@ QList<int> Nums(const platform::TMemTableEh& table) {
 }
 
 // A running chain: start (done), department manager (agreed), CEO (rejected), producer (pending), end.
-const QList<TRow> kChain = {{1, ssBegin, QStringLiteral("申请人"), QStringLiteral("张三"), QStringLiteral("提交"), 1},
-                            {2, ssProcessing, QStringLiteral("部门经理"), QStringLiteral("李四"), QStringLiteral("同意"), 1},
-                            {3, ssProcessing, QStringLiteral("分管领导"), QStringLiteral("王五"), QStringLiteral("驳回"), 0},
-                            {4, ssProcessing, QStringLiteral("生产"), QString(), QString(), 0},
-                            {5, ssEnd, QString(), QString(), QString(), 0}};
+const QList<TRow> kChain = {
+    {1, ssBegin, QStringLiteral("申请人"), QStringLiteral("张三"), QStringLiteral("提交"), 1},
+    {2, ssProcessing, QStringLiteral("部门经理"), QStringLiteral("李四"), QStringLiteral("同意"), 1},
+    {3, ssProcessing, QStringLiteral("分管领导"), QStringLiteral("王五"), QStringLiteral("驳回"), 0},
+    {4, ssProcessing, QStringLiteral("生产"), QString(), QString(), 0},
+    {5, ssEnd, QString(), QString(), QString(), 0}};
 
 QImage Render(const QList<TStepData>& steps) {
     QImage image(640, 200, QImage::Format_ARGB32);
@@ -137,12 +138,18 @@ private slots:
     void nextApprovers_data() {
         QTest::addColumn<QString>("names");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("one") << "张三" << "张三";
-        QTest::newRow("two as they come") << "张三;李四" << "张三;李四";
-        QTest::newRow("three: first two and 等") << "张三;李四;王五" << "张三;李四等";
-        QTest::newRow("blank splits too") << "张三 李四;王五" << "张三;李四等";
-        QTest::newRow("quoted blank kept") << "\"张 三\";李四" << "\"张 三\";李四";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("one") << "张三"
+                             << "张三";
+        QTest::newRow("two as they come") << "张三;李四"
+                                          << "张三;李四";
+        QTest::newRow("three: first two and 等") << "张三;李四;王五"
+                                                 << "张三;李四等";
+        QTest::newRow("blank splits too") << "张三 李四;王五"
+                                          << "张三;李四等";
+        QTest::newRow("quoted blank kept") << "\"张 三\";李四"
+                                           << "\"张 三\";李四";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void nextApprovers() {
         QFETCH(QString, names);

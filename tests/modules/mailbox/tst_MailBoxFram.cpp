@@ -81,8 +81,7 @@ private:
     TScriptedReply Handle(const TRecordedRequest& request) {
         QMutexLocker lock(&FLock);
         if (request.Path == "/api/v1/mail/search")
-            return TScriptedReply::Transport(
-                {{"dataList", FMails}, {"RecordCount", 95}, {"NotApprovalCount", 4}});
+            return TScriptedReply::Transport({{"dataList", FMails}, {"RecordCount", 95}, {"NotApprovalCount", 4}});
         if (request.Path == "/api/v1/mail/readed")
             return TScriptedReply::Transport({{"Result", FReadResult}});
         if (request.Path == "/api/v1/mail/delete")
@@ -91,9 +90,8 @@ private:
             if (FDetailsStatus != 200)
                 return TScriptedReply::Raw(FDetailsStatus);
             return TScriptedReply::Transport(
-                {{"dataList",
-                  ordered_json::array({{{"Code", "C-1"}, {"UserName", "张三"}, {"CardDeviceNum", "LK1"}},
-                                       {{"Code", "C-2"}, {"UserName", "李四"}}})}});
+                {{"dataList", ordered_json::array({{{"Code", "C-1"}, {"UserName", "张三"}, {"CardDeviceNum", "LK1"}},
+                                                   {{"Code", "C-2"}, {"UserName", "李四"}}})}});
         }
         return TScriptedReply::Raw(404);
     }
@@ -144,11 +142,10 @@ private slots:
 
     void registration() {
         RegisterMailBoxFrames();
-        const TLumoFrameClassGroup* group =
-            TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("稿件箱"));
+        const TLumoFrameClassGroup* group = TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("稿件箱"));
         QVERIFY(group);
-        const QStringList names = {QStringLiteral("收件箱"), QStringLiteral("通知箱"),
-                                   QStringLiteral("原稿箱"), QStringLiteral("草稿箱")};
+        const QStringList names = {QStringLiteral("收件箱"), QStringLiteral("通知箱"), QStringLiteral("原稿箱"),
+                                   QStringLiteral("草稿箱")};
         const int bits[] = {25, 24, 23, 22};
         for (int i = 0; i < names.size(); ++i) {
             const TLumoFrameClassItem* item = group->FindItem(names.at(i));
@@ -173,12 +170,21 @@ private slots:
         QFETCH(QStringList, shown);
         std::unique_ptr<TMailBoxFrame> frame;
         switch (box) {
-        case mtDraftBox: frame = Open<TMailDraftBoxFrame>(); break;
-        case mtInBox: frame = Open<TMailInBoxFrame>(); break;
-        case mtOriginalBox: frame = Open<TMailOriginalBoxFrame>(); break;
-        default: frame = Open<TMailNotificationBoxFrame>(); break;
+        case mtDraftBox:
+            frame = Open<TMailDraftBoxFrame>();
+            break;
+        case mtInBox:
+            frame = Open<TMailInBoxFrame>();
+            break;
+        case mtOriginalBox:
+            frame = Open<TMailOriginalBoxFrame>();
+            break;
+        default:
+            frame = Open<TMailNotificationBoxFrame>();
+            break;
         }
-        for (const QString name : {QStringLiteral("btnSelectAll"), QStringLiteral("btnDelete"), QStringLiteral("btnExport")}) {
+        for (const QString name :
+             {QStringLiteral("btnSelectAll"), QStringLiteral("btnDelete"), QStringLiteral("btnExport")}) {
             auto* button = frame->findChild<QToolButton*>(name);
             QVERIFY2(button, qPrintable(name));
             QVERIFY2(button->isVisibleTo(frame.get()) == shown.contains(name), qPrintable(name));
@@ -201,8 +207,7 @@ private slots:
         QTest::newRow("hand-card kind has none") << "" << 3 << 0 << "" << -1 << false << "apply_type_id = 3";
         QTest::newRow("in approval is two states")
             << "" << -1 << 0 << "审批中" << -1 << false << "apply_state_id in (2, 1)";
-        QTest::newRow("closed state")
-            << "" << -1 << 0 << "已结案_拒绝" << -1 << false << "apply_state_id in (4)";
+        QTest::newRow("closed state") << "" << -1 << 0 << "已结案_拒绝" << -1 << false << "apply_state_id in (4)";
         QTest::newRow("mine approved") << "" << -1 << 0 << "" << 0 << false << " wf_user_id = 42 ";
         QTest::newRow("others approved") << "" << -1 << 0 << "" << 2 << false << " wf_user_id <> 42 ";
         QTest::newRow("range with kind")
@@ -275,10 +280,8 @@ private slots:
         auto frame = Open<TMailInBoxFrame>();
         frame->edtTopic()->setText(QStringLiteral("主题"));
         frame->cbApplyType()->setCurrentIndex(6); // "大客户退锁"
-        frame->cbApplyState()->setCurrentIndex(
-            frame->cbApplyState()->findText(QStringLiteral("已结案_撤回")));
-        frame->SetStartTimeRange(platform::TDateTime::FromDate(2026, 1, 2),
-                                 platform::TDateTime::FromDate(2026, 1, 5));
+        frame->cbApplyState()->setCurrentIndex(frame->cbApplyState()->findText(QStringLiteral("已结案_撤回")));
+        frame->SetStartTimeRange(platform::TDateTime::FromDate(2026, 1, 2), platform::TDateTime::FromDate(2026, 1, 5));
         QCOMPARE(frame->edtStartTime()->text(), QStringLiteral("[2026-01-02]~[2026-01-05]"));
         frame->acSearch()->trigger();
         const TRecordedRequest search = LastSearch();
@@ -333,8 +336,7 @@ private slots:
         auto frame = Open<TMailDraftBoxFrame>();
         TLumoPromptScript prompts({IDYES});
         frame->acDelete()->trigger();
-        QCOMPARE(prompts.Messages(),
-                 (QStringList{QStringLiteral("确认删除？"), QStringLiteral("没有选中记录！")}));
+        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("确认删除？"), QStringLiteral("没有选中记录！")}));
         QVERIFY(FServer->To("mail/delete").isEmpty());
     }
 
@@ -407,12 +409,10 @@ private slots:
     void modeByBox() {
         auto draft = Open<TMailDraftBoxFrame>();
         draft->OpenMail(0);
-        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(),
-                 amEdit);
+        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(), amEdit);
         auto original = Open<TMailOriginalBoxFrame>();
         original->OpenMail(0);
-        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(),
-                 amView);
+        QCOMPARE(FService->DetailRequests().last().Frame->ContextAs<TBaseApplyFrameContext>()->ApplyMode(), amView);
     }
 
     void exportJoinsFormIdsByKind() {
@@ -433,8 +433,7 @@ private slots:
         const ordered_json forms = FServer->To("apply/getapplyformdetails").first().Json()["FormApplyList"];
         QCOMPARE(int(forms.size()), 9);
         QCOMPARE(QString::fromStdString(forms[0]["ApplyFormIds"].get<std::string>()), QStringLiteral("A-2"));
-        QCOMPARE(QString::fromStdString(forms[3]["ApplyFormIds"].get<std::string>()),
-                 QStringLiteral("A-1,A-4"));
+        QCOMPARE(QString::fromStdString(forms[3]["ApplyFormIds"].get<std::string>()), QStringLiteral("A-1,A-4"));
         QCOMPARE(QString::fromStdString(forms[1]["ApplyFormIds"].get<std::string>()), QString());
         QCOMPARE(frame->mtExportCard()->RecordCount(), 2);
         QVERIFY(QFile::exists(file));

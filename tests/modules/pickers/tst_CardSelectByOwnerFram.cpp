@@ -85,7 +85,8 @@ class TestCardSelectByOwnerFram : public QObject {
             QVERIFY(frame);
             answer(frame);
         });
-        const bool confirmed = TCardSelectByOwnerFrame::Execute(false, 77, kCaller, cards, onlyOne, disableUse, gduPresent);
+        const bool confirmed =
+            TCardSelectByOwnerFrame::Execute(false, 77, kCaller, cards, onlyOne, disableUse, gduPresent);
         TModalFrame::SetShownHook(previous);
         return confirmed;
     }
@@ -96,7 +97,8 @@ private slots:
         FServer->SetHandler([](const TRecordedRequest& request) {
             if (request.Path.endsWith("data/countyinfo"))
                 return TScriptedReply::Transport(
-                    {{"CountryList", json::array({{{"CountryID", 4}, {"CountryName", "华'东"}, {"CountryCode", "HD"}}})}});
+                    {{"CountryList",
+                      json::array({{{"CountryID", 4}, {"CountryName", "华'东"}, {"CountryCode", "HD"}}})}});
             const int page = request.Field("CurrentPage").toInt();
             return TScriptedReply::Transport(
                 {{"DataSetStream", EncodeTransportText(PageOfCards(page)).toStdString()}, {"RecordCount", 60}});
@@ -167,7 +169,8 @@ private slots:
             QCOMPARE(Last("CurrentPage"), QStringLiteral("1"));
 
             frame->acClear()->trigger();
-            QCOMPARE(frame->RangeEdit(TCardSelectByOwnerFrame::reSubmit)->placeholderText(), QStringLiteral("提交时间"));
+            QCOMPARE(frame->RangeEdit(TCardSelectByOwnerFrame::reSubmit)->placeholderText(),
+                     QStringLiteral("提交时间"));
             QVERIFY(frame->RangeEdit(TCardSelectByOwnerFrame::reSubmit)->text().isEmpty());
             frame->acSearch()->trigger();
             QCOMPARE(Last("CardCondition"), kCaller);

@@ -81,15 +81,24 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("condition");
         QTest::newRow("quote and backslash in the name")
-            << "" << "" << "O'Brien\\x" << ""
+            << ""
+            << ""
+            << "O'Brien\\x"
+            << ""
             << "domain_name like '%%' and  user_name like  '%O''Brien\\\\x%' and phone_num like '%%' and  "
                "UPPER(department) LIKE BINARY CONCAT('%',UPPER(''),'%') ";
         QTest::newRow("every field, trimmed")
-            << " zhang-san" << " 研发'部 " << " 张三 " << " 139 "
+            << " zhang-san"
+            << " 研发'部 "
+            << " 张三 "
+            << " 139 "
             << "domain_name like '%notFound%' and  user_name like  '%张三%' and phone_num like '%139%' and  "
                "UPPER(department) LIKE BINARY CONCAT('%',UPPER('研发''部'),'%') ";
         QTest::newRow("a placeholder typed is taken literally")
-            << "Zhang-San" << "[user_name]" << "[phone_num]" << "1'"
+            << "Zhang-San"
+            << "[user_name]"
+            << "[phone_num]"
+            << "1'"
             << "domain_name like '%Zhang-San%' and  user_name like  '%[phone_num]%' and phone_num like '%1''%' and  "
                "UPPER(department) LIKE BINARY CONCAT('%',UPPER('[user_name]'),'%') ";
     }

@@ -31,10 +31,17 @@ constexpr int kUser = 31;
 json Accounts(int count) {
     json rows = json::array();
     for (int i = 0; i < count; ++i)
-        rows.push_back({{"admin_name", "admin" + std::to_string(i)}, {"user_name", "张三"}, {"department", "研发部"},
-                        {"receive_time", "2026-02-03 04:05:06"}, {"customer_name", "客户"}, {"auth_type", 3},
-                        {"state_id", i == 0 ? json(nullptr) : json(1)}, {"product_count", 2},
-                        {"channel_customer_id", "c1"}, {"admin_global_id", "g1"}, {"customer_id", "k1"}});
+        rows.push_back({{"admin_name", "admin" + std::to_string(i)},
+                        {"user_name", "张三"},
+                        {"department", "研发部"},
+                        {"receive_time", "2026-02-03 04:05:06"},
+                        {"customer_name", "客户"},
+                        {"auth_type", 3},
+                        {"state_id", i == 0 ? json(nullptr) : json(1)},
+                        {"product_count", 2},
+                        {"channel_customer_id", "c1"},
+                        {"admin_global_id", "g1"},
+                        {"customer_id", "k1"}});
     return rows;
 }
 
@@ -56,7 +63,8 @@ private slots:
         FServer = std::make_unique<TQueryFrameServer>();
         TLumoSessionManager::Instance()->SetUserId(kUser);
         TLumoSessionManager::Instance()->SetUserRoleTypes(TLumoUserRoleTypeSet{urBranchUser});
-        LumoQueryFrameUtils::SetBatchAccountHandOver([this](const QList<TLumoAuthAccount>& a) { FHandOvers.append(a); });
+        LumoQueryFrameUtils::SetBatchAccountHandOver(
+            [this](const QList<TLumoAuthAccount>& a) { FHandOvers.append(a); });
     }
     void init() {
         FServer->ClearRequests();
@@ -132,8 +140,8 @@ private slots:
         FServer->ClearRequests();
         TLumoPromptScript prompts;
         FFrame->acHand()->trigger();
-        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral(
-                                         "只有“在用”状态的账号才能交接，当前搜索结果不存在“在用”状态的账号！")});
+        QCOMPARE(prompts.Messages(),
+                 QStringList{QStringLiteral("只有“在用”状态的账号才能交接，当前搜索结果不存在“在用”状态的账号！")});
         QCOMPARE(FServer->RequestCount(), 0);
         QVERIFY(FHandOvers.isEmpty());
     }
@@ -177,7 +185,8 @@ private slots:
         const int before = int(FServer->Service()->DetailRequests().size());
         TLumoPromptScript prompts({IDYES});
         FFrame->acHand()->trigger();
-        LumoQueryFrameUtils::SetBatchAccountHandOver([this](const QList<TLumoAuthAccount>& a) { FHandOvers.append(a); });
+        LumoQueryFrameUtils::SetBatchAccountHandOver(
+            [this](const QList<TLumoAuthAccount>& a) { FHandOvers.append(a); });
         QCOMPARE(int(FServer->Service()->DetailRequests().size()), before + 1);
         const auto& request = FServer->Service()->DetailRequests().last();
         QCOMPARE(request.Title, GetApplyTypeName(atAccountHandOver, 0));

@@ -18,10 +18,10 @@
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QPushButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,9 +39,14 @@ protected:
 json Forms(int count) {
     json rows = json::array();
     for (int i = 0; i < count; ++i)
-        rows.push_back({{"Code", "F" + std::to_string(i)}, {"Topic", "主题"}, {"AppliorName", "张三"},
-                        {"ApplyStateId", i % 6}, {"Department", "研发部"}, {"Id", "id" + std::to_string(i)},
-                        {"ApplyChildType", i % 3}, {"ApplyType", i % 9},
+        rows.push_back({{"Code", "F" + std::to_string(i)},
+                        {"Topic", "主题"},
+                        {"AppliorName", "张三"},
+                        {"ApplyStateId", i % 6},
+                        {"Department", "研发部"},
+                        {"Id", "id" + std::to_string(i)},
+                        {"ApplyChildType", i % 3},
+                        {"ApplyType", i % 9},
                         {"ApplyFormSubmitTime", "2026-12-01 10:00:00"}});
     return rows;
 }
@@ -123,9 +128,9 @@ private slots:
     }
 
     void receiverChosenWithTheUserPicker() {
-        FServer->AnswerTransport(TQueryFrameServer::OlderPath("user/dataset"),
-                                 {{"UserDataSet", TableText(json::array({{{"user_id", 41}, {"user_name", "王五"}}}))},
-                                  {"RecordCount", 1}});
+        FServer->AnswerTransport(
+            TQueryFrameServer::OlderPath("user/dataset"),
+            {{"UserDataSet", TableText(json::array({{{"user_id", 41}, {"user_name", "王五"}}}))}, {"RecordCount", 1}});
         FFrame->cbApplyType()->setCurrentIndex(9); // 交接客户账号
         auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
             auto* picker = qobject_cast<TUserSelectFrame*>(overlay->Frame());
@@ -201,8 +206,8 @@ private slots:
 
     void applyFormInfosPerKind() {
         platform::TMemTableEh table;
-        LumoModuleWidgets::AddFields(table, {{QStringLiteral("id"), platform::ftString},
-                                             {QStringLiteral("apply_type"), platform::ftInteger}});
+        LumoModuleWidgets::AddFields(
+            table, {{QStringLiteral("id"), platform::ftString}, {QStringLiteral("apply_type"), platform::ftInteger}});
         const QList<QPair<QString, int>> rows = {{"a", 3}, {"b", 0}, {"c", 3}, {"d", 8}, {"e", 12}};
         for (const auto& [id, kind] : rows) {
             const int row = table.AppendRow();

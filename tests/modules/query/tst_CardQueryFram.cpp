@@ -13,13 +13,13 @@
 #include "shell/frames/LumoLocalFormService.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QAbstractItemDelegate>
 #include <QtTest>
 
 using json = nlohmann::ordered_json;
@@ -34,14 +34,28 @@ const QByteArray RemarkPath = TQueryFrameServer::ApiPath("querycardapplyinfo");
 constexpr int kUser = 77;
 
 json Cards() {
-    return json::array({{{"id", 12}, {"card_devicenum", "HX12"}, {"card_state_id", int(dstUse)},
-                         {"card_use", int(gduTrial)}, {"card_type", int(gdtNet)}, {"country_name", "华东"},
-                         {"user_name", "张三"}, {"estimate_return_time", nullptr}, {"sell_date", nullptr},
-                         {"card_statuses", 1}, {"return_card_flag", 1}},
-                        {{"id", 13}, {"card_devicenum", "HX13"}, {"card_state_id", int(dstInit)},
-                         {"card_use", int(gduGeneric)}, {"card_type", int(gdtLocal)}, {"country_name", "海外"},
-                         {"user_name", ""}, {"estimate_return_time", nullptr},
-                         {"sell_date", "2026-05-01 08:00:00"}, {"card_statuses", 2}, {"return_card_flag", 0}}});
+    return json::array({{{"id", 12},
+                         {"card_devicenum", "HX12"},
+                         {"card_state_id", int(dstUse)},
+                         {"card_use", int(gduTrial)},
+                         {"card_type", int(gdtNet)},
+                         {"country_name", "华东"},
+                         {"user_name", "张三"},
+                         {"estimate_return_time", nullptr},
+                         {"sell_date", nullptr},
+                         {"card_statuses", 1},
+                         {"return_card_flag", 1}},
+                        {{"id", 13},
+                         {"card_devicenum", "HX13"},
+                         {"card_state_id", int(dstInit)},
+                         {"card_use", int(gduGeneric)},
+                         {"card_type", int(gdtLocal)},
+                         {"country_name", "海外"},
+                         {"user_name", ""},
+                         {"estimate_return_time", nullptr},
+                         {"sell_date", "2026-05-01 08:00:00"},
+                         {"card_statuses", 2},
+                         {"return_card_flag", 0}}});
 }
 
 TCardQueryFilter::TRange Range(int m1, int d1, int m2, int d2) {
@@ -68,9 +82,10 @@ private slots:
     void initTestCase() {
         FServer = std::make_unique<TQueryFrameServer>();
         TLumoSessionManager::Instance()->SetUserId(kUser);
-        FServer->AnswerTransport(TQueryFrameServer::OlderPath("data/countyinfo"),
-                                 {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}},
-                                                               {{"CountryID", 9}, {"CountryName", "海外"}, {"CountryCode", ""}}})}});
+        FServer->AnswerTransport(
+            TQueryFrameServer::OlderPath("data/countyinfo"),
+            {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}},
+                                          {{"CountryID", 9}, {"CountryName", "海外"}, {"CountryCode", ""}}})}});
         FServer->AnswerTransport(CardPath, {{"DataSetStream", TableText(Cards())}, {"RecordCount", 45}});
         FServer->AnswerTransport(RemarkPath, {{"CardApplyFormCode", "SQ-1"}, {"CardApplyRemark", "急用"}});
     }
@@ -115,7 +130,8 @@ private slots:
         f.CountryName = QStringLiteral("华东");
         f.InitTime = Range(2, 1, 2, 2);
         f.Atonable = true;
-        const QString initCard = "init_time between '2026-02-01' and '2026-02-02 23:59:59' and (card_statuses & 000001) = 1";
+        const QString initCard =
+            "init_time between '2026-02-01' and '2026-02-02 23:59:59' and (card_statuses & 000001) = 1";
         const QString range = "(id in (3) or  id between 5 and 7 )";
         QTest::newRow("numbers, region and init time")
             << f << initCard + " and country_name like '%华东%' and " + anyone + " and " + range << initCard << anyone
@@ -172,7 +188,8 @@ private slots:
         QTest::addColumn<QString>("range"); // empty: refused, nothing sent
         QTest::newRow("only blanks") << "   " << QString();
         QTest::newRow("letters") << "abc" << QString();
-        QTest::newRow("a number among blanks") << " 12 " << "(id in (12))";
+        QTest::newRow("a number among blanks") << " 12 "
+                                               << "(id in (12))";
     }
     void typedNumbersAndHolder() {
         QFETCH(QString, numbers);
@@ -213,11 +230,13 @@ private slots:
                  QStringLiteral("user_name like '%张%' and department like '%%'"));
         FFrame->cbCardState()->setCurrentIndex(int(dstUse));
         FFrame->acSearch()->trigger();
-        QVERIFY(JsonValueText(LastQuery()["CardCondition"]).endsWith(QStringLiteral("card_state_id = %1").arg(int(dstUse))));
+        QVERIFY(JsonValueText(LastQuery()["CardCondition"])
+                    .endsWith(QStringLiteral("card_state_id = %1").arg(int(dstUse))));
     }
 
     void rangeEditAndClear() {
-        FFrame->edtSellTime()->SetRange(platform::TDateTime::FromDate(2026, 3, 1), platform::TDateTime::FromDate(2026, 3, 2));
+        FFrame->edtSellTime()->SetRange(platform::TDateTime::FromDate(2026, 3, 1),
+                                        platform::TDateTime::FromDate(2026, 3, 2));
         FFrame->acSearch()->trigger();
         QCOMPARE(JsonValueText(LastQuery()["CardCondition"]),
                  QStringLiteral("sell_date between '2026-03-01' and '2026-03-02 23:59:59'"));
@@ -276,20 +295,23 @@ private slots:
     void regionChangeSendsRegionId() {
         TLumoPromptScript prompts({IDYES});
         FFrame->ChangeRowCardCountry(0, 1);
-        QCOMPARE(prompts.Messages(), (QStringList{QStringLiteral("请确认是否要修改锁归属地区"), QStringLiteral("修改成功")}));
+        QCOMPARE(prompts.Messages(),
+                 (QStringList{QStringLiteral("请确认是否要修改锁归属地区"), QStringLiteral("修改成功")}));
         QCOMPARE(FServer->LastBody(CountryPath)["CountryId"].get<int>(), 9);
         QCOMPARE(FFrame->mtCards()->AsString(0, colCountryName), QStringLiteral("海外"));
     }
 
     void rightsOfOtherUsers() {
         QVERIFY(FFrame->CanEditCards());
-        QVERIFY(FFrame->dgCards()->model()->flags(FFrame->dgCards()->model()->index(0, colCardStateId)) & Qt::ItemIsEditable);
+        QVERIFY(FFrame->dgCards()->model()->flags(FFrame->dgCards()->model()->index(0, colCardStateId)) &
+                Qt::ItemIsEditable);
         QVERIFY(!FFrame->btnBatchChangeCardInfo()->isHidden());
         delete FFrame;
         Open({urApplior});
         QVERIFY(!FFrame->CanEditCards());
         for (int column : {int(colCardStateId), int(colCountryName)})
-            QVERIFY(!(FFrame->dgCards()->model()->flags(FFrame->dgCards()->model()->index(0, column)) & Qt::ItemIsEditable));
+            QVERIFY(!(FFrame->dgCards()->model()->flags(FFrame->dgCards()->model()->index(0, column)) &
+                      Qt::ItemIsEditable));
         QVERIFY(FFrame->btnBatchChangeCardInfo()->isHidden());
         QVERIFY(FFrame->cbBatchChangeCardState()->isHidden());
         QVERIFY(FFrame->btnHand()->isHidden());

@@ -18,10 +18,17 @@ namespace {
 const QByteArray DeletedPath = TQueryFrameServer::OlderPath("data/deletedcards");
 
 json Record(const char* guid, const char* product, bool atonable) {
-    return {{"GUID", guid},           {"CardID", 1234567},     {"CardType", int(gdtNet)},
-            {"CardUse", int(gduTrial)}, {"CardState", int(dstUse)}, {"CountryName", "华东"},
-            {"InitTime", "2025-01-02"}, {"SellTime", ""},         {"CardStatus", atonable},
-            {"DeleteOperationTime", "2026-06-01 12:00:00"},      {"ProductCount", 1},
+    return {{"GUID", guid},
+            {"CardID", 1234567},
+            {"CardType", int(gdtNet)},
+            {"CardUse", int(gduTrial)},
+            {"CardState", int(dstUse)},
+            {"CountryName", "华东"},
+            {"InitTime", "2025-01-02"},
+            {"SellTime", ""},
+            {"CardStatus", atonable},
+            {"DeleteOperationTime", "2026-06-01 12:00:00"},
+            {"ProductCount", 1},
             {"Products", json::array({{{"ProductId", 5}, {"ProductName", product}}})}};
 }
 
@@ -40,8 +47,9 @@ private slots:
     }
     void init() {
         FServer->ClearRequests();
-        FServer->AnswerTransport(DeletedPath,
-                                 {{"Result", true}, {"CardList", json::array({Record("g1", "甲", true), Record("g2", "乙", false)})}});
+        FServer->AnswerTransport(
+            DeletedPath,
+            {{"Result", true}, {"CardList", json::array({Record("g1", "甲", true), Record("g2", "乙", false)})}});
         FShown.clear();
         FFrame = CreateFrame<TDeletedCardQueryFrame>(FServer->Host());
         FFrame->UpdateUI();

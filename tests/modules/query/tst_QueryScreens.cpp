@@ -22,12 +22,20 @@ namespace {
 json Cards() {
     json rows = json::array();
     for (int i = 0; i < 25; ++i)
-        rows.push_back({{"id", 100 + i}, {"card_devicenum", "HX" + std::to_string(3000 + i)},
-                        {"card_state_id", int(dstUse)}, {"card_use", int(gduTrial)}, {"card_type", int(gdtNet)},
-                        {"country_name", "华东"}, {"user_name", "张三"}, {"department", "研发中心-平台部"},
-                        {"estimate_return_time", "2027-03-31 18:00:00"}, {"sell_date", "2026-05-01 08:00:00"},
-                        {"apply_submit_time", "2026-04-28 09:30:15"}, {"complete_time", "2026-04-30 16:45:00"},
-                        {"card_statuses", 1}, {"return_card_flag", 1}});
+        rows.push_back({{"id", 100 + i},
+                        {"card_devicenum", "HX" + std::to_string(3000 + i)},
+                        {"card_state_id", int(dstUse)},
+                        {"card_use", int(gduTrial)},
+                        {"card_type", int(gdtNet)},
+                        {"country_name", "华东"},
+                        {"user_name", "张三"},
+                        {"department", "研发中心-平台部"},
+                        {"estimate_return_time", "2027-03-31 18:00:00"},
+                        {"sell_date", "2026-05-01 08:00:00"},
+                        {"apply_submit_time", "2026-04-28 09:30:15"},
+                        {"complete_time", "2026-04-30 16:45:00"},
+                        {"card_statuses", 1},
+                        {"return_card_flag", 1}});
     return rows;
 }
 } // namespace
@@ -43,8 +51,9 @@ private slots:
         TQueryFrameServer server;
         TLumoSessionManager::Instance()->SetUserId(77);
         TLumoSessionManager::Instance()->SetUserRoleTypes({urAdmin});
-        server.AnswerTransport(TQueryFrameServer::OlderPath("data/countyinfo"),
-                               {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}}})}});
+        server.AnswerTransport(
+            TQueryFrameServer::OlderPath("data/countyinfo"),
+            {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}}})}});
         server.AnswerTransport(TQueryFrameServer::OlderPath("data/owner/card"),
                                {{"DataSetStream", TableText(Cards())}, {"RecordCount", 25}});
         // The part of a 1024x768 screen the main window leaves a module tab: minus the navigation

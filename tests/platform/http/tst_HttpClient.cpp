@@ -64,8 +64,11 @@ private slots:
         QFETCH(QByteArray, body);
         TLoopbackHttpServer server;
         THttpRequest r = Request(server.Url("/base/api%20x?q=a%2Fb&n=1"), method, body);
-        r.Headers = {{"Accept", "application/json"}, {"Content-Type", "text/html;charset=utf-8"},
-                     {"Access-Token", ""}, {"X-Two", "second"}, {"X-Raw", "a%2Bb"}};
+        r.Headers = {{"Accept", "application/json"},
+                     {"Content-Type", "text/html;charset=utf-8"},
+                     {"Access-Token", ""},
+                     {"X-Two", "second"},
+                     {"X-Raw", "a%2Bb"}};
         THttpClient::Send(r);
         QCOMPARE(server.RequestCount(), 1);
         const TRecordedRequest got = server.LastRequest();
@@ -113,8 +116,8 @@ private slots:
     void refusedConnectionRaisesTransportError() {
         QString message;
         QString detail;
-        const auto kind = FailureKind(Request(QStringLiteral("http://127.0.0.1:%1/secret/path?token=abc").arg(ClosedPort())),
-                                      &message, &detail);
+        const auto kind = FailureKind(
+            Request(QStringLiteral("http://127.0.0.1:%1/secret/path?token=abc").arg(ClosedPort())), &message, &detail);
         QCOMPARE(kind, EHttpError::hekConnect);
         // The user is shown the system's own text; the log gets the detail.
         QCOMPARE(message, QStringLiteral("Connect Failed"));

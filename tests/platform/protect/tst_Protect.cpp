@@ -108,11 +108,20 @@ private slots:
         QByteArray blob = Protect("abcdefg"); // 3 + 12 + 7 + 16 = 38 bytes
         QCOMPARE(blob.size(), 38);
         switch (position) {
-        case -1: blob.chop(1); break;
-        case -2: blob.append('\0'); break;
-        case -3: blob.clear(); break;
-        case -4: blob = blob.left(3); break;
-        default: blob[position] = char(blob[position] ^ 0x01);
+        case -1:
+            blob.chop(1);
+            break;
+        case -2:
+            blob.append('\0');
+            break;
+        case -3:
+            blob.clear();
+            break;
+        case -4:
+            blob = blob.left(3);
+            break;
+        default:
+            blob[position] = char(blob[position] ^ 0x01);
         }
         QVERIFY(!Unprotect(blob));
     }

@@ -44,8 +44,7 @@ private slots:
         QTest::newRow("older API fallback") << config::kOlderApiFallbackServer << "http://127.0.0.1";
         QTest::newRow("sign-on") << config::kSignOnServer << "http://127.0.0.1";
         QTest::newRow("analytics property") << config::kAnalyticsPropertyId << "";
-        QTest::newRow("analytics endpoint") << config::kAnalyticsEndpoint
-                                            << "https://www.google-analytics.com/collect";
+        QTest::newRow("analytics endpoint") << config::kAnalyticsEndpoint << "https://www.google-analytics.com/collect";
         QTest::newRow("title") << config::kApplicationTitle << "Lumo";
         QTest::newRow("mail domain") << config::kCompanyMailDomain << "example.com";
         QTest::newRow("probe key") << config::kNetServerAppKey << "lumo-netprobe-key";
@@ -68,17 +67,17 @@ private slots:
         QTest::addColumn<QByteArray>("perUser");
         QTest::addColumn<QString>("expected");
         QTest::newRow("defaults only") << QByteArray() << QByteArray() << "example.com";
-        QTest::newRow("beside the program") << QByteArray("CompanyMailDomain=corp.test\n") << QByteArray()
-                                            << "corp.test";
+        QTest::newRow("beside the program")
+            << QByteArray("CompanyMailDomain=corp.test\n") << QByteArray() << "corp.test";
         QTest::newRow("per-user wins") << QByteArray("CompanyMailDomain=corp.test\n")
                                        << QByteArray("[General]\nCompanyMailDomain=me.test\n") << "me.test";
         QTest::newRow("per-user alone") << QByteArray() << QByteArray("companymaildomain = me.test\n") << "me.test";
         QTest::newRow("other sections do not count")
             << QByteArray("[Other]\nCompanyMailDomain=x\n") << QByteArray() << "example.com";
-        QTest::newRow("empty value is a value") << QByteArray("CompanyMailDomain=corp.test\n")
-                                                << QByteArray("CompanyMailDomain=\n") << "";
-        QTest::newRow("other keys leave it") << QByteArray("SignOnServer=http://sso\n") << QByteArray("X=1\n")
-                                             << "example.com";
+        QTest::newRow("empty value is a value")
+            << QByteArray("CompanyMailDomain=corp.test\n") << QByteArray("CompanyMailDomain=\n") << "";
+        QTest::newRow("other keys leave it")
+            << QByteArray("SignOnServer=http://sso\n") << QByteArray("X=1\n") << "example.com";
     }
     void layersOverrideInOrder() {
         QFETCH(QByteArray, beside);

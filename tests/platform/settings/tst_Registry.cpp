@@ -97,9 +97,11 @@ private slots:
         QTest::addColumn<QString>("keyPath");
         QTest::addColumn<QString>("name");
         QTest::newRow("no store file") << kKey << "User";
-        QTest::newRow("other key") << "SOFTWARE\\Other" << "Login";
+        QTest::newRow("other key") << "SOFTWARE\\Other"
+                                   << "Login";
         QTest::newRow("other value") << kKey << "Token";
-        QTest::newRow("bare root") << "\\" << "Login";
+        QTest::newRow("bare root") << "\\"
+                                   << "Login";
         QTest::newRow("name with equals sign") << kKey << "a=b";
         QTest::newRow("name with line break") << kKey << "a\nb";
     }
@@ -125,8 +127,10 @@ private slots:
         QTest::addColumn<QString>("keyPath");
         QTest::addColumn<QString>("name");
         QTest::newRow("same") << kKey << "User";
-        QTest::newRow("other case") << "software\\ORVIDEX\\lumo\\2.0" << "USER";
-        QTest::newRow("slashes and doubled separators") << "SOFTWARE/Orvidex\\\\Lumo/2.0\\" << "user";
+        QTest::newRow("other case") << "software\\ORVIDEX\\lumo\\2.0"
+                                    << "USER";
+        QTest::newRow("slashes and doubled separators") << "SOFTWARE/Orvidex\\\\Lumo/2.0\\"
+                                                        << "user";
     }
     void keysAndNamesIgnoreCase() {
         QFETCH(QString, keyPath);
@@ -150,11 +154,10 @@ private slots:
 
     void handWrittenMachineFileIsRead() {
         // What an administrator puts into the per-machine store for the older API's server.
-        WriteFile(MachineFolder() + "/registry.ini",
-                  "; set by the installer\r\n"
-                  "[ SOFTWARE\\Orvidex\\Lumo\\2.0 ]\r\n"
-                  "  Server = http://10.1.2.3:8080/Server/LumoWebServer.dll \r\n"
-                  "List=a, b\r\n");
+        WriteFile(MachineFolder() + "/registry.ini", "; set by the installer\r\n"
+                                                     "[ SOFTWARE\\Orvidex\\Lumo\\2.0 ]\r\n"
+                                                     "  Server = http://10.1.2.3:8080/Server/LumoWebServer.dll \r\n"
+                                                     "List=a, b\r\n");
         QCOMPARE(ReadString(RootKey::LocalMachine, kKey, "Server"),
                  std::optional<QString>("http://10.1.2.3:8080/Server/LumoWebServer.dll"));
         QCOMPARE(ReadString(RootKey::LocalMachine, kKey, "List"), std::optional<QString>("a, b"));

@@ -47,8 +47,9 @@ inline QByteArray RelsXml(const QByteArray& rels) {
 }
 
 inline QByteArray Rel(const QByteArray& id, const QByteArray& type, const QByteArray& target) {
-    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-           type + "\" Target=\"" + target + "\"/>";
+    return "<Relationship Id=\"" + id +
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type + "\" Target=\"" +
+           target + "\"/>";
 }
 
 inline QByteArray SheetXml(const QByteArray& sheetData) {

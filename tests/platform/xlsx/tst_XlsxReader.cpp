@@ -101,7 +101,8 @@ private slots:
     void numberText() {
         QFETCH(QByteArray, stored);
         QFETCH(QString, text);
-        const XlsxSheet sheet = ReadEntries(MinimalWorkbook("<row r=\"1\"><c r=\"A1\"><v>" + stored + "</v></c></row>"));
+        const XlsxSheet sheet =
+            ReadEntries(MinimalWorkbook("<row r=\"1\"><c r=\"A1\"><v>" + stored + "</v></c></row>"));
         QVERIFY(sheet.Cell(0, 0));
         QCOMPARE(sheet.Cell(0, 0)->Kind, XlsxCellKind::Number);
         QCOMPARE(sheet.Text(0, 0), text);
@@ -159,7 +160,8 @@ wb.save(sys.argv[1])
         if (PythonWithOpenpyxl().isEmpty())
             QSKIP("python3-openpyxl is not installed");
         const QString path = NewPath();
-        QVERIFY(!RunPython(QStringLiteral("import sys, openpyxl; openpyxl.Workbook().save(sys.argv[1])"), {path}).isNull());
+        QVERIFY(
+            !RunPython(QStringLiteral("import sys, openpyxl; openpyxl.Workbook().save(sys.argv[1])"), {path}).isNull());
         const XlsxSheet sheet = XlsxReader::ReadFirstSheet(path);
         QVERIFY(sheet.IsEmpty());
         QVERIFY(sheet.LastRow() < sheet.FirstRow());
@@ -251,8 +253,8 @@ wb.save(sys.argv[1])
             {"_rels/.rels", RelsXml(Rel("rId1", "officeDocument", "book/main.xml"))},
             {"book/main.xml", WorkbookXml("<sheet name=\"Front\" sheetId=\"2\" r:id=\"rId7\"/>"
                                           "<sheet name=\"Back\" sheetId=\"1\" r:id=\"rId1\"/>")},
-            {"book/_rels/main.xml.rels", RelsXml(Rel("rId1", "worksheet", "s/sheet1.xml") +
-                                                 Rel("rId7", "worksheet", "/book/s/../s/sheet2.xml"))},
+            {"book/_rels/main.xml.rels",
+             RelsXml(Rel("rId1", "worksheet", "s/sheet1.xml") + Rel("rId7", "worksheet", "/book/s/../s/sheet2.xml"))},
             {"book/s/sheet1.xml", SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>back</t></is></c></row>")},
             {"book/s/sheet2.xml", SheetXml("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>front</t></is></c></row>")},
         };
@@ -266,7 +268,8 @@ wb.save(sys.argv[1])
         QTest::addColumn<QByteArray>("sheetData");
         QTest::newRow("no rows") << QByteArray();
         QTest::newRow("empty rows") << QByteArray("<row r=\"1\"/><row r=\"2\"></row>");
-        QTest::newRow("styled cells only") << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" t=\"s\"/></row>");
+        QTest::newRow("styled cells only")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" t=\"s\"/></row>");
     }
     void emptyAndValuelessSheets() {
         QFETCH(QByteArray, sheetData);
@@ -311,10 +314,10 @@ wb.save(sys.argv[1])
                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><worksheet><sheetData><row><c t=\"str\">"
                          "<v>&b;</v></c></row></sheetData></worksheet>")
             << "DTD";
-        QTest::newRow("undeclared entity") << withSheet(SheetXml("<row><c t=\"str\"><v>&nbsp;</v></c></row>"))
-                                           << "undeclared entity";
-        QTest::newRow("bad character reference") << withSheet(SheetXml("<row><c t=\"str\"><v>&#0;</v></c></row>"))
-                                                 << "bad character reference";
+        QTest::newRow("undeclared entity")
+            << withSheet(SheetXml("<row><c t=\"str\"><v>&nbsp;</v></c></row>")) << "undeclared entity";
+        QTest::newRow("bad character reference")
+            << withSheet(SheetXml("<row><c t=\"str\"><v>&#0;</v></c></row>")) << "bad character reference";
         QTest::newRow("mismatched tags") << withSheet(SheetXml("<row><c><v>1</c></v></row>")) << "mismatched end tag";
         QTest::newRow("unclosed document") << withSheet("<worksheet><sheetData><row>") << "unexpected end";
         QTest::newRow("second root") << withSheet(SheetXml("") + "<worksheet/>") << "second root";
@@ -322,7 +325,8 @@ wb.save(sys.argv[1])
         QTest::newRow("unquoted attribute") << withSheet(SheetXml("<row r=1/>")) << "unquoted";
         QTest::newRow("bad reference") << withSheet(SheetXml("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"))
                                        << "bad cell reference";
-        QTest::newRow("bad row number") << withSheet(SheetXml("<row r=\"0\"><c><v>1</v></c></row>")) << "bad row number";
+        QTest::newRow("bad row number") << withSheet(SheetXml("<row r=\"0\"><c><v>1</v></c></row>"))
+                                        << "bad row number";
         QTest::newRow("bad number") << withSheet(SheetXml("<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"))
                                     << "bad number";
         QTest::newRow("shared string without table")
@@ -359,10 +363,14 @@ wb.save(sys.argv[1])
     void onlyABoundedRegularFileIsRead_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
-        QTest::newRow("fifo") << "fifo" << "is not a regular file";
-        QTest::newRow("folder") << "folder" << "is not a regular file";
-        QTest::newRow("over the size bound") << "large" << "larger than 4096 bytes";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "is not a regular file";
+        QTest::newRow("fifo") << "fifo"
+                              << "is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "is not a regular file";
+        QTest::newRow("over the size bound") << "large"
+                                             << "larger than 4096 bytes";
     }
     void onlyABoundedRegularFileIsRead() {
         QFETCH(QString, kind);
@@ -467,16 +475,26 @@ wb.save(sys.argv[1])
         Entries entries = MinimalWorkbook(rows, "<si><t>a</t></si><si><t>b</t></si>");
         XlsxLimits limits;
         switch (which) {
-        case 0: limits.MaxEntrySize = 1024 * 1024; break;
-        case 1: limits.MaxTotalSize = 2 * 1024 * 1024; break;
+        case 0:
+            limits.MaxEntrySize = 1024 * 1024;
+            break;
+        case 1:
+            limits.MaxTotalSize = 2 * 1024 * 1024;
+            break;
         case 2:
             for (int i = 0; i < 20; ++i)
                 entries.append({QStringLiteral("xl/media/pad%1.bin").arg(i), "x"});
             limits.MaxEntries = 10;
             break;
-        case 3: limits.MaxCells = 1000; break;
-        case 4: limits.MaxSharedStrings = 1; break;
-        case 5: limits.MaxFileSize = 1000; break;
+        case 3:
+            limits.MaxCells = 1000;
+            break;
+        case 4:
+            limits.MaxSharedStrings = 1;
+            break;
+        case 5:
+            limits.MaxFileSize = 1000;
+            break;
         }
         const QByteArray bytes = ZipBytes(entries);
         QVERIFY(bytes.size() < 200 * 1024);

@@ -66,12 +66,30 @@ private slots:
         QTest::addColumn<QString>("appTitle");
         QTest::addColumn<QString>("active");
         QTest::addColumn<QString>("title");
-        QTest::newRow("Chinese description wins") << "锁授权客户端" << "Lumo" << "主窗体" << "锁授权客户端";
-        QTest::newRow("ASCII title: the active caption") << "Lumo" << "Lumo" << "主窗体" << "主窗体";
-        QTest::newRow("Chinese title stays") << "Lumo" << "锁授权" << "主窗体" << "锁授权";
-        QTest::newRow("no active window") << "Lumo" << "LumoApp" << "" << "LumoApp";
-        QTest::newRow("then the description") << "Desc" << "" << "" << "Desc";
-        QTest::newRow("then the file name") << "" << "" << "" << "lumo";
+        QTest::newRow("Chinese description wins") << "锁授权客户端"
+                                                  << "Lumo"
+                                                  << "主窗体"
+                                                  << "锁授权客户端";
+        QTest::newRow("ASCII title: the active caption") << "Lumo"
+                                                         << "Lumo"
+                                                         << "主窗体"
+                                                         << "主窗体";
+        QTest::newRow("Chinese title stays") << "Lumo"
+                                             << "锁授权"
+                                             << "主窗体"
+                                             << "锁授权";
+        QTest::newRow("no active window") << "Lumo"
+                                          << "LumoApp"
+                                          << ""
+                                          << "LumoApp";
+        QTest::newRow("then the description") << "Desc"
+                                              << ""
+                                              << ""
+                                              << "Desc";
+        QTest::newRow("then the file name") << ""
+                                            << ""
+                                            << ""
+                                            << "lumo";
     }
     void productTitle() {
         QFETCH(QString, description);
@@ -235,28 +253,26 @@ private slots:
                                    "SwapTotal:       2097152 kB\nSwapFree:        1048576 kB\n";
         const AboutSysInfo::TMemoryStatus status = AboutSysInfo::ParseMemInfo(meminfo);
         QCOMPARE(status.MemoryLoad, 25);
-        QCOMPARE(AboutSysInfo::MemoryBlock(status),
-                 QStringLiteral("内存信息：\n%1\n"
-                                "  内存使用比例：25 %\n"
-                                "  物理内存总数：8192 MB\n"
-                                "  物理内存使用：2048 MB\n"
-                                "  虚拟内存总数：10240 MB\n"
-                                "  虚拟内存可用：7168 MB\n"
-                                "  交换文件总数：2048 MB\n"
-                                "  交换文件可用：1024 MB\n")
-                     .arg(QString(50, '-')));
+        QCOMPARE(AboutSysInfo::MemoryBlock(status), QStringLiteral("内存信息：\n%1\n"
+                                                                   "  内存使用比例：25 %\n"
+                                                                   "  物理内存总数：8192 MB\n"
+                                                                   "  物理内存使用：2048 MB\n"
+                                                                   "  虚拟内存总数：10240 MB\n"
+                                                                   "  虚拟内存可用：7168 MB\n"
+                                                                   "  交换文件总数：2048 MB\n"
+                                                                   "  交换文件可用：1024 MB\n")
+                                                        .arg(QString(50, '-')));
         QCOMPARE(AboutSysInfo::ParseMemInfo("MemTotal: 1000 kB\nMemFree: 250 kB\n").MemoryLoad, 75);
         QCOMPARE(AboutSysInfo::ParseMemInfo("").MemoryLoad, 0);
     }
 
     void modulesAndCpu() {
-        const QByteArray maps =
-            "5555-6666 r-xp 00000000 08:01 1 /usr/bin/lumo\n"
-            "6666-7777 r--p 00000000 08:01 1 /usr/bin/lumo\n"
-            "7000-7100 r-xp 00000000 08:01 2 /usr/lib/libz.so.1.2.13\n"
-            "7100-7200 rw-p 00000000 00:00 0 [heap]\n"
-            "7200-7300 r-xp 00000000 08:01 3 /opt/my lib/libx.so (deleted)\n"
-            "7300-7400 r-xp 00000000 08:01 2 /usr/lib/libz.so.1.2.13\n";
+        const QByteArray maps = "5555-6666 r-xp 00000000 08:01 1 /usr/bin/lumo\n"
+                                "6666-7777 r--p 00000000 08:01 1 /usr/bin/lumo\n"
+                                "7000-7100 r-xp 00000000 08:01 2 /usr/lib/libz.so.1.2.13\n"
+                                "7100-7200 rw-p 00000000 00:00 0 [heap]\n"
+                                "7200-7300 r-xp 00000000 08:01 3 /opt/my lib/libx.so (deleted)\n"
+                                "7300-7400 r-xp 00000000 08:01 2 /usr/lib/libz.so.1.2.13\n";
         QCOMPARE(AboutSysInfo::ParseModules(maps),
                  (QStringList{"/opt/my lib/libx.so (deleted)", "/usr/bin/lumo", "/usr/lib/libz.so.1.2.13"}));
         QCOMPARE(AboutSysInfo::ParseCpuModel("processor\t: 0\nmodel name\t: Test CPU @ 3GHz\nmodel name\t: other\n"),

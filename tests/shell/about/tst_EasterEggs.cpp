@@ -47,21 +47,17 @@ private slots:
         QTest::newRow("2 2 4 left: the new 4 stays") << TBoard{1, 1, 2, 0} << maLeft << TBoard{2, 2, 0, 0} << 4;
         QTest::newRow("2 2 4 right") << TBoard{1, 1, 2, 0} << maRight << TBoard{0, 0, 2, 2} << 4;
         QTest::newRow("gap between equals") << TBoard{1, 0, 1, 3} << maLeft << TBoard{2, 3, 0, 0} << 4;
-        QTest::newRow("three equal: the front pair merges") << TBoard{3, 3, 3, 0} << maLeft << TBoard{4, 3, 0, 0}
-                                                            << 16;
+        QTest::newRow("three equal: the front pair merges") << TBoard{3, 3, 3, 0} << maLeft << TBoard{4, 3, 0, 0} << 16;
         QTest::newRow("three equal right") << TBoard{3, 3, 3, 0} << maRight << TBoard{0, 0, 3, 4} << 16;
         QTest::newRow("slide without merge") << TBoard{0, 0, 1, 2} << maLeft << TBoard{1, 2, 0, 0} << 0;
-        QTest::newRow("column up")
-            << TBoard{1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0} << maUp
-            << TBoard{2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << 12;
-        QTest::newRow("column down")
-            << TBoard{0, 5, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0} << maDown
-            << TBoard{0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 4, 0, 0} << 64;
-        QTest::newRow("every row at once")
-            << TBoard{1, 1, 0, 0, 2, 0, 2, 0, 0, 0, 0, 3, 4, 4, 4, 4} << maLeft
-            << TBoard{2, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 5, 5, 0, 0} << 4 + 8 + 64;
-        QTest::newRow("tiles past the colour tables") << TBoard{15, 15, 16, 16} << maLeft << TBoard{16, 17}
-                                                      << 65536 + 131072;
+        QTest::newRow("column up") << TBoard{1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0} << maUp
+                                   << TBoard{2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << 12;
+        QTest::newRow("column down") << TBoard{0, 5, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0} << maDown
+                                     << TBoard{0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 4, 0, 0} << 64;
+        QTest::newRow("every row at once") << TBoard{1, 1, 0, 0, 2, 0, 2, 0, 0, 0, 0, 3, 4, 4, 4, 4} << maLeft
+                                           << TBoard{2, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 5, 5, 0, 0} << 4 + 8 + 64;
+        QTest::newRow("tiles past the colour tables")
+            << TBoard{15, 15, 16, 16} << maLeft << TBoard{16, 17} << 65536 + 131072;
     }
     void moves() {
         QFETCH(TBoard, board);

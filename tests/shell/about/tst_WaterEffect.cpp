@@ -22,11 +22,11 @@ private slots:
     void blobFillsTheDisc() {
         TWaterEffect water(5, 5);
         water.Blob(2, 2, 1, 30);
-        QCOMPARE(Field(water), (QList<int>{0, 0, 0, 0, 0, //
-                                           0, 0, 30, 0, 0, //
+        QCOMPARE(Field(water), (QList<int>{0, 0,  0,  0,  0, //
+                                           0, 0,  30, 0,  0, //
                                            0, 30, 30, 30, 0, //
-                                           0, 0, 30, 0, 0, //
-                                           0, 0, 0, 0, 0}));
+                                           0, 0,  30, 0,  0, //
+                                           0, 0,  0,  0,  0}));
         water.Blob(0, 0, 1, 5); // clipped at the corner, added to what is there
         QCOMPARE(water.HeightAt(0, 0), 5);
         QCOMPARE(water.HeightAt(1, 0), 5);

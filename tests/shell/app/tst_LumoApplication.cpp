@@ -27,7 +27,8 @@ class TestLumoApplication : public QObject {
 private slots:
     void initTestCase() {
         // Usage analytics starts with every window a host asks for; keep its hits on this machine.
-        platform::config::SetValue(QString::fromLatin1(platform::config::kAnalyticsEndpoint), QStringLiteral("http://127.0.0.1:9/collect"));
+        platform::config::SetValue(QString::fromLatin1(platform::config::kAnalyticsEndpoint),
+                                   QStringLiteral("http://127.0.0.1:9/collect"));
         InitializeLumoModule();
     }
     void init() { TLumoSessionManager::ReleaseInstance(); }
@@ -124,7 +125,8 @@ private slots:
             client->CreateWindow(params, form);
             QFAIL("no error for a record of another size");
         } catch (const EHalyxHostClient& e) {
-            QCOMPARE(e.Message(), QStringLiteral("客户端插件与主程序版本不匹配 20-%1，请更新客户端插件").arg(sizeof(THalyxCreateWindowParams)));
+            QCOMPARE(e.Message(), QStringLiteral("客户端插件与主程序版本不匹配 20-%1，请更新客户端插件")
+                                      .arg(sizeof(THalyxCreateWindowParams)));
         }
         client->SetMainFormClass({});
         QVERIFY_THROWS_EXCEPTION(EHalyxHostClient, client->CreateWindow(params, form));
@@ -153,10 +155,12 @@ private slots:
     void connectionStringGivesTheOlderServer_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("lastServer");
-        QTest::newRow("three items") << QStringLiteral("Server=10.0.0.1;WebServerUrl=http://h:8080/Server/Lumo.dll;\"Title=My App\"")
-                                     << QStringLiteral("http://h:8080/Server/Lumo.dll");
+        QTest::newRow("three items")
+            << QStringLiteral("Server=10.0.0.1;WebServerUrl=http://h:8080/Server/Lumo.dll;\"Title=My App\"")
+            << QStringLiteral("http://h:8080/Server/Lumo.dll");
         QTest::newRow("absent") << QStringLiteral("Server=10.0.0.1;Title=x") << QString();
-        QTest::newRow("cut at a blank") << QStringLiteral("WebServerUrl=http://h/a b;x=1") << QStringLiteral("http://h/a");
+        QTest::newRow("cut at a blank") << QStringLiteral("WebServerUrl=http://h/a b;x=1")
+                                        << QStringLiteral("http://h/a");
         QTest::newRow("name in another case") << QStringLiteral("webserverurl=http://h") << QStringLiteral("http://h");
     }
     void connectionStringGivesTheOlderServer() {

@@ -3,8 +3,8 @@
 #include "shell/controls/LumoDBGridEh.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHeaderView>
@@ -59,7 +59,8 @@ std::unique_ptr<TMemTableEh> Applications(int rows, int extraColumns = 0) {
         const int row = table->AppendRow();
         table->SetText(row, 0, QStringLiteral("F%1").arg(i));
         table->SetText(row, 1, QStringLiteral("王小明"));
-        table->SetDateTime(row, 2, platform::TDateTime::FromQDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 11, 12))));
+        table->SetDateTime(row, 2,
+                           platform::TDateTime::FromQDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 11, 12))));
         for (int c = 0; c < extraColumns; ++c)
             table->SetText(row, 3 + c, QStringLiteral("值%1").arg(c));
     }
@@ -87,9 +88,7 @@ int TotalWidth(const TLumoDBGrid& grid) {
     return total;
 }
 
-QImage Render(QWidget* w) {
-    return w->grab().toImage();
-}
+QImage Render(QWidget* w) { return w->grab().toImage(); }
 
 // Clicks the title of the column where the user sees it (frozen columns lie over the grid's own title).
 void ClickTitle(TLumoDBGrid& grid, int column) {

@@ -75,24 +75,22 @@ private slots:
         QTest::newRow("confirm 0") << int(rConfirm) << 0 << true << int(pkTaskDialog) << confirm << question << yesNo;
         QTest::newRow("confirm yes/no") << int(rConfirm) << qYesNo << true << int(pkTaskDialog) << confirm << question
                                         << yesNo;
-        QTest::newRow("confirm, own form") << int(rConfirm) << 0 << false << int(pkConfirmForm) << confirm << question
-                                           << yesNo;
-        QTest::newRow("confirm yes/no/cancel") << int(rConfirm) << qYesNoCancel << true << int(pkMessageBox)
-                                               << confirm << question << yesNoCancel;
-        QTest::newRow("confirm warning ok/cancel")
-            << int(rConfirm) << (MB_ICONWARNING | MB_OKCANCEL) << true << int(pkMessageBox) << confirm << warning
-            << okCancel;
-        QTest::newRow("confirm box yes/no") << int(rConfirmBox) << qYesNo << true << int(pkTaskDialog) << confirm
-                                            << question << yesNo;
+        QTest::newRow("confirm, own form")
+            << int(rConfirm) << 0 << false << int(pkConfirmForm) << confirm << question << yesNo;
+        QTest::newRow("confirm yes/no/cancel")
+            << int(rConfirm) << qYesNoCancel << true << int(pkMessageBox) << confirm << question << yesNoCancel;
+        QTest::newRow("confirm warning ok/cancel") << int(rConfirm) << (MB_ICONWARNING | MB_OKCANCEL) << true
+                                                   << int(pkMessageBox) << confirm << warning << okCancel;
+        QTest::newRow("confirm box yes/no")
+            << int(rConfirmBox) << qYesNo << true << int(pkTaskDialog) << confirm << question << yesNo;
         QTest::newRow("confirm box yes/no, fallback")
             << int(rConfirmBox) << qYesNo << false << int(pkMessageBox) << confirm << question << yesNo;
-        QTest::newRow("confirm box yes/no/cancel") << int(rConfirmBox) << qYesNoCancel << true << int(pkTaskDialog)
-                                                   << confirm << question << yesNoCancel;
+        QTest::newRow("confirm box yes/no/cancel")
+            << int(rConfirmBox) << qYesNoCancel << true << int(pkTaskDialog) << confirm << question << yesNoCancel;
         QTest::newRow("confirm box 0") << int(rConfirmBox) << 0 << true << int(pkMessageBox) << confirm << question
                                        << okCancel;
         QTest::newRow("warning") << int(rWarning) << 0 << true << int(pkTaskDialog) << warn << warning << ok;
-        QTest::newRow("warning, fallback") << int(rWarning) << 0 << false << int(pkMessageBox) << warn << warning
-                                           << ok;
+        QTest::newRow("warning, fallback") << int(rWarning) << 0 << false << int(pkMessageBox) << warn << warning << ok;
 
         const QString title = QStringLiteral("标题");
         auto fallback = [&](const char* name, int icon, int buttons, int qIcon, QList<int> ids) {

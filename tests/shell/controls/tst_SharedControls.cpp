@@ -78,9 +78,12 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("empty edit") << "请输入锁号" << "" << true;
-        QTest::newRow("with text") << "请输入锁号" << "123" << false;
-        QTest::newRow("no hint") << "" << "" << false;
+        QTest::newRow("empty edit") << "请输入锁号"
+                                    << "" << true;
+        QTest::newRow("with text") << "请输入锁号"
+                                   << "123" << false;
+        QTest::newRow("no hint") << ""
+                                 << "" << false;
     }
     void hintEdit() {
         QFETCH(QString, hint);
@@ -202,7 +205,8 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("excel") << "Excel files (*.xlsx)|*.xlsx" << QStringList{"Excel files (*.xlsx)"};
-        QTest::newRow("patterns added") << "文本|*.txt;*.csv|全部|*.*" << QStringList{"文本 (*.txt *.csv)", "全部 (*.*)"};
+        QTest::newRow("patterns added") << "文本|*.txt;*.csv|全部|*.*"
+                                        << QStringList{"文本 (*.txt *.csv)", "全部 (*.*)"};
         QTest::newRow("qt style") << "Images (*.png)" << QStringList{"Images (*.png)"};
     }
     void fileDialogFilters() {

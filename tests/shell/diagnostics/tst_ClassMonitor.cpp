@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QTableView>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>

@@ -242,7 +242,8 @@ private slots:
                 auto matches = declaration.globalMatch(text);
                 while (matches.hasNext()) {
                     const QString className = matches.next().captured(1);
-                    QCOMPARE(LumoUnitFileName(className) + QLatin1Char(' ') + className, unit + QLatin1Char(' ') + className);
+                    QCOMPARE(LumoUnitFileName(className) + QLatin1Char(' ') + className,
+                             unit + QLatin1Char(' ') + className);
                     ++seen;
                 }
             }

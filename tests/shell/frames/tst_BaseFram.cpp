@@ -46,9 +46,7 @@ protected:
         Log << QStringLiteral("DoCreate, context %1").arg(Context() ? "set" : "none");
         FMember = std::make_unique<TLoggedMember>();
     }
-    void DoDestroy() override {
-        Log << QStringLiteral("DoDestroy, member %1").arg(FMember ? "alive" : "gone");
-    }
+    void DoDestroy() override { Log << QStringLiteral("DoDestroy, member %1").arg(FMember ? "alive" : "gone"); }
     void InitUI() override {
         Log << "InitUI";
         if (UpdateInsideInitUI)
@@ -88,8 +86,14 @@ private slots:
         QCOMPARE(service.ProgressDepth(), 0);
         QCOMPARE(service.ProgressMessages().first(), QStringLiteral("正在查询"));
         delete frame;
-        const QStringList expected{"components, context set", "DoCreate, context set", "InitUI", "DoUpdateUI",
-                                   "DoUpdateUI", "DoDestroy, member alive", "destructor", "member freed"};
+        const QStringList expected{"components, context set",
+                                   "DoCreate, context set",
+                                   "InitUI",
+                                   "DoUpdateUI",
+                                   "DoUpdateUI",
+                                   "DoDestroy, member alive",
+                                   "destructor",
+                                   "member freed"};
         QCOMPARE(Log, expected);
         QCOMPARE(contextsFreed, 1);
     }

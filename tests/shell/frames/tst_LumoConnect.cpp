@@ -16,9 +16,7 @@ namespace {
 
 QStringList gCaught;
 
-void Record(const std::exception& e) {
-    gCaught << QString::fromUtf8(e.what());
-}
+void Record(const std::exception& e) { gCaught << QString::fromUtf8(e.what()); }
 
 } // namespace
 

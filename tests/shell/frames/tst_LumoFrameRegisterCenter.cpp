@@ -100,15 +100,17 @@ private slots:
             << Bits({3}) << QStringLiteral("工作流—账号类: 申请国外云账号及产品, 申请国内云账号及产品");
         QTest::newRow("bits granting nothing") << Bits({6, 7, 8, 12, 14}) << QString();
         QTest::newRow("personal cards bit and in-box")
-            << Bits({20, 25}) << QStringLiteral("稿件箱: 收件箱 | 工作流—锁授权: 个人销售类加密锁申请, 个人非销售类加密锁申请");
+            << Bits({20, 25})
+            << QStringLiteral("稿件箱: 收件箱 | 工作流—锁授权: 个人销售类加密锁申请, 个人非销售类加密锁申请");
         QTest::newRow("everything")
             << ~quint32(0)
-            << QStringLiteral("稿件箱: 收件箱, 通知箱, 原稿箱, 草稿箱 | "
-                              "工作流—锁授权: 分支加密锁申请, 个人销售类加密锁申请, 个人非销售类加密锁申请, 增删产品申请, "
-                              "交接锁申请, 大客户退锁, 退锁申请, 丢锁申请 | "
-                              "工作流—账号类: 申请国外云账号及产品, 申请国内云账号及产品, 申请试用授权活动, 交接客户账号 | "
-                              "查询: 加密锁查询, 账号查询, 已删锁查询, 表单查询 | 统计: 盘点表, 统计表, 加密锁申请统计表 | "
-                              "管理: 设置人员角色, 设置辅助功能, 选择加密锁权限");
+            << QStringLiteral(
+                   "稿件箱: 收件箱, 通知箱, 原稿箱, 草稿箱 | "
+                   "工作流—锁授权: 分支加密锁申请, 个人销售类加密锁申请, 个人非销售类加密锁申请, 增删产品申请, "
+                   "交接锁申请, 大客户退锁, 退锁申请, 丢锁申请 | "
+                   "工作流—账号类: 申请国外云账号及产品, 申请国内云账号及产品, 申请试用授权活动, 交接客户账号 | "
+                   "查询: 加密锁查询, 账号查询, 已删锁查询, 表单查询 | 统计: 盘点表, 统计表, 加密锁申请统计表 | "
+                   "管理: 设置人员角色, 设置辅助功能, 选择加密锁权限");
     }
     void extraction() {
         QFETCH(quint32, mask);
@@ -130,9 +132,10 @@ private slots:
         DefineMainGroups(manager);
         TLumoFrameClassGroupList groups;
         manager.ExtractFrameClassGroup(Bits({1, 3, 4, 15, 13, 26, 0, 10}), groups);
-        QCOMPARE(Describe(groups),
-                 QStringLiteral("工作流—账号类: 申请国外云账号及产品, 申请试用授权活动, 申请国内云账号及产品 | "
-                                "查询: 已删锁查询, 账号查询, 加密锁查询, 表单查询 | 管理: 选择加密锁权限, 设置辅助功能"));
+        QCOMPARE(
+            Describe(groups),
+            QStringLiteral("工作流—账号类: 申请国外云账号及产品, 申请试用授权活动, 申请国内云账号及产品 | "
+                           "查询: 已删锁查询, 账号查询, 加密锁查询, 表单查询 | 管理: 选择加密锁权限, 设置辅助功能"));
     }
 
     void extractedItemsAreCopies() {

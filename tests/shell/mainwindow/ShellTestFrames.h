@@ -20,7 +20,10 @@ protected:
     // An application form is told apart by its id, mode and step.
     QString CalcFrameHashCode() const override {
         if (const auto* apply = ContextAs<TBaseApplyFrameContext>())
-            return QStringLiteral("%1/%2/%3").arg(apply->ApplyId()).arg(int(apply->ApplyMode())).arg(apply->ApprovalNum());
+            return QStringLiteral("%1/%2/%3")
+                .arg(apply->ApplyId())
+                .arg(int(apply->ApplyMode()))
+                .arg(apply->ApprovalNum());
         return TBaseFrame::CalcFrameHashCode();
     }
 };

@@ -36,8 +36,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 json User(int rights = 7) {
-    return {{"AccessToken", "token-1"}, {"UserId", 1001}, {"UserName", "张三"}, {"DomainName", "zhangsan"},
-            {"UserRights", rights}, {"UserType", 1}};
+    return {{"AccessToken", "token-1"}, {"UserId", 1001},       {"UserName", "张三"},
+            {"DomainName", "zhangsan"}, {"UserRights", rights}, {"UserType", 1}};
 }
 
 TScriptedReply ServerError(const char* message) {
@@ -223,7 +223,8 @@ private slots:
         QVERIFY(frame->findChild<QMenu*>(QStringLiteral("advPageListMenu")));
         for (const char* name : {"miMainPage", "miCloseAllPages", "miCloseOtherPages", "miSpliter1"}) {
             const QList<QAction*> items = frame->advPagePopupMenu()->actions();
-            QVERIFY2(std::any_of(items.begin(), items.end(), [&](QAction* a) { return a->objectName() == name; }), name);
+            QVERIFY2(std::any_of(items.begin(), items.end(), [&](QAction* a) { return a->objectName() == name; }),
+                     name);
         }
     }
 
@@ -304,7 +305,8 @@ private slots:
     void settingsThatCannotBeWrittenDoNotLockTheUserOut() {
         QTemporaryDir stores;
         QVERIFY(QDir(stores.path()).mkpath(QStringLiteral("user/registry.ini")));
-        platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"), stores.path() + QStringLiteral("/machine"));
+        platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"),
+                                            stores.path() + QStringLiteral("/machine"));
         FApi->AnswerTransport("/api/v1/user/login", User());
         TLumoPromptScript prompts;
         ShowForm();
@@ -431,13 +433,15 @@ private slots:
         const QString unreadable = QStringLiteral("登录失败：服务器返回的数据无法识别");
         QTest::newRow("password") << QByteArray("/api/v1/user/login") << unreadable;
         QTest::newRow("single sign-on") << QByteArray("/api/v1/user/loginex") << unreadable;
-        QTest::newRow("session id") << QByteArray("/api/v1/user/loginbysession") << QStringLiteral("邮件已过期，请重新登陆");
+        QTest::newRow("session id") << QByteArray("/api/v1/user/loginbysession")
+                                    << QStringLiteral("邮件已过期，请重新登陆");
     }
     void anUnreadableSignInReplySignsNobodyIn() {
         QFETCH(QByteArray, path);
         QFETCH(QString, shown);
         QTemporaryDir stores;
-        platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"), stores.path() + QStringLiteral("/machine"));
+        platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"),
+                                            stores.path() + QStringLiteral("/machine"));
         TLumoSessionManager* session = TLumoSessionManager::Instance();
         session->SaveLastUserInfo(QStringLiteral("lisi"), QStringLiteral("pw"), true);
         session->SaveUserToken(QStringLiteral("stored-token"));
@@ -693,7 +697,8 @@ private slots:
         TLumoPromptScript prompts({IDYES});
         FForm->actChangePassWord()->trigger();
         QTRY_COMPARE(FOpenedPages.size(), 1);
-        QVERIFY(FOpenedPages.front().endsWith(QStringLiteral(":%1/bpm/horizon/login/applyChangePwd.jsp").arg(FSignOn->Port())));
+        QVERIFY(FOpenedPages.front().endsWith(
+            QStringLiteral(":%1/bpm/horizon/login/applyChangePwd.jsp").arg(FSignOn->Port())));
     }
 
     void changePasswordOfANormalUserSignsInAgain_data() {
@@ -718,7 +723,8 @@ private slots:
         TMainForm::SetChangePasswordDialog({});
         QCOMPARE(bool(Login()), changed);
         QCOMPARE(!FForm->MainFrame(), changed);
-        QCOMPARE(prompts.Messages(), changed ? QStringList{QStringLiteral("成功修改密码！请重新登录系统！")} : QStringList());
+        QCOMPARE(prompts.Messages(),
+                 changed ? QStringList{QStringLiteral("成功修改密码！请重新登录系统！")} : QStringList());
         QVERIFY(FOpenedPages.isEmpty());
     }
 };

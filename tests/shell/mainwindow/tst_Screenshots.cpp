@@ -33,7 +33,8 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(QDir().mkpath(FFolder));
-        QVERIFY2(QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei")), "fonts-wqy-microhei is missing");
+        QVERIFY2(QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei")),
+                 "fonts-wqy-microhei is missing");
         QFont font(QStringLiteral("WenQuanYi Micro Hei"));
         font.setPointSize(10);
         QApplication::setFont(font);
@@ -57,7 +58,8 @@ private slots:
     void loginFrameAndMainWindow() {
         TLoopbackHttpServer api;
         LumoServerEndpoints::SetTestPorts(api.Port(), api.Port());
-        api.AnswerTransport("/api/v1/user/login", {{"AccessToken", "t"}, {"UserId", 1}, {"UserName", "王小明"}, {"UserRights", 63}});
+        api.AnswerTransport("/api/v1/user/login",
+                            {{"AccessToken", "t"}, {"UserId", 1}, {"UserName", "王小明"}, {"UserRights", 63}});
         api.AnswerTransport("/api/v1/apply/loadunapproval", {{"NotApprovalCount", 7}});
         QPointer<TMainForm> form = new TMainForm();
         form->resize(1180, 760);

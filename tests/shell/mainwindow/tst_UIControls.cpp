@@ -177,9 +177,11 @@ private slots:
         auto view = View(600, {2});
         view->Pages().Item(0)->Buttons().Item(1)->SetCaption(QStringLiteral("一个很长很长很长很长的模块名称"));
         view->SetLayoutStyle(lsText);
-        const int widest = QFontMetrics(view->ButtonSetting().Font()).horizontalAdvance(QStringLiteral("一个很长很长很长很长的模块名称"));
+        const int widest = QFontMetrics(view->ButtonSetting().Font())
+                               .horizontalAdvance(QStringLiteral("一个很长很长很长很长的模块名称"));
         QCOMPARE(view->CalcOptimalButtonWidth(), std::max(widest + 12, 60));
-        QCOMPARE(view->Pages().Item(0)->Buttons().Item(0)->Height(), QFontMetrics(view->ButtonSetting().Font()).height() + 8);
+        QCOMPARE(view->Pages().Item(0)->Buttons().Item(0)->Height(),
+                 QFontMetrics(view->ButtonSetting().Font()).height() + 8);
     }
 
     void headerSizeChangeWaitsForTheNextLayout() {

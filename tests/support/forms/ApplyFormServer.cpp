@@ -167,8 +167,8 @@ TScriptedReply TApplyFormServer::Handle(const TRecordedRequest& ARequest) {
              {"ServerTime", "2026-12-16 09:30:00"}});
     }
     if (path == OlderPath("data/countyinfo"))
-        return TScriptedReply::Transport({{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"},
-                                                                       {"CountryCode", "HD"}}})}});
+        return TScriptedReply::Transport(
+            {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}}})}});
     if (path == OlderPath("data/owner/card"))
         return TScriptedReply::Transport(
             {{"DataSetStream", EncodeTransportText(FCards).toStdString()}, {"RecordCount", FCards.size()}});
@@ -226,7 +226,8 @@ TScriptedReply TApplyFormServer::HandleForm(const QByteArray& APath, const json&
         if (APath == ApiPath(kind.File)) {
             if (!FFileError.isEmpty())
                 return TScriptedReply::Raw(
-                    299, QByteArray::fromStdString(json({{"code", "1001"}, {"message", FFileError.toStdString()}}).dump()));
+                    299,
+                    QByteArray::fromStdString(json({{"code", "1001"}, {"message", FFileError.toStdString()}}).dump()));
             const QString id = ApplyIdOf(Text(ABody.value("FormNumber", json())));
             if (FFileResult)
                 FForms[id] = ABody;

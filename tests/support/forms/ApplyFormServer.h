@@ -45,16 +45,16 @@ public:
     static QString ApplyIdOf(const QString& AFormNumber) { return QStringLiteral("AP-") + AFormNumber; }
 
     // What the server answers, set by the test before the call.
-    void SetFileResult(bool AResult);            // "Result" of the filing call
-    void SetFileError(const QString& AMessage);  // non-empty: the filing call answers 299
+    void SetFileResult(bool AResult);           // "Result" of the filing call
+    void SetFileError(const QString& AMessage); // non-empty: the filing call answers 299
     void SetState(const QString& AFormNumber, const TFormState& AState);
     void SetDefaultState(const TFormState& AState); // of the forms without a state of their own
     void SetWorkFlowReply(bool AResult, const QString& AErrorMessage = {});
     void SetRevokeReply(bool AResult, const QString& AErrorMessage = {});
     void SetRevokeLimit(int ALimit);
-    void SetCards(const json& ARows);      // rows of "data/owner/card"
-    void SetUsers(const json& ARows);      // rows of "user/dataset"
-    void SetUser(const json& AUser);       // the user "user/userinfo" finds
+    void SetCards(const json& ARows);            // rows of "data/owner/card"
+    void SetUsers(const json& ARows);            // rows of "user/dataset"
+    void SetUser(const json& AUser);             // the user "user/userinfo" finds
     void SetAssetNumbers(const QString& ALines); // "data/queryassetnumber"
     void SetAccountProducts(const json& AProducts);
     void SetProducts(const json& AProducts);                        // products of a card and "data/products"

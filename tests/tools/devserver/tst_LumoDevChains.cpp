@@ -151,14 +151,15 @@ private slots:
             QVERIFY(frame);
             if (auto* cards = qobject_cast<TCardApplyFrame*>(frame); cards && cards->cbCardFlag()->isEnabled()) {
                 // The manufacturing step hands stock cards to the line before it consents.
-                const auto previous = TModalFrame::SetShownHook(
-                    [](TModalFrame* overlay) { PickStockCards(overlay->Frame(), 2); });
+                const auto previous =
+                    TModalFrame::SetShownHook([](TModalFrame* overlay) { PickStockCards(overlay->Frame(), 2); });
                 cards->OpenDistributedCards(0);
                 TModalFrame::SetShownHook(previous);
             }
             const QStringList messages = Click(frame, button);
-            QVERIFY2(messages.size() == 1 && messages.first().endsWith(QStringLiteral("审批成功")),
-                     qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(entry, messages.join(QLatin1Char('|')))));
+            QVERIFY2(
+                messages.size() == 1 && messages.first().endsWith(QStringLiteral("审批成功")),
+                qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(entry, messages.join(QLatin1Char('|')))));
             ++step;
         }
         SignIn(owner);
@@ -173,11 +174,12 @@ private slots:
         QTest::addColumn<QString>("applyId");
         QTest::addColumn<QString>("owner");
         QTest::addColumn<int>("step");
-        QTest::newRow("branch") << int(catOrgCardApply) << QStringLiteral("HC-FZ-20260106-3") << QStringLiteral("wangwu") << 3;
+        QTest::newRow("branch") << int(catOrgCardApply) << QStringLiteral("HC-FZ-20260106-3")
+                                << QStringLiteral("wangwu") << 3;
         QTest::newRow("personal sales") << int(catPersonCardApply) << QStringLiteral("HC-GX-20260106-4")
                                         << QStringLiteral("zhangsan") << 4;
-        QTest::newRow("personal non-sales") << int(catPersonCardproductApply) << QStringLiteral("HC-GF-20260106-6")
-                                            << QStringLiteral("zhangsan") << 6;
+        QTest::newRow("personal non-sales")
+            << int(catPersonCardproductApply) << QStringLiteral("HC-GF-20260106-6") << QStringLiteral("zhangsan") << 6;
     }
     void sampleCardFormsAwaitUseWithTheirCards() {
         QFETCH(int, child);

@@ -9,8 +9,8 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolBox>
 #include <QtTest>
 
@@ -41,7 +41,9 @@ private:
     }
 
 private slots:
-    void initTestCase() { RegisterFrameClass<TInBoxFrame>({QStringLiteral("稿件箱"), QStringLiteral("收件箱"), 0, 0, 0}); }
+    void initTestCase() {
+        RegisterFrameClass<TInBoxFrame>({QStringLiteral("稿件箱"), QStringLiteral("收件箱"), 0, 0, 0});
+    }
     void init() {
         TLumoSessionManager::ReleaseInstance();
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});

@@ -103,15 +103,21 @@ private slots:
     // Each mail of every box, each row of the form query and each mail link names a form the
     // server loads, in the state the mail or row gives it.
     void mailsRowsAndLinksNameHeldForms() {
-        static const char* const loads[][2] = {
-            {"getcard", "CardApplyID"},       {"getproduct", "ApplyID"},        {"getreturncard", "ApplyID"},
-            {"gethandcard", "ApplyID"},       {"getlostcard", "ApplyID"},       {"getaccount", "AccountApplyID"},
-            {"getaccounthandover", "AccountHandOverID"}, {"getcustomerasset", "CustomerAssetApplyID"},
-            {"getactivity", "ActivityApplyID"}};
+        static const char* const loads[][2] = {{"getcard", "CardApplyID"},
+                                               {"getproduct", "ApplyID"},
+                                               {"getreturncard", "ApplyID"},
+                                               {"gethandcard", "ApplyID"},
+                                               {"getlostcard", "ApplyID"},
+                                               {"getaccount", "AccountApplyID"},
+                                               {"getaccounthandover", "AccountHandOverID"},
+                                               {"getcustomerasset", "CustomerAssetApplyID"},
+                                               {"getactivity", "ActivityApplyID"}};
         const auto post = [this](const char* APath, const nlohmann::ordered_json& ABody) {
-            const platform::THttpResponse reply =
-                Send("POST", QStringLiteral("http://127.0.0.1:%1/api/v1/%2").arg(FServer->CurrentApiPort()).arg(QLatin1String(APath)),
-                     ABody, FToken);
+            const platform::THttpResponse reply = Send("POST",
+                                                       QStringLiteral("http://127.0.0.1:%1/api/v1/%2")
+                                                           .arg(FServer->CurrentApiPort())
+                                                           .arg(QLatin1String(APath)),
+                                                       ABody, FToken);
             return reply.Status == 200 ? DecodeTransportText(reply.Body) : nlohmann::ordered_json();
         };
         const auto load = [&](int AType, const std::string& AId) -> nlohmann::ordered_json {
@@ -121,8 +127,8 @@ private slots:
         };
         int checked = 0;
         for (int box = 0; box < 4; ++box) {
-            const nlohmann::ordered_json mails = post("mail/search", {{"MailType", box}, {"ApplyType", -1},
-                                                                      {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
+            const nlohmann::ordered_json mails = post(
+                "mail/search", {{"MailType", box}, {"ApplyType", -1}, {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
             for (const auto& mail : mails.value("dataList", nlohmann::ordered_json::array())) {
                 const auto form = load(mail.value("ApplyType", -1), mail.value("ApplyId", std::string()));
                 QVERIFY2(form.value("Result", false), mail.dump().c_str());
@@ -130,8 +136,9 @@ private slots:
                 ++checked;
             }
         }
-        const nlohmann::ordered_json rows = post("apply/searchapplydata", {{"ApplyType", -1}, {"ApplyState", -1},
-                                                                           {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
+        const nlohmann::ordered_json rows =
+            post("apply/searchapplydata",
+                 {{"ApplyType", -1}, {"ApplyState", -1}, {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
         for (const auto& row : rows.value("dataList", nlohmann::ordered_json::array())) {
             const auto form = load(row.value("ApplyType", -1), row.value("Id", std::string()));
             QVERIFY2(form.value("Result", false), row.dump().c_str());

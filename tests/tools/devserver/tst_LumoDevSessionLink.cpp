@@ -30,9 +30,7 @@ private slots:
         RegisterCardApplyFrames();
         RegisterProductApplyFrames();
     }
-    void cleanupTestCase() {
-        FSession.reset();
-    }
+    void cleanupTestCase() { FSession.reset(); }
 
     void sampleMailOpensTheSeededFormForApproval() {
         TLumoSessionManager* session = TLumoSessionManager::Instance();

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QtTest>
 

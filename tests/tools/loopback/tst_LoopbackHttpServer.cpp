@@ -13,7 +13,9 @@ private slots:
     void recordsTheRequestRaw() {
         TLoopbackHttpServer server;
         httplib::Client client(server.Host().toStdString(), server.Port());
-        const auto res = client.Post("/a%20b/c?x=1&token=a%2Bb", {{"X-Probe", "v1"}, {"X-Empty", ""}, {"X-Pct", "a%2Bb"}}, "raw=body&+", "text/plain");
+        const auto res = client.Post("/a%20b/c?x=1&token=a%2Bb",
+                                     {{"X-Probe", "v1"}, {"X-Empty", ""}, {"X-Pct", "a%2Bb"}}, "raw=body&+",
+                                     "text/plain");
         QVERIFY(res);
         QCOMPARE(res->status, 404);
         QCOMPARE(server.RequestCount(), 1);
@@ -67,8 +69,7 @@ private slots:
         QCOMPARE(r.Field("Missing"), QString());
         QVERIFY(r.PlainJson().is_discarded());
         QVERIFY(DecodeTransportText("not base64!").is_discarded());
-        QCOMPARE(EncodeTransportText(nlohmann::ordered_json{{"a", "中"}}),
-                 QByteArray("{\"a\":\"中\"}").toBase64());
+        QCOMPARE(EncodeTransportText(nlohmann::ordered_json{{"a", "中"}}), QByteArray("{\"a\":\"中\"}").toBase64());
     }
 
     void waitsForRequestsFromOtherThreads() {

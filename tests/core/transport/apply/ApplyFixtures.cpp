@@ -14,18 +14,13 @@ void SignIn() {
     session->SetAccessToken(QStringLiteral("token-apply"));
 }
 
-void SignOut() {
-    TLumoSessionManager::ReleaseInstance();
-}
+void SignOut() { TLumoSessionManager::ReleaseInstance(); }
 
 std::unique_ptr<TLumoFormApplyNewManager> Manager(const TLoopbackHttpServer& AServer) {
-    return std::make_unique<TLumoFormApplyNewManager>(QStringLiteral("http://127.0.0.1"), AServer.Port(),
-                                                      QString());
+    return std::make_unique<TLumoFormApplyNewManager>(QStringLiteral("http://127.0.0.1"), AServer.Port(), QString());
 }
 
-nlohmann::json LastBody(const TLoopbackHttpServer& AServer) {
-    return nlohmann::json(AServer.LastRequest().Json());
-}
+nlohmann::json LastBody(const TLoopbackHttpServer& AServer) { return nlohmann::json(AServer.LastRequest().Json()); }
 
 QByteArray DiffJson(const nlohmann::json& AActual, const nlohmann::json& AExpected) {
     const nlohmann::json patch = nlohmann::json::diff(AExpected, AActual);
@@ -79,8 +74,7 @@ json FullProductJson() {
     json p = ProductJson(LumoApplyLineCopy::peIsGroup | LumoApplyLineCopy::peFloatCount);
     p["TrialType"] = 1;
     p["TrialDay"] = 30;
-    p["FeatureList"] =
-        json::array({{{"FeatureName", "节点"}, {"FeatureCode", "NODE"}, {"FeatureValue", "8"}}});
+    p["FeatureList"] = json::array({{{"FeatureName", "节点"}, {"FeatureCode", "NODE"}, {"FeatureValue", "8"}}});
     return p;
 }
 
@@ -214,20 +208,14 @@ TLumoCustomerAssetInfo Asset() {
 }
 
 TLumoAccountInfo Account() {
-    return {QStringLiteral("A-1"),
-            QStringLiteral("账号"),
-            QStringLiteral("admin"),
-            QStringLiteral("AD-1"),
-            2,
-            5,
-            QStringLiteral("C-1"),
-            QStringLiteral("travels nowhere")};
+    return {
+        QStringLiteral("A-1"), QStringLiteral("账号"),           QStringLiteral("admin"), QStringLiteral("AD-1"), 2, 5,
+        QStringLiteral("C-1"), QStringLiteral("travels nowhere")};
 }
 
 json AccountJson() {
-    return {{"AccountId", "A-1"},       {"AccountName", "账号"}, {"AdminAccount", "admin"},
-            {"AdminAccountId", "AD-1"}, {"AdminType", 2},        {"ProductCount", 5},
-            {"CustomerId", "C-1"},      {"Remark", ""}};
+    return {{"AccountId", "A-1"}, {"AccountName", "账号"}, {"AdminAccount", "admin"}, {"AdminAccountId", "AD-1"},
+            {"AdminType", 2},     {"ProductCount", 5},     {"CustomerId", "C-1"},     {"Remark", ""}};
 }
 
 TLumoCardInfo Card() {
@@ -250,19 +238,11 @@ TLumoCardInfo Card() {
 // Dumps: one JSON key per field, so that a comparison names the field that differs.
 namespace {
 
-json DumpValue(const QString& v) {
-    return v.toStdString();
-}
-json DumpValue(bool v) {
-    return v;
-}
-json DumpValue(platform::TDateTime v) {
-    return v.IsZero() ? json() : json(v.ToWireText().toStdString());
-}
+json DumpValue(const QString& v) { return v.toStdString(); }
+json DumpValue(bool v) { return v; }
+json DumpValue(platform::TDateTime v) { return v.IsZero() ? json() : json(v.ToWireText().toStdString()); }
 template <class T>
-requires std::is_arithmetic_v<T> || std::is_enum_v<T> json DumpValue(T v) {
-    return static_cast<qint64>(v);
-}
+requires std::is_arithmetic_v<T> || std::is_enum_v<T> json DumpValue(T v) { return static_cast<qint64>(v); }
 json DumpValue(const TLumoProductFeatureInfo& v) {
     return {{"FeatureName", DumpValue(v.FeatureName)},
             {"FeatureCode", DumpValue(v.FeatureCode)},
@@ -286,110 +266,84 @@ template <class T> json DumpValue(const QList<T>& v) {
 }
 
 #define LUMO_TEST_DUMP_FIELD(f) j[#f] = DumpValue(v.f);
-#define LUMO_TEST_DUMP(Type, ...)                                                                            \
-    json DumpValue(const Type& v) {                                                                          \
-        json j = json::object();                                                                             \
-        LUMO_PP_FOR_EACH(LUMO_TEST_DUMP_FIELD, __VA_ARGS__)                                                  \
-        return j;                                                                                            \
+#define LUMO_TEST_DUMP(Type, ...)                                                                                      \
+    json DumpValue(const Type& v) {                                                                                    \
+        json j = json::object();                                                                                       \
+        LUMO_PP_FOR_EACH(LUMO_TEST_DUMP_FIELD, __VA_ARGS__)                                                            \
+        return j;                                                                                                      \
     }
 
-LUMO_TEST_DUMP(TLumoEnterpriseInfo, EnterpriseGlobalId, EnterpriseName, EnterpriseSecretPhoneNum,
-               EnterpriseEmail, EnterprisePhoneNo)
-LUMO_TEST_DUMP(TLumoMemberInfo, MemberID, MemberName, MemberEmail, MemberPhoneNo, MemberType,
-               CloudAccountGlobalID, IsCloudAccount)
-LUMO_TEST_DUMP(TLumoCustomerInfo, CustomerID, CustomerName, ChannelCustomerID, CustomerType, ChannelCode,
-               BranchName, AccountName, CustomerRegionId, EnterpriseInfo, Member)
+LUMO_TEST_DUMP(TLumoEnterpriseInfo, EnterpriseGlobalId, EnterpriseName, EnterpriseSecretPhoneNum, EnterpriseEmail,
+               EnterprisePhoneNo)
+LUMO_TEST_DUMP(TLumoMemberInfo, MemberID, MemberName, MemberEmail, MemberPhoneNo, MemberType, CloudAccountGlobalID,
+               IsCloudAccount)
+LUMO_TEST_DUMP(TLumoCustomerInfo, CustomerID, CustomerName, ChannelCustomerID, CustomerType, ChannelCode, BranchName,
+               AccountName, CustomerRegionId, EnterpriseInfo, Member)
 LUMO_TEST_DUMP(TLumoProductInfo, ID, ProductId, ProductType, ProductName, UserCount, TrialType, TrialDay,
                TrialStartDate, TrialEndDate, ParentCode, ProductCode, ProductPackageType, IsGroup, FloatCount,
                FeatureList)
-LUMO_TEST_DUMP(TLumoCardProductsContext, CardId, SequenceNum, CardApplyCardDetailId, DeviceNum, CardType,
-               CardUse, CardState, CardCount, Remark, ReturnTime, Products, ProductCount)
-LUMO_TEST_DUMP(TLumoActivityInfo, Name, StartDate, EndDate, TestAccount, ApplyLimit, PersonParticipateLimit,
-               ApplyCode, ApplyCodeId, ApplyEmail, TrialType, LicenseType)
-LUMO_TEST_DUMP(TLumoLostCardApplyCardInfo, DeviceNum, LostUserName, LostUserId, CardId, CardUse, CardState,
-               CardType, ProductAmount, FineAmount, ProductCount, Remark)
+LUMO_TEST_DUMP(TLumoCardProductsContext, CardId, SequenceNum, CardApplyCardDetailId, DeviceNum, CardType, CardUse,
+               CardState, CardCount, Remark, ReturnTime, Products, ProductCount)
+LUMO_TEST_DUMP(TLumoActivityInfo, Name, StartDate, EndDate, TestAccount, ApplyLimit, PersonParticipateLimit, ApplyCode,
+               ApplyCodeId, ApplyEmail, TrialType, LicenseType)
+LUMO_TEST_DUMP(TLumoLostCardApplyCardInfo, DeviceNum, LostUserName, LostUserId, CardId, CardUse, CardState, CardType,
+               ProductAmount, FineAmount, ProductCount, Remark)
 LUMO_TEST_DUMP(TLumoCustomerAssetInfo, Selected, ID, AssetNumber, Remark, Products, ProductCount)
-LUMO_TEST_DUMP(TLumoAccountInfo, AccountId, AccountName, AdminAccount, AdminAccountId, AdminType,
-               ProductCount, CustomerId, Remark)
-LUMO_TEST_DUMP(TLumoCardInfo, CardId, DeviceNum, DeviceType, DeviceUse, ReturnTime, ProductCount, Remark,
-               CountryName, CardState, UseRecoverTable, UserId, UserName)
+LUMO_TEST_DUMP(TLumoAccountInfo, AccountId, AccountName, AdminAccount, AdminAccountId, AdminType, ProductCount,
+               CustomerId, Remark)
+LUMO_TEST_DUMP(TLumoCardInfo, CardId, DeviceNum, DeviceType, DeviceUse, ReturnTime, ProductCount, Remark, CountryName,
+               CardState, UseRecoverTable, UserId, UserName)
 LUMO_TEST_DUMP(TLumoCardApplyCardsItemContext, CardApplyCardDetailId, DistributedCards)
-LUMO_TEST_DUMP(TLumoCardApplyContext, FormActionType, WorkFlowType, FormNumber, CardApplyType, CreatorId,
-               CreatorName, ApplicantId, ApplicantName, DepManagerId, DepManagerName, Topic, CreateTime,
-               ApplyTime, ReturnTime, Reason, AuthorizedPerson, DepartmentID, DepartmentName, ApplyStateId,
-               NextApproverIds, NextApproverRoleType, CardUse, ProcessErrorCode, Suggestion, CardList,
-               CardUseValidFlag, CustomerInfo, CEOId, SalesServiceManagerId, CEOName, SalesServiceManagerName,
-               CostAttributionCode, CostAttributionName, CardFlag)
-LUMO_TEST_DUMP(TLumoProductOperaterApplyContext, FormActionType, WorkFlowType, FormNumber, Topic, ApplyTime,
-               Applicant, ApplicantId, Department, DepartmentManager, DepartmentManagerId, Reason, CardUse,
-               CardList, CardUseValidFlag, CEOId, SalesServiceManagerId, CEOName, SalesServiceManagerName)
-LUMO_TEST_DUMP(TLumoReturnCardApplyContext, FormActionType, WorkFlowType, FormNum, Topic, ApplyTime,
-               Applicant, ApplicantId, Department, Reason, ReturnCardType, CardList)
+LUMO_TEST_DUMP(TLumoCardApplyContext, FormActionType, WorkFlowType, FormNumber, CardApplyType, CreatorId, CreatorName,
+               ApplicantId, ApplicantName, DepManagerId, DepManagerName, Topic, CreateTime, ApplyTime, ReturnTime,
+               Reason, AuthorizedPerson, DepartmentID, DepartmentName, ApplyStateId, NextApproverIds,
+               NextApproverRoleType, CardUse, ProcessErrorCode, Suggestion, CardList, CardUseValidFlag, CustomerInfo,
+               CEOId, SalesServiceManagerId, CEOName, SalesServiceManagerName, CostAttributionCode, CostAttributionName,
+               CardFlag)
+LUMO_TEST_DUMP(TLumoProductOperaterApplyContext, FormActionType, WorkFlowType, FormNumber, Topic, ApplyTime, Applicant,
+               ApplicantId, Department, DepartmentManager, DepartmentManagerId, Reason, CardUse, CardList,
+               CardUseValidFlag, CEOId, SalesServiceManagerId, CEOName, SalesServiceManagerName)
+LUMO_TEST_DUMP(TLumoReturnCardApplyContext, FormActionType, WorkFlowType, FormNum, Topic, ApplyTime, Applicant,
+               ApplicantId, Department, Reason, ReturnCardType, CardList)
 LUMO_TEST_DUMP(TLumoHandCardApplyContext, FormActionType, WorkFlowType, FormNum, Topic, ApplyTime, Applicant,
-               ApplicantId, Department, DepartmentManager, DepartmentManagerId, HandlerName, HandlerId,
-               Reason, handlerPhoneNum, CardList)
-LUMO_TEST_DUMP(TLumoLostCardApplyContext, FormActionType, WorkFlowType, FormNumber, Topic, Applicant,
-               ApplicantId, ApplyTime, Department, BySystem, CashierId, CashierName, Reason, CEOId,
-               SalesServiceManagerId, CEOName, SalesServiceManagerName, CardList)
+               ApplicantId, Department, DepartmentManager, DepartmentManagerId, HandlerName, HandlerId, Reason,
+               handlerPhoneNum, CardList)
+LUMO_TEST_DUMP(TLumoLostCardApplyContext, FormActionType, WorkFlowType, FormNumber, Topic, Applicant, ApplicantId,
+               ApplyTime, Department, BySystem, CashierId, CashierName, Reason, CEOId, SalesServiceManagerId, CEOName,
+               SalesServiceManagerName, CardList)
 LUMO_TEST_DUMP(TLumoAccountApplyContext, FormActionType, WorkFlowType, FormNum, Topic, ApplyTime, CreateTime,
-               ApplicantName, ApplicantId, CreatorId, CreatorName, DepartmentName, DepartmentId,
-               DepartmentManager, DepartmentManagerId, Reason, Suggestion, ApplyStateId, Products,
-               ProcessErrorCode, CustomerInfo, LicenseType)
-LUMO_TEST_DUMP(TLumoCustomerAssetApplyContext, FormActionType, WorkFlowType, FormNum, Topic, ApplyTime,
-               CreateTime, ApplicantName, ApplicantId, CreatorId, CreatorName, DepartmentName, DepartmentId,
-               DepartmentManager, DepartmentManagerId, Reason, Suggestion, ApplyStateId, Assets,
-               ProcessErrorCode, CustomerInfo, LicenseType, Products)
+               ApplicantName, ApplicantId, CreatorId, CreatorName, DepartmentName, DepartmentId, DepartmentManager,
+               DepartmentManagerId, Reason, Suggestion, ApplyStateId, Products, ProcessErrorCode, CustomerInfo,
+               LicenseType)
+LUMO_TEST_DUMP(TLumoCustomerAssetApplyContext, FormActionType, WorkFlowType, FormNum, Topic, ApplyTime, CreateTime,
+               ApplicantName, ApplicantId, CreatorId, CreatorName, DepartmentName, DepartmentId, DepartmentManager,
+               DepartmentManagerId, Reason, Suggestion, ApplyStateId, Assets, ProcessErrorCode, CustomerInfo,
+               LicenseType, Products)
 LUMO_TEST_DUMP(TLumoActivityApplyContext, FormActionType, WorkFlowType, FormNum, Topic, ApplyTime, CreateTime,
-               ApplicantName, ApplicantId, CreatorId, CreatorName, DepartmentName, DepartmentId,
-               DepartmentManager, DepartmentManagerId, Reason, Suggestion, ApplyStateId, Products,
-               ProcessErrorCode, ActivityInfo, LicenseType)
-LUMO_TEST_DUMP(TLumoAccountHandOverContext, FormActionType, WorkFlowType, FormNumber, ApplicantId,
-               ApplicantName, DepManagerId, DepManagerName, Topic, CreateTime, ApplyTime, Reason,
-               DepartmentID, DepartmentName, ApplyStateId, NextApproverIds, NextApproverRoleType,
-               ProcessErrorCode, Suggestion, RecieverId, RecieverName, AccountList)
+               ApplicantName, ApplicantId, CreatorId, CreatorName, DepartmentName, DepartmentId, DepartmentManager,
+               DepartmentManagerId, Reason, Suggestion, ApplyStateId, Products, ProcessErrorCode, ActivityInfo,
+               LicenseType)
+LUMO_TEST_DUMP(TLumoAccountHandOverContext, FormActionType, WorkFlowType, FormNumber, ApplicantId, ApplicantName,
+               DepManagerId, DepManagerName, Topic, CreateTime, ApplyTime, Reason, DepartmentID, DepartmentName,
+               ApplyStateId, NextApproverIds, NextApproverRoleType, ProcessErrorCode, Suggestion, RecieverId,
+               RecieverName, AccountList)
 LUMO_TEST_DUMP(TLumoCardApplyCardsContext, CardApplyId, WorkFlowType, CardApplyCard)
 LUMO_TEST_DUMP(TLumoApplyStateContext, ApplyState, NextApproverIds, NextApproverRoleType, ApproverNum)
 
 } // namespace
 
-json Dump(const TLumoProductInfo& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoCardProductsContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoCardApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoProductOperaterApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoReturnCardApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoHandCardApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoLostCardApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoAccountApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoCustomerAssetApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoActivityApplyContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoAccountHandOverContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoCardApplyCardsContext& v) {
-    return DumpValue(v);
-}
-json Dump(const TLumoApplyStateContext& v) {
-    return DumpValue(v);
-}
+json Dump(const TLumoProductInfo& v) { return DumpValue(v); }
+json Dump(const TLumoCardProductsContext& v) { return DumpValue(v); }
+json Dump(const TLumoCardApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoProductOperaterApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoReturnCardApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoHandCardApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoLostCardApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoAccountApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoCustomerAssetApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoActivityApplyContext& v) { return DumpValue(v); }
+json Dump(const TLumoAccountHandOverContext& v) { return DumpValue(v); }
+json Dump(const TLumoCardApplyCardsContext& v) { return DumpValue(v); }
+json Dump(const TLumoApplyStateContext& v) { return DumpValue(v); }
 
 } // namespace ApplyFixtures

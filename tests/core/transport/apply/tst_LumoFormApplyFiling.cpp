@@ -22,9 +22,7 @@ struct TFilingCase {
     QString OutText;
 };
 
-json Awkward() {
-    return kAwkwardText.toStdString();
-}
+json Awkward() { return kAwkwardText.toStdString(); }
 
 json CardApplyLine() {
     return {{"CardID", 0},
@@ -71,12 +69,8 @@ json CardFormLines() {
     return json::array({line, BareLineJson()});
 }
 
-platform::TDateTime ApplyTime() {
-    return At(2024, 3, 5, 10, 11, 12);
-}
-platform::TDateTime CreateTime() {
-    return At(2024, 3, 4, 9);
-}
+platform::TDateTime ApplyTime() { return At(2024, 3, 5, 10, 11, 12); }
+platform::TDateTime CreateTime() { return At(2024, 3, 4, 9); }
 
 TLumoCardApplyContext CardContext(TLumoCardApplyType AType) {
     TLumoCardApplyContext c;
@@ -225,22 +219,20 @@ std::vector<TFilingCase> FilingCases() {
     using namespace LumoApplyLineCopy;
     std::vector<TFilingCase> cases;
 
-    cases.push_back({"card, personal: applicant kept, creator from session",
-                     "/api/v1/apply/card",
-                     [](TLumoFormApplyNewManager& m, QString& out) {
-                         return m.CardApply(CardContext(catPersonCardApply), out);
-                     },
-                     CardRequest(1, 5, "申请人"),
-                     {{"CardApplyId", "CA-9"}},
-                     QStringLiteral("CA-9")});
-    cases.push_back({"card, branch: applicant from session",
-                     "/api/v1/apply/card",
-                     [](TLumoFormApplyNewManager& m, QString& out) {
-                         return m.CardApply(CardContext(catOrgCardApply), out);
-                     },
-                     CardRequest(0, kSessionUserId, "会话用户"),
-                     {{"CardApplyId", "CA-9"}},
-                     QStringLiteral("CA-9")});
+    cases.push_back(
+        {"card, personal: applicant kept, creator from session",
+         "/api/v1/apply/card",
+         [](TLumoFormApplyNewManager& m, QString& out) { return m.CardApply(CardContext(catPersonCardApply), out); },
+         CardRequest(1, 5, "申请人"),
+         {{"CardApplyId", "CA-9"}},
+         QStringLiteral("CA-9")});
+    cases.push_back(
+        {"card, branch: applicant from session",
+         "/api/v1/apply/card",
+         [](TLumoFormApplyNewManager& m, QString& out) { return m.CardApply(CardContext(catOrgCardApply), out); },
+         CardRequest(0, kSessionUserId, "会话用户"),
+         {{"CardApplyId", "CA-9"}},
+         QStringLiteral("CA-9")});
 
     {
         json body = CardFormRequest(6);
@@ -452,14 +444,13 @@ std::vector<TFilingCase> FilingCases() {
                       {"AccountList", json::array({AccountJson()})}},
                      {{"AccountHandOverId", "AH-9"}},
                      QStringLiteral("AH-9")});
-    cases.push_back({"receive account hand-over",
-                     "/api/v1/apply/receiveaccounthandover",
-                     [](TLumoFormApplyNewManager& m, QString&) {
-                         return m.ReceiveAccountHandOver(QStringLiteral("AH-1"));
-                     },
-                     {{"Token", ""}, {"AccountHandOverId", "AH-1"}},
-                     {},
-                     {}});
+    cases.push_back(
+        {"receive account hand-over",
+         "/api/v1/apply/receiveaccounthandover",
+         [](TLumoFormApplyNewManager& m, QString&) { return m.ReceiveAccountHandOver(QStringLiteral("AH-1")); },
+         {{"Token", ""}, {"AccountHandOverId", "AH-1"}},
+         {},
+         {}});
 
     const json sentCard = {{"CardID", 31},
                            {"DeviceNum", "HX-31"},
@@ -496,9 +487,7 @@ std::vector<TFilingCase> FilingCases() {
           {"DistributedCardList",
            json::array({{{"CardApplyCardDetailId", "D-1"}, {"DistributedCardsInfo", json::array({sentCard})}},
                         {{"CardApplyCardDetailId", "D-2"}, {"DistributedCardsInfo", json::array()}}})}},
-         {{"CardDistributedByOthers", true},
-          {"CardApplyConductedByOthers", false},
-          {"CardApplyRevoked", true}},
+         {{"CardDistributedByOthers", true}, {"CardApplyConductedByOthers", false}, {"CardApplyRevoked", true}},
          QStringLiteral("1,0,1")});
     {
         json card = sentCard;

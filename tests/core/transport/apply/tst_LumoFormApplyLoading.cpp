@@ -46,9 +46,8 @@ std::function<bool(TLumoFormApplyNewManager&, json&, json&)> Loader(TLoader<TCon
 }
 
 json StateReply() {
-    return {
-        {"Result", true},   {"ApplyState", 2},  {"NextApproverIds", "[3, 14]"}, {"NextApproverRoleType", 11},
-        {"ApproverNum", 2}, {"ApplyStateId", 9}};
+    return {{"Result", true},   {"ApplyState", 2},  {"NextApproverIds", "[3, 14]"}, {"NextApproverRoleType", 11},
+            {"ApproverNum", 2}, {"ApplyStateId", 9}};
 }
 
 json LoadedState() {
@@ -256,8 +255,8 @@ std::vector<TLoadCase> LoadCases() {
         c.CostAttributionName = QStringLiteral("成本");
         c.CardFlag = gdfCustom2;
         cases.push_back({"card", "/api/v1/apply/getcard", "CardApplyID",
-                         Loader<TLumoCardApplyContext>(&TLumoFormApplyNewManager::GetCardApply), reply,
-                         Dump(c), LoadedState(), Dump(TLumoCardApplyContext{})});
+                         Loader<TLumoCardApplyContext>(&TLumoFormApplyNewManager::GetCardApply), reply, Dump(c),
+                         LoadedState(), Dump(TLumoCardApplyContext{})});
     }
     {
         const json reply = Merged(CardFormReply(6), {{"DepartmentManager", "经理"},
@@ -279,10 +278,9 @@ std::vector<TLoadCase> LoadCases() {
         c.SalesServiceManagerId = 12;
         c.CEOName = QStringLiteral("总");
         c.SalesServiceManagerName = QStringLiteral("销服");
-        cases.push_back(
-            {"product", "/api/v1/apply/getproduct", "ApplyID",
-             Loader<TLumoProductOperaterApplyContext>(&TLumoFormApplyNewManager::GetProductOperaterApply),
-             reply, Dump(c), LoadedState(), nullptr});
+        cases.push_back({"product", "/api/v1/apply/getproduct", "ApplyID",
+                         Loader<TLumoProductOperaterApplyContext>(&TLumoFormApplyNewManager::GetProductOperaterApply),
+                         reply, Dump(c), LoadedState(), nullptr});
     }
     {
         TLumoReturnCardApplyContext c;
@@ -290,8 +288,7 @@ std::vector<TLoadCase> LoadCases() {
         c.FormNum = QStringLiteral("F-002");
         cases.push_back({"return card", "/api/v1/apply/getreturncard", "ApplyID",
                          Loader<TLumoReturnCardApplyContext>(&TLumoFormApplyNewManager::GetReturnCardApply),
-                         Merged(CardFormReply(11), {{"ReturnCardType", 1}}), Dump(c), LoadedState(),
-                         nullptr});
+                         Merged(CardFormReply(11), {{"ReturnCardType", 1}}), Dump(c), LoadedState(), nullptr});
     }
     {
         const json reply = Merged(CardFormReply(10), {{"DepartmentManager", "经理"},
@@ -308,8 +305,8 @@ std::vector<TLoadCase> LoadCases() {
         c.HandlerId = 13;
         c.handlerPhoneNum = QStringLiteral("13900000000");
         cases.push_back({"hand card", "/api/v1/apply/gethandcard", "ApplyID",
-                         Loader<TLumoHandCardApplyContext>(&TLumoFormApplyNewManager::GetHandCardApply),
-                         reply, Dump(c), LoadedState(), nullptr});
+                         Loader<TLumoHandCardApplyContext>(&TLumoFormApplyNewManager::GetHandCardApply), reply, Dump(c),
+                         LoadedState(), nullptr});
     }
     {
         const json reply = Merged(StateReply(), {{"FormActionType", 1},
@@ -347,8 +344,8 @@ std::vector<TLoadCase> LoadCases() {
         c.SalesServiceManagerName = QStringLiteral("销服");
         c.CardList = {LostCard()};
         cases.push_back({"lost card", "/api/v1/apply/getlostcard", "ApplyID",
-                         Loader<TLumoLostCardApplyContext>(&TLumoFormApplyNewManager::GetLostCardApply),
-                         reply, Dump(c), LoadedState(), nullptr});
+                         Loader<TLumoLostCardApplyContext>(&TLumoFormApplyNewManager::GetLostCardApply), reply, Dump(c),
+                         LoadedState(), nullptr});
     }
     {
         TLumoAccountApplyContext c;
@@ -378,9 +375,8 @@ std::vector<TLoadCase> LoadCases() {
         cases.push_back(
             {"customer asset", "/api/v1/apply/getcustomerasset", "CustomerAssetApplyID",
              Loader<TLumoCustomerAssetApplyContext>(&TLumoFormApplyNewManager::GetCustomerAssetApply),
-             Merged(AccountFormReply(20),
-                    {{"AssetList", json::array({asset})}, {"Customer", CustomerJson()}}),
-             Dump(c), LoadedState(), Dump(TLumoCustomerAssetApplyContext{})});
+             Merged(AccountFormReply(20), {{"AssetList", json::array({asset})}, {"Customer", CustomerJson()}}), Dump(c),
+             LoadedState(), Dump(TLumoCustomerAssetApplyContext{})});
     }
     {
         TLumoProductInfo product = Product();
@@ -389,8 +385,7 @@ std::vector<TLoadCase> LoadCases() {
         LoadedAccountForm(c, wfActivityApply);
         c.Products = {product};
         c.ActivityInfo = Activity();
-        cases.push_back({"activity: products with every field", "/api/v1/apply/getactivity",
-                         "ActivityApplyID",
+        cases.push_back({"activity: products with every field", "/api/v1/apply/getactivity", "ActivityApplyID",
                          Loader<TLumoActivityApplyContext>(&TLumoFormApplyNewManager::GetActivityApply),
                          Merged(AccountFormReply(21), {{"Activity", ActivityJson()}}), Dump(c), LoadedState(),
                          Dump(TLumoActivityApplyContext{})});
@@ -440,8 +435,8 @@ std::vector<TLoadCase> LoadCases() {
         c.RecieverName = QStringLiteral("接收人");
         c.AccountList = {loadedAccount};
         cases.push_back({"account hand-over", "/api/v1/apply/getaccounthandover", "AccountHandOverID",
-                         Loader<TLumoAccountHandOverContext>(&TLumoFormApplyNewManager::GetAccountHandOver),
-                         reply, Dump(c), LoadedState(), nullptr});
+                         Loader<TLumoAccountHandOverContext>(&TLumoFormApplyNewManager::GetAccountHandOver), reply,
+                         Dump(c), LoadedState(), nullptr});
     }
     {
         const json card = {{"CardID", 31},
@@ -465,24 +460,23 @@ std::vector<TLoadCase> LoadCases() {
         TLumoCardApplyCardsContext c;
         c.CardApplyId = kId;
         c.CardApplyCard = {{QStringLiteral("D-1"), {loadedCard}}};
-        cases.push_back(
-            {"cards distributed to a card application",
-             "/api/v1/apply/getcardapproval",
-             "CardApplyId",
-             [](TLumoFormApplyNewManager& m, json& AContext, json& AState) {
-                 TLumoCardApplyCardsContext context;
-                 context.CardApplyId = QStringLiteral("stale");
-                 const bool result = m.GetCardApplyApproval(kId, context);
-                 AContext = Dump(context);
-                 AState = nullptr;
-                 return result;
-             },
-             {{"Result", true},
-              {"DistributedCardList", json::array({{{"CardApplyCardDetailId", "D-1"},
-                                                    {"DistributedCardsInfo", json::array({card})}}})}},
-             Dump(c),
-             nullptr,
-             Dump(TLumoCardApplyCardsContext{})});
+        cases.push_back({"cards distributed to a card application",
+                         "/api/v1/apply/getcardapproval",
+                         "CardApplyId",
+                         [](TLumoFormApplyNewManager& m, json& AContext, json& AState) {
+                             TLumoCardApplyCardsContext context;
+                             context.CardApplyId = QStringLiteral("stale");
+                             const bool result = m.GetCardApplyApproval(kId, context);
+                             AContext = Dump(context);
+                             AState = nullptr;
+                             return result;
+                         },
+                         {{"Result", true},
+                          {"DistributedCardList", json::array({{{"CardApplyCardDetailId", "D-1"},
+                                                                {"DistributedCardsInfo", json::array({card})}}})}},
+                         Dump(c),
+                         nullptr,
+                         Dump(TLumoCardApplyCardsContext{})});
     }
     return cases;
 }
@@ -531,17 +525,14 @@ private slots:
         const bool empty = !found && !c.EmptyContext.is_null();
         const QByteArray contextDiff = DiffJson(context, empty ? c.EmptyContext : c.Context);
         QVERIFY2(contextDiff.isEmpty(), contextDiff.constData());
-        const json expectedState = c.State.is_null() ? json()
-                                   : empty           ? Dump(TLumoApplyStateContext{})
-                                                     : c.State;
+        const json expectedState = c.State.is_null() ? json() : empty ? Dump(TLumoApplyStateContext{}) : c.State;
         const QByteArray stateDiff = DiffJson(state, expectedState);
         QVERIFY2(stateDiff.isEmpty(), stateDiff.constData());
     }
 
     // The state record loses blanks and brackets; a form's own copy of the ids keeps them.
     void approverIdsCleanedInStateOnly() {
-        QCOMPARE(LumoApplyFormCopy::CleanApproverIds(QStringLiteral("[ 3, 14 ,5 ]")),
-                 QStringLiteral("3,14,5"));
+        QCOMPARE(LumoApplyFormCopy::CleanApproverIds(QStringLiteral("[ 3, 14 ,5 ]")), QStringLiteral("3,14,5"));
         QCOMPARE(LumoApplyFormCopy::CleanApproverIds(QString()), QString());
     }
 

@@ -70,14 +70,13 @@ private slots:
         QVERIFY(server.LastRequest().Json()["ExtendData"].is_null());
 
         server.AnswerTransport(path, {{"Result", false}});
-        QVERIFY(!manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 2, {},
-                                             atAgree, message));
+        QVERIFY(!manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 2, {}, atAgree,
+                                             message));
         QCOMPARE(message, QStringLiteral("审批失败"));
 
         server.Answer(path, 299, EncodeTransportText(json{{"code", "1042"}, {"message", "已处理"}}));
-        QVERIFY_THROWS_EXCEPTION(ELumoException,
-                                 manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"),
-                                                             wfAccountApply, 2, {}, atAgree, message));
+        QVERIFY_THROWS_EXCEPTION(ELumoException, manager->PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"),
+                                                                             wfAccountApply, 2, {}, atAgree, message));
     }
 
     void revokeNamesTheStepLimit() {
@@ -85,8 +84,7 @@ private slots:
         server.AnswerTransport(kBase + "api/v1/apply/revokeapplyform", {{"Result", true}});
         auto manager = OlderManager(server);
         QString message;
-        QVERIFY(
-            manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
+        QVERIFY(manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
         QCOMPARE(message, QStringLiteral("撤回成功"));
         const TRecordedRequest request = server.LastRequest();
         QCOMPARE(request.Field("CanRevokeRoleApproverNum"), QStringLiteral("2"));
@@ -94,14 +92,12 @@ private slots:
 
         const QByteArray path = kBase + "api/v1/apply/revokeapplyform";
         server.AnswerTransport(path, {{"Result", false}});
-        QVERIFY(
-            !manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
+        QVERIFY(!manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
         QCOMPARE(message, QStringLiteral("撤回失败"));
         // Unlike the current manager's, this withdrawal lets a server failure through.
         server.Answer(path, 299, EncodeTransportText(json{{"code", "1001"}, {"message", "不可撤回"}}));
-        QVERIFY_THROWS_EXCEPTION(
-            ELumoException,
-            manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, 2, message));
+        QVERIFY_THROWS_EXCEPTION(ELumoException, manager->RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"),
+                                                                          wfHandCard2Apply, 2, message));
     }
 
     // The older request lists the forms under "TLumoApplyFormInfo"; the rows come as table text
@@ -113,8 +109,7 @@ private slots:
         table->SetText(table->AppendRow(), 0, QStringLiteral("kept"));
         TLoopbackHttpServer server;
         const QByteArray rows = EncodeTransportText(json::array({{{"code", "F-1"}}, {{"code", "F-2"}}}));
-        server.AnswerTransport(kBase + "api/v1/apply/getapplyformdetails",
-                               {{"ApplyformDataSet", rows.toStdString()}});
+        server.AnswerTransport(kBase + "api/v1/apply/getapplyformdetails", {{"ApplyformDataSet", rows.toStdString()}});
         auto manager = OlderManager(server);
         QVERIFY(manager->GetApplyFormDetails({{QStringLiteral("A-1"), atCardApply}}, *table));
         QCOMPARE(table->RecordCount(), 3);

@@ -23,16 +23,14 @@ struct TStepReply {
 };
 constexpr int kNoServer = -1;
 
-QByteArray Transport(const json& AJson) {
-    return EncodeTransportText(AJson);
-}
+QByteArray Transport(const json& AJson) { return EncodeTransportText(AJson); }
 
 bool RunStep(TStep AStep, TLumoFormApplyNewManager& AManager, const QString& ARemark, TLumoWireObject* AData,
              QString& AMessage) {
     AMessage = QStringLiteral("stale");
     if (AStep == stApproval) {
-        return AManager.PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 3, ARemark,
-                                           atReject, AData, AMessage);
+        return AManager.PostWorkFlowStatus(atAccountApply, QStringLiteral("AP-1"), wfAccountApply, 3, ARemark, atReject,
+                                           AData, AMessage);
     }
     return AManager.RevokeApplyForm(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, AMessage);
 }
@@ -85,13 +83,12 @@ std::vector<TLookupCase> LookupCases() {
                      {{"Result", false}, {"CanRevokeRoleApproverNum", 3}},
                      revokeRequest,
                      QStringLiteral("0 3")});
-    cases.push_back(
-        {"forms awaiting approval",
-         "/api/v1/apply/loadunapproval",
-         [](TLumoFormApplyNewManager& m) { return QString::number(m.LoadUnApproval(8).NotApprovalCount); },
-         {{"NotApprovalCount", 4}},
-         {{"Token", ""}, {"UserId", 8}},
-         QStringLiteral("4")});
+    cases.push_back({"forms awaiting approval",
+                     "/api/v1/apply/loadunapproval",
+                     [](TLumoFormApplyNewManager& m) { return QString::number(m.LoadUnApproval(8).NotApprovalCount); },
+                     {{"NotApprovalCount", 4}},
+                     {{"Token", ""}, {"UserId", 8}},
+                     QStringLiteral("4")});
     const auto cardInfo = [](TLumoFormApplyNewManager& m) {
         QString code = QStringLiteral("stale"), remark = QStringLiteral("stale");
         const bool r = m.QueryCardApplyInfo(QStringLiteral("HX-1"), code, remark);
@@ -178,32 +175,28 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("message");
-        const auto rows = [](const char* what, TStepReply reply, bool approved, const QString& approval,
-                             bool revoked, const QString& revoke) {
+        const auto rows = [](const char* what, TStepReply reply, bool approved, const QString& approval, bool revoked,
+                             const QString& revoke) {
             QTest::addRow("approval: %s", what)
                 << int(stApproval) << reply.Status << reply.Body << approved << approval;
-            QTest::addRow("revoke: %s", what)
-                << int(stRevoke) << reply.Status << reply.Body << revoked << revoke;
+            QTest::addRow("revoke: %s", what) << int(stRevoke) << reply.Status << reply.Body << revoked << revoke;
         };
         const QString failed = QStringLiteral("审批失败"), notRevoked = QStringLiteral("撤回失败");
         const QString unknown = QStringLiteral("未知错误");
         rows("Result true", {200, Transport({{"Result", true}})}, true, QStringLiteral("审批成功"), true,
              QStringLiteral("撤回成功"));
-        rows("Result false with a message",
-             {200, Transport({{"Result", false}, {"ErrorMessage", "已被他人处理"}})}, false,
-             QStringLiteral("已被他人处理"), false, QStringLiteral("已被他人处理"));
-        rows("Result false without a message", {200, Transport({{"Result", false}})}, false, failed, false,
-             notRevoked);
+        rows("Result false with a message", {200, Transport({{"Result", false}, {"ErrorMessage", "已被他人处理"}})},
+             false, QStringLiteral("已被他人处理"), false, QStringLiteral("已被他人处理"));
+        rows("Result false without a message", {200, Transport({{"Result", false}})}, false, failed, false, notRevoked);
         rows("not transport text", {200, "%%%"}, false, failed, false, notRevoked);
-        rows("code 1015", {299, R"({"code":"1015","message":"已审批"})"}, true, QStringLiteral("已审批"),
-             false, QStringLiteral("已审批"));
-        rows("code 1042", {299, R"({"code":"1042","message":"已处理"})"}, true, QStringLiteral("已处理"),
-             false, QStringLiteral("已处理"));
-        rows("another code", {299, R"({"code":"1001","message":"无权审批"})"}, false,
-             QStringLiteral("无权审批"), false, QStringLiteral("无权审批"));
+        rows("code 1015", {299, R"({"code":"1015","message":"已审批"})"}, true, QStringLiteral("已审批"), false,
+             QStringLiteral("已审批"));
+        rows("code 1042", {299, R"({"code":"1042","message":"已处理"})"}, true, QStringLiteral("已处理"), false,
+             QStringLiteral("已处理"));
+        rows("another code", {299, R"({"code":"1001","message":"无权审批"})"}, false, QStringLiteral("无权审批"), false,
+             QStringLiteral("无权审批"));
         rows("299 without a body", {299, {}}, false, unknown, false, unknown);
-        rows("status 500", {500, {}}, false, QStringLiteral("Connect Failed"), false,
-             QStringLiteral("Connect Failed"));
+        rows("status 500", {500, {}}, false, QStringLiteral("Connect Failed"), false, QStringLiteral("Connect Failed"));
         rows("refused connection", {kNoServer, {}}, false, unknown, false, unknown);
     }
 
@@ -266,9 +259,8 @@ private slots:
         if (kind == QLatin1String("distributed")) {
             data = &distributed;
             extend = {{"CardFlag", 1},
-                      {"cardApplyDistributedCard",
-                       json::array({{{"CardApplyCardDetailId", "D-1"},
-                                     {"distributedCardList", json::array({cardJson})}}})},
+                      {"cardApplyDistributedCard", json::array({{{"CardApplyCardDetailId", "D-1"},
+                                                                 {"distributedCardList", json::array({cardJson})}}})},
                       {"CostAttributionCode", "CA-1"}};
         } else if (kind == QLatin1String("returned")) {
             data = &returned;
@@ -299,13 +291,9 @@ private slots:
         auto manager = Manager(server);
         QString message;
         QVERIFY(RunStep(stRevoke, *manager, QString(), nullptr, message));
-        const json expected = {{"Token", ""},
-                               {"ApplyType", 3},
-                               {"ApplyChildType", 0},
-                               {"ApplyId", "AP-1"},
-                               {"WorkFlowType", 10},
-                               {"UserId", kSessionUserId},
-                               {"CanRevokeRoleApproverNum", 0}};
+        const json expected = {
+            {"Token", ""},        {"ApplyType", 3},           {"ApplyChildType", 0},          {"ApplyId", "AP-1"},
+            {"WorkFlowType", 10}, {"UserId", kSessionUserId}, {"CanRevokeRoleApproverNum", 0}};
         const QByteArray diff = DiffJson(LastBody(server), expected);
         QVERIFY2(diff.isEmpty(), diff.constData());
     }
@@ -327,8 +315,8 @@ private slots:
         QString message;
         QCOMPARE(RunStep(stApproval, *manager, QString(length, QChar(0x5907)), nullptr, message), sent);
         QCOMPARE(server.RequestCount(), sent ? 1 : 0);
-        QCOMPARE(message, sent ? QStringLiteral("审批成功")
-                               : QStringLiteral("备注最大限制为500字以内，请减少备注内容！"));
+        QCOMPARE(message,
+                 sent ? QStringLiteral("审批成功") : QStringLiteral("备注最大限制为500字以内，请减少备注内容！"));
     }
 
     void lookup_data() {
@@ -382,15 +370,14 @@ private slots:
                                    {{"NextApprovalNames", role},
                                     {"NextApprovalNum", 2},
                                     {"workFlowDataList", json::array({node(1, role), node(2, role)})}});
-            manager->GetWorkFlowStatus(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, *table, names,
-                                       num);
+            manager->GetWorkFlowStatus(atHandleApply, QStringLiteral("AP-1"), wfHandCard2Apply, *table, names, num);
         }
         const QString row = QStringLiteral("|总经理|8|2024-03-05 10:00:00|审批人|同意|同意|1|0");
         QCOMPARE(Rows(*table), QStringList({QLatin1Char('1') + row, QLatin1Char('2') + row}));
         QCOMPARE(names, QStringLiteral("总经理"));
         QCOMPARE(num, 2);
-        const QByteArray diff = DiffJson(
-            LastBody(server), {{"Token", ""}, {"ApplyType", 3}, {"ApplyId", "AP-1"}, {"WorkFlowType", 10}});
+        const QByteArray diff =
+            DiffJson(LastBody(server), {{"Token", ""}, {"ApplyType", 3}, {"ApplyId", "AP-1"}, {"WorkFlowType", 10}});
         QVERIFY2(diff.isEmpty(), diff.constData());
     }
 
@@ -413,10 +400,9 @@ private slots:
         auto manager = Manager(server);
         QVERIFY(manager->GetApplyFormDetails({{QStringLiteral("A-1,A-2"), atLostApply}}, *table));
         QCOMPARE(Rows(*table), QStringList({QStringLiteral("F-1|u|d|cu|n|ct|t|at|as|cn|lt|an")}));
-        const QByteArray diff =
-            DiffJson(LastBody(server),
-                     {{"Token", ""},
-                      {"FormApplyList", json::array({{{"ApplyFormIds", "A-1,A-2"}, {"ApplyFormType", 4}}})}});
+        const QByteArray diff = DiffJson(
+            LastBody(server),
+            {{"Token", ""}, {"FormApplyList", json::array({{{"ApplyFormIds", "A-1,A-2"}, {"ApplyFormType", 4}}})}});
         QVERIFY2(diff.isEmpty(), diff.constData());
     }
 
@@ -473,8 +459,8 @@ private slots:
                 manager->GetApplyFormDetails({{QStringLiteral("A-1"), atCardApply}}, *table);
                 break;
             case 1:
-                manager->GetWorkFlowStatus(atCardApply, QStringLiteral("AP-1"), wfBranchCardApply, *table,
-                                           names, count);
+                manager->GetWorkFlowStatus(atCardApply, QStringLiteral("AP-1"), wfBranchCardApply, *table, names,
+                                           count);
                 break;
             default:
                 manager->QueryCardApplyStatistics(QString(), QString(), 1, 20, *table, count);
@@ -513,8 +499,8 @@ private slots:
                                {{"dataList", json::array({row})}, {"RecordAmount", 41}});
         auto manager = Manager(server);
         int count = -1;
-        manager->QueryCardApplyStatistics(QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01"), 3, 20,
-                                          *table, count);
+        manager->QueryCardApplyStatistics(QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01"), 3, 20, *table,
+                                          count);
         QCOMPARE(count, 41);
         QCOMPARE(Rows(*table), QStringList({QStringLiteral("F-1|s|n|dn|d|p|1|2|1|5")}));
         const QByteArray diff = DiffJson(LastBody(server), {{"Token", ""},

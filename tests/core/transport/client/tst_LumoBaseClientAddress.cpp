@@ -40,11 +40,11 @@ private slots:
         QTest::newRow("scheme in capitals") << "HTTP://web.example:81/a" << true << "http://web.example" << 81 << "/a/";
         QTest::newRow("https kept") << "https://web.example:8443/Server/LumoWebServer.dll" << true
                                     << "https://web.example" << 8443 << "/Server/LumoWebServer.dll/";
-        QTest::newRow("https in any case") << "HtTpS://web.example:8443/x/" << true << "https://web.example" << 8443
-                                           << "/x/";
+        QTest::newRow("https in any case")
+            << "HtTpS://web.example:8443/x/" << true << "https://web.example" << 8443 << "/x/";
         QTest::newRow("no scheme") << "10.1.2.3:8080/a/b" << true << "10.1.2.3" << 8080 << "/a/b/";
-        QTest::newRow("scheme inside the path stays") << "http://web.example:81/go/http://other/" << true
-                                                      << "http://web.example" << 81 << "/go/http://other/";
+        QTest::newRow("scheme inside the path stays")
+            << "http://web.example:81/go/http://other/" << true << "http://web.example" << 81 << "/go/http://other/";
         QTest::newRow("no path") << "web.example:8080" << true << "web.example" << 8080 << "";
         QTest::newRow("no port, http") << "http://web.example/x" << true << "http://web.example" << 80 << "/x/";
         QTest::newRow("no port, https") << "https://web.example" << true << "https://web.example" << 443 << "";
@@ -77,24 +77,51 @@ private slots:
         QTest::addColumn<QString>("registry");
         QTest::addColumn<QString>("baseArgument");
         QTest::addColumn<QString>("url");
-        QTest::newRow("session address") << "" << "http://web.example:81/Server/LumoWebServer.dll/" << "" << ""
+        QTest::newRow("session address") << ""
+                                         << "http://web.example:81/Server/LumoWebServer.dll/"
+                                         << ""
+                                         << ""
                                          << "http://web.example:81/Server/LumoWebServer.dll/";
-        QTest::newRow("argument first") << "arg.example:82/a" << "http://web.example:81/b" << "" << ""
+        QTest::newRow("argument first") << "arg.example:82/a"
+                                        << "http://web.example:81/b"
+                                        << ""
+                                        << ""
                                         << "http://arg.example:82/a/";
-        QTest::newRow("registry last") << "" << "" << "https://reg.example:8443/r" << ""
+        QTest::newRow("registry last") << ""
+                                       << ""
+                                       << "https://reg.example:8443/r"
+                                       << ""
                                        << "https://reg.example:8443/r/";
-        QTest::newRow("nothing: fallback") << "" << "" << "" << ""
+        QTest::newRow("nothing: fallback") << ""
+                                           << ""
+                                           << ""
+                                           << ""
                                            << "http://fallback.example:80/Server/LumoWebServer.dll/";
-        QTest::newRow("letters: fallback") << "" << "http://web.example:abc/x" << "" << ""
+        QTest::newRow("letters: fallback") << ""
+                                           << "http://web.example:abc/x"
+                                           << ""
+                                           << ""
                                            << "http://fallback.example:80/Server/LumoWebServer.dll/";
-        QTest::newRow("fallback with base argument") << "" << "" << "" << "/Other/"
+        QTest::newRow("fallback with base argument") << ""
+                                                     << ""
+                                                     << ""
+                                                     << "/Other/"
                                                      << "http://fallback.example:80/Other/";
-        QTest::newRow("address path wins over base argument") << "" << "web.example:81/own" << "" << "/Other/"
+        QTest::newRow("address path wins over base argument") << ""
+                                                              << "web.example:81/own"
+                                                              << ""
+                                                              << "/Other/"
                                                               << "http://web.example:81/own/";
-        QTest::newRow("address without path: base argument") << "" << "web.example:81" << "" << "/Other/"
+        QTest::newRow("address without path: base argument") << ""
+                                                             << "web.example:81"
+                                                             << ""
+                                                             << "/Other/"
                                                              << "http://web.example:81/Other/";
-        QTest::newRow("address without path: default base") << "" << "web.example:81" << "" << ""
-                                                             << "http://web.example:81/Server/LumoWebServer.dll/";
+        QTest::newRow("address without path: default base") << ""
+                                                            << "web.example:81"
+                                                            << ""
+                                                            << ""
+                                                            << "http://web.example:81/Server/LumoWebServer.dll/";
     }
     void addressSources() {
         QFETCH(QString, argument);
@@ -104,7 +131,8 @@ private slots:
         QFETCH(QString, url);
         TLumoSessionManager::Instance()->SetLastServer(lastServer);
         if (!registry.isEmpty()) {
-            QVERIFY(platform::registry::WriteString(RootKey::LocalMachine, platform::registry::kLumoKey, "Server", registry));
+            QVERIFY(platform::registry::WriteString(RootKey::LocalMachine, platform::registry::kLumoKey, "Server",
+                                                    registry));
         }
         TProbeClient client(argument, baseArgument);
         QCOMPARE(client.CreateRESTClient().Url, url);
@@ -113,10 +141,14 @@ private slots:
     void urlOfTheCurrentClient_data() {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("url");
-        QTest::newRow("no scheme") << "10.0.0.5" << "http://10.0.0.5:8082/";
-        QTest::newRow("http") << "http://10.0.0.5" << "http://10.0.0.5:8082/";
-        QTest::newRow("HTTPS") << "HTTPS://api.example" << "https://api.example:8082/";
-        QTest::newRow("percent in host is no placeholder") << "fe80::1%3" << "http://fe80::1%3:8082/";
+        QTest::newRow("no scheme") << "10.0.0.5"
+                                   << "http://10.0.0.5:8082/";
+        QTest::newRow("http") << "http://10.0.0.5"
+                              << "http://10.0.0.5:8082/";
+        QTest::newRow("HTTPS") << "HTTPS://api.example"
+                               << "https://api.example:8082/";
+        QTest::newRow("percent in host is no placeholder") << "fe80::1%3"
+                                                           << "http://fe80::1%3:8082/";
     }
     void urlOfTheCurrentClient() {
         QFETCH(QString, host);

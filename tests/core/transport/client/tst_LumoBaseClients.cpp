@@ -51,8 +51,8 @@ TOutcome Outcome(const TLoopbackHttpServer& server, TApi api, bool post, TProbeR
 void AddApiRows(const char* what) {
     for (TApi api : {apiCurrent, apiOlder}) {
         for (bool post : {false, true}) {
-            const QString name = QStringLiteral("%1 %2 %3").arg(api == apiCurrent ? "current" : "older",
-                                                                post ? "POST" : "GET", what);
+            const QString name =
+                QStringLiteral("%1 %2 %3").arg(api == apiCurrent ? "current" : "older", post ? "POST" : "GET", what);
             QTest::newRow(qPrintable(name)) << int(api) << post;
         }
     }
@@ -156,8 +156,8 @@ private slots:
         const QByteArray ok = EncodeTransportText(nlohmann::ordered_json{{"Result", true}, {"Echo", "好"}});
         for (TApi api : {apiCurrent, apiOlder}) {
             for (bool post : {false, true}) {
-                const QString row = QStringLiteral("%1 %2 ").arg(api == apiCurrent ? "current" : "older",
-                                                                 post ? "POST" : "GET");
+                const QString row =
+                    QStringLiteral("%1 %2 ").arg(api == apiCurrent ? "current" : "older", post ? "POST" : "GET");
                 auto add = [&](const char* what, int status, const QByteArray& body) -> QTestData& {
                     return QTest::newRow(qPrintable(row + what)) << int(api) << post << status << body;
                 };
@@ -168,11 +168,13 @@ private slots:
                 add("299", 299, error) << true << (post ? QStringLiteral("审批已完成") : kFormatted)
                                        << (post ? QStringLiteral("1015") : QString()) << kFormatted << false;
                 add("299 numeric code", 299,
-                    plain ? QByteArray("{\"code\":42,\"message\":\"m\"}") : QByteArray("{\"code\":42,\"message\":\"m\"}").toBase64())
+                    plain ? QByteArray("{\"code\":42,\"message\":\"m\"}")
+                          : QByteArray("{\"code\":42,\"message\":\"m\"}").toBase64())
                     << true << (post ? QStringLiteral("m") : QStringLiteral("错误代码：42, 错误消息：m"))
-                    << (post ? QStringLiteral("42") : QString()) << QStringLiteral("错误代码：42, 错误消息：m") << false;
-                add("299 empty", 299, {}) << true << QStringLiteral("未知错误") << QString() << QStringLiteral("未知错误")
-                                          << true;
+                    << (post ? QStringLiteral("42") : QString()) << QStringLiteral("错误代码：42, 错误消息：m")
+                    << false;
+                add("299 empty", 299, {})
+                    << true << QStringLiteral("未知错误") << QString() << QStringLiteral("未知错误") << true;
                 add("299 unreadable", 299, "<html>oops</html>")
                     << true << (post ? QString() : QStringLiteral("错误代码：, 错误消息：")) << QString()
                     << QStringLiteral("错误代码：, 错误消息：") << false;
@@ -278,8 +280,9 @@ private slots:
             // The user reads the system's own text; the event log gets which server and why.
             QCOMPARE(e.Message(), QStringLiteral("Connect Failed"));
             const QString line = TraceLine(e, QStringLiteral("APP"));
-            QVERIFY2(line.contains(QStringLiteral("APP, EHttpError Cannot connect to http://127.0.0.1:%1").arg(closedPort)),
-                     qPrintable(line));
+            QVERIFY2(
+                line.contains(QStringLiteral("APP, EHttpError Cannot connect to http://127.0.0.1:%1").arg(closedPort)),
+                qPrintable(line));
         }
 
         TLoopbackHttpServer slow;
@@ -319,7 +322,8 @@ private slots:
                 TProbeNewClient client(scheme + "://127.0.0.1", server.Port(), "");
                 client.Post("api/v1/user/login", request, response);
             } else {
-                TProbeClient client(QStringLiteral("%1://127.0.0.1:%2/Server/LumoWebServer.dll/").arg(scheme).arg(server.Port()));
+                TProbeClient client(
+                    QStringLiteral("%1://127.0.0.1:%2/Server/LumoWebServer.dll/").arg(scheme).arg(server.Port()));
                 client.Post("user/login", request, response);
             }
             QFAIL("no exception");

@@ -9,10 +9,10 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const char* const kTextColumns[] = {"topic", "code", "create_time", "apply_id", "id", "next_approval_names",
+const char* const kTextColumns[] = {"topic",       "code", "create_time", "apply_id", "id", "next_approval_names",
                                     "applior_name"};
-const char* const kNumberColumns[] = {"readed", "apply_type_id", "workflow_num", "apply_state_id", "process_state",
-                                      "workflow_type", "apply_child_type"};
+const char* const kNumberColumns[] = {"readed",        "apply_type_id", "workflow_num",    "apply_state_id",
+                                      "process_state", "workflow_type", "apply_child_type"};
 
 void AddMailColumns(platform::TMemTableEh& ATable) {
     for (const char* name : kTextColumns)
@@ -30,8 +30,7 @@ private slots:
         QTest::addColumn<TTLumoProcessStateTypeSet>("states");
         QTest::addColumn<QString>("text");
         QTest::newRow("none") << TTLumoProcessStateTypeSet{} << "";
-        QTest::newRow("0, 1 and 3") << TTLumoProcessStateTypeSet{pstInApproval, pstTempStore, pstSubmit}
-                                    << "0,1,3,";
+        QTest::newRow("0, 1 and 3") << TTLumoProcessStateTypeSet{pstInApproval, pstTempStore, pstSubmit} << "0,1,3,";
         QTest::newRow("all") << TTLumoProcessStateTypeSet::All() << "0,1,2,3,4,5,6,7,";
     }
     void searchRequest() {
@@ -39,8 +38,8 @@ private slots:
         QFETCH(QString, text);
         TManagerTestServer server;
         TLumoMailBoxManagerNew manager(server.CurrentHost(), server.Port());
-        TLumoMailInfoSearchConditionInfo filter{"topic", "2024-01-01", "2024-01-31", "F-1", 2, 1, "甲", 3, states,
-                                                "2023-12-01", "2023-12-31"};
+        TLumoMailInfoSearchConditionInfo filter{"topic", "2024-01-01", "2024-01-31", "F-1",       2, 1, "甲",
+                                                3,       states,       "2023-12-01", "2023-12-31"};
         platform::TMemTableEh table;
         AddMailColumns(table);
         int total = 0, pending = 0;
@@ -49,11 +48,20 @@ private slots:
         QCOMPARE(got.Method, QByteArray("POST"));
         QCOMPARE(got.Path, QByteArray("/api/v1/mail/search"));
         QCOMPARE(got.Header("Authorization-basic"), QByteArray("tok-7"));
-        ordered_json expected = {{"UserId", 5}, {"MailType", 1}, {"CurrentPage", 2}, {"RecordCountPerPage", 30},
-                                 {"MailTopic", "topic"}, {"MailCreateBeginDate", "2024-01-01"},
-                                 {"MailCreateEndDate", "2024-01-31"}, {"ApplyCode", "F-1"}, {"ApplyType", 2},
-                                 {"ApplyChildType", 1}, {"ApplyApplicant", "甲"}, {"ApplyState", 3},
-                                 {"ProcessStateList", text.toStdString()}, {"ApplyCreateBeginDate", "2023-12-01"},
+        ordered_json expected = {{"UserId", 5},
+                                 {"MailType", 1},
+                                 {"CurrentPage", 2},
+                                 {"RecordCountPerPage", 30},
+                                 {"MailTopic", "topic"},
+                                 {"MailCreateBeginDate", "2024-01-01"},
+                                 {"MailCreateEndDate", "2024-01-31"},
+                                 {"ApplyCode", "F-1"},
+                                 {"ApplyType", 2},
+                                 {"ApplyChildType", 1},
+                                 {"ApplyApplicant", "甲"},
+                                 {"ApplyState", 3},
+                                 {"ProcessStateList", text.toStdString()},
+                                 {"ApplyCreateBeginDate", "2023-12-01"},
                                  {"ApplyCreateEndDate", "2023-12-31"}};
         QCOMPARE(BodyText(got), JsonText(expected.dump().c_str()));
     }
@@ -95,16 +103,27 @@ private slots:
         table.SetText(table.AppendRow(), table.FieldByName("topic"), "old");
         int total = -1, pending = -1;
         server.Answer("/api/v1/mail/search", 299, R"({"code":"1","message":"m"})");
-        QVERIFY_THROWS_EXCEPTION(ELumoException, manager.GetMailInformation(5, mtInBox, 1, 20, {}, table, total, pending));
+        QVERIFY_THROWS_EXCEPTION(ELumoException,
+                                 manager.GetMailInformation(5, mtInBox, 1, 20, {}, table, total, pending));
         QCOMPARE(table.RecordCount(), 1);
         QCOMPARE(total, -1);
         QCOMPARE(pending, -1);
 
-        const ordered_json mail = {{"Id", "m1"}, {"Topic", "主题"}, {"Code", "F-9"}, {"Name", "not shown"},
-                                   {"Readed", true}, {"ApplyType", 4}, {"ApplyId", "A9"}, {"WorkFlowNum", 2},
-                                   {"WorkFlowType", 13}, {"ApplyState", 2}, {"UserProcessState", 3},
-                                   {"NextApprovalNames", "乙;丙"}, {"CreateTime", "2024-01-02 03:04"},
-                                   {"AppliorName", "甲"}, {"ApplyChildType", 1}};
+        const ordered_json mail = {{"Id", "m1"},
+                                   {"Topic", "主题"},
+                                   {"Code", "F-9"},
+                                   {"Name", "not shown"},
+                                   {"Readed", true},
+                                   {"ApplyType", 4},
+                                   {"ApplyId", "A9"},
+                                   {"WorkFlowNum", 2},
+                                   {"WorkFlowType", 13},
+                                   {"ApplyState", 2},
+                                   {"UserProcessState", 3},
+                                   {"NextApprovalNames", "乙;丙"},
+                                   {"CreateTime", "2024-01-02 03:04"},
+                                   {"AppliorName", "甲"},
+                                   {"ApplyChildType", 1}};
         ordered_json unread = mail;
         unread["Readed"] = false;
         server.AnswerTransport("/api/v1/mail/search",

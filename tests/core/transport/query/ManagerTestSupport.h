@@ -24,9 +24,7 @@ inline QString BodyText(const TRecordedRequest& ARequest) {
 }
 
 // A JSON text in the same sorted form.
-inline QString JsonText(const char* AJson) {
-    return QString::fromStdString(nlohmann::json::parse(AJson).dump());
-}
+inline QString JsonText(const char* AJson) { return QString::fromStdString(nlohmann::json::parse(AJson).dump()); }
 
 // A customer record whose every field the customer operations send has a value of its own.
 inline TLumoCustomerInfo SampleCustomer() {

@@ -21,129 +21,164 @@ platform::TMemTableEh& ScratchTable() {
 // One call per operation, with distinct argument values so that a swapped member shows.
 const std::map<QString, TCall>& Calls() {
     static const std::map<QString, TCall> calls = {
-        {"QueryCardStocks", [](TLumoDataQueryManager& m) { int n; m.QueryCardStocks("c1", "r", "g", 2, 30, ScratchTable(), n); }},
-        {"QueryCardsByOwnerUserId", [](TLumoDataQueryManager& m) {
+        {"QueryCardStocks",
+         [](TLumoDataQueryManager& m) {
+             int n;
+             m.QueryCardStocks("c1", "r", "g", 2, 30, ScratchTable(), n);
+         }},
+        {"QueryCardsByOwnerUserId",
+         [](TLumoDataQueryManager& m) {
              int n;
              m.QueryCardsByOwnerUserId(true, 5, "c", "r", "u", "g", false, 3, 40, ScratchTable(), n);
          }},
-        {"CheckDeviceState", [](TLumoDataQueryManager& m) {
+        {"CheckDeviceState",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoCardInfo> cards;
              QList<TLumoDataCheckResultInfo> checks;
              m.CheckDeviceState(true, 9, {"A-1", "B-2"}, {dstInStorage, dstSale}, cards, checks);
          }},
-        {"CheckDeviceState, no states", [](TLumoDataQueryManager& m) {
+        {"CheckDeviceState, no states",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoCardInfo> cards;
              QList<TLumoDataCheckResultInfo> checks;
              m.CheckDeviceState(false, 9, {}, {}, cards, checks);
          }},
         {"ChangeCardState", [](TLumoDataQueryManager& m) { m.ChangeCardState(11, dstLost, 4); }},
         {"ChangeCardCountry", [](TLumoDataQueryManager& m) { m.ChangeCardCountry(11, 6, 4); }},
-        {"BatchChangeCardInfo", [](TLumoDataQueryManager& m) { m.BatchChangeCardInfo("1,2,3", 6, dstUse, 4, true, false); }},
-        {"QueryDeletedCard", [](TLumoDataQueryManager& m) {
+        {"BatchChangeCardInfo",
+         [](TLumoDataQueryManager& m) { m.BatchChangeCardInfo("1,2,3", 6, dstUse, 4, true, false); }},
+        {"QueryDeletedCard",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoDeletedCardsProductsContext> cards;
              m.QueryDeletedCard(77, cards);
          }},
-        {"GetCardProducts", [](TLumoDataQueryManager& m) {
+        {"GetCardProducts",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoProductInfo> products;
              m.GetCardProducts(123, products);
          }},
-        {"QueryCardInventory", [](TLumoDataQueryManager& m) {
+        {"QueryCardInventory",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoCardDataFormInfo> data;
              m.QueryCardInventory(8, data);
          }},
-        {"QueryCardStatistics", [](TLumoDataQueryManager& m) {
+        {"QueryCardStatistics",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoCardDataFormInfo> data;
              m.QueryCardStatistics(8, platform::TDateTime::FromDate(2024, 3, 1), data);
          }},
-        {"GetProductDataSet", [](TLumoDataQueryManager& m) {
+        {"GetProductDataSet",
+         [](TLumoDataQueryManager& m) {
              int n;
              m.GetProductDataSet("1", "x", pptGroup, 2, 50, ScratchTable(), n);
          }},
-        {"GetProductList", [](TLumoDataQueryManager& m) {
+        {"GetProductList",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoProductInfo> products;
              m.GetProductList(pmDeviceNum, "A-1", products);
          }},
-        {"GetProductpackageDetails", [](TLumoDataQueryManager& m) {
+        {"GetProductpackageDetails",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoProductInfo> products;
              m.GetProductpackageDetails("PK1", products);
          }},
-        {"GetSequenceNum", [](TLumoDataQueryManager& m) {
+        {"GetSequenceNum",
+         [](TLumoDataQueryManager& m) {
              QString number;
              platform::TDateTime time;
              m.GetSequenceNum(number, time);
          }},
-        {"GetCountyInfo", [](TLumoDataQueryManager& m) {
+        {"GetCountyInfo",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoCountryInfo> countries;
              m.GetCountyInfo(countries);
          }},
-        {"CreateAssetNumber", [](TLumoDataQueryManager& m) {
+        {"CreateAssetNumber",
+         [](TLumoDataQueryManager& m) {
              QStringList nums;
              m.CreateAssetNumber(3, nums);
          }},
-        {"QueryAssetNumber", [](TLumoDataQueryManager& m) {
+        {"QueryAssetNumber",
+         [](TLumoDataQueryManager& m) {
              QStringList nums;
              m.QueryAssetNumber("E1", nums);
          }},
-        {"GetAccountProducts", [](TLumoDataQueryManager& m) {
+        {"GetAccountProducts",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoProductInfo> products;
              m.GetAccountProducts("C1", ltGlobalCustomer, products);
          }},
-        {"GetAuthAccounts", [](TLumoDataQueryManager& m) {
+        {"GetAuthAccounts",
+         [](TLumoDataQueryManager& m) {
              TLumoAuthAccount filter{"gid", "adm", "usr", "dep", "cid", "2024", "cust", "ccid", 3, 2, 9};
              int n;
              m.GetAuthAccounts(5, filter, 4, 25, true, n, ScratchTable());
          }},
-        {"CreateCustomer", [](TLumoDataQueryManager& m) {
+        {"CreateCustomer",
+         [](TLumoDataQueryManager& m) {
              TLumoCustomerInfo c = SampleCustomer();
              m.CreateCustomer(5, raForeign, c);
          }},
-        {"CreateAdmin", [](TLumoDataQueryManager& m) {
+        {"CreateAdmin",
+         [](TLumoDataQueryManager& m) {
              TLumoMemberInfo member;
              member.MemberEmail = "a@b";
              m.CreateAdmin(5, ltNet, "C1", raForeign, member);
          }},
-        {"BindCustomerEnterprise", [](TLumoDataQueryManager& m) {
+        {"BindCustomerEnterprise",
+         [](TLumoDataQueryManager& m) {
              TLumoCustomerInfo c = SampleCustomer();
              m.BindCustomerEnterprise(5, raDomestic, c);
          }},
-        {"QueryCustomerInfoByName", [](TLumoDataQueryManager& m) {
+        {"QueryCustomerInfoByName",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoCustomerInfo> customers;
              m.QueryCustomerInfoByName("cn", ltNet, customers);
          }},
-        {"SearchAccountInfo", [](TLumoDataQueryManager& m) {
+        {"SearchAccountInfo",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoAccountInfo> accounts;
              m.SearchAccountInfo(5, 2, "s = 1", accounts);
          }},
         {"CreateActivity", [](TLumoDataQueryManager& m) { m.CreateActivity("AP1"); }},
-        {"GetRoleInfo", [](TLumoDataQueryManager& m) {
+        {"GetRoleInfo",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoNameIdInfo> roles;
              m.GetRoleInfo(roles);
          }},
-        {"GetSonList", [](TLumoDataQueryManager& m) {
+        {"GetSonList",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoNameIdInfo> sons;
              m.GetSonList(3, 1, sons);
          }},
-        {"OperateUserRole", [](TLumoDataQueryManager& m) {
+        {"OperateUserRole",
+         [](TLumoDataQueryManager& m) {
              m.OperateUserRole(operationDelete, {{5, "u", "d", "role name", 2}});
          }},
         {"OperateUserRole, empty", [](TLumoDataQueryManager& m) { m.OperateUserRole(operationAdd, {}); }},
-        {"OperateUserCountry", [](TLumoDataQueryManager& m) {
+        {"OperateUserCountry",
+         [](TLumoDataQueryManager& m) {
              m.OperateUserCountry(operationAdd, {{5, 6, "region", "u", "d", "dep"}});
          }},
-        {"GetUserCountryDataSet", [](TLumoDataQueryManager& m) {
+        {"GetUserCountryDataSet",
+         [](TLumoDataQueryManager& m) {
              int n;
              m.GetUserCountryDataSet(true, n, ScratchTable(), "u", "c", 2, 20);
          }},
-        {"HandleUserAssists", [](TLumoDataQueryManager& m) {
-             QList<TLumoUserAssistsInfo> assists{{1, 1, 5, 6, "as", "dep", platform::TDateTime::FromDate(2024, 1, 2), 0.0}};
+        {"HandleUserAssists",
+         [](TLumoDataQueryManager& m) {
+             QList<TLumoUserAssistsInfo> assists{
+                 {1, 1, 5, 6, "as", "dep", platform::TDateTime::FromDate(2024, 1, 2), 0.0}};
              m.HandleUserAssists(astInsert, assists);
          }},
         {"IsABeSetAssistByB", [](TLumoDataQueryManager& m) { m.IsABeSetAssistByB(5, 6, fntApplyProxy); }},
-        {"SearchProductInformation", [](TLumoDataQueryManager& m) {
+        {"SearchProductInformation",
+         [](TLumoDataQueryManager& m) {
              QList<TLumoProductInfo> products;
              m.SearchProductInformation(sptName, ptYun, "m", products);
          }},
-        {"FillProductInfos", [](TLumoDataQueryManager& m) {
+        {"FillProductInfos",
+         [](TLumoDataQueryManager& m) {
              TLumoProductInfo p;
              p.ProductId = 4;
              p.ProductType = ptDek;
@@ -151,15 +186,18 @@ const std::map<QString, TCall>& Calls() {
              QList<TLumoProductInfo> products{p};
              m.FillProductInfos("net", products);
          }},
-        {"QueryCardApplyInfo", [](TLumoDataQueryManager& m) {
+        {"QueryCardApplyInfo",
+         [](TLumoDataQueryManager& m) {
              QString code, remark;
              m.QueryCardApplyInfo("A-1", code, remark);
          }},
-        {"QueryCardApplyStatistics", [](TLumoDataQueryManager& m) {
+        {"QueryCardApplyStatistics",
+         [](TLumoDataQueryManager& m) {
              int n;
              m.QueryCardApplyStatistics("2024-03", 1, 10, ScratchTable(), n);
          }},
-        {"SearchApplyData", [](TLumoDataQueryManager& m) {
+        {"SearchApplyData",
+         [](TLumoDataQueryManager& m) {
              TLumoApplyFormQueryContext c;
              c.ApplyTypeSet = {atCardApply, atActivityApply};
              c.ApplyStateSet = {asRevoke};
@@ -170,12 +208,16 @@ const std::map<QString, TCall>& Calls() {
              int n;
              m.SearchApplyData(c, 3, 15, ScratchTable(), n);
          }},
-        {"GetWorkFlowStatus", [](TLumoDataQueryManager& m) {
+        {"GetWorkFlowStatus",
+         [](TLumoDataQueryManager& m) {
              QString names;
              int num;
              m.GetWorkFlowStatus(atLostApply, "AP1", wfLostCard2Apply, ScratchTable(), names, num);
          }},
-        {"PostNetSpeed", [](TLumoDataQueryManager& m) { m.PostNetSpeed({{nsstAuth, "10.0.0.1", 5000000000LL, 12, "d", 5}}); }},
+        {"PostNetSpeed",
+         [](TLumoDataQueryManager& m) {
+             m.PostNetSpeed({{nsstAuth, "10.0.0.1", 5000000000LL, 12, "d", 5}});
+         }},
     };
     return calls;
 }
@@ -233,7 +275,8 @@ private slots:
             R"("CustomerName":"N","BranchName":"bn","EnterpriseSecretPhoneNum":"139"})");
         row("QueryCustomerInfoByName", "POST", "/api/v1/data/customer/customerinfo",
             R"({"CustomerName":"cn","LicenseType":1})");
-        row("SearchAccountInfo", "POST", "data/account", R"({"SearchState":2,"UserId":5,"MemberStateCondition":"s = 1"})");
+        row("SearchAccountInfo", "POST", "data/account",
+            R"({"SearchState":2,"UserId":5,"MemberStateCondition":"s = 1"})");
         row("CreateActivity", "POST", "data/createactivity", R"({"ApplyId":"AP1"})");
         row("GetRoleInfo", "GET", "data/role", nullptr);
         row("GetSonList", "POST", "data/department", R"({"PDepartID":1,"DepartID":3})");
@@ -290,19 +333,29 @@ private slots:
         TManagerTestServer server;
         TLumoDataQueryManager manager(server.OlderAddress());
         server.AnswerTransport(server.OlderPath("data/countyinfo"),
-                               {{"CountryList", {{{"CountryID", 3}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
-                                                 {{"CountryID", 4}, {"CountryName", "上海"}}}}});
+                               {{"CountryList",
+                                 {{{"CountryID", 3}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
+                                  {{"CountryID", 4}, {"CountryName", "上海"}}}}});
         QList<TLumoCountryInfo> countries{{9, "old", "old"}};
         manager.GetCountyInfo(countries);
         QCOMPARE(countries.size(), 2);
         QCOMPARE(countries[0].CountryName, QStringLiteral("北京"));
         QCOMPARE(countries[1].CountryID, 4);
 
-        server.AnswerTransport(server.OlderPath("data/devicecheck"),
-                               {{"CardList", {{{"CardID", 7}, {"DeviceNum", "A-7"}, {"DeviceType", 1}, {"DeviceUse", 5},
-                                               {"CardState", 2}, {"ProductCount", 3}, {"UserId", 8}, {"UserName", "x"},
-                                               {"ReturnTime", "2024-01-02 03:04:05"}, {"CountryName", "r"}}}},
-                                {"DataCheckResults", {{{"ErrorMessage", "锁号不存在"}, {"ErrorCode", 5}, {"Tag", "B-1"}}}}});
+        server.AnswerTransport(
+            server.OlderPath("data/devicecheck"),
+            {{"CardList",
+              {{{"CardID", 7},
+                {"DeviceNum", "A-7"},
+                {"DeviceType", 1},
+                {"DeviceUse", 5},
+                {"CardState", 2},
+                {"ProductCount", 3},
+                {"UserId", 8},
+                {"UserName", "x"},
+                {"ReturnTime", "2024-01-02 03:04:05"},
+                {"CountryName", "r"}}}},
+             {"DataCheckResults", {{{"ErrorMessage", "锁号不存在"}, {"ErrorCode", 5}, {"Tag", "B-1"}}}}});
         QList<TLumoCardInfo> cards;
         QList<TLumoDataCheckResultInfo> checks;
         manager.CheckDeviceState(false, 1, {"A-7", "B-1"}, {dstInStorage}, cards, checks);
@@ -358,7 +411,8 @@ private slots:
         auto row = [](const char* name, const char* call, const char* path, const char* reply, const char* summary) {
             QTest::newRow(name) << QString(call) << QByteArray(path) << QString(reply) << QString::fromUtf8(summary);
         };
-        row("GetCardProducts", "GetCardProducts", "data/7", R"({"Products":[{"ProductId":3},{"ProductId":4}]})", "1:3,4");
+        row("GetCardProducts", "GetCardProducts", "data/7", R"({"Products":[{"ProductId":3},{"ProductId":4}]})",
+            "1:3,4");
         row("GetCardProducts, empty", "GetCardProducts", "data/7", R"({"Products":[]})", "1:");
         row("QueryCardInventory", "QueryCardInventory", "data/cardinventory",
             R"({"CardInventoryData":[{"CardDatas":[{"CardId":7},{"CardId":9}]},{"CardDatas":[]}]})", "2:7,9");
@@ -372,7 +426,8 @@ private slots:
             R"({"AccountProductList":[{"ProductId":6},{"ProductId":2}]})", "6,2");
         row("SearchAccountInfo", "SearchAccountInfo", "data/account",
             R"({"Result":true,"AccountList":[{"AccountId":"a1","AccountName":"n","AdminAccount":"aa",)"
-            R"("AdminAccountId":"ai","AdminType":2,"ProductCount":3}]})", "1:a1/n/aa/ai/2/3");
+            R"("AdminAccountId":"ai","AdminType":2,"ProductCount":3}]})",
+            "1:a1/n/aa/ai/2/3");
         row("SearchAccountInfo, refused", "SearchAccountInfo", "data/account",
             R"({"Result":false,"AccountList":[{"AccountId":"a1"}]})", "0:");
         row("GetSonList", "GetSonList", "data/department", R"({"SonInfomation":[{"Name":"部","Id":4},{"Id":5}]})",
@@ -384,7 +439,8 @@ private slots:
         row("FillProductInfos", "FillProductInfos", "data/fillproductinfos",
             R"({"ProductInfos":[{"ProductId":6,"ProductType":2,"ProductName":"six","ProductCode":"C6",)"
             R"("ParentCode":"P","ID":60},{"ProductId":4,"ProductType":2,"ProductName":"four","ID":40},)"
-            R"({"ProductId":5,"ProductType":2}]})", "4/four//40,6/six/P/60");
+            R"({"ProductId":5,"ProductType":2}]})",
+            "4/four//40,6/six/P/60");
         row("QueryCardApplyInfo", "QueryCardApplyInfo", "api/v1/apply/querycardapplyinfo",
             R"({"CardApplyFormCode":"F","CardApplyRemark":"R"})", "F/R");
         row("CreateCustomer", "CreateCustomer", "data/createcustomer",
@@ -420,48 +476,60 @@ private slots:
                    (AData.isEmpty() ? QString() : AData[0].CardUseFormInfos[0].CardTypeDataInfos[0].CardDeviceNums);
         };
         const std::map<QString, TSummary> calls = {
-            {"GetCardProducts", [&](TLumoDataQueryManager& m) {
+            {"GetCardProducts",
+             [&](TLumoDataQueryManager& m) {
                  QList<TLumoProductInfo> p{{}};
                  const bool ok = m.GetCardProducts(7, p);
                  return flag(ok) + u':' + ids(p);
              }},
-            {"QueryCardInventory", [&](TLumoDataQueryManager& m) {
+            {"QueryCardInventory",
+             [&](TLumoDataQueryManager& m) {
                  QList<TLumoCardDataFormInfo> d{{}};
                  m.QueryCardInventory(1, d);
                  return firstGroup(d);
              }},
-            {"QueryCardStatistics", [&](TLumoDataQueryManager& m) {
+            {"QueryCardStatistics",
+             [&](TLumoDataQueryManager& m) {
                  QList<TLumoCardDataFormInfo> d{{}};
                  m.QueryCardStatistics(1, 0.0, d);
                  return firstGroup(d);
              }},
-            {"GetProductpackageDetails", [&](TLumoDataQueryManager& m) {
+            {"GetProductpackageDetails",
+             [&](TLumoDataQueryManager& m) {
                  QList<TLumoProductInfo> p;
                  const bool ok = m.GetProductpackageDetails("PK", p);
                  return flag(ok) + u':' + ids(p) + u'/' + p.value(0).ParentCode;
              }},
-            {"GetSequenceNum", [](TLumoDataQueryManager& m) {
+            {"GetSequenceNum",
+             [](TLumoDataQueryManager& m) {
                  QString number("stale");
                  platform::TDateTime time;
                  m.GetSequenceNum(number, time);
                  return number + u' ' + time.ToWireText();
              }},
-            {"GetAccountProducts", [&](TLumoDataQueryManager& m) {
+            {"GetAccountProducts",
+             [&](TLumoDataQueryManager& m) {
                  QList<TLumoProductInfo> p{{}};
                  m.GetAccountProducts("C", ltNet, p);
                  return ids(p);
              }},
-            {"SearchAccountInfo", [&](TLumoDataQueryManager& m) {
+            {"SearchAccountInfo",
+             [&](TLumoDataQueryManager& m) {
                  QList<TLumoAccountInfo> a{{}};
                  const bool ok = m.SearchAccountInfo(1, 0, "", a);
                  QStringList parts;
                  for (const TLumoAccountInfo& i : a)
-                     parts << QStringList{i.AccountId, i.AccountName, i.AdminAccount, i.AdminAccountId,
-                                          QString::number(i.AdminType), QString::number(i.ProductCount)}
+                     parts << QStringList{i.AccountId,
+                                          i.AccountName,
+                                          i.AdminAccount,
+                                          i.AdminAccountId,
+                                          QString::number(i.AdminType),
+                                          QString::number(i.ProductCount)}
                                   .join(u'/');
                  return flag(ok) + u':' + parts.join(u',');
              }},
-            {"GetSonList", [](TLumoDataQueryManager& m) {
+            {"GetSonList",
+             [](TLumoDataQueryManager& m) {
                  QList<TLumoNameIdInfo> sons{{"stale", 1}};
                  m.GetSonList(1, 0, sons);
                  QStringList parts;
@@ -469,13 +537,16 @@ private slots:
                      parts << i.Name + u'=' + QString::number(i.Id);
                  return parts.join(u',');
              }},
-            {"SearchProductInformation", [&](TLumoDataQueryManager& m) {
+            {"SearchProductInformation",
+             [&](TLumoDataQueryManager& m) {
                  QList<TLumoProductInfo> p{{}};
                  const bool ok = m.SearchProductInformation(sptName, ptYun, "", p);
-                 return flag(ok) + u':' + QStringList{ids(p), QString::number(p[0].ProductType), p[0].ProductName,
-                                                      p[0].ProductCode}.join(u'/');
+                 return flag(ok) + u':' +
+                        QStringList{ids(p), QString::number(p[0].ProductType), p[0].ProductName, p[0].ProductCode}.join(
+                            u'/');
              }},
-            {"FillProductInfos", [](TLumoDataQueryManager& m) {
+            {"FillProductInfos",
+             [](TLumoDataQueryManager& m) {
                  QList<TLumoProductInfo> p(3);
                  for (int i = 0; i < 3; ++i) {
                      p[i].ProductId = 4 + i;
@@ -485,25 +556,32 @@ private slots:
                  QStringList parts;
                  for (const TLumoProductInfo& i : p)
                      parts << QStringList{QString::number(i.ProductId), i.ProductName, i.ParentCode,
-                                          QString::number(i.ID)}.join(u'/');
+                                          QString::number(i.ID)}
+                                  .join(u'/');
                  return parts.join(u',');
              }},
-            {"QueryCardApplyInfo", [](TLumoDataQueryManager& m) {
+            {"QueryCardApplyInfo",
+             [](TLumoDataQueryManager& m) {
                  QString code("stale"), remark("stale");
                  m.QueryCardApplyInfo("A", code, remark);
                  return code + u'/' + remark;
              }},
-            {"CreateCustomer", [&](TLumoDataQueryManager& m) {
+            {"CreateCustomer",
+             [&](TLumoDataQueryManager& m) {
                  TLumoCustomerInfo c = SampleCustomer();
                  const bool ok = m.CreateCustomer(1, raDomestic, c);
-                 return flag(ok) + u':' + QStringList{c.CustomerID, c.Member.MemberID, c.Member.MemberPhoneNo}.join(u'/');
+                 return flag(ok) + u':' +
+                        QStringList{c.CustomerID, c.Member.MemberID, c.Member.MemberPhoneNo}.join(u'/');
              }},
-            {"CreateAdmin", [&](TLumoDataQueryManager& m) {
+            {"CreateAdmin",
+             [&](TLumoDataQueryManager& m) {
                  TLumoMemberInfo member;
                  const bool ok = m.CreateAdmin(1, ltNet, "C", raDomestic, member);
-                 return flag(ok) + u':' + member.MemberID + u'/' + member.MemberEmail + u'/' + flag(member.IsCloudAccount);
+                 return flag(ok) + u':' + member.MemberID + u'/' + member.MemberEmail + u'/' +
+                        flag(member.IsCloudAccount);
              }},
-            {"BindCustomerEnterprise", [&](TLumoDataQueryManager& m) {
+            {"BindCustomerEnterprise",
+             [&](TLumoDataQueryManager& m) {
                  TLumoCustomerInfo c = SampleCustomer();
                  const bool ok = m.BindCustomerEnterprise(1, raDomestic, c);
                  return flag(ok) + u':' + c.EnterpriseInfo.EnterpriseName + u'/' + c.EnterpriseInfo.EnterpriseEmail;
@@ -511,12 +589,10 @@ private slots:
             {"ChangeCardState", [&](TLumoDataQueryManager& m) { return flag(m.ChangeCardState(1, dstUse, 2)); }},
             {"ChangeCardCountry", [&](TLumoDataQueryManager& m) { return flag(m.ChangeCardCountry(1, 2, 3)); }},
             {"OperateUserRole", [&](TLumoDataQueryManager& m) { return flag(m.OperateUserRole(operationAdd, {})); }},
-            {"OperateUserCountry", [&](TLumoDataQueryManager& m) {
-                 return flag(m.OperateUserCountry(operationDelete, {}));
-             }},
-            {"IsABeSetAssistByB", [&](TLumoDataQueryManager& m) {
-                 return flag(m.IsABeSetAssistByB(1, 2, fntApplyInform));
-             }},
+            {"OperateUserCountry",
+             [&](TLumoDataQueryManager& m) { return flag(m.OperateUserCountry(operationDelete, {})); }},
+            {"IsABeSetAssistByB",
+             [&](TLumoDataQueryManager& m) { return flag(m.IsABeSetAssistByB(1, 2, fntApplyInform)); }},
         };
         TManagerTestServer server;
         TLumoDataQueryManager manager(server.OlderAddress());
@@ -549,42 +625,50 @@ private slots:
         QFETCH(QString, totalKey);
         using TTableCall = std::function<int(TLumoDataQueryManager&, platform::TMemTableEh&)>;
         static const std::map<QString, TTableCall> calls = {
-            {"QueryCardStocks", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"QueryCardStocks",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  int n = 0;
                  m.QueryCardStocks("", "", "", 1, 20, t, n);
                  return n;
              }},
-            {"QueryCardsByOwnerUserId", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"QueryCardsByOwnerUserId",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  int n = 0;
                  m.QueryCardsByOwnerUserId(false, 1, "", "", "", "", true, 1, 20, t, n);
                  return n;
              }},
-            {"GetProductDataSet", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"GetProductDataSet",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  int n = 0;
                  m.GetProductDataSet("", "", pptAll, 1, 20, t, n);
                  return n;
              }},
-            {"GetAuthAccounts", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"GetAuthAccounts",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  int n = 0;
                  m.GetAuthAccounts(1, {}, 1, 20, false, n, t);
                  return n;
              }},
-            {"GetUserCountryDataSet", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"GetUserCountryDataSet",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  int n = 0;
                  const bool ok = m.GetUserCountryDataSet(false, n, t, "", "", 1, 20);
                  return ok ? n : -1;
              }},
-            {"QueryCardApplyStatistics", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"QueryCardApplyStatistics",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  int n = 0;
                  m.QueryCardApplyStatistics("", 1, 20, t, n);
                  return n;
              }},
-            {"SearchApplyData", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"SearchApplyData",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  int n = 0;
                  m.SearchApplyData({}, 1, 20, t, n);
                  return n;
              }},
-            {"GetWorkFlowStatus", [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
+            {"GetWorkFlowStatus",
+             [](TLumoDataQueryManager& m, platform::TMemTableEh& t) {
                  QString names;
                  int n = 0;
                  m.GetWorkFlowStatus(atCardApply, "A", wfBranchCardApply, t, names, n);
@@ -637,9 +721,9 @@ private slots:
         QFETCH(bool, success);
         TManagerTestServer server;
         TLumoDataQueryManager manager(server.OlderAddress());
-        server.AnswerTransport(server.OlderPath("data/batchchangecardinfo"),
-                               {{"Result", result}, {"UpdateCardsCountrySuccess", countryOk},
-                                {"UpdateCardsStateSuccess", stateOk}});
+        server.AnswerTransport(
+            server.OlderPath("data/batchchangecardinfo"),
+            {{"Result", result}, {"UpdateCardsCountrySuccess", countryOk}, {"UpdateCardsStateSuccess", stateOk}});
         TLumoBatchChangeCardInfoResult outcome;
         QCOMPARE(manager.BatchChangeCardInfo("1", 2, dstUse, 3, askCountry, askState, &outcome), success);
         QCOMPARE(outcome.Result, result);
@@ -672,9 +756,13 @@ private slots:
             list.push_back({{"ProductId", 100 + i}, {"ProductName", "p"}, {"FloatCount", 9}});
         server.AnswerTransport(server.OlderPath("data/deletedcards"),
                                {{"Result", result},
-                                {"CardList", {{{"GUID", "g1"}, {"CardID", 5}, {"CardStatus", true},
-                                               {"DeleteOperationTime", "2024-05-06 07:08:09"},
-                                               {"ProductCount", productCount}, {"Products", list}}}}});
+                                {"CardList",
+                                 {{{"GUID", "g1"},
+                                   {"CardID", 5},
+                                   {"CardStatus", true},
+                                   {"DeleteOperationTime", "2024-05-06 07:08:09"},
+                                   {"ProductCount", productCount},
+                                   {"Products", list}}}}});
         QList<TLumoDeletedCardsProductsContext> got{{}};
         manager.QueryDeletedCard(5, got);
         QCOMPARE(got.size(), cards);
@@ -724,7 +812,8 @@ private slots:
         TManagerTestServer server;
         TLumoDataQueryManager manager(server.OlderAddress());
         QStringList nums{"old"};
-        server.AnswerTransport(server.OlderPath("data/createassetnumber"), {{"Result", false}, {"AssetNums", "A1\r\nA2"}});
+        server.AnswerTransport(server.OlderPath("data/createassetnumber"),
+                               {{"Result", false}, {"AssetNums", "A1\r\nA2"}});
         QVERIFY(!manager.CreateAssetNumber(2, nums));
         QCOMPARE(nums, QStringList({"A1", "A2"}));
         server.Answer(server.OlderPath("data/queryassetnumber"), 299, {});

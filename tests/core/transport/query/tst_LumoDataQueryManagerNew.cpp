@@ -23,32 +23,39 @@ void AddFormColumns(platform::TMemTableEh& ATable) {
 
 const std::map<QString, TCall>& Calls() {
     static const std::map<QString, TCall> calls = {
-        {"CreateCustomer", [](TLumoDataQueryManagerNew& m) {
+        {"CreateCustomer",
+         [](TLumoDataQueryManagerNew& m) {
              TLumoCustomerInfo c = SampleCustomer();
              m.CreateCustomer(5, raForeign, c);
          }},
-        {"CreateAdmin", [](TLumoDataQueryManagerNew& m) {
+        {"CreateAdmin",
+         [](TLumoDataQueryManagerNew& m) {
              TLumoMemberInfo member;
              member.MemberEmail = "a@b";
              m.CreateAdmin(5, ltGlobalPersonal, "C1", raDomestic, member);
          }},
-        {"BindCustomerEnterprise", [](TLumoDataQueryManagerNew& m) {
+        {"BindCustomerEnterprise",
+         [](TLumoDataQueryManagerNew& m) {
              TLumoCustomerInfo c = SampleCustomer();
              m.BindCustomerEnterprise(5, raForeign, c);
          }},
-        {"QueryCustomerInfoByName", [](TLumoDataQueryManagerNew& m) {
+        {"QueryCustomerInfoByName",
+         [](TLumoDataQueryManagerNew& m) {
              QList<TLumoCustomerInfo> customers;
              m.QueryCustomerInfoByName("c'n", ltNet, true, customers);
          }},
-        {"GetCostAttributionList", [](TLumoDataQueryManagerNew& m) {
+        {"GetCostAttributionList",
+         [](TLumoDataQueryManagerNew& m) {
              QList<TLumoCostAttributionInfo> items;
              m.GetCostAttributionList(items);
          }},
-        {"GetProductListWithFeature", [](TLumoDataQueryManagerNew& m) {
+        {"GetProductListWithFeature",
+         [](TLumoDataQueryManagerNew& m) {
              QList<TLumoProductInfo> products;
              m.GetProductListWithFeature(products);
          }},
-        {"QueryProduct", [](TLumoDataQueryManagerNew& m) {
+        {"QueryProduct",
+         [](TLumoDataQueryManagerNew& m) {
              TLumoProductInfo p;
              p.ProductId = 4;
              p.ProductType = ptDek;
@@ -56,11 +63,13 @@ const std::map<QString, TCall>& Calls() {
              QList<TLumoProductInfo> products{p};
              m.QueryProduct(gdtNet, products);
          }},
-        {"QueryProduct, empty", [](TLumoDataQueryManagerNew& m) {
+        {"QueryProduct, empty",
+         [](TLumoDataQueryManagerNew& m) {
              QList<TLumoProductInfo> products;
              m.QueryProduct(gdtLocal, products);
          }},
-        {"SearchApplyData", [](TLumoDataQueryManagerNew& m) {
+        {"SearchApplyData",
+         [](TLumoDataQueryManagerNew& m) {
              TLumoApplyFormQueryContextEx c{2, 1, 3, "r", "s", "2024-01-01", "2024-01-31", 99, 98};
              platform::TMemTableEh table;
              AddFormColumns(table);
@@ -129,8 +138,11 @@ private slots:
     void customerRecords() {
         TManagerTestServer server;
         TLumoDataQueryManagerNew manager(server.CurrentHost(), server.Port());
-        const ordered_json customer = {{"CustomerID", "c1"}, {"CustomerName", "甲"}, {"CustomerRegionId", 7},
-                                       {"Enterprise", {{"EnterpriseName", "e"}}}, {"Member", {{"MemberID", "m"}}}};
+        const ordered_json customer = {{"CustomerID", "c1"},
+                                       {"CustomerName", "甲"},
+                                       {"CustomerRegionId", 7},
+                                       {"Enterprise", {{"EnterpriseName", "e"}}},
+                                       {"Member", {{"MemberID", "m"}}}};
         server.AnswerTransport("//api/v1/data/customer/customerinfo",
                                {{"Result", false}, {"CustomerList", ordered_json::array({customer})}});
         QList<TLumoCustomerInfo> customers{{}};
@@ -187,7 +199,8 @@ private slots:
         QFETCH(QString, summary);
         using TSummary = std::function<QString(TLumoDataQueryManagerNew&)>;
         const std::map<QString, TSummary> calls = {
-            {"GetCostAttributionList", [](TLumoDataQueryManagerNew& m) {
+            {"GetCostAttributionList",
+             [](TLumoDataQueryManagerNew& m) {
                  QList<TLumoCostAttributionInfo> items{{"stale", "stale"}};
                  m.GetCostAttributionList(items);
                  QStringList parts;
@@ -195,7 +208,8 @@ private slots:
                      parts << i.Code + u'=' + i.Name;
                  return parts.join(u',');
              }},
-            {"GetProductListWithFeature", [](TLumoDataQueryManagerNew& m) {
+            {"GetProductListWithFeature",
+             [](TLumoDataQueryManagerNew& m) {
                  QList<TLumoProductInfo> products{{}};
                  m.GetProductListWithFeature(products);
                  QStringList features;
@@ -203,15 +217,18 @@ private slots:
                      features << f.FeatureName;
                  return QString::number(products.size() == 1 ? products[0].ProductId : -1) + u':' + features.join(u',');
              }},
-            {"CreateAdmin", [](TLumoDataQueryManagerNew& m) {
+            {"CreateAdmin",
+             [](TLumoDataQueryManagerNew& m) {
                  TLumoMemberInfo member;
                  member.MemberPhoneNo = "keep";
                  const bool ok = m.CreateAdmin(1, ltNet, "C", raDomestic, member);
                  return QString::number(int(ok)) + u':' +
                         QStringList{member.MemberID, member.MemberEmail, QString::number(int(member.IsCloudAccount)),
-                                    member.MemberPhoneNo}.join(u'/');
+                                    member.MemberPhoneNo}
+                            .join(u'/');
              }},
-            {"BindCustomerEnterprise", [](TLumoDataQueryManagerNew& m) {
+            {"BindCustomerEnterprise",
+             [](TLumoDataQueryManagerNew& m) {
                  TLumoCustomerInfo c = SampleCustomer();
                  const bool ok = m.BindCustomerEnterprise(1, raForeign, c);
                  return QString::number(int(ok)) + u':' +
@@ -253,11 +270,17 @@ private slots:
         QCOMPARE(table.RecordCount(), 1);
         QCOMPARE(total, -1);
 
-        server.AnswerTransport("/api/v1/apply/searchapplydata",
-                               {{"dataList", {{{"Code", "F-1"}, {"Topic", "t"}, {"AppliorName", "a"}, {"ApplyStateId", 2},
-                                               {"Department", "d"}, {"Id", "42"}, {"ApplyChildType", 1},
-                                               {"ApplyType", 3}, {"ApplyFormSubmitTime", "2024-02-03 04:05:06"}}}},
-                                {"RecordAmount", 17}});
+        server.AnswerTransport("/api/v1/apply/searchapplydata", {{"dataList",
+                                                                  {{{"Code", "F-1"},
+                                                                    {"Topic", "t"},
+                                                                    {"AppliorName", "a"},
+                                                                    {"ApplyStateId", 2},
+                                                                    {"Department", "d"},
+                                                                    {"Id", "42"},
+                                                                    {"ApplyChildType", 1},
+                                                                    {"ApplyType", 3},
+                                                                    {"ApplyFormSubmitTime", "2024-02-03 04:05:06"}}}},
+                                                                 {"RecordAmount", 17}});
         manager.SearchApplyData({}, 1, 20, table, total);
         QCOMPARE(total, 17);
         QCOMPARE(table.RecordCount(), 1);
@@ -268,7 +291,8 @@ private slots:
         QCOMPARE(table.AsDateTime(0, table.FieldByName("apply_submit_time")).ToWireText(),
                  QStringLiteral("2024-02-03 04:05:06"));
 
-        server.AnswerTransport("/api/v1/apply/searchapplydata", {{"dataList", ordered_json::array()}, {"RecordAmount", 0}});
+        server.AnswerTransport("/api/v1/apply/searchapplydata",
+                               {{"dataList", ordered_json::array()}, {"RecordAmount", 0}});
         manager.SearchApplyData({}, 2, 20, table, total);
         QVERIFY(table.IsEmpty());
         QCOMPARE(total, 0);

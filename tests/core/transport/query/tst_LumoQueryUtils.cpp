@@ -42,31 +42,56 @@ private slots:
     void numberList_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("condition");
-        QTest::newRow("ranges and full-width comma") << "5-7, 3，1" << "(id in (1,3) or  id between 5 and 7 )";
-        QTest::newRow("text order") << "9,10" << "(id in (10,9))";
-        QTest::newRow("reversed range kept") << "3-1" << "( id between 3 and 1 )";
-        QTest::newRow("letters left of dash") << "abc-5" << "(id in (5))";
-        QTest::newRow("open range") << "5-" << "(id in (5))";
-        QTest::newRow("negative is a broken range") << "-5" << "(id in (5))";
-        QTest::newRow("later range first") << "1-2,4-6" << "( id between 4 and 6  or  id between 1 and 2 )";
-        QTest::newRow("leading zeros dropped") << "007" << "";
-        QTest::newRow("letters dropped") << "a-b" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("only separators") << " ,，;；\r\n" << "";
-        QTest::newRow("semicolons and lines") << "4;2；8\r\n6\n1\r3" << "(id in (1,2,3,4,6,8))";
-        QTest::newRow("duplicates kept") << "2,2" << "(id in (2,2))";
-        QTest::newRow("zero") << "0,0-0" << "(id in (0) or  id between 0 and 0 )";
-        QTest::newRow("leading zero in range end") << "1-02" << "(id in (1))";
-        QTest::newRow("32-bit bound") << "2147483647,2147483648" << "(id in (2147483647))";
-        QTest::newRow("overflow in range") << "1-99999999999" << "(id in (1))";
-        QTest::newRow("sign") << "+5" << "";
-        QTest::newRow("full-width digits") << "１２" << "";
-        QTest::newRow("quote in item") << "1'-2" << "(id in (2))";
-        QTest::newRow("injection attempt") << "1) or (1=1" << "";
-        QTest::newRow("backslash") << "5\\,6" << "(id in (6))";
-        QTest::newRow("double dash") << "1--5" << "(id in (1))";
-        QTest::newRow("number and broken range") << "3,abc-5" << "(id in (3) or id in (5))";
-        QTest::newRow("broken range after a range") << "1-2,x-9" << "(id in (9) or  id between 1 and 2 )";
+        QTest::newRow("ranges and full-width comma") << "5-7, 3，1"
+                                                     << "(id in (1,3) or  id between 5 and 7 )";
+        QTest::newRow("text order") << "9,10"
+                                    << "(id in (10,9))";
+        QTest::newRow("reversed range kept") << "3-1"
+                                             << "( id between 3 and 1 )";
+        QTest::newRow("letters left of dash") << "abc-5"
+                                              << "(id in (5))";
+        QTest::newRow("open range") << "5-"
+                                    << "(id in (5))";
+        QTest::newRow("negative is a broken range") << "-5"
+                                                    << "(id in (5))";
+        QTest::newRow("later range first") << "1-2,4-6"
+                                           << "( id between 4 and 6  or  id between 1 and 2 )";
+        QTest::newRow("leading zeros dropped") << "007"
+                                               << "";
+        QTest::newRow("letters dropped") << "a-b"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only separators") << " ,，;；\r\n"
+                                         << "";
+        QTest::newRow("semicolons and lines") << "4;2；8\r\n6\n1\r3"
+                                              << "(id in (1,2,3,4,6,8))";
+        QTest::newRow("duplicates kept") << "2,2"
+                                         << "(id in (2,2))";
+        QTest::newRow("zero") << "0,0-0"
+                              << "(id in (0) or  id between 0 and 0 )";
+        QTest::newRow("leading zero in range end") << "1-02"
+                                                   << "(id in (1))";
+        QTest::newRow("32-bit bound") << "2147483647,2147483648"
+                                      << "(id in (2147483647))";
+        QTest::newRow("overflow in range") << "1-99999999999"
+                                           << "(id in (1))";
+        QTest::newRow("sign") << "+5"
+                              << "";
+        QTest::newRow("full-width digits") << "１２"
+                                           << "";
+        QTest::newRow("quote in item") << "1'-2"
+                                       << "(id in (2))";
+        QTest::newRow("injection attempt") << "1) or (1=1"
+                                           << "";
+        QTest::newRow("backslash") << "5\\,6"
+                                   << "(id in (6))";
+        QTest::newRow("double dash") << "1--5"
+                                     << "(id in (1))";
+        QTest::newRow("number and broken range") << "3,abc-5"
+                                                 << "(id in (3) or id in (5))";
+        QTest::newRow("broken range after a range") << "1-2,x-9"
+                                                    << "(id in (9) or  id between 1 and 2 )";
     }
     void numberList() {
         QFETCH(QString, text);
@@ -106,11 +131,21 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("both") << "(id in (1))" << "x = 1" << "(id in (1)) and x = 1";
-        QTest::newRow("left only") << "x = 1" << "" << "x = 1";
-        QTest::newRow("right only") << "" << "(id in (1))" << "(id in (1))";
-        QTest::newRow("none") << "" << "" << "";
-        QTest::newRow("percent signs kept") << "a like '%1%'" << "b like '%2%'" << "a like '%1%' and b like '%2%'";
+        QTest::newRow("both") << "(id in (1))"
+                              << "x = 1"
+                              << "(id in (1)) and x = 1";
+        QTest::newRow("left only") << "x = 1"
+                                   << ""
+                                   << "x = 1";
+        QTest::newRow("right only") << ""
+                                    << "(id in (1))"
+                                    << "(id in (1))";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+        QTest::newRow("percent signs kept") << "a like '%1%'"
+                                            << "b like '%2%'"
+                                            << "a like '%1%' and b like '%2%'";
     }
     void andCondition() {
         QFETCH(QString, a);
@@ -122,11 +157,16 @@ private slots:
     void literals_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("like");
-        QTest::newRow("plain") << "北京" << "country_name like '%北京%'";
-        QTest::newRow("quote") << "O'Neil" << "country_name like '%O''Neil%'";
-        QTest::newRow("backslash") << "a\\b" << "country_name like '%a\\\\b%'";
-        QTest::newRow("backslash before quote") << "\\'" << "country_name like '%\\\\''%'";
-        QTest::newRow("empty") << "" << "country_name like '%%'";
+        QTest::newRow("plain") << "北京"
+                               << "country_name like '%北京%'";
+        QTest::newRow("quote") << "O'Neil"
+                               << "country_name like '%O''Neil%'";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "country_name like '%a\\\\b%'";
+        QTest::newRow("backslash before quote") << "\\'"
+                                                << "country_name like '%\\\\''%'";
+        QTest::newRow("empty") << ""
+                               << "country_name like '%%'";
     }
     void literals() {
         QFETCH(QString, text);
@@ -147,9 +187,22 @@ private slots:
     // back as the typed text.
     void typedTextCannotEndLiteral_data() {
         QTest::addColumn<QString>("typed");
-        const QStringList nasty = {"'", "''", "\\", "\\'", "'\\", "\\\\'", "' or '1'='1", "x\\' or 1=1 -- ",
-                                   "'); drop table t; --", "\\\\\\", "'''", "%'_", "\n'\r", QString(QChar(0)) + "'",
-                                   "中文'\\", "\\\\''\\\\''"};
+        const QStringList nasty = {"'",
+                                   "''",
+                                   "\\",
+                                   "\\'",
+                                   "'\\",
+                                   "\\\\'",
+                                   "' or '1'='1",
+                                   "x\\' or 1=1 -- ",
+                                   "'); drop table t; --",
+                                   "\\\\\\",
+                                   "'''",
+                                   "%'_",
+                                   "\n'\r",
+                                   QString(QChar(0)) + "'",
+                                   "中文'\\",
+                                   "\\\\''\\\\''"};
         for (const QString& s : nasty)
             QTest::newRow(qPrintable(s.toUtf8().toHex())) << s;
     }
@@ -205,7 +258,8 @@ private slots:
     }
 
     void queryDate() {
-        QCOMPARE(FormatQueryDate(platform::TDateTime::FromDateTime(2024, 3, 7, 23, 59, 59)), QStringLiteral("2024-03-07"));
+        QCOMPARE(FormatQueryDate(platform::TDateTime::FromDateTime(2024, 3, 7, 23, 59, 59)),
+                 QStringLiteral("2024-03-07"));
     }
 };
 

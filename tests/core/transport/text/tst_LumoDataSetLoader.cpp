@@ -40,8 +40,10 @@ private slots:
     void valuesByFieldType() {
         TMemTableEh t;
         AddFields(t);
-        const QString error = Error(t, "[{\"Name\":\"中\\\"x\"," R"("Count":3.9,"Big":9007199254740993,"Ok":true,"Price":1.25,)"
-                                       R"("Day":"2020-02-29","At":"2020-02-29 10:11:12","Data":"AAE=","Clock":"10:00:00"}])");
+        const QString error =
+            Error(t, "[{\"Name\":\"中\\\"x\","
+                     R"("Count":3.9,"Big":9007199254740993,"Ok":true,"Price":1.25,)"
+                     R"("Day":"2020-02-29","At":"2020-02-29 10:11:12","Data":"AAE=","Clock":"10:00:00"}])");
         QCOMPARE(error, QString());
         QCOMPARE(t.RecordCount(), 1);
         QCOMPARE(t.AsString(0, 0), u"中\"x"_qs);
@@ -80,18 +82,21 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString cast = u"EInvalidCast:Invalid class typecast"_qs;
         QTest::newRow("Boolean 1") << QByteArray(R"({"Ok":1})") << u"ELumoMapperException:Invalid JSON for field Ok"_qs;
-        QTest::newRow("Boolean text") << QByteArray(R"({"Ok":"true"})") << u"ELumoMapperException:Invalid JSON for field Ok"_qs;
-        QTest::newRow("date slashes") << QByteArray(R"({"Day":"2020/01/01"})") << u"ELumoMapperException:Invalid ISO Date String"_qs;
-        QTest::newRow("date-time slashes") << QByteArray(R"({"At":"2020/01/01 00:00:00"})")
-                                           << u"ELumoMapperException:Invalid ISO DateTime String"_qs;
-        QTest::newRow("date-time date only") << QByteArray(R"({"At":"2020-01-01"})")
-                                             << u"ELumoMapperException:Invalid ISO DateTime String"_qs;
+        QTest::newRow("Boolean text") << QByteArray(R"({"Ok":"true"})")
+                                      << u"ELumoMapperException:Invalid JSON for field Ok"_qs;
+        QTest::newRow("date slashes") << QByteArray(R"({"Day":"2020/01/01"})")
+                                      << u"ELumoMapperException:Invalid ISO Date String"_qs;
+        QTest::newRow("date-time slashes")
+            << QByteArray(R"({"At":"2020/01/01 00:00:00"})") << u"ELumoMapperException:Invalid ISO DateTime String"_qs;
+        QTest::newRow("date-time date only")
+            << QByteArray(R"({"At":"2020-01-01"})") << u"ELumoMapperException:Invalid ISO DateTime String"_qs;
         QTest::newRow("string from number") << QByteArray(R"({"Name":5})") << cast;
         QTest::newRow("integer from string") << QByteArray(R"({"Count":"5"})") << cast;
         QTest::newRow("float from string") << QByteArray(R"({"Price":"1.5"})") << cast;
         QTest::newRow("date from number") << QByteArray(R"({"Day":43000})") << cast;
         QTest::newRow("row not an object") << QByteArray("5") << cast;
-        QTest::newRow("blob not base64") << QByteArray(R"({"Data":"A"})") << u"ELumoMapperException:Invalid JSON for field Data"_qs;
+        QTest::newRow("blob not base64") << QByteArray(R"({"Data":"A"})")
+                                         << u"ELumoMapperException:Invalid JSON for field Data"_qs;
     }
     void failures() {
         QFETCH(QByteArray, row);
@@ -140,7 +145,8 @@ private slots:
         t.SetDateTime(row, 6, TDateTime::FromDateTime(2021, 1, 2, 3, 4, 5));
         t.SetBytes(row, 7, QByteArray("\x00\x01", 2));
         const QByteArray json = QByteArray::fromBase64(TLumoDataUtils::SaveDataSetToJsonData(t));
-        QCOMPARE(json, QByteArray("[{\"name\":\"a\\\"b\"," R"("count":7,"big":null,"ok":false,"price":null,"day":null,)"
+        QCOMPARE(json, QByteArray("[{\"name\":\"a\\\"b\","
+                                  R"("count":7,"big":null,"ok":false,"price":null,"day":null,)"
                                   R"("at":"2021-01-02 03:04:05","data":"AAE="}])"));
     }
 };

@@ -31,16 +31,26 @@ QByteArray Decode(const QByteArray& text) { return QByteArray::fromBase64(text);
 
 // The property's value as text, for comparing read results in one column.
 QString ValueText(const TFixtureRequest& r, const QString& key) {
-    if (key == u"Text") return r.Text();
-    if (key == u"Number") return QString::number(r.Number());
-    if (key == u"Big") return QString::number(r.Big());
-    if (key == u"Flag") return r.Flag() ? QStringLiteral("true") : QStringLiteral("false");
-    if (key == u"Kind") return QString::number(static_cast<int>(r.Kind()));
-    if (key == u"Roles") return QString::number(r.Roles().Bits());
-    if (key == u"When") return r.When().IsZero() ? QStringLiteral("0") : r.When().ToWireText();
-    if (key == u"Table") return QString::fromLatin1(r.Table());
-    if (key == u"Groups") return QString::number(r.Groups().Count());
-    if (key == u"Entity") return r.Entity().Label();
+    if (key == u"Text")
+        return r.Text();
+    if (key == u"Number")
+        return QString::number(r.Number());
+    if (key == u"Big")
+        return QString::number(r.Big());
+    if (key == u"Flag")
+        return r.Flag() ? QStringLiteral("true") : QStringLiteral("false");
+    if (key == u"Kind")
+        return QString::number(static_cast<int>(r.Kind()));
+    if (key == u"Roles")
+        return QString::number(r.Roles().Bits());
+    if (key == u"When")
+        return r.When().IsZero() ? QStringLiteral("0") : r.When().ToWireText();
+    if (key == u"Table")
+        return QString::fromLatin1(r.Table());
+    if (key == u"Groups")
+        return QString::number(r.Groups().Count());
+    if (key == u"Entity")
+        return r.Entity().Label();
     return QStringLiteral("?");
 }
 
@@ -89,8 +99,8 @@ private slots:
         QTest::newRow("string/true") << "Text" << QByteArray("true") << "" << none;
         QTest::newRow("string/object") << "Text" << QByteArray("{\"a\":1}") << "" << none;
         QTest::newRow("string/array") << "Text" << QByteArray("[1]") << "" << none;
-        QTest::newRow("string/unicode escape") << "Text" << QByteArray("\"\\u4e2d\\ud83d\\ude00\"")
-                                              << QString::fromUtf8("中\xF0\x9F\x98\x80") << none;
+        QTest::newRow("string/unicode escape")
+            << "Text" << QByteArray("\"\\u4e2d\\ud83d\\ude00\"") << QString::fromUtf8("中\xF0\x9F\x98\x80") << none;
         // integer
         QTest::newRow("int/number") << "Number" << QByteArray("-17") << "-17" << none;
         QTest::newRow("int/digit string") << "Number" << QByteArray("\"123\"") << "123" << none;
@@ -122,8 +132,8 @@ private slots:
         QTest::newRow("set/other") << "Roles" << QByteArray("false") << "0" << none;
         // date-time
         QTest::newRow("date/text") << "When" << QByteArray("\"2019-12-31 23:59:59\"") << "2019-12-31 23:59:59" << none;
-        QTest::newRow("date/T and fraction") << "When" << QByteArray("\"2019-12-31T23:59:59.123+08:00\"")
-                                             << "2019-12-31 23:59:59" << none;
+        QTest::newRow("date/T and fraction")
+            << "When" << QByteArray("\"2019-12-31T23:59:59.123+08:00\"") << "2019-12-31 23:59:59" << none;
         QTest::newRow("date/null") << "When" << QByteArray("null") << "0" << none;
         QTest::newRow("date/slashes") << "When" << QByteArray("\"2019/12/31 23:59:59\"") << "1899-12-31 12:00:00"
                                       << badDate;
@@ -140,11 +150,12 @@ private slots:
         QTest::newRow("entity/number") << "Entity" << QByteArray("1") << "old"
                                        << u"ELumoMapperException:Cannot deserialize property Entity"_qs;
         QTest::newRow("list/null") << "Groups" << QByteArray("null") << "0" << none;
-        QTest::newRow("list/object") << "Groups" << QByteArray("{}") << "0"
-                                     << u"ELumoMapperException:Cannot restore Groups because the related json property is not an array"_qs;
+        QTest::newRow("list/object")
+            << "Groups" << QByteArray("{}") << "0"
+            << u"ELumoMapperException:Cannot restore Groups because the related json property is not an array"_qs;
         QTest::newRow("list/element not object") << "Groups" << QByteArray("[{},1]") << "1" << cast;
-        QTest::newRow("list/lenient item values") << "Groups" << QByteArray("[{\"Items\":[{\"Name\":1},{\"Count\":true}]},{}]")
-                                                  << "2" << none;
+        QTest::newRow("list/lenient item values")
+            << "Groups" << QByteArray("[{\"Items\":[{\"Name\":1},{\"Count\":true}]},{}]") << "2" << none;
     }
     void readingRules() {
         QFETCH(QString, key);
@@ -161,7 +172,8 @@ private slots:
         // An item that fails half way is not appended; the items before it stay.
         TFixtureRequest r;
         QVERIFY_THROWS_EXCEPTION(ELumoMapperException,
-            TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(R"({"Groups":[{"Title":"a"},{"Title":"b","Items":5}]})")));
+                                 TLumoDataUtils::LoadDataObjectFromJsonData(
+                                     r, B64(R"({"Groups":[{"Title":"a"},{"Title":"b","Items":5}]})")));
         QCOMPARE(r.Groups().Count(), 1);
         QCOMPARE(r.Groups()[0].Title(), u"a"_qs);
     }
@@ -309,8 +321,9 @@ private slots:
         // it, a second large one that must be copied, and a nested one.
         const QByteArray big(200000, 'A');
         const QByteArray other(100000, 'B');
-        const QByteArray json = "{\"Text\":\"before\",\"Table\":\"" + big + "\",\"Number\":7,\"Groups\":[{\"Title\":\"" +
-                                other + "\"}],\"Entity\":{\"Label\":\"after\"},\"Table\":\"dup\"}";
+        const QByteArray json = "{\"Text\":\"before\",\"Table\":\"" + big +
+                                "\",\"Number\":7,\"Groups\":[{\"Title\":\"" + other +
+                                "\"}],\"Entity\":{\"Label\":\"after\"},\"Table\":\"dup\"}";
         TFixtureRequest r;
         TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(json));
         QCOMPARE(r.Text(), u"before"_qs);
@@ -320,8 +333,8 @@ private slots:
         QCOMPARE(r.Entity().Label(), u"after"_qs);
         // A failure after the table still leaves the table read.
         TFixtureRequest failing;
-        QVERIFY_THROWS_EXCEPTION(ELumoMapperException,
-            TLumoDataUtils::LoadDataObjectFromJsonData(failing, B64("{\"Table\":\"" + big + "\",\"Flag\":1}")));
+        QVERIFY_THROWS_EXCEPTION(ELumoMapperException, TLumoDataUtils::LoadDataObjectFromJsonData(
+                                                           failing, B64("{\"Table\":\"" + big + "\",\"Flag\":1}")));
         QCOMPARE(failing.Table(), big);
     }
 
@@ -329,8 +342,9 @@ private slots:
         // The item is dropped with its table text; nothing may refer to it afterwards.
         const QByteArray big(200000, 'A');
         TTableItems r;
-        QVERIFY_THROWS_EXCEPTION(ELumoMapperException,
-            TLumoDataUtils::LoadDataObjectFromJsonData(r, B64("{\"Items\":[{\"Rows\":\"" + big + "\"},{\"Rows\":\"" + big + "\",\"Flag\":0}]}")));
+        QVERIFY_THROWS_EXCEPTION(ELumoMapperException, TLumoDataUtils::LoadDataObjectFromJsonData(
+                                                           r, B64("{\"Items\":[{\"Rows\":\"" + big +
+                                                                  "\"},{\"Rows\":\"" + big + "\",\"Flag\":0}]}")));
         QCOMPARE(r.Items().Count(), 1);
         QCOMPARE(r.Items()[0].Rows(), big);
     }

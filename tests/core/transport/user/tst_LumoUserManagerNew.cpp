@@ -37,20 +37,38 @@ nlohmann::ordered_json UserReply(const std::string& token, int id, const std::st
 // What a sign-in leaves in the session, to compare before and after.
 QStringList SessionSnapshot() {
     const auto* s = Session();
-    return {s->AccessToken(), QString::number(s->UserId()), s->UserName(), s->DomainName(), s->Email(),
-            s->Department(), s->PhoneNum(), QString::number(s->UserRoleTypes().Bits()), s->UserDepartmentIDs(),
-            s->UserDepartmentNames(), QString::number(s->UserModelRights()), s->UserRegionRights(),
-            s->UserThumbnailPhoto(), QString::number(s->UserType()), s->UserAllDepartmentName(),
-            QString::number(s->UserLoginType()), s->SessionInfo().ApplyId};
+    return {s->AccessToken(),
+            QString::number(s->UserId()),
+            s->UserName(),
+            s->DomainName(),
+            s->Email(),
+            s->Department(),
+            s->PhoneNum(),
+            QString::number(s->UserRoleTypes().Bits()),
+            s->UserDepartmentIDs(),
+            s->UserDepartmentNames(),
+            QString::number(s->UserModelRights()),
+            s->UserRegionRights(),
+            s->UserThumbnailPhoto(),
+            QString::number(s->UserType()),
+            s->UserAllDepartmentName(),
+            QString::number(s->UserLoginType()),
+            s->SessionInfo().ApplyId};
 }
 
 enum TWay { wayLogin, wayLoginEx, waySessionId };
 
 void SignIn(TLumoUserManager& manager, TWay way, const QString& argument) {
     switch (way) {
-    case wayLogin: manager.Login(argument, QStringLiteral(" pass word ")); break;
-    case wayLoginEx: manager.LoginEx(argument); break;
-    case waySessionId: manager.LoginBySessionId(argument); break;
+    case wayLogin:
+        manager.Login(argument, QStringLiteral(" pass word "));
+        break;
+    case wayLoginEx:
+        manager.LoginEx(argument);
+        break;
+    case waySessionId:
+        manager.LoginBySessionId(argument);
+        break;
     }
 }
 
@@ -83,7 +101,8 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("loginType");
-        QTest::newRow("password") << int(wayLogin) << QByteArray("/api/v1/user/login") << "UserName" << int(ultUserPass);
+        QTest::newRow("password") << int(wayLogin) << QByteArray("/api/v1/user/login") << "UserName"
+                                  << int(ultUserPass);
         QTest::newRow("single sign-on") << int(wayLoginEx) << QByteArray("/api/v1/user/loginex") << "DomainName"
                                         << int(ultAuto);
         QTest::newRow("session id") << int(waySessionId) << QByteArray("/api/v1/user/loginbysession") << "SessionId"
@@ -102,7 +121,7 @@ private slots:
         QCOMPARE(got.Method, QByteArray("POST"));
         QCOMPARE(got.Target, path);
         QVERIFY(got.HasHeader("Authorization-basic"));
-        QCOMPARE(got.Header("Authorization-basic"), QByteArray()); // nobody signed in yet
+        QCOMPARE(got.Header("Authorization-basic"), QByteArray());       // nobody signed in yet
         QCOMPARE(got.Field(key.toStdString()), QStringLiteral(" arg ")); // sent unchanged
         QCOMPARE(got.Field("Token"), QString());
         if (way == wayLogin) {
@@ -186,18 +205,23 @@ private slots:
         QTest::addColumn<QString>("code");
         for (TWay way : {wayLogin, wayLoginEx, waySessionId}) {
             const QString name = QStringList{"password", "sign-on", "session id"}[way];
-            QTest::newRow(qPrintable(name + ", 299")) << int(way) << 299
-                                                      << QByteArray("{\"code\":\"1001\",\"message\":\"密码错误\"}")
-                                                      << "密码错误" << "1001";
-            QTest::newRow(qPrintable(name + ", 500")) << int(way) << 500 << QByteArray() << "Connect Failed" << "";
-            QTest::newRow(qPrintable(name + ", no server")) << int(way) << 0 << QByteArray() << "" << "";
+            QTest::newRow(qPrintable(name + ", 299"))
+                << int(way) << 299 << QByteArray("{\"code\":\"1001\",\"message\":\"密码错误\"}") << "密码错误"
+                << "1001";
+            QTest::newRow(qPrintable(name + ", 500")) << int(way) << 500 << QByteArray() << "Connect Failed"
+                                                      << "";
+            QTest::newRow(qPrintable(name + ", no server")) << int(way) << 0 << QByteArray() << ""
+                                                            << "";
             // A status-200 reply that is not transport text of an object is no sign-in.
             const QString unreadable = QStringLiteral("登录失败：服务器返回的数据无法识别");
             QTest::newRow(qPrintable(name + ", a proxy's page"))
                 << int(way) << 200 << QByteArray("<html><body>Proxy error</body></html>") << unreadable << "";
-            QTest::newRow(qPrintable(name + ", bad Base64")) << int(way) << 200 << QByteArray("eyJBY2Nlc3NUb2tlbiI6") << unreadable << "";
-            QTest::newRow(qPrintable(name + ", Base64 of no JSON")) << int(way) << 200 << QByteArray("PGh0bWw+") << unreadable << "";
-            QTest::newRow(qPrintable(name + ", Base64 of an array")) << int(way) << 200 << QByteArray("WzFd") << unreadable << "";
+            QTest::newRow(qPrintable(name + ", bad Base64"))
+                << int(way) << 200 << QByteArray("eyJBY2Nlc3NUb2tlbiI6") << unreadable << "";
+            QTest::newRow(qPrintable(name + ", Base64 of no JSON"))
+                << int(way) << 200 << QByteArray("PGh0bWw+") << unreadable << "";
+            QTest::newRow(qPrintable(name + ", Base64 of an array"))
+                << int(way) << 200 << QByteArray("WzFd") << unreadable << "";
             QTest::newRow(qPrintable(name + ", empty")) << int(way) << 200 << QByteArray() << unreadable << "";
         }
     }

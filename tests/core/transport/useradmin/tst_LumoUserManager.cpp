@@ -16,11 +16,13 @@ namespace {
 
 const std::map<QString, TCall>& Calls() {
     static const std::map<QString, TCall> calls = {
-        {"SearchUserInformation", [](TLumoUserManager& m) {
+        {"SearchUserInformation",
+         [](TLumoUserManager& m) {
              QList<TLumoUserInfo> users;
              m.SearchUserInformation(guiDisplayName, "张", users);
          }},
-        {"GetUserDataSetByRole", [](TLumoUserManager& m) {
+        {"GetUserDataSetByRole",
+         [](TLumoUserManager& m) {
              platform::TMemTableEh table;
              int n;
              m.GetUserDataSetByRole({urApplior, urBranchUser}, "user_name like '%a%'", table, 2, 25, n);
@@ -29,7 +31,8 @@ const std::map<QString, TCall>& Calls() {
         {"Login", [](TLumoUserManager& m) { m.Login("u", " pw "); }},
         {"LoginByUserDomain", [](TLumoUserManager& m) { m.LoginByUserDomain("dom\\u"); }},
         {"LoginBySessionId", [](TLumoUserManager& m) { m.LoginBySessionId("S1"); }},
-        {"LoginByUserToken", [](TLumoUserManager& m) {
+        {"LoginByUserToken",
+         [](TLumoUserManager& m) {
              QString domain;
              m.LoginByUserToken("T1", domain);
          }},
@@ -108,14 +111,18 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("ChangeUserPassword") << "ChangeUserPassword" << QByteArray("user/changeuserpassword")
-                                            << R"({"Result":true})" << "1";
-        QTest::newRow("ChangeUserPassword, refused") << "ChangeUserPassword" << QByteArray("user/changeuserpassword")
-                                                     << R"({"Result":false})" << "0";
+        QTest::newRow("ChangeUserPassword")
+            << "ChangeUserPassword" << QByteArray("user/changeuserpassword") << R"({"Result":true})"
+            << "1";
+        QTest::newRow("ChangeUserPassword, refused")
+            << "ChangeUserPassword" << QByteArray("user/changeuserpassword") << R"({"Result":false})"
+            << "0";
         QTest::newRow("LoginByUserToken") << "LoginByUserToken" << QByteArray("user/loginbyusertoken")
-                                          << R"({"LoginResult":true,"UserDomainName":"dom\\u"})" << "1:dom\\u";
+                                          << R"({"LoginResult":true,"UserDomainName":"dom\\u"})"
+                                          << "1:dom\\u";
         QTest::newRow("LoadUserConfig") << "LoadUserConfig" << QByteArray("user/loadconfig")
-                                        << R"({"NotApprovalCount":4})" << "4";
+                                        << R"({"NotApprovalCount":4})"
+                                        << "4";
     }
     void replyMembers() {
         QFETCH(QString, call);
@@ -123,28 +130,37 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, summary);
         const std::map<QString, std::function<QString(TLumoUserManager&)>> calls = {
-            {"ChangeUserPassword", [](TLumoUserManager& m) { return QString::number(int(m.ChangeUserPassword(1, "p"))); }},
-            {"LoginByUserToken", [](TLumoUserManager& m) {
+            {"ChangeUserPassword",
+             [](TLumoUserManager& m) { return QString::number(int(m.ChangeUserPassword(1, "p"))); }},
+            {"LoginByUserToken",
+             [](TLumoUserManager& m) {
                  QString domain("stale");
                  const bool ok = m.LoginByUserToken("T", domain);
                  return QString::number(int(ok)) + u':' + domain;
              }},
-            {"LoadUserConfig", [](TLumoUserManager& m) { return QString::number(m.LoadUserConfig().NotApprovalCount); }},
+            {"LoadUserConfig",
+             [](TLumoUserManager& m) { return QString::number(m.LoadUserConfig().NotApprovalCount); }},
         };
         Server().AnswerTransport(Server().OlderPath(path.constData()), ordered_json::parse(reply.toStdString()));
         QCOMPARE(calls.at(call)(Manager()), summary);
     }
 
     void searchUsers() {
-        const ordered_json users = {{{"UserId", 3}, {"UserName", "甲"}, {"IsUserBranch", false}, {"UserRoleTypes", 1},
-                                     {"UserRights", 6}, {"UserAllDepartmentName", "总部/一部"}},
+        const ordered_json users = {{{"UserId", 3},
+                                     {"UserName", "甲"},
+                                     {"IsUserBranch", false},
+                                     {"UserRoleTypes", 1},
+                                     {"UserRights", 6},
+                                     {"UserAllDepartmentName", "总部/一部"}},
                                     {{"UserId", 4}, {"IsUserBranch", true}, {"UserRoleTypes", 8}}};
-        Server().AnswerTransport(Server().OlderPath("user/userinfo"), {{"Result", false}, {"UserInformationList", users}});
+        Server().AnswerTransport(Server().OlderPath("user/userinfo"),
+                                 {{"Result", false}, {"UserInformationList", users}});
         QList<TLumoUserInfo> got{{}};
         QVERIFY(!Manager().SearchUserInformation(guiID, "3", got));
         QVERIFY(got.isEmpty());
 
-        Server().AnswerTransport(Server().OlderPath("user/userinfo"), {{"Result", true}, {"UserInformationList", users}});
+        Server().AnswerTransport(Server().OlderPath("user/userinfo"),
+                                 {{"Result", true}, {"UserInformationList", users}});
         QVERIFY(Manager().SearchUserInformation(guiID, "3", got));
         QCOMPARE(got.size(), 2);
         QCOMPARE(got[0].UserName, QStringLiteral("甲"));
@@ -170,10 +186,18 @@ private slots:
     }
 
     void olderSignInFillsSession() {
-        Server().AnswerTransport(Server().OlderPath("user/loginbysession"),
-                                 {{"AccessToken", "new-token"}, {"UserId", 9}, {"UserName", "乙"}, {"UserRoleTypes", 40},
-                                  {"UserRights", 3}, {"PhoneNum", "not copied"}, {"ApplyType", 2}, {"ApplyId", "A1"},
-                                  {"ApplyMode", 2}, {"WorkFlowType", 11}, {"ApprovalNum", 4}, {"ApplyChildType", 1}});
+        Server().AnswerTransport(Server().OlderPath("user/loginbysession"), {{"AccessToken", "new-token"},
+                                                                             {"UserId", 9},
+                                                                             {"UserName", "乙"},
+                                                                             {"UserRoleTypes", 40},
+                                                                             {"UserRights", 3},
+                                                                             {"PhoneNum", "not copied"},
+                                                                             {"ApplyType", 2},
+                                                                             {"ApplyId", "A1"},
+                                                                             {"ApplyMode", 2},
+                                                                             {"WorkFlowType", 11},
+                                                                             {"ApprovalNum", 4},
+                                                                             {"ApplyChildType", 1}});
         TLumoSessionManager* session = TLumoSessionManager::Instance();
         session->SetPhoneNum("before");
         Manager().LoginBySessionId("S1");

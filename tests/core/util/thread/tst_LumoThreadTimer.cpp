@@ -310,8 +310,8 @@ void TestLumoThreadTimer::handlerExceptionIsLoggedAndTimerGoesOn() {
     }
     const QStringList lines = log.Lines();
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].contains(QRegularExpression(QStringLiteral(
-                 R"(^\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \[\d{5,}\]: S, ETestFailure handler failed$)"))),
+    QVERIFY2(lines[0].contains(QRegularExpression(
+                 QStringLiteral(R"(^\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \[\d{5,}\]: S, ETestFailure handler failed$)"))),
              qPrintable(lines[0]));
     QVERIFY2(lines[1].endsWith(QStringLiteral(" plain failure")), qPrintable(lines[1]));
 }

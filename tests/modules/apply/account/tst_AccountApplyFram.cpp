@@ -50,7 +50,8 @@ class TestAccountApplyFram : public QObject {
     }
     // Department manager, customer and one product, as the applicant.
     static void FillForm(TAccountApplyFrame* frame) {
-        TModalScript script({PickUser(kManager, QStringLiteral("李四")), PickCustomer(Customer(QStringLiteral("管理员"))),
+        TModalScript script({PickUser(kManager, QStringLiteral("李四")),
+                             PickCustomer(Customer(QStringLiteral("管理员"))),
                              PickProducts({Product(1, QStringLiteral("P1"))})});
         frame->PickDepManager();
         frame->PickCustomer();
@@ -99,7 +100,8 @@ private slots:
                          .arg(item->FrameClassInfo().Order)
                          .arg(item->FrameClassInfo().RightBit)
                          .arg(item->ImageIndex());
-        QCOMPARE(items, (QStringList{QStringLiteral("申请国外云账号及产品/7/3/7"), QStringLiteral("申请国内云账号及产品/8/3/7"),
+        QCOMPARE(items, (QStringList{QStringLiteral("申请国外云账号及产品/7/3/7"),
+                                     QStringLiteral("申请国内云账号及产品/8/3/7"),
                                      QStringLiteral("申请试用授权活动/8/26/7"), QStringLiteral("交接客户账号/9/2/8")}));
         QVERIFY(ApplyFrameClass(atAccountApply) == TBaseFrameClass::Of<TAccountApplyFrame>());
         QVERIFY(ApplyFrameClass(atCustomerAssetApply) == TBaseFrameClass::Of<TCustomerAssetApplyFrame>());
@@ -139,9 +141,18 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("name") << "管理员" << "a@b.com" << "13800000000" << "管理员";
-        QTest::newRow("no name") << "" << "a@b.com" << "13800000000" << "a@b.com";
-        QTest::newRow("phone only") << "" << "" << "13800000000" << "13800000000";
+        QTest::newRow("name") << "管理员"
+                              << "a@b.com"
+                              << "13800000000"
+                              << "管理员";
+        QTest::newRow("no name") << ""
+                                 << "a@b.com"
+                                 << "13800000000"
+                                 << "a@b.com";
+        QTest::newRow("phone only") << ""
+                                    << ""
+                                    << "13800000000"
+                                    << "13800000000";
     }
     void adminText() {
         QFETCH(QString, name);

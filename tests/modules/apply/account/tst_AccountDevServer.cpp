@@ -60,8 +60,8 @@ private slots:
             account.LicenseType = ltGlobalCustomer;
             context->SetBatchHandAccounts({account});
             auto frame = FBench->Open<TAccountHandOverFrame>(context);
-            TModalScript script({PickUser(kNoRights, QStringLiteral("norights")),
-                                 PickUser(kNoRights, QStringLiteral("norights"))});
+            TModalScript script(
+                {PickUser(kNoRights, QStringLiteral("norights")), PickUser(kNoRights, QStringLiteral("norights"))});
             frame->PickDepManager();
             frame->PickReceiver();
             TLumoPromptScript prompts;

@@ -92,9 +92,7 @@ private slots:
         FBench.Start();
         FServer = FBench.Server();
     }
-    void cleanupTestCase() {
-        FBench.Stop();
-    }
+    void cleanupTestCase() { FBench.Stop(); }
     void init() {
         FServer->ClearRequests();
         FServer->SetFileResult(true);
@@ -154,8 +152,7 @@ private slots:
         std::unique_ptr<TAccountHandOverFrame> frame(BatchFrame({Batch(1), Batch(2), Batch(3)}));
         QVERIFY(LineGridInput::ShowFrame(frame.get()));
         constexpr int colRemark = 9;
-        QVERIFY(
-            LineGridInput::TypeIntoCell(frame->dgAccountHandOver(), 2, colRemark, QStringLiteral("保留")));
+        QVERIFY(LineGridInput::TypeIntoCell(frame->dgAccountHandOver(), 2, colRemark, QStringLiteral("保留")));
         {
             TModalScript script({Answer<TSelectAccountContext>([](TSelectAccountContext& c) {
                 c.SetSelectedAccount(c.SelectedAccount() + QList<TLumoAccountInfo>{Account(4)});
@@ -164,8 +161,7 @@ private slots:
         }
         QCOMPARE(RowIds(frame.get()), (QStringList{"CH-1", "CH-2", "CH-3", "CH-4"}));
         QCOMPARE(frame->mtAccountHandOver()->AsString(2, colRemark), QStringLiteral("保留"));
-        QVERIFY(
-            LineGridInput::EnterIntoCell(frame->dgAccountHandOver(), 3, colRemark, QStringLiteral("新增")));
+        QVERIFY(LineGridInput::EnterIntoCell(frame->dgAccountHandOver(), 3, colRemark, QStringLiteral("新增")));
         frame->mtAccountHandOver()->SetBoolean(0, 0, true);
         TLumoPromptScript prompts({IDYES});
         QVERIFY(LineGridInput::ClickButton(frame.get(), "btnDel"));
@@ -201,8 +197,8 @@ private slots:
         frame->edtApplyTime()->setText(applyTime);
         submitSays(QStringLiteral("账户数据不能为空"));
         {
-            TModalScript script({Answer<TSelectAccountContext>(
-                [](TSelectAccountContext& c) { c.SetSelectedAccount({Account(1)}); })});
+            TModalScript script(
+                {Answer<TSelectAccountContext>([](TSelectAccountContext& c) { c.SetSelectedAccount({Account(1)}); })});
             frame->AddAccounts();
         }
         submitSays(QStringLiteral("请选择部门经理"));

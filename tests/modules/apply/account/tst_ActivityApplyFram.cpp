@@ -53,7 +53,8 @@ class TestActivityApplyFram : public QObject {
     TActivityApplyFrame* CompleteFrame() {
         SignIn(kApplicant);
         TActivityApplyFrame* frame = NewFrame();
-        TModalScript script({PickUser(kManager, QStringLiteral("李四")), PickProducts({Product(1, QStringLiteral("P1"))}),
+        TModalScript script({PickUser(kManager, QStringLiteral("李四")),
+                             PickProducts({Product(1, QStringLiteral("P1"))}),
                              PickFeature(Consumption(7, QStringLiteral("10")))});
         frame->PickDepManager();
         frame->AddProducts();
@@ -128,9 +129,12 @@ private slots:
     void mailDomainOnlyAtTheEnd_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("domain in another case") << "zhangsan@Example.com" << "zhangsan";
-        QTest::newRow("domain text inside") << "li@example.com.cn@EXAMPLE.COM" << "li@example.com.cn";
-        QTest::newRow("longer domain") << "wang@example.community" << "wang@example.community";
+        QTest::newRow("domain in another case") << "zhangsan@Example.com"
+                                                << "zhangsan";
+        QTest::newRow("domain text inside") << "li@example.com.cn@EXAMPLE.COM"
+                                            << "li@example.com.cn";
+        QTest::newRow("longer domain") << "wang@example.community"
+                                       << "wang@example.community";
     }
     void mailDomainOnlyAtTheEnd() {
         QFETCH(QString, email);
@@ -172,27 +176,57 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString ok = QStringLiteral("提交成功");
         const QString badName = QStringLiteral("活动名称应该在5-50个字符内的中文数字英文和下划线，请重新填写");
-        QTest::newRow("no mailbox") << "mail" << "" << "申请人域邮箱为空，无法申请试用授权活动";
-        QTest::newRow("no name") << "name" << "  " << "请输入活动名称";
-        QTest::newRow("4 characters") << "name" << "活动四个" << badName;
-        QTest::newRow("5 characters") << "name" << "活动名称五" << ok;
+        QTest::newRow("no mailbox") << "mail"
+                                    << ""
+                                    << "申请人域邮箱为空，无法申请试用授权活动";
+        QTest::newRow("no name") << "name"
+                                 << "  "
+                                 << "请输入活动名称";
+        QTest::newRow("4 characters") << "name"
+                                      << "活动四个" << badName;
+        QTest::newRow("5 characters") << "name"
+                                      << "活动名称五" << ok;
         QTest::newRow("50 characters") << "name" << QString(50, QLatin1Char('a')) << ok;
         QTest::newRow("51 characters") << "name" << QString(51, QLatin1Char('a')) << badName;
-        QTest::newRow("blank inside") << "name" << "活动 名称呀" << badName;
-        QTest::newRow("no period") << "period" << "" << "请选择活动时限";
-        QTest::newRow("no total") << "total" << "" << "请输入总领取次数";
-        QTest::newRow("total abc") << "total" << "abc" << "总领取次数范围为1~50000";
-        QTest::newRow("total 50001") << "total" << "50001" << "总领取次数范围为1~50000";
-        QTest::newRow("placeholder per person") << "person" << "参与活动时限" << "请输入个人领取次数";
-        QTest::newRow("6 per person") << "person" << "6" << "个人取次数范围为1~5";
-        QTest::newRow("total 3, 5 per person") << "total3" << "5" << "总领取次数应大于等于个人取次数";
-        QTest::newRow("total 50000, 5 per person") << "total50000" << "5" << ok;
-        QTest::newRow("no test account") << "accounts" << "" << "请输入测试账户";
-        QTest::newRow("blank after comma") << "accounts" << "13800000000, test@example.com"
+        QTest::newRow("blank inside") << "name"
+                                      << "活动 名称呀" << badName;
+        QTest::newRow("no period") << "period"
+                                   << ""
+                                   << "请选择活动时限";
+        QTest::newRow("no total") << "total"
+                                  << ""
+                                  << "请输入总领取次数";
+        QTest::newRow("total abc") << "total"
+                                   << "abc"
+                                   << "总领取次数范围为1~50000";
+        QTest::newRow("total 50001") << "total"
+                                     << "50001"
+                                     << "总领取次数范围为1~50000";
+        QTest::newRow("placeholder per person") << "person"
+                                                << "参与活动时限"
+                                                << "请输入个人领取次数";
+        QTest::newRow("6 per person") << "person"
+                                      << "6"
+                                      << "个人取次数范围为1~5";
+        QTest::newRow("total 3, 5 per person") << "total3"
+                                               << "5"
+                                               << "总领取次数应大于等于个人取次数";
+        QTest::newRow("total 50000, 5 per person") << "total50000"
+                                                   << "5" << ok;
+        QTest::newRow("no test account") << "accounts"
+                                         << ""
+                                         << "请输入测试账户";
+        QTest::newRow("blank after comma") << "accounts"
+                                           << "13800000000, test@example.com"
                                            << "邮箱或者手机号格式不正确，多个测试账号请用英文逗号隔开";
-        QTest::newRow("180 days") << "days" << "180" << ok;
-        QTest::newRow("181 days") << "days" << "181" << "活动时限最长为180天";
-        QTest::newRow("end before start") << "days" << "-1" << "活动时限错误，请重新选择";
+        QTest::newRow("180 days") << "days"
+                                  << "180" << ok;
+        QTest::newRow("181 days") << "days"
+                                  << "181"
+                                  << "活动时限最长为180天";
+        QTest::newRow("end before start") << "days"
+                                          << "-1"
+                                          << "活动时限错误，请重新选择";
     }
     void validation() {
         QFETCH(QString, field);

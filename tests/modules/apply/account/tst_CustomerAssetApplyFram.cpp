@@ -69,9 +69,7 @@ private slots:
         FBench.Start();
         FServer = FBench.Server();
     }
-    void cleanupTestCase() {
-        FBench.Stop();
-    }
+    void cleanupTestCase() { FBench.Stop(); }
     void init() { FServer->ClearRequests(); }
 
     void newFormPanels() {
@@ -153,7 +151,8 @@ private slots:
     void productsOfOneAsset() {
         std::unique_ptr<TCustomerAssetApplyFrame> frame(EnterpriseFrame(QStringLiteral("A-1\nA-2")));
         {
-            TModalScript script({PickProducts({Product(1, QStringLiteral("G")), Product(2, QStringLiteral("M"), "G")})});
+            TModalScript script(
+                {PickProducts({Product(1, QStringLiteral("G")), Product(2, QStringLiteral("M"), "G")})});
             frame->EditAssetProducts(1);
         }
         QCOMPARE(frame->AssetInfos()[1].ProductCount, 1);
@@ -161,9 +160,8 @@ private slots:
         QCOMPARE(frame->AssetInfos()[0].ProductCount, 0);
         int offered = -1;
         {
-            TModalScript script({PickProducts({}, [&](const TProductSelectContext& c) {
-                offered = int(c.ExistProducts().size());
-            })});
+            TModalScript script(
+                {PickProducts({}, [&](const TProductSelectContext& c) { offered = int(c.ExistProducts().size()); })});
             frame->EditAssetProducts(1);
         }
         QCOMPARE(offered, 2); // the asset's own products are the existing list

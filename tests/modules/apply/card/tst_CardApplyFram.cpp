@@ -43,21 +43,39 @@ constexpr int kCeo = 101;
 const char* const kFormNumber = "JJ-CARD";
 const QByteArray kStockPath = TApplyFormServer::OlderPath("data/card");
 
-enum TColumn { colSelected, colNum, colItemId, colCardType, colCardUse, colCardCount, colReturnTime,
-               colProductCount, colDeviceNum, colDetailId, colRemark };
+enum TColumn {
+    colSelected,
+    colNum,
+    colItemId,
+    colCardType,
+    colCardUse,
+    colCardCount,
+    colReturnTime,
+    colProductCount,
+    colDeviceNum,
+    colDetailId,
+    colRemark
+};
 
 void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) { SignInFormUser(AUserId, ARoles, QStringLiteral("tok-card")); }
 
 json Users() {
-    return json::array({{{"user_id", kDepManager}, {"domain_name", "lisi"}, {"user_name", "李四"}, {"department", "研发部"}},
-                        {{"user_id", kCeo}, {"domain_name", "ceo"}, {"user_name", "王总"}, {"department", "总裁办"}}});
+    return json::array(
+        {{{"user_id", kDepManager}, {"domain_name", "lisi"}, {"user_name", "李四"}, {"department", "研发部"}},
+         {{"user_id", kCeo}, {"domain_name", "ceo"}, {"user_name", "王总"}, {"department", "总裁办"}}});
 }
 
 // A stored form of two lines (2 and 1 cards) at a step of the given role.
-json StoredForm(int ACardApplyType, int AWorkFlowType, int AStepRole, int AState = asInApproval, int ACreator = kCreator) {
+json StoredForm(int ACardApplyType, int AWorkFlowType, int AStepRole, int AState = asInApproval,
+                int ACreator = kCreator) {
     auto line = [](const char* id, int count, int use, int type) {
-        return json{{"CardApplyCardDetailId", id}, {"CardType", type}, {"CardUse", use}, {"CardCount", count},
-                    {"ReturnTime", "2027-06-30 00:00:00"}, {"ProductCount", 0}, {"Products", json::array()}};
+        return json{{"CardApplyCardDetailId", id},
+                    {"CardType", type},
+                    {"CardUse", use},
+                    {"CardCount", count},
+                    {"ReturnTime", "2027-06-30 00:00:00"},
+                    {"ProductCount", 0},
+                    {"Products", json::array()}};
     };
     return {{"Result", true},
             {"ApplyState", AState},
@@ -92,8 +110,12 @@ json StoredForm(int ACardApplyType, int AWorkFlowType, int AStepRole, int AState
 json StockCards() {
     json rows = json::array();
     for (int id : {201, 202, 203})
-        rows.push_back({{"card_id", id}, {"card_devicenum", "HX" + std::to_string(id)}, {"card_type", 1},
-                        {"card_use", 1}, {"card_state_id", 0}, {"country_name", "华东"}});
+        rows.push_back({{"card_id", id},
+                        {"card_devicenum", "HX" + std::to_string(id)},
+                        {"card_type", 1},
+                        {"card_use", 1},
+                        {"card_state_id", 0},
+                        {"country_name", "华东"}});
     return rows;
 }
 
@@ -160,15 +182,16 @@ private slots:
         FServer->Connect();
         LumoUserManager::TLumoUserManager::ReleaseInstance();
         FServer->SetUsers(Users());
-        FServer->AnswerTransport("/api/v1/data/costAttribution",
-                                 {{"CostAttributionList", {{{"Code", "11"}, {"Name", "研发Abc"}},
-                                                           {{"Code", "12"}, {"Name", "销售"}}}}});
+        FServer->AnswerTransport(
+            "/api/v1/data/costAttribution",
+            {{"CostAttributionList", {{{"Code", "11"}, {"Name", "研发Abc"}}, {{"Code", "12"}, {"Name", "销售"}}}}});
         FServer->AnswerTransport(TApplyFormServer::ApiPath("getapplyidbyformnumber"),
                                  {{"Result", true}, {"ApplyId", "CA-BYNUM"}});
-        FServer->AnswerTransport(kStockPath, {{"CardsDataSet", EncodeTransportText(StockCards()).toStdString()},
-                                              {"RecordCount", 3}});
-        FServer->AnswerTransport(TApplyFormServer::OlderPath("user/userinfo"),
-                                 {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
+        FServer->AnswerTransport(
+            kStockPath, {{"CardsDataSet", EncodeTransportText(StockCards()).toStdString()}, {"RecordCount", 3}});
+        FServer->AnswerTransport(
+            TApplyFormServer::OlderPath("user/userinfo"),
+            {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
         FHost = std::make_unique<QWidget>();
         FHost->resize(1100, 800);
         FService = std::make_unique<TLumoLocalFormService>(FHost.get());
@@ -218,20 +241,21 @@ private slots:
         QTest::newRow("branch") << int(catOrgCardApply) << "总部/研发中心@会话用户（zhangsan）@分支加密锁申请"
                                 << "2185-06-06" << false;
         QTest::newRow("personal sales") << int(catPersonCardApply)
-                                        << "总部/研发中心@会话用户（zhangsan）@个人销售类加密锁申请" << "2029-12-15" << false;
-        QTest::newRow("personal non-sales") << int(catPersonCardproductApply)
-                                            << "总部/研发中心@会话用户（zhangsan）@个人非销售类加密锁申请" << "2027-12-16"
-                                            << true;
+                                        << "总部/研发中心@会话用户（zhangsan）@个人销售类加密锁申请"
+                                        << "2029-12-15" << false;
+        QTest::newRow("personal non-sales")
+            << int(catPersonCardproductApply) << "总部/研发中心@会话用户（zhangsan）@个人非销售类加密锁申请"
+            << "2027-12-16" << true;
     }
     void newForm() {
         QFETCH(int, subKind);
         QFETCH(QString, topic);
         QFETCH(QString, returnDate);
         QFETCH(bool, productsShown);
-        std::unique_ptr<TCardApplyFrame> frame(
-            subKind == catOrgCardApply      ? NewFrame<TOrgCardApplyFrame>()
-            : subKind == catPersonCardApply ? NewFrame<TPersonCardApplyFrame>()
-                                            : NewFrame<TPersonCardProductsApplyFrame>());
+        std::unique_ptr<TCardApplyFrame> frame(subKind == catOrgCardApply ? NewFrame<TOrgCardApplyFrame>()
+                                               : subKind == catPersonCardApply
+                                                   ? NewFrame<TPersonCardApplyFrame>()
+                                                   : NewFrame<TPersonCardProductsApplyFrame>());
         QCOMPARE(int(frame->CardApplyType()), subKind);
         QCOMPARE(frame->edtTopic()->text(), topic);
         QCOMPARE(frame->edtReturnTime()->date().toString(QStringLiteral("yyyy-MM-dd")), returnDate);
@@ -274,8 +298,7 @@ private slots:
         QTest::addColumn<int>("filedUse");
         QTest::newRow("branch") << int(catOrgCardApply) << int(gduZTB) << int(gduZTB);
         QTest::newRow("personal sales") << int(catPersonCardApply) << int(gduTest) << int(gduTest);
-        QTest::newRow("personal non-sales")
-            << int(catPersonCardproductApply) << -1 << int(gduInsideAuthorized);
+        QTest::newRow("personal non-sales") << int(catPersonCardproductApply) << -1 << int(gduInsideAuthorized);
     }
     void lineTypeAndUseFromLists() {
         QFETCH(int, subKind);
@@ -315,8 +338,7 @@ private slots:
                 QTest::keyClick(uses, Qt::Key_Down);
             QTest::keyClick(uses, Qt::Key_Return);
             QTRY_VERIFY(!LineGridInput::Editing(grid));
-            QCOMPARE(grid->model()->index(0, colCardUse).data().toString(),
-                     DeviceUseNames()[TLumoDeviceUse(use)]);
+            QCOMPARE(grid->model()->index(0, colCardUse).data().toString(), DeviceUseNames()[TLumoDeviceUse(use)]);
         } else {
             QVERIFY(grid->isColumnHidden(colCardUse));
         }
@@ -457,8 +479,10 @@ private slots:
         constexpr int kBranchApplicant = 102;
         constexpr int kServiceManager = 103;
         json users = Users();
-        users.push_back({{"user_id", kBranchApplicant}, {"domain_name", "zhao"}, {"user_name", "赵六"}, {"department", "分支"}});
-        users.push_back({{"user_id", kServiceManager}, {"domain_name", "sun"}, {"user_name", "孙经理"}, {"department", "销服"}});
+        users.push_back(
+            {{"user_id", kBranchApplicant}, {"domain_name", "zhao"}, {"user_name", "赵六"}, {"department", "分支"}});
+        users.push_back(
+            {{"user_id", kServiceManager}, {"domain_name", "sun"}, {"user_name", "孙经理"}, {"department", "销服"}});
         FServer->SetUsers(users);
         const QByteArray userInfo = TApplyFormServer::OlderPath("user/userinfo");
         std::unique_ptr<TCardApplyFrame> frame(NewFrame<TPersonCardProductsApplyFrame>());
@@ -472,16 +496,17 @@ private slots:
             QVERIFY(script.Done());
         }
         QCOMPARE(frame->bedtManager()->text(), QStringLiteral("王总"));
-        FServer->AnswerTransport(userInfo, {{"Result", true},
-                                            {"UserInformationList",
-                                             {{{"UserId", kBranchApplicant}, {"UserName", "赵六"}, {"IsUserBranch", true}}}}});
+        FServer->AnswerTransport(
+            userInfo,
+            {{"Result", true},
+             {"UserInformationList", {{{"UserId", kBranchApplicant}, {"UserName", "赵六"}, {"IsUserBranch", true}}}}});
         {
             TModalScript script({PickUser(kBranchApplicant)});
             frame->btnApplicant()->RightButton()->trigger();
             QVERIFY(script.Done());
         }
-        FServer->AnswerTransport(userInfo, {{"Result", true},
-                                            {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
+        FServer->AnswerTransport(
+            userInfo, {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
         QCOMPARE(frame->lblManager()->text(), UserRoleTypeNames()[urSalesServiceManager] + QStringLiteral("："));
         QVERIFY(frame->bedtManager()->text().isEmpty());
         {
@@ -519,8 +544,9 @@ private slots:
     // A stored form as the template of a new one: a new number, the lines kept, the applicant looked
     // up for the manager's role; the copy of a stored one opens a new tab of its sub-kind.
     void editAsNewAndCopy() {
-        FServer->AnswerTransport(TApplyFormServer::OlderPath("user/userinfo"),
-                                 {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
+        FServer->AnswerTransport(
+            TApplyFormServer::OlderPath("user/userinfo"),
+            {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
         auto* context = new TCardApplyFrameContext(QStringLiteral("CA-1"), amEdit, 1, aemNew);
         context->SetCardApplyType(catPersonCardproductApply);
         context->SetFreeOnRelease(true);
@@ -607,10 +633,14 @@ private slots:
                 if (r.Path == kStockPath)
                     stock << r;
             // The picker wraps the line's condition in its own filter.
-            QVERIFY(stock.first().Field("CardCondition").contains(
-                QStringLiteral("( card_use = 1 AND card_type = 1 AND card_state_id = 0 )")));
-            QVERIFY(stock.last().Field("CardCondition").contains(QStringLiteral(
-                "( card_use = 3 AND card_type = 0 AND card_state_id = 0  AND t_card.id not in (201, 202))")));
+            QVERIFY(stock.first()
+                        .Field("CardCondition")
+                        .contains(QStringLiteral("( card_use = 1 AND card_type = 1 AND card_state_id = 0 )")));
+            QVERIFY(
+                stock.last()
+                    .Field("CardCondition")
+                    .contains(QStringLiteral(
+                        "( card_use = 3 AND card_type = 0 AND card_state_id = 0  AND t_card.id not in (201, 202))")));
             QCOMPARE(frame->mtCardApply()->AsInteger(1, colDeviceNum), 1);
             frame->OpenDistributedCards(1); // cancelled: the line keeps its card
             QVERIFY(script.Done());
@@ -640,14 +670,14 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("remarkShown");
         QTest::addColumn<int>("distributionLoads");
-        QTest::newRow("applicant: Use only") << int(catOrgCardApply) << int(wfBranchCardApply) << int(urApplior) << 3
-                                             << "U" << false << 1;
-        QTest::newRow("type 3 at the CEO") << int(catPersonCardproductApply) << int(wfPersonCardProduct2Apply)
-                                           << int(urCEO) << 3 << "AR" << true << 0;
+        QTest::newRow("applicant: Use only")
+            << int(catOrgCardApply) << int(wfBranchCardApply) << int(urApplior) << 3 << "U" << false << 1;
+        QTest::newRow("type 3 at the CEO")
+            << int(catPersonCardproductApply) << int(wfPersonCardProduct2Apply) << int(urCEO) << 3 << "AR" << true << 0;
         QTest::newRow("product manager") << int(catPersonCardproductApply) << int(wfPersonCardProduct1Apply)
                                          << int(urProductManager) << 3 << "AR" << true << 1;
-        QTest::newRow("another step number") << int(catPersonCardApply) << int(wfPersonCardApply) << int(urCEO) << 2
-                                             << "" << true << 0;
+        QTest::newRow("another step number")
+            << int(catPersonCardApply) << int(wfPersonCardApply) << int(urCEO) << 2 << "" << true << 0;
     }
     void approvalSteps() {
         QFETCH(int, subKind);
@@ -658,13 +688,15 @@ private slots:
         QFETCH(bool, remarkShown);
         QFETCH(int, distributionLoads);
         SignIn(500, {TLumoUserRoleType(stepRole)});
-        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcardapproval"),
-                                 {{"Result", true},
-                                  {"DistributedCardList",
-                                   {{{"CardApplyCardDetailId", "D1"},
-                                     {"DistributedCardsInfo", {{{"CardID", 201}, {"DeviceNum", "HX201"}},
-                                                               {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
-        std::unique_ptr<TCardApplyFrame> frame(OpenStored(StoredForm(subKind, workFlow, stepRole), amApproval, approvalNum));
+        FServer->AnswerTransport(
+            TApplyFormServer::ApiPath("getcardapproval"),
+            {{"Result", true},
+             {"DistributedCardList",
+              {{{"CardApplyCardDetailId", "D1"},
+                {"DistributedCardsInfo",
+                 {{{"CardID", 201}, {"DeviceNum", "HX201"}}, {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
+        std::unique_ptr<TCardApplyFrame> frame(
+            OpenStored(StoredForm(subKind, workFlow, stepRole), amApproval, approvalNum));
         QString got;
         if (frame->acAgree()->isVisible())
             got += QLatin1Char('A');
@@ -688,14 +720,15 @@ private slots:
     // Viewing a form opens the cards given to a line; a line without cards opens nothing.
     void viewShowsDistributedCards() {
         FServer->SetRevokeLimit(3);
-        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcardapproval"),
-                                 {{"Result", true},
-                                  {"DistributedCardList",
-                                   {{{"CardApplyCardDetailId", "D1"},
-                                     {"DistributedCardsInfo", {{{"CardID", 201}, {"DeviceNum", "HX201"}},
-                                                               {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
-        std::unique_ptr<TCardApplyFrame> frame(OpenStored(
-            StoredForm(catPersonCardApply, wfPersonCardApply, urCEO, asApprovalCompleted), amView, 0));
+        FServer->AnswerTransport(
+            TApplyFormServer::ApiPath("getcardapproval"),
+            {{"Result", true},
+             {"DistributedCardList",
+              {{{"CardApplyCardDetailId", "D1"},
+                {"DistributedCardsInfo",
+                 {{{"CardID", 201}, {"DeviceNum", "HX201"}}, {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
+        std::unique_ptr<TCardApplyFrame> frame(
+            OpenStored(StoredForm(catPersonCardApply, wfPersonCardApply, urCEO, asApprovalCompleted), amView, 0));
         QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
         QCOMPARE(frame->DeviceNumColor(0), QColor(Qt::blue));
         QCOMPARE(frame->DeviceNumColor(1), QColor());

@@ -49,10 +49,10 @@ private slots:
         QTest::addColumn<TLumoWorkFlowType>("expected");
         QTest::newRow("branch") << catOrgCardApply << gduPresent << true << wfBranchCardApply;
         QTest::newRow("personal sales") << catPersonCardApply << gduPresent << true << wfPersonCardApply;
-        QTest::newRow("present, branch applicant") << catPersonCardproductApply << gduPresent << true
-                                                   << wfPersonCardProduct3Apply;
-        QTest::newRow("present, trunk applicant") << catPersonCardproductApply << gduPresent << false
-                                                  << wfPersonCardProduct2Apply;
+        QTest::newRow("present, branch applicant")
+            << catPersonCardproductApply << gduPresent << true << wfPersonCardProduct3Apply;
+        QTest::newRow("present, trunk applicant")
+            << catPersonCardproductApply << gduPresent << false << wfPersonCardProduct2Apply;
         QTest::newRow("inside trial") << catPersonCardproductApply << gduInsideAuthorized << true
                                       << wfPersonCardProduct1Apply;
     }
@@ -126,8 +126,9 @@ private slots:
     void distributionCondition() {
         QCOMPARE(DistributionCondition(gduPresent, gdtNet, {}),
                  QStringLiteral(" card_use = 2 AND card_type = 1 AND card_state_id = 0 "));
-        QCOMPARE(DistributionCondition(gduTrial, gdtLocal, {11, 12}),
-                 QStringLiteral(" card_use = 1 AND card_type = 0 AND card_state_id = 0  AND t_card.id not in (11, 12)"));
+        QCOMPARE(
+            DistributionCondition(gduTrial, gdtLocal, {11, 12}),
+            QStringLiteral(" card_use = 1 AND card_type = 0 AND card_state_id = 0  AND t_card.id not in (11, 12)"));
     }
 
     void costAttributionFilter_data() {
@@ -143,8 +144,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, names);
         QFETCH(int, exact);
-        const QList<TLumoCostAttributionInfo> all = {
-            {"1", "研发Abc"}, {"2", "销售abc"}, {"3", "ABC"}, {"4", "市场"}};
+        const QList<TLumoCostAttributionInfo> all = {{"1", "研发Abc"}, {"2", "销售abc"}, {"3", "ABC"}, {"4", "市场"}};
         int exactIndex = -2;
         QStringList got;
         for (const TLumoCostAttributionInfo& info : FilterCostAttributions(all, typed, exactIndex))
@@ -189,28 +189,65 @@ private slots:
         QFETCH(QString, message);
         TCardApplyValues v = Complete(type);
         switch (breach) {
-        case 1: v.FormNumber = QStringLiteral("  "); break;
-        case 2: v.Lines.clear(); break;
-        case 3: v.CostAttributionChosen = false; break;
-        case 4: v.CardUseChosen = false; break;
-        case 5: v.CustomerName.clear(); break;
-        case 6: v.ReturnTime = TDateTime(ApplyDayOf().Value() + 365); v.Lines = {{gduPresent, gdtLocal, 1, v.ReturnTime}}; break;
-        case 7: v.ReturnTime = TDateTime(ApplyDayOf().Value() + 366); break;
-        case 8: v.ReturnTime = TDateTime(ApplyDayOf().Value() + 1096); break;
-        case 9: v.DepManagerName.clear(); break;
-        case 10: v.DepManagerId = v.UserId; break;
-        case 11: v.ManagerEnabled = true; v.ManagerName = QStringLiteral("(无)"); break;
-        case 12: v.ManagerEnabled = true; v.UserIsBranch = true; break;
-        case 13: v.Lines[1].CardCount = 0; break;
-        case 14: v.Lines[1].ReturnTime = TDateTime(v.ReturnTime.Value() + 1); break;
-        case 15: v.Lines[0].ReturnTime = TDateTime(ApplyDayOf().Value() - 1); break;
-        case 16: v.Lines[1].CardUse = v.Lines[0].CardUse; v.Lines[1].CardType = v.Lines[0].CardType; break;
+        case 1:
+            v.FormNumber = QStringLiteral("  ");
+            break;
+        case 2:
+            v.Lines.clear();
+            break;
+        case 3:
+            v.CostAttributionChosen = false;
+            break;
+        case 4:
+            v.CardUseChosen = false;
+            break;
+        case 5:
+            v.CustomerName.clear();
+            break;
+        case 6:
+            v.ReturnTime = TDateTime(ApplyDayOf().Value() + 365);
+            v.Lines = {{gduPresent, gdtLocal, 1, v.ReturnTime}};
+            break;
+        case 7:
+            v.ReturnTime = TDateTime(ApplyDayOf().Value() + 366);
+            break;
+        case 8:
+            v.ReturnTime = TDateTime(ApplyDayOf().Value() + 1096);
+            break;
+        case 9:
+            v.DepManagerName.clear();
+            break;
+        case 10:
+            v.DepManagerId = v.UserId;
+            break;
+        case 11:
+            v.ManagerEnabled = true;
+            v.ManagerName = QStringLiteral("(无)");
+            break;
+        case 12:
+            v.ManagerEnabled = true;
+            v.UserIsBranch = true;
+            break;
+        case 13:
+            v.Lines[1].CardCount = 0;
+            break;
+        case 14:
+            v.Lines[1].ReturnTime = TDateTime(v.ReturnTime.Value() + 1);
+            break;
+        case 15:
+            v.Lines[0].ReturnTime = TDateTime(ApplyDayOf().Value() - 1);
+            break;
+        case 16:
+            v.Lines[1].CardUse = v.Lines[0].CardUse;
+            v.Lines[1].CardType = v.Lines[0].CardType;
+            break;
         case 17:
             v.ReturnTime = TDateTime::FromDate(2185, 6, 6);
             for (TCardLine& line : v.Lines)
                 line.ReturnTime = v.ReturnTime;
             break;
-        default: break;
+        default:
+            break;
         }
         QCOMPARE(Validate(v), message);
     }

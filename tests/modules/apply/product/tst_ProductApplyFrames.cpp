@@ -53,10 +53,17 @@ void SignIn(int AUserId, TLumoUserRoleTypeSet ARoles) {
 }
 
 json Card(int id, int holder = kApplicant, json returnTime = "2027-03-31 00:00:00") {
-    return {{"selected", false},      {"id", id},          {"card_devicenum", "HX-" + std::to_string(id)},
-            {"card_state_id", 3},     {"card_type", 1},    {"card_use", int(gduInsideAuthorized)},
-            {"country_name", "华东"}, {"estimate_return_time", returnTime},
-            {"product_count", 2},     {"recover_data", 0}, {"user_id", holder},
+    return {{"selected", false},
+            {"id", id},
+            {"card_devicenum", "HX-" + std::to_string(id)},
+            {"card_state_id", 3},
+            {"card_type", 1},
+            {"card_use", int(gduInsideAuthorized)},
+            {"country_name", "华东"},
+            {"estimate_return_time", returnTime},
+            {"product_count", 2},
+            {"recover_data", 0},
+            {"user_id", holder},
             {"user_name", holder ? "会话用户" : ""}};
 }
 
@@ -145,7 +152,8 @@ private slots:
         QFETCH(QString, item);
         QFETCH(int, order);
         QFETCH(int, rightBit);
-        const TLumoFrameClassGroup* group = TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("工作流—锁授权"));
+        const TLumoFrameClassGroup* group =
+            TLumoFrameClassManager::Instance()->FindGroup(QStringLiteral("工作流—锁授权"));
         QVERIFY(group);
         const TLumoFrameClassItem* found = group->FindItem(item);
         QVERIFY(found);
@@ -274,13 +282,20 @@ private slots:
     // the card's return time; in view mode the same list is only shown.
     void productsOfOneCard() {
         SignIn(kApplicant, {urApplior});
-        FServer->SetProducts(
-            json::array({{{"ID", 7}, {"ProductName", "计价软件"}, {"ProductCode", "JJ"}, {"ProductType", 1},
-                          {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
-                          {"TrialEndDate", "2027-03-31 00:00:00"}},
-                         {{"ID", 8}, {"ProductName", "算量软件"}, {"ProductCode", "SL"}, {"ProductType", 1},
-                          {"UserCount", 1}, {"TrialBeginDate", "2026-12-16 00:00:00"},
-                          {"TrialEndDate", "2027-03-31 00:00:00"}}}));
+        FServer->SetProducts(json::array({{{"ID", 7},
+                                           {"ProductName", "计价软件"},
+                                           {"ProductCode", "JJ"},
+                                           {"ProductType", 1},
+                                           {"UserCount", 1},
+                                           {"TrialBeginDate", "2026-12-16 00:00:00"},
+                                           {"TrialEndDate", "2027-03-31 00:00:00"}},
+                                          {{"ID", 8},
+                                           {"ProductName", "算量软件"},
+                                           {"ProductCode", "SL"},
+                                           {"ProductType", 1},
+                                           {"UserCount", 1},
+                                           {"TrialBeginDate", "2026-12-16 00:00:00"},
+                                           {"TrialEndDate", "2027-03-31 00:00:00"}}}));
         auto frame = NewFrame<TProductApplyFrame>();
         {
             TPickerScript picks(QList<QList<int>>{{11}});
@@ -361,8 +376,11 @@ private slots:
         QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
 
         // Choosing the lost user of the card without a holder completes the form.
-        FServer->SetUsers(json::array({{{"user_id", 501}, {"domain_name", "wangwu"}, {"user_name", "王五"},
-                                        {"department", "销售部"}, {"phone_num", "13900000001"}}}));
+        FServer->SetUsers(json::array({{{"user_id", 501},
+                                        {"domain_name", "wangwu"},
+                                        {"user_name", "王五"},
+                                        {"department", "销售部"},
+                                        {"phone_num", "13900000001"}}}));
         const auto previous = TModalFrame::SetShownHook([](TModalFrame* overlay) {
             auto* picker = qobject_cast<TUserSelectFrame*>(overlay->Frame());
             QVERIFY(picker && picker->mtUser()->RecordCount() == 1);
@@ -423,8 +441,8 @@ private slots:
         FServer->SetDefaultState({int(asInApproval), QStringLiteral("300"), int(urCEO), 2});
         SignIn(300, {urDepartmentManager});
         for (TLumoActionType action : {atAgree, atReject}) {
-            auto* context = new TLostCardApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amApproval, 2,
-                                                           aemRemain);
+            auto* context =
+                new TLostCardApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amApproval, 2, aemRemain);
             context->SetFreeOnRelease(true);
             auto frame = NewFrame<TLostCardApplyFrame>(context);
             QVERIFY(frame->acAgree()->isVisible() && frame->acReject()->isVisible());
@@ -540,8 +558,8 @@ private slots:
         auto frame = NewFrame<TReturnCardApplyFrame>();
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("mixed.xlsx"));
-        TLumoExcelImport::WriteErrorDeviceNums(
-            file, {QStringLiteral("HD000123"), QStringLiteral("ABC123"), QStringLiteral("XYZ"), QStringLiteral("12-34")});
+        TLumoExcelImport::WriteErrorDeviceNums(file, {QStringLiteral("HD000123"), QStringLiteral("ABC123"),
+                                                      QStringLiteral("XYZ"), QStringLiteral("12-34")});
         const QByteArray check = TApplyFormServer::OlderPath("data/devicecheck");
         TLumoPromptScript prompts;
         prompts.AddFileName(file);
@@ -569,7 +587,8 @@ private slots:
         {
             TLumoPromptScript prompts({IDNO});
             frame->acExport()->trigger();
-            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("当前记录高达 201 条，处理速度可能较慢，是否继续？")});
+            QCOMPARE(prompts.Messages(),
+                     QStringList{QStringLiteral("当前记录高达 201 条，处理速度可能较慢，是否继续？")});
         }
         QVERIFY(!QFile::exists(target));
         TLumoPromptScript prompts({IDYES});
@@ -621,7 +640,8 @@ private slots:
         }
         FServer->SetDefaultState({int(asInApproval), {}, int(urProductManager), 2});
         SignIn(200, {urProductManager});
-        auto* context = new TReturnCardApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amApproval, 2, aemRemain);
+        auto* context =
+            new TReturnCardApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amApproval, 2, aemRemain);
         context->SetFreeOnRelease(true);
         auto frame = NewFrame<TReturnCardApplyFrame>(context);
         QVERIFY(frame->acAgree()->isVisible());
@@ -659,8 +679,8 @@ private slots:
         frame->bedtDepartmentManager()->setText(QStringLiteral("李四"));
         LumoModuleWidgets::SetTag(frame->bedtDepartmentManager(), 100);
         QVERIFY(LineGridInput::ShowFrame(frame.get()));
-        QVERIFY(LineGridInput::TypeIntoCell(frame->dgCards(), 1, TProductApplyFrame::colRemark,
-                                            QStringLiteral("换新")));
+        QVERIFY(
+            LineGridInput::TypeIntoCell(frame->dgCards(), 1, TProductApplyFrame::colRemark, QStringLiteral("换新")));
         TLumoPromptScript prompts;
         if (byButton)
             QVERIFY(LineGridInput::ClickButton(frame.get(), "btnStore"));
@@ -687,10 +707,8 @@ private slots:
         QTest::keyClick(date, Qt::Key_Return);
         QTRY_VERIFY(!LineGridInput::Editing(grid));
         QCOMPARE(prompts.Count(), 1);
-        QVERIFY(
-            prompts.Messages().first().startsWith(QStringLiteral("归还时间必须在2026-12-16--2027-12-16内")));
-        QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(),
-                 QDate(2027, 3, 31));
+        QVERIFY(prompts.Messages().first().startsWith(QStringLiteral("归还时间必须在2026-12-16--2027-12-16内")));
+        QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(), QDate(2027, 3, 31));
         QVERIFY(LineGridInput::EnterIntoCell(grid, 0, TProductApplyFrame::colRemark, QStringLiteral("备用")));
         QCOMPARE(frame->mtCards()->AsString(0, TProductApplyFrame::colRemark), QStringLiteral("备用"));
         editor = LineGridInput::OpenEditor(grid, 0, TProductApplyFrame::colReturnTime);
@@ -700,8 +718,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!LineGridInput::Editing(grid));
         QCOMPARE(prompts.Count(), 1);
-        QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(),
-                 QDate(2027, 4, 30));
+        QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(), QDate(2027, 4, 30));
         frame->acStore()->trigger();
         const json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
         QCOMPARE(Text(stored["CardList"][0]["Remark"]), QStringLiteral("备用"));
@@ -725,8 +742,7 @@ private slots:
         const QRect rect = grid->visualRect(cell);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(3, 3));
         QCOMPARE(opened, 0); // a click beside the button only makes the cell current
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          TLumoGridEditorDelegate::ButtonRect(rect).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, TLumoGridEditorDelegate::ButtonRect(rect).center());
         QCOMPARE(opened, 1);
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(opened, 2);
@@ -751,8 +767,7 @@ private slots:
             QVERIFY(LineGridInput::ClickButton(frame.get(), "btnStore"));
             formNumber = frame->edtFormNum()->text();
         }
-        auto* context =
-            new TProductApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amView, 0, aemRemain);
+        auto* context = new TProductApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amView, 0, aemRemain);
         context->SetFreeOnRelease(true);
         auto frame = NewFrame<TProductApplyFrame>(context);
         QVERIFY(LineGridInput::ShowFrame(frame.get()));

@@ -107,8 +107,7 @@ private slots:
                       {{{"CountryID", 7}, {"CountryName", "O'Brien\\区"}, {"CountryCode", "OB"}},
                        {{"CountryID", 8}, {"CountryName", "华北"}, {"CountryCode", ""}}}}});
             const int page = request.Field("PageIndex").toInt();
-            return TScriptedReply::Transport(
-                {{"CardsDataSet", CardRows(page).toStdString()}, {"RecordCount", kTotal}});
+            return TScriptedReply::Transport({{"CardsDataSet", CardRows(page).toStdString()}, {"RecordCount", kTotal}});
         });
         TLumoSessionManager::Instance()->SetLastServer(FServer->Url(QString::fromLatin1(kBase)));
         FHost = std::make_unique<QWidget>();
@@ -322,9 +321,8 @@ private slots:
                 frame->acConfirm()->trigger();
             });
         QVERIFY(ok);
-        QVERIFY(
-            !RunFrame<TCardDataViewFrame>([] { return TCardDataViewFrame::Execute({}); },
-                                          [](TCardDataViewFrame* frame) { frame->acCancel()->trigger(); }));
+        QVERIFY(!RunFrame<TCardDataViewFrame>([] { return TCardDataViewFrame::Execute({}); },
+                                              [](TCardDataViewFrame* frame) { frame->acCancel()->trigger(); }));
     }
 };
 

@@ -29,15 +29,13 @@ TScriptedReply AccountReply(const TRecordedRequest& request) {
         const std::string n = std::to_string(i);
         if (!name.isEmpty() && !QStringLiteral("客户%1").arg(i).contains(name))
             continue;
-        ordered_json row = {
-            {"channel_customer_id", "CH" + n}, {"customer_id", "C" + n},
-            {"customer_name", "客户" + n},     {"admin_name", "admin" + n},
-            {"admin_global_id", "G" + n},      {"auth_type", i == 4 ? ordered_json() : ordered_json(i)},
-            {"product_count", i * 10},         {"user_name", "张三"}};
+        ordered_json row = {{"channel_customer_id", "CH" + n}, {"customer_id", "C" + n},
+                            {"customer_name", "客户" + n},     {"admin_name", "admin" + n},
+                            {"admin_global_id", "G" + n},      {"auth_type", i == 4 ? ordered_json() : ordered_json(i)},
+                            {"product_count", i * 10},         {"user_name", "张三"}};
         rows.push_back(row);
     }
-    return TScriptedReply::Transport(
-        {{"AuthAccounts", EncodeTransportText(rows).toStdString()}, {"RecordCount", 4}});
+    return TScriptedReply::Transport({{"AuthAccounts", EncodeTransportText(rows).toStdString()}, {"RecordCount", 4}});
 }
 
 TLumoAccountInfo Chosen(const QString& adminId) {
@@ -72,8 +70,7 @@ class TestAccountSelectFram : public QObject {
             if (QTest::currentTestFailed())
                 GetFormService()->LeaveModalFrame(frame, mrCancel);
         });
-        const bool result =
-            TAccountSelectFrame::Execute(77, QStringLiteral("state_id = 1"), chosen, accounts);
+        const bool result = TAccountSelectFrame::Execute(77, QStringLiteral("state_id = 1"), chosen, accounts);
         TModalFrame::SetShownHook(previous);
         return result;
     }

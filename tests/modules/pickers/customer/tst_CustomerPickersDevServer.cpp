@@ -43,8 +43,7 @@ private slots:
         TLumoAccountInfo chosen;
         chosen.AdminAccountId = QStringLiteral("AG-001");
         QList<TLumoAccountInfo> accounts;
-        QVERIFY(
-            TAccountSelectFrame::Execute(TLumoSessionManager::Instance()->UserId(), {}, {chosen}, accounts));
+        QVERIFY(TAccountSelectFrame::Execute(TLumoSessionManager::Instance()->UserId(), {}, {chosen}, accounts));
         QCOMPARE(accounts.size(), 2);
         QCOMPARE(accounts[1].AccountName, QStringLiteral("远山咨询"));
     }
@@ -64,9 +63,8 @@ private slots:
             frame->acSearch()->trigger();
             QCOMPARE(frame->mtCustomer()->RecordCount(), 1);
             frame->acConfirm()->trigger(); // no administrator yet: stays open
-            QTest::mouseClick(
-                frame->dgCustomer()->viewport(), Qt::LeftButton, {},
-                frame->dgCustomer()->visualRect(frame->dgCustomer()->model()->index(0, 1)).center());
+            QTest::mouseClick(frame->dgCustomer()->viewport(), Qt::LeftButton, {},
+                              frame->dgCustomer()->visualRect(frame->dgCustomer()->model()->index(0, 1)).center());
             frame->acAdd()->trigger();
         });
         TLumoCustomerInfo customer;

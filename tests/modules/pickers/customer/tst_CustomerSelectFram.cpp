@@ -38,24 +38,22 @@ constexpr int kUserId = 42;
 
 // 甲 has an administrator member, 乙 an enterprise, 丙 neither; every one has a customer id.
 ordered_json Customers() {
-    return ordered_json::array({{{"CustomerID", "C1"},
-                                 {"CustomerName", "甲公司"},
-                                 {"ChannelCustomerID", "CH1"},
-                                 {"CustomerRegionId", 1001},
-                                 {"Member",
-                                  {{"MemberID", "M1"},
-                                   {"MemberName", "管理员甲"},
-                                   {"MemberEmail", "a@x.cn"},
-                                   {"MemberPhoneNo", "1"}}}},
-                                {{"CustomerID", "C2"},
-                                 {"CustomerName", "乙公司"},
-                                 {"CustomerRegionId", 2},
-                                 {"Enterprise",
-                                  {{"EnterpriseGlobalId", "E2"},
-                                   {"EnterpriseName", "乙企业"},
-                                   {"EnterpriseEmail", "e@y.cn"},
-                                   {"EnterprisePhoneNo", "2"}}}},
-                                {{"CustomerID", "C3"}, {"CustomerName", "丙公司"}, {"CustomerRegionId", 7}}});
+    return ordered_json::array(
+        {{{"CustomerID", "C1"},
+          {"CustomerName", "甲公司"},
+          {"ChannelCustomerID", "CH1"},
+          {"CustomerRegionId", 1001},
+          {"Member",
+           {{"MemberID", "M1"}, {"MemberName", "管理员甲"}, {"MemberEmail", "a@x.cn"}, {"MemberPhoneNo", "1"}}}},
+         {{"CustomerID", "C2"},
+          {"CustomerName", "乙公司"},
+          {"CustomerRegionId", 2},
+          {"Enterprise",
+           {{"EnterpriseGlobalId", "E2"},
+            {"EnterpriseName", "乙企业"},
+            {"EnterpriseEmail", "e@y.cn"},
+            {"EnterprisePhoneNo", "2"}}}},
+         {{"CustomerID", "C3"}, {"CustomerName", "丙公司"}, {"CustomerRegionId", 7}}});
 }
 
 void ClickCell(TLumoDBGrid* grid, int row, int column, bool twice = false) {
@@ -69,8 +67,8 @@ void ClickCell(TLumoDBGrid* grid, int row, int column, bool twice = false) {
     QMouseEvent press(QEvent::MouseButtonDblClick, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &release);
 }
 
@@ -124,11 +122,10 @@ class TestCustomerSelectFram : public QObject {
                 {{"Result", true}, {"CustomerList", none ? ordered_json::array() : Customers()}});
         }
         if (request.Path == kCreatePath)
-            return TScriptedReply::Transport(
-                {{"Customer",
-                  {{"CustomerID", FCreateWithoutId ? "" : "NEW1"},
-                   {"CustomerName", body.value("CustomerName", std::string())},
-                   {"CustomerType", body.value("CustomerType", std::string())}}}});
+            return TScriptedReply::Transport({{"Customer",
+                                               {{"CustomerID", FCreateWithoutId ? "" : "NEW1"},
+                                                {"CustomerName", body.value("CustomerName", std::string())},
+                                                {"CustomerType", body.value("CustomerType", std::string())}}}});
         if (request.Path == kAdminPath)
             return TScriptedReply::Transport({{"Member",
                                                {{"MemberID", "NM1"},
@@ -218,8 +215,8 @@ private slots:
             stayedOpen = form->isVisible();
         };
         FOnAddFrame = [&](TCustomerAddFrame* frame) {
-            QTest::keyClicks(frame->edtInputEdit(), type == ltLocalCustomer ? QStringLiteral("13800138000")
-                                                                          : QStringLiteral("a@b.cn"));
+            QTest::keyClicks(frame->edtInputEdit(),
+                             type == ltLocalCustomer ? QStringLiteral("13800138000") : QStringLiteral("a@b.cn"));
             TLumoPromptScript prompts;
             QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
             messages = prompts.Messages();
@@ -245,7 +242,8 @@ private slots:
     void addFormTrimsTheName_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent"); // empty: refused, nothing sent
-        QTest::newRow("blanks around") << "  新客户 " << "新客户";
+        QTest::newRow("blanks around") << "  新客户 "
+                                       << "新客户";
         QTest::newRow("only blanks") << "   " << QString();
     }
     void addFormTrimsTheName() {
@@ -287,17 +285,16 @@ private slots:
         QFETCH(QString, message);
         TLumoCustomerInfo customer;
         customer.CustomerName = QStringLiteral("原来的");
-        const bool chosen =
-            Pick(ltLocal, TVeskSelectActionType(mode), customer, [&](TCustomerSelectFrame* frame) {
-                QCOMPARE(frame->edtCustomerName()->placeholderText(), hint);
-                TLumoPromptScript prompts;
-                Search(frame, QString());
-                QCOMPARE(prompts.Messages(), QStringList{message});
-                QCOMPARE(prompts.Prompts().first().Kind, pkMessageBox);
-                frame->acConfirm()->trigger();
-                QCOMPARE(prompts.Messages().last(), QStringLiteral("请先选择一个客户！"));
-                frame->acCancel()->trigger();
-            });
+        const bool chosen = Pick(ltLocal, TVeskSelectActionType(mode), customer, [&](TCustomerSelectFrame* frame) {
+            QCOMPARE(frame->edtCustomerName()->placeholderText(), hint);
+            TLumoPromptScript prompts;
+            Search(frame, QString());
+            QCOMPARE(prompts.Messages(), QStringList{message});
+            QCOMPARE(prompts.Prompts().first().Kind, pkMessageBox);
+            frame->acConfirm()->trigger();
+            QCOMPARE(prompts.Messages().last(), QStringLiteral("请先选择一个客户！"));
+            frame->acCancel()->trigger();
+        });
         QVERIFY(!chosen);
         QCOMPARE(customer.CustomerName, QStringLiteral("原来的"));
         QCOMPARE(FServer->RequestCount(), 0);
@@ -322,8 +319,7 @@ private slots:
             const TRecordedRequest sent = FServer->LastRequest();
             QCOMPARE(sent.Field("CustomerName"), QStringLiteral("公司'"));
             QCOMPARE(sent.Field("LicenseType"), QString::number(type));
-            QCOMPARE(sent.Field("SearchAdmin"),
-                     mode == satAdmin ? QStringLiteral("true") : QStringLiteral("false"));
+            QCOMPARE(sent.Field("SearchAdmin"), mode == satAdmin ? QStringLiteral("true") : QStringLiteral("false"));
             const platform::TMemTableEh* t = frame->mtCustomer();
             QCOMPARE(t->RecordCount(), 3);
             auto cell = [t](int row, const char* field) { return t->AsString(row, t->FieldByName(field)); };
@@ -340,8 +336,7 @@ private slots:
 
             TLumoPromptScript prompts;
             Search(frame, QStringLiteral("无"));
-            QCOMPARE(prompts.Messages(),
-                     QStringList{QStringLiteral("搜索客户不存在，请点击‘新增’进行创建！")});
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("搜索客户不存在，请点击‘新增’进行创建！")});
             QCOMPARE(frame->mtCustomer()->RecordCount(), 0);
             frame->acCancel()->trigger();
         });
@@ -360,20 +355,18 @@ private slots:
         QFETCH(int, refusedRow);
         QFETCH(int, chosenRow);
         TLumoCustomerInfo customer;
-        const bool chosen =
-            Pick(TLumoLicenseType(type), satCustomer, customer, [&](TCustomerSelectFrame* frame) {
-                Search(frame, QStringLiteral("公司"));
-                TLumoPromptScript prompts;
-                if (refusedRow >= 0) {
-                    frame->dgCustomer()->setCurrentIndex(frame->dgCustomer()->model()->index(refusedRow, 1));
-                    frame->acConfirm()->trigger();
-                    QCOMPARE(prompts.Messages(),
-                             QStringList{QStringLiteral(
-                                 "所选客户下没有此类授权类型的管理员，请点击‘新增’进行创建！")});
-                    QCOMPARE(OverlayResult(frame), mrNone);
-                }
-                ClickCell(frame->dgCustomer(), chosenRow, 1, true); // a double-click on a data cell confirms
-            });
+        const bool chosen = Pick(TLumoLicenseType(type), satCustomer, customer, [&](TCustomerSelectFrame* frame) {
+            Search(frame, QStringLiteral("公司"));
+            TLumoPromptScript prompts;
+            if (refusedRow >= 0) {
+                frame->dgCustomer()->setCurrentIndex(frame->dgCustomer()->model()->index(refusedRow, 1));
+                frame->acConfirm()->trigger();
+                QCOMPARE(prompts.Messages(),
+                         QStringList{QStringLiteral("所选客户下没有此类授权类型的管理员，请点击‘新增’进行创建！")});
+                QCOMPARE(OverlayResult(frame), mrNone);
+            }
+            ClickCell(frame->dgCustomer(), chosenRow, 1, true); // a double-click on a data cell confirms
+        });
         QVERIFY(chosen);
         QCOMPARE(customer.CustomerID, QStringLiteral("C%1").arg(chosenRow + 1));
         QCOMPARE(customer.Member.MemberID, chosenRow == 0 ? QStringLiteral("M1") : QString());
@@ -504,8 +497,7 @@ private slots:
         QCOMPARE(admin.Field("LicenseType"), QString::number(ltGlobalSoftkey));
         QCOMPARE(admin.Field("RegionAttr"), QString::number(raForeign));
         QCOMPARE(admin.Field("MemberEmail"), QStringLiteral("boss@x.cn"));
-        const QStringList notice{
-            QStringLiteral("已创建管理员账号，请查收邮箱boss@x.cn中的激活邮件，并激活管理员权限")};
+        const QStringList notice{QStringLiteral("已创建管理员账号，请查收邮箱boss@x.cn中的激活邮件，并激活管理员权限")};
         QCOMPARE(messages, cloudAccount ? QStringList{} : notice);
     }
 

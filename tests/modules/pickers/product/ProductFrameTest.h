@@ -16,8 +16,7 @@
 
 // Runs a modal product frame: `answer` acts on the frame inside the overlay's loop and must leave
 // it (confirm, cancel or LeaveModalFrame).
-template <class TFrame>
-void OnShown(const std::function<void(TFrame*)>& AAnswer, const std::function<void()>& ARun) {
+template <class TFrame> void OnShown(const std::function<void(TFrame*)>& AAnswer, const std::function<void()>& ARun) {
     auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) {
         auto* frame = qobject_cast<TFrame*>(overlay->Frame());
         QVERIFY(frame);

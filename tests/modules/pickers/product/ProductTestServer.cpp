@@ -25,18 +25,14 @@ TProductTestServer::TProductTestServer() {
     SetHandler([this](const TRecordedRequest& request) { return Handle(request); });
 }
 
-TProductTestServer::~TProductTestServer() {
-    Disconnect();
-}
+TProductTestServer::~TProductTestServer() { Disconnect(); }
 
 void TProductTestServer::Connect() {
     TLumoSessionManager::Instance()->SetLastServer(Url(QString::fromLatin1(OlderBase)));
     LumoServerEndpoints::SetTestPorts(Port(), 0);
 }
 
-void TProductTestServer::Disconnect() {
-    LumoServerEndpoints::SetTestPorts(0, 0);
-}
+void TProductTestServer::Disconnect() { LumoServerEndpoints::SetTestPorts(0, 0); }
 
 void TProductTestServer::SetCatalogue(const json& ARows, int ARowsPerPage, int ATotal) {
     QMutexLocker lock(&FLock);
@@ -125,8 +121,7 @@ TScriptedReply TProductTestServer::Handle(const TRecordedRequest& ARequest) {
     if (ARequest.Path == "/api/v1/data/product/query") {
         if (!FQueryError.isEmpty())
             return TScriptedReply::Raw(
-                299,
-                QByteArray(json{{"code", "500"}, {"message", FQueryError.toStdString()}}.dump().c_str()));
+                299, QByteArray(json{{"code", "500"}, {"message", FQueryError.toStdString()}}.dump().c_str()));
         // Completes each product with a name and a code, as the server does.
         json products = json::array();
         for (json product : body.value("ProductList", json::array())) {

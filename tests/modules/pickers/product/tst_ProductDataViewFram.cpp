@@ -1,5 +1,4 @@
 #include "ProductFrameTest.h"
-#include "tests/support/BoundaryCapture.h"
 #include "ProductTestServer.h"
 #include "modules/pickers/product/LumoProductTable.h"
 #include "modules/pickers/product/ProductDataViewFram.h"
@@ -10,6 +9,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -21,19 +21,17 @@ namespace {
 
 // A package with two members, and a product without an end date.
 QList<TLumoProductInfo> CardProducts() {
-    QList<TLumoProductInfo> list = {
-        MakeProduct(10, 900, ptGroup, "G1", {}, true), MakeProduct(1, 101, ptApp, "C101", "G1"),
-        MakeProduct(2, 102, ptDek, "C102", "G1"), MakeProduct(3, 103, ptYun, "C103")};
+    QList<TLumoProductInfo> list = {MakeProduct(10, 900, ptGroup, "G1", {}, true),
+                                    MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1"),
+                                    MakeProduct(3, 103, ptYun, "C103")};
     for (TLumoProductInfo& p : list)
         p.TrialEndDate = TDateTime::FromDate(2025, 6, 30);
     list[3].TrialEndDate = TDateTime(0);
     return list;
 }
 
-void View(const QList<TLumoProductInfo>& AProducts,
-          const std::function<void(TProductDataViewFrame*)>& AAnswer) {
-    OnShown<TProductDataViewFrame>(AAnswer,
-                                   [&] { TProductDataViewFrame::Execute(AProducts, pttDate, true); });
+void View(const QList<TLumoProductInfo>& AProducts, const std::function<void(TProductDataViewFrame*)>& AAnswer) {
+    OnShown<TProductDataViewFrame>(AAnswer, [&] { TProductDataViewFrame::Execute(AProducts, pttDate, true); });
 }
 
 } // namespace
@@ -119,8 +117,7 @@ private slots:
             frame->actExport()->trigger();
             frame->acCancel()->trigger();
         });
-        QCOMPARE(prompts.Messages().first(),
-                 QStringLiteral("当前记录高达 201 条，处理速度可能较慢，是否继续？"));
+        QCOMPARE(prompts.Messages().first(), QStringLiteral("当前记录高达 201 条，处理速度可能较慢，是否继续？"));
         QCOMPARE(QFile::exists(file), written);
         QCOMPARE(prompts.Count(), written ? 3 : 1);
     }

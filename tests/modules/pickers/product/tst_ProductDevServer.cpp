@@ -16,9 +16,7 @@ class TestProductDevServer : public QObject {
     std::unique_ptr<TDevServerFrames> FBench;
 
 private slots:
-    void initTestCase() {
-        FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo"));
-    }
+    void initTestCase() { FBench = std::make_unique<TDevServerFrames>(QStringLiteral("demo")); }
     void cleanupTestCase() { FBench.reset(); }
 
     void packagesWithMembers() {

@@ -29,8 +29,8 @@ class TestProductFeatureSelectFram : public QObject {
 
     // Runs the picker; `AFill` sets the editors, then confirm is pressed and the picker cancelled
     // if it stays open. Answers whether it was confirmed, with the boxes shown.
-    bool Run(TProductFeatureSelectContext& AContext,
-             const std::function<void(TTProductFeatureSelectFrame*)>& AFill, QStringList& AMessages) {
+    bool Run(TProductFeatureSelectContext& AContext, const std::function<void(TTProductFeatureSelectFrame*)>& AFill,
+             QStringList& AMessages) {
         TLumoPromptScript prompts;
         bool confirmed = false;
         OnShown<TTProductFeatureSelectFrame>(
@@ -149,10 +149,9 @@ private slots:
                      messages),
                  ok);
         const QString limit = QStringLiteral("2025-06-30");
-        QCOMPARE(
-            messages,
-            ok ? QStringList()
-               : QStringList{QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(limit)});
+        QCOMPARE(messages,
+                 ok ? QStringList()
+                    : QStringList{QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(limit)});
         if (ok)
             QCOMPARE(context.ProductInfo().TrialEndDate.Date(), end);
     }

@@ -127,8 +127,7 @@ private slots:
         QTest::newRow("one day after the limit")
             << TDateTime::FromDate(2025, 1, 1) << TDateTime::FromDate(2025, 7, 1) << false;
         QTest::newRow("same day, start later in the day")
-            << TDateTime::FromDateTime(2025, 3, 1, 18, 0, 0) << TDateTime::FromDateTime(2025, 3, 1, 8, 0, 0)
-            << true;
+            << TDateTime::FromDateTime(2025, 3, 1, 18, 0, 0) << TDateTime::FromDateTime(2025, 3, 1, 8, 0, 0) << true;
         QTest::newRow("end before start")
             << TDateTime::FromDate(2025, 3, 2) << TDateTime::FromDate(2025, 3, 1) << false;
     }
@@ -140,8 +139,9 @@ private slots:
         QString message;
         QCOMPARE(checks.CheckTrialDates(start, end, message), ok);
         if (!ok)
-            QCOMPARE(message, QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
-                                  .arg(QStringLiteral("2025-06-30")));
+            QCOMPARE(
+                message,
+                QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(QStringLiteral("2025-06-30")));
     }
 
     void productKey() {
@@ -151,9 +151,9 @@ private slots:
 
     // The last entry takes a removed entry's place; members go with their package.
     void removeWithMembers() {
-        QList<TLumoProductInfo> list = {MakeProduct(1, 1, ptApp, "G", {}, true),
-                                        MakeProduct(2, 2, ptApp, "A", "G"), MakeProduct(3, 3, ptApp, "B"),
-                                        MakeProduct(4, 4, ptApp, "C", "G"), MakeProduct(5, 5, ptApp, "D")};
+        QList<TLumoProductInfo> list = {MakeProduct(1, 1, ptApp, "G", {}, true), MakeProduct(2, 2, ptApp, "A", "G"),
+                                        MakeProduct(3, 3, ptApp, "B"), MakeProduct(4, 4, ptApp, "C", "G"),
+                                        MakeProduct(5, 5, ptApp, "D")};
         LumoProductList::RemoveWithMembers(list, QStringLiteral("G"));
         QCOMPARE(Codes(list), (QStringList{"D@", "B@"}));
     }
@@ -196,41 +196,36 @@ private slots:
                            {"", "ignored"},
                            {"2007", "y", "1", "3", "2025/02/01", "2025/03/01", ""}}
             << QString();
-        QTest::newRow("other heading")
-            << otherHeading << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""}} << fmt;
-        QTest::newRow("mnemonic 10") << Headings
-                                     << QList<TRow>{{"10", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
+        QTest::newRow("other heading") << otherHeading
+                                       << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""}} << fmt;
+        QTest::newRow("mnemonic 10") << Headings << QList<TRow>{{"10", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
                                      << data(QStringLiteral("产品10不存在"));
-        QTest::newRow("mnemonic text")
-            << Headings << QList<TRow>{{"abc", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
-            << data(QStringLiteral("产品0不存在"));
-        QTest::newRow("repeated mnemonic")
-            << Headings
-            << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""},
-                           {"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
-            << data(QStringLiteral("有重复数据"));
+        QTest::newRow("mnemonic text") << Headings
+                                       << QList<TRow>{{"abc", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
+                                       << data(QStringLiteral("产品0不存在"));
+        QTest::newRow("repeated mnemonic") << Headings
+                                           << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""},
+                                                          {"1234", "x", "1", "0", "2025-01-01", "2025-06-30", ""}}
+                                           << data(QStringLiteral("有重复数据"));
         QTest::newRow("user count 2 for a single-user card")
             << Headings << QList<TRow>{{"1234", "x", "2", "0", "2025-01-01", "2025-06-30", ""}}
             << data(QStringLiteral("单机锁节点数只能为1"));
         QTest::newRow("end after the limit")
             << Headings << QList<TRow>{{"1234", "x", "1", "0", "2025-01-01", "2025-07-01", ""}}
-            << data(QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
-                        .arg(QStringLiteral("2025-06-30")));
+            << data(QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(QStringLiteral("2025-06-30")));
         QTest::newRow("no date") << Headings << QList<TRow>{{"1234", "x", "1", "0", "", "2025-06-30", ""}}
                                  << data(QStringLiteral("请输入合法的时间"));
-        QTest::newRow("headings only")
-            << Headings << QList<TRow>{} << QStringLiteral("无可用数据，请检查修改后重新导入!");
+        QTest::newRow("headings only") << Headings << QList<TRow>{}
+                                       << QStringLiteral("无可用数据，请检查修改后重新导入!");
     }
     void importFile() {
         QFETCH(QStringList, headings);
         QFETCH(QList<TRow>, rows);
         QFETCH(QString, message);
-        const QString file =
-            WriteSheet(FDir, QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()), headings, rows);
+        const QString file = WriteSheet(FDir, QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()), headings, rows);
         QList<TLumoProductInfo> products;
         QString got;
-        const bool read =
-            ProductImportFile::ReadProductImportFile(file, Limits(ltLocal, 1, 1, false), products, got);
+        const bool read = ProductImportFile::ReadProductImportFile(file, Limits(ltLocal, 1, 1, false), products, got);
         QCOMPARE(got, message);
         QCOMPARE(read, message.isEmpty());
         if (!read) {
@@ -257,14 +252,13 @@ private slots:
         file.close();
         QList<TLumoProductInfo> products;
         QString message;
-        QVERIFY(
-            !ProductImportFile::ReadProductImportFile(bad, Limits(ltNet, 1, 9999, true), products, message));
+        QVERIFY(!ProductImportFile::ReadProductImportFile(bad, Limits(ltNet, 1, 9999, true), products, message));
         QCOMPARE(message, QStringLiteral("格式错误，请按照导入模板格式填写内容，并重新导入!"));
 
         const QString days =
             WriteSheet(FDir, QStringLiteral("days.xlsx"), Headings, {{"3100", "x", "5", "7", "", "", "365"}});
-        QVERIFY(ProductImportFile::ReadProductImportFile(
-            days, Limits(ltGlobalCustomer, 1, 9999, true, pttDay), products, message));
+        QVERIFY(ProductImportFile::ReadProductImportFile(days, Limits(ltGlobalCustomer, 1, 9999, true, pttDay),
+                                                         products, message));
         QCOMPARE(products.size(), 1);
         QCOMPARE(products[0].TrialDay, 365);
         QCOMPARE(products[0].FloatCount, 7);
@@ -272,8 +266,8 @@ private slots:
         QCOMPARE(products[0].TrialEndDate.Value(), 0.0);
         const QString tooMany =
             WriteSheet(FDir, QStringLiteral("366.xlsx"), Headings, {{"3100", "x", "5", "7", "", "", "366"}});
-        QVERIFY(!ProductImportFile::ReadProductImportFile(tooMany, Limits(ltNet, 1, 9999, true, pttDay),
-                                                          products, message));
+        QVERIFY(!ProductImportFile::ReadProductImportFile(tooMany, Limits(ltNet, 1, 9999, true, pttDay), products,
+                                                          message));
         QCOMPARE(message, QStringLiteral("数据错误: 授权时间须为1~365的正整数, 请检查修改后重新导入!"));
     }
 };

@@ -36,12 +36,8 @@ ordered_json Row(int AId, int AProductId, int AType, const char* ACode, int APac
 }
 
 // Functions, not constants: the day numbers are computed after static initialisation.
-TDateTime Start() {
-    return TDateTime::FromDate(2025, 1, 1);
-}
-TDateTime End() {
-    return TDateTime::FromDateTime(2025, 6, 30, 23, 59, 59);
-}
+TDateTime Start() { return TDateTime::FromDate(2025, 1, 1); }
+TDateTime End() { return TDateTime::FromDateTime(2025, 6, 30, 23, 59, 59); }
 
 TLumoProductInfo Chosen(int AId, int AProductId, TLumoProductType AType, const QString& ACode,
                         const QString& AParent = {}, bool AGroup = false, int AUserCount = 1) {
@@ -83,34 +79,31 @@ class TestProductSelectFram : public QObject {
     QTemporaryDir FDir;
 
     QString LastCondition() const {
-        return JsonValueText(F.Server->LastBody(TProductTestServer::OlderPath("data/product"))
-                                 .value("Condition", ordered_json()));
+        return JsonValueText(
+            F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("Condition", ordered_json()));
     }
-    int ProductRequests() const {
-        return int(F.Server->Bodies(TProductTestServer::OlderPath("data/product")).size());
-    }
+    int ProductRequests() const { return int(F.Server->Bodies(TProductTestServer::OlderPath("data/product")).size()); }
 
     // Runs the date-mode picker over the list; true when confirmed.
     bool Pick(const QList<TLumoProductInfo>& AExist, QList<TLumoProductInfo>& AResult, TLumoLicenseType AType,
               const std::function<void(TProductSelectFrame*)>& AAnswer, TDateTime AEnd = End()) {
         bool confirmed = false;
-        OnShown<TProductSelectFrame>(AAnswer, [&] {
-            confirmed = TProductSelectFrame::Execute(AExist, AResult, Start(), AEnd, AType);
-        });
+        OnShown<TProductSelectFrame>(
+            AAnswer, [&] { confirmed = TProductSelectFrame::Execute(AExist, AResult, Start(), AEnd, AType); });
         return confirmed;
     }
 
 private slots:
     void initTestCase() {
         F.Start();
-        F.Server->SetCatalogue(ordered_json::array({Row(1, 101, 1, "C101", 1), Row(2, 102, 2, "C102", 1),
-                                                    Row(3, 103, 3, "C103", 1), Row(10, 900, 5, "G1", 2),
-                                                    Row(11, 901, 5, "G2", 2)}),
-                               2, 45);
-        F.Server->SetMembers(
-            "G1", {MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1")});
-        F.Server->SetMembers(
-            "G2", {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
+        F.Server->SetCatalogue(
+            ordered_json::array({Row(1, 101, 1, "C101", 1), Row(2, 102, 2, "C102", 1), Row(3, 103, 3, "C103", 1),
+                                 Row(10, 900, 5, "G1", 2), Row(11, 901, 5, "G2", 2)}),
+            2, 45);
+        F.Server->SetMembers("G1",
+                             {MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "G1")});
+        F.Server->SetMembers("G2",
+                             {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
     }
     void cleanupTestCase() { F.Stop(); }
 
@@ -132,17 +125,14 @@ private slots:
             frame->acSearch()->trigger();
             QCOMPARE(LastCondition(),
                      QStringLiteral(" 1=1  and  product_type = 2  and  product_name LIKE '%O''x\\\\%'"));
-            QCOMPARE(
-                F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("PackageType", -1),
-                int(pptSingle));
+            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("PackageType", -1),
+                     int(pptSingle));
             frame->PageFrame()->acNextPage()->trigger();
-            QCOMPARE(
-                F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 2);
+            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 2);
 
             frame->edtProductId()->setText(QStringLiteral("7"));
             frame->PageFrame()->acNextPage()->trigger(); // another filter: page 1 again
-            QCOMPARE(
-                F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 1);
+            QCOMPARE(F.Server->LastBody(TProductTestServer::OlderPath("data/product")).value("CurrentPage", 0), 1);
             QVERIFY(LastCondition().contains(QStringLiteral(" and  lumo_pid = 7 ")));
 
             frame->cbProductType()->setCurrentIndex(4); // 组合: no type condition, packages
@@ -176,8 +166,7 @@ private slots:
             QVERIFY(frame->LeftSelectProducts().isEmpty());
             QVERIFY(!frame->mtProduct()->AsBoolean(1, 0));
             QCOMPARE(frame->lblProductSelectHint()->text(),
-                     QStringLiteral(
-                         "已添加 1 个产品，其中1 个组合， 0 个程序， 0 个定额， 0 个规则， 0 个云服务"));
+                     QStringLiteral("已添加 1 个产品，其中1 个组合， 0 个程序， 0 个定额， 0 个规则， 0 个云服务"));
             frame->acConfirm()->trigger();
         }));
         QCOMPARE(BoxMessages(prompts), QStringList{Overlap});
@@ -205,8 +194,7 @@ private slots:
     // A member that another chosen package also holds comes back under that package.
     void removePackageKeepsSharedMember() {
         QList<TLumoProductInfo> exist = PackageOne();
-        exist << Chosen(11, 901, ptGroup, "G2", {}, true, 7)
-              << Chosen(3, 103, ptJsgz, "C103", "G2", false, 7);
+        exist << Chosen(11, 901, ptGroup, "G2", {}, true, 7) << Chosen(3, 103, ptJsgz, "C103", "G2", false, 7);
         QList<TLumoProductInfo> result;
         QVERIFY(Pick(exist, result, ltNet, [this](TProductSelectFrame* frame) {
             F.Server->ClearRequests();
@@ -229,14 +217,14 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message"); // empty: accepted
-        const QString dates = QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1")
-                                  .arg(QStringLiteral("2025-06-30"));
+        const QString dates =
+            QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(QStringLiteral("2025-06-30"));
         QTest::newRow("net 9999 users") << int(ltNet) << fUserCount << "9999"
                                         << "";
-        QTest::newRow("net 10000 users")
-            << int(ltNet) << fUserCount << "10000" << QStringLiteral("节点数须为1~9999的正整数");
-        QTest::newRow("personal 2 users") << int(ltGlobalPersonal) << fUserCount << "2"
-                                          << QStringLiteral("国外个人云账号授权节点数只能为1");
+        QTest::newRow("net 10000 users") << int(ltNet) << fUserCount << "10000"
+                                         << QStringLiteral("节点数须为1~9999的正整数");
+        QTest::newRow("personal 2 users")
+            << int(ltGlobalPersonal) << fUserCount << "2" << QStringLiteral("国外个人云账号授权节点数只能为1");
         QTest::newRow("float 0") << int(ltGlobalCustomer) << fFloatCount << "0"
                                  << "";
         QTest::newRow("float 10000") << int(ltGlobalCustomer) << fFloatCount << "10000"
@@ -248,8 +236,7 @@ private slots:
         QTest::newRow("start after end") << int(ltNet) << fTrialStartDate << "2025-07-01" << dates;
         QTest::newRow("start ok") << int(ltNet) << fTrialStartDate << "2025-02-03 10:00:00"
                                   << "";
-        QTest::newRow("no date") << int(ltNet) << fTrialEndDate << "abc"
-                                 << QStringLiteral("请输入合法的时间");
+        QTest::newRow("no date") << int(ltNet) << fTrialEndDate << "abc" << QStringLiteral("请输入合法的时间");
     }
     // An accepted value reaches the package and its members in the list; a refused one changes nothing.
     void cellEdits() {
@@ -303,8 +290,7 @@ private slots:
             [](TProductSelectFrame* frame) {
                 QCOMPARE(frame->edtTrialDay()->text(), QStringLiteral("30"));
                 QVERIFY(frame->pnlTrialDate()->isHidden());
-                QVERIFY(frame->dgProductSelect()->isColumnHidden(
-                    frame->mtProductSelect()->FieldByName(fTrialEndDate)));
+                QVERIFY(frame->dgProductSelect()->isColumnHidden(frame->mtProductSelect()->FieldByName(fTrialEndDate)));
                 frame->edtUserCount()->setText(QStringLiteral("2"));
                 frame->edtTrialDay()->setText(QStringLiteral("366"));
                 frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), "G1"), 0, true);
@@ -318,8 +304,7 @@ private slots:
             [&] { confirmed = TProductSelectFrame::Execute(PackageOne(), result, 30, ltNet); });
         QVERIFY(confirmed);
         QCOMPARE(BoxMessages(prompts),
-                 QStringList{QStringLiteral(
-                     "设置有误，请重新输入！\n网络锁节点数只能为1\n授权时间须为1~365的正整数")});
+                 QStringList{QStringLiteral("设置有误，请重新输入！\n网络锁节点数只能为1\n授权时间须为1~365的正整数")});
         for (const TLumoProductInfo& p : result) {
             QCOMPARE(p.TrialDay, 365);
             QCOMPARE(p.TrialType, pttDay);
@@ -386,9 +371,8 @@ private slots:
             QCOMPARE(body["ProductList"][1].value("UserCount", 0), 3);
             frame->acConfirm()->trigger();
         }));
-        QCOMPARE(BoxMessages(prompts),
-                 (QStringList{QStringLiteral("文件格式无效，请导入后缀为.xlsx的文件！"),
-                              QStringLiteral("数据错误: boom, 请检查修改后重新导入!"), Overlap}));
+        QCOMPARE(BoxMessages(prompts), (QStringList{QStringLiteral("文件格式无效，请导入后缀为.xlsx的文件！"),
+                                                    QStringLiteral("数据错误: boom, 请检查修改后重新导入!"), Overlap}));
         QCOMPARE(Codes(result), (QStringList{"G1@", "C101@G1", "C102@G1", "I555@"}));
     }
 
@@ -406,8 +390,7 @@ private slots:
         });
         QCOMPARE(BoxMessages(prompts), QStringList{QStringLiteral("导出完成，共 3 条记录！")});
         QCOMPARE(F.Service->ProgressDepth(), 0);
-        QVERIFY(
-            F.Service->ProgressMessages().contains(QStringLiteral("导出过程可能需要一些时间，请稍等...")));
+        QVERIFY(F.Service->ProgressMessages().contains(QStringLiteral("导出过程可能需要一些时间，请稍等...")));
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(file);
         QCOMPARE(sheet.LastRow(), 3);
         QCOMPARE(sheet.Text(1, 0), QStringLiteral("1101"));
@@ -451,8 +434,8 @@ private slots:
         QList<TLumoProductInfo> result;
         Pick(exist, result, ltNet, [](TProductSelectFrame* frame) {
             for (const char* package : {"G1", "G2"})
-                frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), QString::fromLatin1(package)),
-                                                     0, true);
+                frame->mtProductSelect()->SetBoolean(RowOf(*frame->mtProductSelect(), QString::fromLatin1(package)), 0,
+                                                     true);
             QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnCopyProducts")), Qt::LeftButton);
             frame->acCancel()->trigger();
         });
@@ -476,8 +459,7 @@ private slots:
             frame->actCopyProducts()->trigger();
             frame->acCancel()->trigger();
         });
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("程序\t101\t产品101\r\n定额\t102\t产品102\r\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("程序\t101\t产品101\r\n定额\t102\t产品102\r\n"));
         TLumoPromptScript prompts;
         QVERIFY(Pick({Chosen(1, 101, ptApp, "C101")}, result, ltNet, [](TProductSelectFrame* frame) {
             frame->edtUserCount()->setText(QStringLiteral("4"));

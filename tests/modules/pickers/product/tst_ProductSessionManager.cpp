@@ -22,10 +22,9 @@ QStringList Codes(const QList<TLumoProductInfo>& AProducts) {
 // A picker's list: package G1 with two members (one naming its package in other case), a
 // product that names itself as its package, and a single product.
 QList<TLumoProductInfo> PickerList() {
-    QList<TLumoProductInfo> list = {
-        MakeProduct(10, 900, ptGroup, "G1", {}, true), MakeProduct(1, 101, ptApp, "C101", "G1"),
-        MakeProduct(2, 102, ptDek, "C102", "g1"), MakeProduct(10, 900, ptGroup, "G1", "G1"),
-        MakeProduct(3, 103, ptJsgz, "C103")};
+    QList<TLumoProductInfo> list = {MakeProduct(10, 900, ptGroup, "G1", {}, true),
+                                    MakeProduct(1, 101, ptApp, "C101", "G1"), MakeProduct(2, 102, ptDek, "C102", "g1"),
+                                    MakeProduct(10, 900, ptGroup, "G1", "G1"), MakeProduct(3, 103, ptJsgz, "C103")};
     list[1].UserCount = 5;
     list[1].FloatCount = 2;
     return list;
@@ -39,8 +38,7 @@ class TestProductSessionManager : public QObject {
 
     void Tick(const QStringList& ACodes) {
         for (int row = 0; row < FTable.RecordCount(); ++row)
-            FTable.SetBoolean(
-                row, 0, ACodes.contains(FTable.AsString(row, fProductCode)) && !IsMemberRow(FTable, row));
+            FTable.SetBoolean(row, 0, ACodes.contains(FTable.AsString(row, fProductCode)) && !IsMemberRow(FTable, row));
     }
 
 private slots:
@@ -51,8 +49,7 @@ private slots:
         QList<TLumoProductInfo> list = PickerList();
         FillChosen(FTable, list);
         bool changed = true;
-        TProductSessionManager::Instance()->MergeProducts(FTable, list, 3, TDateTime(1), TDateTime(2),
-                                                          changed, 0);
+        TProductSessionManager::Instance()->MergeProducts(FTable, list, 3, TDateTime(1), TDateTime(2), changed, 0);
         QVERIFY(!changed);
         QCOMPARE(list.size(), 5);
         QCOMPARE(FTable.RecordCount(), 5);

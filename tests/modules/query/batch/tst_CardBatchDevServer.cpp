@@ -51,14 +51,12 @@ private slots:
         auto frame = Open();
         frame->cbBatchChangeCardState()->setCurrentIndex(int(dstStopUse));
         const QString import = FDir.filePath(QStringLiteral("cards.xlsx"));
-        TLumoExcelImport::WriteErrorDeviceNums(import,
-                                               {QStringLiteral("HX105001"), QStringLiteral("HX999999")});
+        TLumoExcelImport::WriteErrorDeviceNums(import, {QStringLiteral("HX105001"), QStringLiteral("HX999999")});
         TLumoPromptScript prompts({IDOK, IDYES});
         prompts.AddFileName(import);
         TCardBatchOperations::Of(*frame)->acBatchChangeCardInfo()->trigger();
-        QCOMPARE(prompts.Messages().mid(1),
-                 (QStringList{QStringLiteral("请确认是否要修改锁信息"),
-                              QStringLiteral("批量修改锁信息成功，共有1条锁号错误")}));
+        QCOMPARE(prompts.Messages().mid(1), (QStringList{QStringLiteral("请确认是否要修改锁信息"),
+                                                         QStringLiteral("批量修改锁信息成功，共有1条锁号错误")}));
         QCOMPARE(TLumoExcelImport::ReadDeviceNumTexts(TCardBatchOperations::ErrorSheetFileName(import)),
                  QStringList{QStringLiteral("999999")});
     }

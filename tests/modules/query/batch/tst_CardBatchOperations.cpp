@@ -50,9 +50,7 @@ json CheckReply(const QList<int>& AFound, const json& AResults) {
     return {{"CardList", cards}, {"DataCheckResults", AResults}};
 }
 
-json Refused(const char* ATag) {
-    return {{"ErrorMessage", "锁号问题"}, {"Tag", ATag}};
-}
+json Refused(const char* ATag) { return {{"ErrorMessage", "锁号问题"}, {"Tag", ATag}}; }
 
 } // namespace
 
@@ -85,22 +83,20 @@ private slots:
         QVERIFY(FDir.isValid());
         FServer = std::make_unique<TQueryFrameServer>();
         TLumoSessionManager::Instance()->SetUserId(kUser);
-        FServer->AnswerTransport(
-            TQueryFrameServer::OlderPath("data/countyinfo"),
-            {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}},
-                                          {{"CountryID", 9}, {"CountryName", "海外"}}})}});
+        FServer->AnswerTransport(TQueryFrameServer::OlderPath("data/countyinfo"),
+                                 {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}},
+                                                               {{"CountryID", 9}, {"CountryName", "海外"}}})}});
         RegisterCardBatchFrames();
-        TCardBatchOperations::SetHandCardsOpener(
-            [this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
+        TCardBatchOperations::SetHandCardsOpener([this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
     }
     void init() {
         FServer->ClearRequests();
         FOpened.reset();
         FServer->AnswerTransport(
-            CardPath, {{"DataSetStream",
-                        TableText(json::array({CardRow(12, "HX12", dstUse), CardRow(13, "HX13", dstSale),
-                                               CardRow(12, "HX12", dstUse)}))},
-                       {"RecordCount", 3}});
+            CardPath,
+            {{"DataSetStream", TableText(json::array({CardRow(12, "HX12", dstUse), CardRow(13, "HX13", dstSale),
+                                                      CardRow(12, "HX12", dstUse)}))},
+             {"RecordCount", 3}});
         Open();
     }
     void cleanup() { delete FFrame; }
@@ -127,14 +123,11 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("gathers");
         QTest::newRow("state that may not be handed over")
-            << int(dstInit) << 5 << QList<int>{} << QStringList{"当前搜索条件不存在可交接状态的锁！"}
-            << false;
-        QTest::newRow("200 cards: one question")
-            << -1 << 200 << QList<int>{IDYES} << QStringList{Confirm} << true;
+            << int(dstInit) << 5 << QList<int>{} << QStringList{"当前搜索条件不存在可交接状态的锁！"} << false;
+        QTest::newRow("200 cards: one question") << -1 << 200 << QList<int>{IDYES} << QStringList{Confirm} << true;
         QTest::newRow("201 cards: two questions")
             << int(dstStopUse) << 201 << QList<int>{IDYES, IDYES} << QStringList{TooMany, Confirm} << true;
-        QTest::newRow("201 cards, first answered No")
-            << -1 << 201 << QList<int>{IDNO} << QStringList{TooMany} << false;
+        QTest::newRow("201 cards, first answered No") << -1 << 201 << QList<int>{IDNO} << QStringList{TooMany} << false;
         QTest::newRow("partial-state warning answered No")
             << -1 << 3 << QList<int>{IDNO} << QStringList{Confirm} << false;
     }
@@ -158,8 +151,7 @@ private slots:
         QTest::addColumn<QString>("cardCondition");
         QTest::newRow("no state: the hand-over states")
             << -1 << "card_use = 1 and card_state_id in (3, 4, 5, 10, 13, 16, 18, 19)";
-        QTest::newRow("a hand-over state: that state")
-            << int(dstSale) << "card_use = 1 and card_state_id = 5";
+        QTest::newRow("a hand-over state: that state") << int(dstSale) << "card_use = 1 and card_state_id = 5";
     }
     void handOverGathersEveryCardOfTheFilterOnce() {
         QFETCH(int, state);
@@ -214,8 +206,7 @@ private slots:
             // The application frame may ask the server for more than this fixture answers; the
             // request for the tab is what this test is about.
         }
-        TCardBatchOperations::SetHandCardsOpener(
-            [this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
+        TCardBatchOperations::SetHandCardsOpener([this](const QList<TLumoCardInfo>& cards) { FOpened = cards; });
         QCOMPARE(int(FServer->Service()->DetailRequests().size()), before + 1);
         const auto& request = FServer->Service()->DetailRequests().last();
         QCOMPARE(request.Title, GetApplyTypeName(atHandleApply, 0));
@@ -243,14 +234,14 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing chosen")
-            << false << "a.xlsx" << QStringList{"HX12"} << "请先选择预改成的归属地区或锁状态";
+        QTest::newRow("nothing chosen") << false << "a.xlsx" << QStringList{"HX12"}
+                                        << "请先选择预改成的归属地区或锁状态";
         QTest::newRow("not a workbook name")
             << true << "a.txt" << QStringList{"HX12"} << "文件格式无效，请导入后缀为.xlsx的文件！";
         QTest::newRow("eleven digits") << true << "b.xlsx" << QStringList{"HX12", "12345678901"}
                                        << "导入的锁号数字位数不能超过9位，请修改后重新导入";
-        QTest::newRow("only headings")
-            << true << "c.xlsx" << QStringList{"锁号"} << "导入的Excel中锁号数量为0，请修改Excel后再重新导入";
+        QTest::newRow("only headings") << true << "c.xlsx" << QStringList{"锁号"}
+                                       << "导入的Excel中锁号数量为0，请修改Excel后再重新导入";
     }
     void batchChangeRefusesBeforeTheServer() {
         QFETCH(bool, choose);
@@ -278,20 +269,18 @@ private slots:
         const json found = json::array({{{"ErrorMessage", "状态不符"}, {"Tag", "31"}}});
         QTest::newRow("all found") << "all.xlsx" << CheckReply({12, 13}, found) << QList<int>{IDYES} << true
                                    << "12,13,31"
-                                   << QStringList{"请确认是否要修改锁信息",
-                                                  "批量修改锁信息成功，共有0条锁号错误"}
+                                   << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有0条锁号错误"}
                                    << QStringList{};
-        QTest::newRow("some refused")
-            << "cards.XLSX" << CheckReply({12}, json::array({Refused("HX99")})) << QList<int>{IDYES} << true
-            << "12" << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有1条锁号错误"}
-            << QStringList{"HX99"};
-        QTest::newRow("all refused") << "none.xlsx"
-                                     << CheckReply({}, json::array({Refused("HX98"), Refused("7")}))
-                                     << QList<int>{} << true << QString()
-                                     << QStringList{"无法修改，2条锁号错误"} << QStringList{"HX98", "7"};
+        QTest::newRow("some refused") << "cards.XLSX" << CheckReply({12}, json::array({Refused("HX99")}))
+                                      << QList<int>{IDYES} << true << "12"
+                                      << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有1条锁号错误"}
+                                      << QStringList{"HX99"};
+        QTest::newRow("all refused") << "none.xlsx" << CheckReply({}, json::array({Refused("HX98"), Refused("7")}))
+                                     << QList<int>{} << true << QString() << QStringList{"无法修改，2条锁号错误"}
+                                     << QStringList{"HX98", "7"};
         QTest::newRow("server refuses the change")
-            << "fail.xlsx" << CheckReply({12}, json::array({Refused("HX99")})) << QList<int>{IDYES} << false
-            << "12" << QStringList{"请确认是否要修改锁信息", "修改锁信息失败"} << QStringList{};
+            << "fail.xlsx" << CheckReply({12}, json::array({Refused("HX99")})) << QList<int>{IDYES} << false << "12"
+            << QStringList{"请确认是否要修改锁信息", "修改锁信息失败"} << QStringList{};
         QTest::newRow("confirmation answered No")
             << "no.xlsx" << CheckReply({12}, json::array()) << QList<int>{IDNO} << true << QString()
             << QStringList{"请确认是否要修改锁信息"} << QStringList{};
@@ -326,8 +315,7 @@ private slots:
         QVERIFY(ParseDeviceNum(QStringLiteral("123-456"), dashed));
         QCOMPARE(QString::fromStdString(checkBody["DeviceNums"].get<std::string>()),
                  QStringLiteral("12\r\n%1\r\n").arg(dashed.Counter));
-        QCOMPARE(QString::fromStdString(checkBody["LimitStateSet"].get<std::string>())
-                     .count(QStringLiteral("\r\n")),
+        QCOMPARE(QString::fromStdString(checkBody["LimitStateSet"].get<std::string>()).count(QStringLiteral("\r\n")),
                  21);
         if (cardIds.isEmpty()) {
             QCOMPARE(FServer->Count(ChangePath), 0);
@@ -353,9 +341,9 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("errorSheet");
         const QStringList bad{"ABC123", "XYZ", "12-34"};
-        QTest::newRow("some unreadable")
-            << (QStringList{"HX12"} + bad) << "12\r\n"
-            << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有3条锁号错误"} << bad;
+        QTest::newRow("some unreadable") << (QStringList{"HX12"} + bad) << "12\r\n"
+                                         << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有3条锁号错误"}
+                                         << bad;
         QTest::newRow("all unreadable") << bad << QString() << QStringList{"无法修改，3条锁号错误"} << bad;
     }
     void batchChangeRefusesTextsThatAreNoCardNumbers() {
@@ -378,8 +366,7 @@ private slots:
             QCOMPARE(FServer->Count(CheckPath), 0);
             QCOMPARE(FServer->Count(ChangePath), 0);
         } else {
-            QCOMPARE(QString::fromStdString(FServer->LastBody(CheckPath)["DeviceNums"].get<std::string>()),
-                     checked);
+            QCOMPARE(QString::fromStdString(FServer->LastBody(CheckPath)["DeviceNums"].get<std::string>()), checked);
             QCOMPARE(QString::fromStdString(FServer->LastBody(ChangePath)["CardIds"].get<std::string>()),
                      QStringLiteral("12"));
         }
@@ -415,8 +402,7 @@ private slots:
             f.write("not a workbook");
         } else {
             file = Sheet(QStringLiteral("tag.xlsx"), {"HX12"});
-            FServer->AnswerTransport(CheckPath,
-                                     CheckReply({}, json::array({{{"ErrorMessage", "x"}, {"Tag", "A1"}}})));
+            FServer->AnswerTransport(CheckPath, CheckReply({}, json::array({{{"ErrorMessage", "x"}, {"Tag", "A1"}}})));
         }
         TLumoPromptScript prompts({IDOK, IDYES});
         prompts.AddFileName(file);

@@ -1,7 +1,7 @@
 #include "modules/query/statistics/CardInventoryFram.h"
-#include "tests/support/BoundaryCapture.h"
 #include "modules/query/statistics/CardStatisticsFram.h"
 #include "modules/query/statistics/StatisticsFramesRegistration.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoTypes.h"

@@ -86,7 +86,7 @@ private slots:
     // grid starts with; the names come by position.
     void fullInventoryFillsStartRows() {
         const QStringList names = {QStringLiteral("领用/库中"), QStringLiteral("预售"), QStringLiteral("可再用"),
-                                   QStringLiteral("待回收"), QStringLiteral("停用"), QStringLiteral("锁定")};
+                                   QStringLiteral("待回收"),    QStringLiteral("停用"), QStringLiteral("锁定")};
         QList<TLumoCardDataFormInfo> data;
         for (int g = 0; g < 6; ++g) {
             TLumoCardDataFormInfo group;

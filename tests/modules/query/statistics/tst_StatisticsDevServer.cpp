@@ -33,8 +33,8 @@ private slots:
     void sheetsOfTheSampleRegions() {
         std::unique_ptr<TCardStatisticsFrame> statistics(CreateFrame<TCardStatisticsFrame>(FBench->Host()));
         std::unique_ptr<TCardInventoryFrame> inventory(CreateFrame<TCardInventoryFrame>(FBench->Host()));
-        for (TCardSheetFrame* frame : {static_cast<TCardSheetFrame*>(statistics.get()),
-                                       static_cast<TCardSheetFrame*>(inventory.get())}) {
+        for (TCardSheetFrame* frame :
+             {static_cast<TCardSheetFrame*>(statistics.get()), static_cast<TCardSheetFrame*>(inventory.get())}) {
             QVERIFY(frame->cbCountry()->count() > 0);
             frame->cbCountry()->setCurrentIndex(0);
             TLumoPromptScript prompts;

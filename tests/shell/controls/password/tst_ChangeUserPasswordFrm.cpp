@@ -157,8 +157,8 @@ private slots:
     void componentsAreNamed() {
         TChangeUserPasswordForm form;
         const QList<QPair<const char*, const char*>> lines{{"PanelNewPassword", "edtPassword"},
-                                                          {"PanelConfirmpassword", "edtConfirmPassword"},
-                                                          {"PanelPasswordHint", "LabelPasswordHint"}};
+                                                           {"PanelConfirmpassword", "edtConfirmPassword"},
+                                                           {"PanelPasswordHint", "LabelPasswordHint"}};
         for (const auto& [panel, control] : lines) {
             auto* found = form.findChild<QWidget*>(QString::fromLatin1(panel));
             QVERIFY2(found, panel);
