@@ -28,6 +28,9 @@ private:
 
 template <typename E> using TLumoEnumNames = TLumoNameTable<LumoEnumCount<E>>;
 
+// The return time a card line carries while nobody has set one: 2019-12-31 23:59:59.
+inline constexpr double UnsetReturnTime = 43830.99999;
+
 // Extensions of the main window's background picture, in the order they are tried.
 const TLumoNameTable<4>& ImageFileExts();
 

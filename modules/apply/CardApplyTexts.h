@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/vocabulary/LumoConsts.h"
+
 #include <QString>
 
 class QLabel;
@@ -13,7 +15,7 @@ inline const QString MemoHint = QStringLiteral("请输入少于200字的内容")
 inline const QString RemarkTooLong = QStringLiteral("备注最大限制为500字以内，请减少备注内容！");
 inline constexpr int ReasonMaxLength = 500;
 inline constexpr int CardRemarkMaxLength = 25;
-inline constexpr double UnsetReturnTime = 43830.99999; // 2019-12-31 23:59:59
+using ::UnsetReturnTime;
 
 QString Incomplete(const QString& AField);
 // "销服运作支持部经理" for a branch user, "分管领导" otherwise.

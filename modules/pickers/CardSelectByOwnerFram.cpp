@@ -36,7 +36,6 @@ namespace {
 
 const QString fSelected = QStringLiteral("selected");
 const QString fId = QStringLiteral("id");
-constexpr double UnsetReturnTime = 43830.99999; // 2019-12-31 23:59:59
 
 int ChosenObject(const QComboBox* combo) { return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt(); }
 

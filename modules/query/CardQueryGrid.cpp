@@ -16,9 +16,6 @@ namespace CardQueryGrid {
 
 namespace {
 
-// An unset return time stands for the last second of 2019.
-constexpr double DefaultReturnTime = 43830.99999;
-
 class TCardDisplayModel : public TLumoDisplayModel {
 public:
     TCardDisplayModel(QAbstractItemModel* source, bool editable, QObject* parent)
@@ -146,7 +143,7 @@ QString CellText(const platform::TMemTableEh& t, int row, int column) {
     }
     case colEstimateReturnTime:
         if (t.IsNull(row, column) && !t.AsString(row, colUserName).isEmpty())
-            return platform::TDateTime(DefaultReturnTime).ToWireText();
+            return platform::TDateTime(UnsetReturnTime).ToWireText();
         return DateTimeText(t, row, column);
     case colReturnCardFlag:
         return !t.IsNull(row, column) && t.AsInteger(row, column) != 0 ? QStringLiteral("已退锁") : QString();
