@@ -8,6 +8,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/frames/LumoConnect.h"
 
 #include <QComboBox>
 #include <QStyledItemDelegate>
@@ -58,10 +59,14 @@ public:
         const int chosen = combo->currentIndex();
         if (chosen < 0 || combo->currentText() == index.data().toString())
             return;
-        if (index.column() == colCardStateId)
-            FHooks.ChangeState(index.row(), chosen);
-        else
-            FHooks.ChangeCountry(index.row(), chosen);
+        // The view calls this while it saves the cell: a failed change goes to the application's
+        // handler here, so the view finishes its save and the grid keeps taking edits.
+        LumoGuarded([&] {
+            if (index.column() == colCardStateId)
+                FHooks.ChangeState(index.row(), chosen);
+            else
+                FHooks.ChangeCountry(index.row(), chosen);
+        });
     }
 
 private:

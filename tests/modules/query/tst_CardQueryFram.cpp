@@ -11,6 +11,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
@@ -290,6 +291,42 @@ private slots:
         QCOMPARE(FServer->LastBody(StatePath)["CardId"].get<int>(), 13);
         QCOMPARE(FServer->LastBody(StatePath)["CardState"].get<int>(), int(dstPreSale));
         QCOMPARE(cell.data().toString(), DeviceStateTypeNames()[dstPreSale]);
+    }
+
+    // A person double-clicks the state cell, picks a state and presses Enter; the server fails
+    // the change. The failure goes to the application's handler and the grid keeps taking edits.
+    void failedStateChangeLeavesTheGridEditable() {
+        QWidget* window = FFrame->window();
+        window->resize(1400, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTableView* grid = FFrame->dgCards();
+        const QModelIndex cell = grid->model()->index(1, colCardStateId);
+        auto chooseState = [&](int AState) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            auto* editor = qobject_cast<QComboBox*>(grid->indexWidget(cell));
+            if (!editor)
+                return false;
+            editor->setCurrentIndex(AState);
+            QTest::keyClick(editor, Qt::Key_Return);
+            return QTest::qWaitFor([&] { return !grid->indexWidget(cell); });
+        };
+        FServer->Answer(StatePath, 500);
+        {
+            TBoundaryCapture boundary;
+            TLumoPromptScript prompts({IDYES});
+            QVERIFY(chooseState(int(dstPreSale)));
+            QCOMPARE(TBoundaryCapture::Messages().size(), qsizetype(1));
+        }
+        QCOMPARE(FServer->Count(StatePath), 1);
+        QCOMPARE(cell.data().toString(), DeviceStateTypeNames()[dstInit]);
+        FServer->AnswerTransport(StatePath, {{"Result", true}});
+        TLumoPromptScript prompts({IDYES});
+        QVERIFY(chooseState(int(dstStopUse)));
+        QCOMPARE(FServer->Count(StatePath), 2);
+        QCOMPARE(FServer->LastBody(StatePath)["CardState"].get<int>(), int(dstStopUse));
+        QCOMPARE(cell.data().toString(), DeviceStateTypeNames()[dstStopUse]);
     }
 
     void regionChangeSendsRegionId() {
