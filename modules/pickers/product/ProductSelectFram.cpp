@@ -12,6 +12,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/controls/PageControlFram.h"
@@ -106,6 +107,9 @@ TProductSelectFrame::TProductSelectFrame(QWidget* owner, TBaseFrameContext* cont
     FactParseProducts = NewAction(FacMain, "actParseProducts", QStringLiteral("粘贴"));
     FacConfirm = NewAction(FacMain, "acConfirm", QStringLiteral("确定"));
     FacCancel = NewAction(FacMain, "acCancel", QStringLiteral("取消"));
+    // Whatever runs an action, it reads the chosen list: a value still in a cell editor goes in
+    // first. The group hears each trigger before the handlers connected below.
+    LumoConnect(FacMain, &QActionGroup::triggered, this, [this] { LumoGridEditors::CommitOpenEditors(this); });
 
     auto* layout = new QVBoxLayout(this);
     FpnlClient = NewPanel(this, "pnlClient");

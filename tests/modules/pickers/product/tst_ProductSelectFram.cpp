@@ -9,6 +9,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/modules/apply/LineGridInput.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -279,6 +280,24 @@ private slots:
                 QCOMPARE(p.TrialStartDate.Value(), TDateTime::FromDate(2025, 2, 3).Value());
             }
         }
+    }
+
+    // A count typed into the chosen list and still in its editor when 确定 is clicked is the
+    // package's count in what the picker returns.
+    void typedCountThenConfirm() {
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        QVERIFY(Pick(PackageOne(), result, ltNet, [](TProductSelectFrame* frame) {
+            QVERIFY(LineGridInput::ShowFrame(frame));
+            platform::TMemTableEh* table = frame->mtProductSelect();
+            QVERIFY(LineGridInput::TypeIntoCell(frame->dgProductSelect(), RowOf(*table, "G1"),
+                                                table->FieldByName(fUserCount), QStringLiteral("5")));
+            QVERIFY(LineGridInput::ClickButton(frame, "btnConfirm"));
+        }));
+        QVERIFY(BoxMessages(prompts).isEmpty());
+        QCOMPARE(result.size(), 3);
+        for (const TLumoProductInfo& p : result)
+            QCOMPARE(p.UserCount, 5);
     }
 
     // Day mode: the common settings name every broken rule, then set the ticked rows.
