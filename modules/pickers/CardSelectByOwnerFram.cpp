@@ -162,6 +162,7 @@ TCardSelectByOwnerFrame::TCardSelectByOwnerFrame(QWidget* owner, TBaseFrameConte
     FdgCards = new TLumoDBGrid(this);
     FdgCards->setObjectName(QStringLiteral("dgCards"));
     FdgCards->setModel(display);
+    OfferTicksOnly(FdgCards);
     for (int hidden : {1, 11, 12})
         FdgCards->setColumnHidden(hidden, true);
     layout->addWidget(FdgCards, 1);

@@ -1,5 +1,6 @@
 #include "shell/controls/LumoModuleWidgets.h"
 
+#include "shell/controls/LumoDBGridEh.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QAction>
@@ -42,6 +43,12 @@ TLumoButtonedEdit* NewButtonedEdit(QWidget* parent, const char* name) {
 int Tag(const QObject* control) { return control->property("Tag").toInt(); }
 
 void SetTag(QObject* control, int value) { control->setProperty("Tag", value); }
+
+void OfferTicksOnly(TLumoDBGrid* grid) {
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (grid->FrozenView())
+        grid->FrozenView()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
 
 QActionGroup* NewActionList(QObject* owner) {
     auto* group = new QActionGroup(owner);

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class TLumoDBGrid;
 class QWidget;
 
 #include <QLineEdit>
@@ -56,6 +57,10 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& placeholder
 QLabel* NewLabel(QWidget* parent, const QString& text);
 QComboBox* NewCombo(QWidget* parent, const char* name);
 TLumoButtonedEdit* NewButtonedEdit(QWidget* parent, const char* name);
+
+// A picker's list: its rows are ticked, no cell is ever typed into (a double-click or F2 opens
+// no editor, so no stored code is offered in place of the name the cell shows).
+void OfferTicksOnly(TLumoDBGrid* grid);
 
 // The Tag of a control: an integer it carries (a chosen user's id).
 int Tag(const QObject* control);

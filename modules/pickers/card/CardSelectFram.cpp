@@ -87,6 +87,7 @@ TLumoDBGrid* NewCardGrid(QWidget* parent, const char* name, platform::TMemTableE
     grid->setColumnHidden(colState, true);
     grid->SetShowChecked(true);
     grid->SetChecked(false);
+    OfferTicksOnly(grid);
     return grid;
 }
 

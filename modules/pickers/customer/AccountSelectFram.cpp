@@ -101,6 +101,7 @@ TAccountSelectFrame::TAccountSelectFrame(QWidget* owner, TBaseFrameContext* cont
     FdgAccount = new TLumoDBGrid(this);
     FdgAccount->setObjectName(QStringLiteral("dgAccount"));
     FdgAccount->setModel(display);
+    OfferTicksOnly(FdgAccount);
     for (int hidden : {colChannelCustomerId, colCustomerId, colAdminGlobalId})
         FdgAccount->setColumnHidden(hidden, true);
     layout->addWidget(FdgAccount, 1);

@@ -3,6 +3,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
 #include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 #include <functional>
@@ -243,6 +245,42 @@ private slots:
             false, true));
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards[0].CardId, 12);
+    }
+
+    // The list is for ticking: a double-click or F2 on a card's state, type or number opens no
+    // editor (it would offer the stored code, not the name), and the picked card keeps its values.
+    void cellsAreNotEdited_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("state") << "card_state_id";
+        QTest::newRow("type") << "card_type";
+        QTest::newRow("number") << "card_devicenum";
+    }
+    void cellsAreNotEdited() {
+        QFETCH(QString, field);
+        QList<TLumoCardInfo> cards;
+        QVERIFY(Run(cards, [&](TCardSelectByOwnerFrame* frame) {
+            QWidget* window = frame->window();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTableView* grid = frame->dgCards();
+            const QModelIndex cell = grid->model()->index(0, frame->mtCards()->FieldByName(field));
+            const QString shown = cell.data().toString();
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QTest::keyClick(grid, Qt::Key_F2);
+            if (QWidget* editor = grid->indexWidget(cell)) {
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(editor, QStringLiteral("9"));
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            QVERIFY(!grid->indexWidget(cell));
+            QCOMPARE(cell.data().toString(), shown);
+            Check(frame, 11, true);
+            frame->acConfirm()->trigger();
+        }));
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(int(cards[0].CardState), 3);
+        QCOMPARE(int(cards[0].DeviceType), 1);
+        QCOMPARE(cards[0].DeviceNum, QStringLiteral("HX11"));
     }
 
     void cancelLeavesTheCallersList() {

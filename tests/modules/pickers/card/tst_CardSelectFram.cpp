@@ -248,10 +248,26 @@ private slots:
         QCOMPARE(cards[1].CountryName, QStringLiteral("区域1"));
     }
 
+    // Both lists are ticked, never typed into: a double-click or F2 on a cell opens no editor.
+    void cellsOpenNoEditor() {
+        QList<TLumoCardInfo> cards;
+        Pick({}, {HeldCard(1)}, cards, [](TCardSelectFrame* frame) {
+            frame->window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(frame->window()));
+            for (TLumoDBGrid* grid : {frame->dgCards(), frame->dgSelectCards()}) {
+                const QModelIndex cell = grid->model()->index(0, 3);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+                QTest::keyClick(grid, Qt::Key_F2);
+                QVERIFY(!grid->indexWidget(cell));
+            }
+            frame->acCancel()->trigger();
+        });
+    }
+
     // The title box checks or clears a whole page; on the right it checks every row for removal.
     void titleBoxChecksEveryRow() {
         QList<TLumoCardInfo> cards;
-        Pick({}, {HeldCard(1)}, cards, [&](TCardSelectFrame* frame) {
+        Pick({}, {HeldCard(1)}, cards, [](TCardSelectFrame* frame) {
             QVERIFY(frame->dgCards()->ShowChecked());
             frame->dgCards()->SetChecked(true);
             emit frame->dgCards()->TitleBtnClick(0);

@@ -120,6 +120,7 @@ private slots:
         });
     }
 
+    // The licence type is shown by name, and a double-click on it opens no editor of the code.
     void licenceTypeShownByName() {
         QList<TLumoAccountInfo> accounts;
         Pick({}, accounts, [](TAccountSelectFrame* frame) {
@@ -127,6 +128,14 @@ private slots:
             const int column = frame->mtAccount()->FieldByName(QStringLiteral("auth_type"));
             QCOMPARE(shown->index(1, column).data().toString(), LicenseTypeNames()[ltGlobalPersonal]);
             QCOMPARE(shown->index(3, column).data().toString(), QString());
+            TLumoDBGrid* grid = frame->dgAccount();
+            grid->window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
+            const QModelIndex cell = shown->index(1, column);
+            QVERIFY(grid->visualRect(cell).isValid());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QTest::keyClick(grid, Qt::Key_F2);
+            QVERIFY(!grid->indexWidget(cell));
             frame->acCancel()->trigger();
         });
     }
