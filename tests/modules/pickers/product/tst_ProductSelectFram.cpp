@@ -300,6 +300,24 @@ private slots:
             QCOMPARE(p.UserCount, 5);
     }
 
+    // A refused count is told and the cell keeps taking edits: the next count typed is taken.
+    void refusedCountThenAnother() {
+        TLumoPromptScript prompts;
+        QList<TLumoProductInfo> result;
+        QVERIFY(Pick(PackageOne(), result, ltNet, [](TProductSelectFrame* frame) {
+            QVERIFY(LineGridInput::ShowFrame(frame));
+            platform::TMemTableEh* table = frame->mtProductSelect();
+            const int row = RowOf(*table, "G1");
+            const int column = table->FieldByName(fUserCount);
+            QVERIFY(LineGridInput::EnterIntoCell(frame->dgProductSelect(), row, column, QStringLiteral("10000")));
+            QVERIFY(LineGridInput::EnterIntoCell(frame->dgProductSelect(), row, column, QStringLiteral("7")));
+            QVERIFY(LineGridInput::ClickButton(frame, "btnConfirm"));
+        }));
+        QCOMPARE(BoxMessages(prompts), QStringList{QStringLiteral("节点数须为1~9999的正整数")});
+        for (const TLumoProductInfo& p : result)
+            QCOMPARE(p.UserCount, 7);
+    }
+
     // Day mode: the common settings name every broken rule, then set the ticked rows.
     void dayModeCommonSettings() {
         TLumoPromptScript prompts;
