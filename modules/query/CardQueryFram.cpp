@@ -14,6 +14,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoDialogUtils.h"
+#include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/LumoPromptUtils.h"
@@ -247,6 +248,9 @@ void TCardQueryFrame::StoreConditions(const TCardQueryConditions& AConditions) {
 }
 
 void TCardQueryFrame::QueryPage(int APageIndex) {
+    // A state or region still chosen in the grid's list is asked about and sent before the rows
+    // it belongs to are replaced.
+    LumoGridEditors::CommitOpenEditors(FdgCards);
     LumoQueryUtils::ClearMemTable(*FmtCards);
     const TCardQueryConditions c = BuildConditions(CurrentFilter());
     StoreConditions(c);

@@ -329,6 +329,41 @@ private slots:
         QCOMPARE(cell.data().toString(), DeviceStateTypeNames()[dstStopUse]);
     }
 
+    // A person picks another state in the cell's list and, without pressing Enter, goes to the
+    // next page or clicks 查询: the choice is asked about and sent before the page is replaced.
+    void stateChosenThenAnotherPage_data() {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<int>("page");
+        QTest::newRow("next page") << false << 2;
+        QTest::newRow("查询") << true << 1;
+    }
+    void stateChosenThenAnotherPage() {
+        QFETCH(bool, search);
+        QWidget* window = FFrame->window();
+        window->resize(1400, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTableView* grid = FFrame->dgCards();
+        const QModelIndex cell = grid->model()->index(1, colCardStateId);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        auto* editor = qobject_cast<QComboBox*>(grid->indexWidget(cell));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Down);
+        const int chosen = editor->currentIndex();
+        QCOMPARE(chosen, int(dstInit) + 1);
+        TLumoPromptScript prompts({IDYES});
+        if (search)
+            QTest::mouseClick(FFrame->findChild<QAbstractButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+        else
+            FFrame->PageFrame()->acNextPage()->trigger();
+        QCOMPARE(prompts.Messages().value(0), QStringLiteral("请确认是否要修改锁状态"));
+        QCOMPARE(FServer->Count(StatePath), 1);
+        QCOMPARE(FServer->LastBody(StatePath)["CardId"].get<int>(), 13);
+        QCOMPARE(FServer->LastBody(StatePath)["CardState"].get<int>(), chosen);
+        QTEST(LastQuery()["CurrentPage"].get<int>(), "page");
+    }
+
     void regionChangeSendsRegionId() {
         TLumoPromptScript prompts({IDYES});
         FFrame->ChangeRowCardCountry(0, 1);
