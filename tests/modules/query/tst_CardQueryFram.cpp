@@ -73,6 +73,20 @@ class TestCardQueryFram : public QObject {
     TCardQueryFrame* FFrame = nullptr;
 
     json LastQuery() const { return FServer->LastBody(CardPath); }
+    // The frame on screen, a click and a double-click on the card state of the row; answers the
+    // cell's open list (null when none opened).
+    QComboBox* OpenStateList(int ARow) {
+        QWidget* window = FFrame->window();
+        window->resize(1400, 900);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        QTableView* grid = FFrame->dgCards();
+        const QModelIndex cell = grid->model()->index(ARow, colCardStateId);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        return qobject_cast<QComboBox*>(grid->indexWidget(cell));
+    }
     void Open(TLumoUserRoleTypeSet ARoles) {
         TLumoSessionManager::Instance()->SetUserRoleTypes(ARoles);
         FFrame = CreateFrame<TCardQueryFrame>(FServer->Host());
@@ -296,16 +310,10 @@ private slots:
     // A person double-clicks the state cell, picks a state and presses Enter; the server fails
     // the change. The failure goes to the application's handler and the grid keeps taking edits.
     void failedStateChangeLeavesTheGridEditable() {
-        QWidget* window = FFrame->window();
-        window->resize(1400, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         QTableView* grid = FFrame->dgCards();
         const QModelIndex cell = grid->model()->index(1, colCardStateId);
         auto chooseState = [&](int AState) {
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-            auto* editor = qobject_cast<QComboBox*>(grid->indexWidget(cell));
+            QComboBox* editor = OpenStateList(1);
             if (!editor)
                 return false;
             editor->setCurrentIndex(AState);
@@ -339,15 +347,7 @@ private slots:
     }
     void stateChosenThenAnotherPage() {
         QFETCH(bool, search);
-        QWidget* window = FFrame->window();
-        window->resize(1400, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTableView* grid = FFrame->dgCards();
-        const QModelIndex cell = grid->model()->index(1, colCardStateId);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-        auto* editor = qobject_cast<QComboBox*>(grid->indexWidget(cell));
+        QComboBox* editor = OpenStateList(1);
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Down);
         const int chosen = editor->currentIndex();
