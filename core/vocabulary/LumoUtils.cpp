@@ -51,6 +51,24 @@ QString GetApplyTypeName(TLumoApplyType AApplyType, int AChildType) {
     return {};
 }
 
+QString ApplyStateDisplayText(const QVariant& AState) {
+    if (!AState.isValid() || AState.isNull())
+        return QStringLiteral("审批中");
+    switch (AState.toInt()) {
+    case 1:
+    case 2:
+        return QStringLiteral("审批中");
+    case 3:
+        return QStringLiteral("已结案_同意");
+    case 4:
+        return QStringLiteral("已结案_拒绝");
+    case 5:
+        return QStringLiteral("已结案_撤回");
+    default:
+        return {};
+    }
+}
+
 qint64 GetCurrentProcessIdValue() { return QCoreApplication::applicationPid(); }
 
 qint64 GetCurrentThreadIdValue() {

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <exception>
 #include <optional>
@@ -22,6 +23,9 @@ inline bool ShouldStyleForm(int tag) { return tag != LumoNoStyleTag; }
 // Display name of an application kind; an empty text for a card application or a return whose
 // child type is not one of the system's.
 QString GetApplyTypeName(TLumoApplyType AApplyType, int AChildType);
+// How a form's approval state (apply_state_id) reads in the form query and the mailbox: "审批中"
+// for no value and for 1 and 2, "已结案_同意" 3, "已结案_拒绝" 4, "已结案_撤回" 5, nothing else.
+QString ApplyStateDisplayText(const QVariant& AState);
 
 qint64 GetCurrentProcessIdValue();
 qint64 GetCurrentThreadIdValue();

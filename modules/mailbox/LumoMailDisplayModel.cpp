@@ -1,6 +1,7 @@
 #include "modules/mailbox/LumoMailDisplayModel.h"
 
 #include "core/vocabulary/LumoConsts.h"
+#include "core/vocabulary/LumoUtils.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoImageList.h"
 
@@ -16,24 +17,6 @@ TLumoMailDisplayModel::TLumoMailDisplayModel(platform::TMemTableEh* AMails, TLum
                                              QObject* parent)
     : QIdentityProxyModel(parent), FMails(AMails), FImportance(AImportance) {
     setSourceModel(AMails);
-}
-
-QString TLumoMailDisplayModel::ApplyStateText(const QVariant& AState) {
-    if (!AState.isValid() || AState.isNull())
-        return QStringLiteral("审批中");
-    switch (AState.toInt()) {
-    case 1:
-    case 2:
-        return QStringLiteral("审批中");
-    case 3:
-        return QStringLiteral("已结案_同意");
-    case 4:
-        return QStringLiteral("已结案_拒绝");
-    case 5:
-        return QStringLiteral("已结案_撤回");
-    default:
-        return {};
-    }
 }
 
 QString TLumoMailDisplayModel::ProcessStateText(int AProcessState) {
@@ -83,7 +66,7 @@ QVariant TLumoMailDisplayModel::data(const QModelIndex& index, int role) const {
     if (field == QLatin1String("workflow_type"))
         return WorkFlowTypeNames()[cell("workflow_type").toInt()];
     if (field == QLatin1String("apply_state_id"))
-        return ApplyStateText(cell("apply_state_id"));
+        return ApplyStateDisplayText(cell("apply_state_id"));
     if (field == QLatin1String("next_approval_names"))
         return NextApproversText(cell("next_approval_names").toString(), cell("apply_state_id").toInt());
     if (field == QLatin1String("process_state"))

@@ -16,8 +16,6 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // The form state: null, 1 and 2 "审批中", 3 "已结案_同意", 4 "已结案_拒绝", 5 "已结案_撤回".
-    static QString ApplyStateText(const QVariant& AState);
     // The user's part in the form: 3 "未审批", 4 and 5 "已审批", 6 "他人已审批", 7 "申请人已撤回".
     static QString ProcessStateText(int AProcessState);
     // Fewer than three names as they are, else the first two followed by "等"; nothing once the

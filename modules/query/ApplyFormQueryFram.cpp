@@ -65,24 +65,6 @@ const TStateItem StateItems[] = {{u"已结案_同意", 3}, {u"审批中", 2}, {u
 
 bool IsHandOverKind(int AApplyType) { return AApplyType == atHandleApply || AApplyType == atAccountHandOver; }
 
-QString StateText(const QVariant& AValue) {
-    if (!AValue.isValid())
-        return QStringLiteral("审批中");
-    switch (AValue.toInt()) {
-    case 1:
-    case 2:
-        return QStringLiteral("审批中");
-    case 3:
-        return QStringLiteral("已结案_同意");
-    case 4:
-        return QStringLiteral("已结案_拒绝");
-    case 5:
-        return QStringLiteral("已结案_撤回");
-    default:
-        return QString();
-    }
-}
-
 // The detail rows of the export, as the form-details reply fills them.
 const TFieldList ExportFields = {{QStringLiteral("code"), platform::ftString},
                                  {QStringLiteral("user_name"), platform::ftString},
@@ -166,7 +148,7 @@ TApplyFormQueryFrame::TApplyFormQueryFrame(QWidget* owner, TBaseFrameContext* co
 
     auto* display = new TLumoDisplayModel(FmtApplyData, this);
     display->SetColumnText(colState, [this](const QModelIndex& i) {
-        return FmtApplyData->IsEmpty() ? QString() : StateText(FmtApplyData->Value(i.row(), colState));
+        return FmtApplyData->IsEmpty() ? QString() : ApplyStateDisplayText(FmtApplyData->Value(i.row(), colState));
     });
     display->SetColumnText(colApplyType, [this](const QModelIndex& i) {
         if (FmtApplyData->IsEmpty())

@@ -115,6 +115,19 @@ class TestMailBoxFram : public QObject {
         frame->UpdateUI();
         return frame;
     }
+    // The frame of a box kind (mtDraftBox ...); any other kind opens the notification box.
+    std::unique_ptr<TMailBoxFrame> OpenBox(int ABox) {
+        switch (ABox) {
+        case mtDraftBox:
+            return Open<TMailDraftBoxFrame>();
+        case mtInBox:
+            return Open<TMailInBoxFrame>();
+        case mtOriginalBox:
+            return Open<TMailOriginalBoxFrame>();
+        default:
+            return Open<TMailNotificationBoxFrame>();
+        }
+    }
     TRecordedRequest LastSearch() const { return FServer->To("mail/search").last(); }
 
 private slots:
@@ -168,21 +181,7 @@ private slots:
     void buttonsOfHiddenActionsAreHidden() {
         QFETCH(int, box);
         QFETCH(QStringList, shown);
-        std::unique_ptr<TMailBoxFrame> frame;
-        switch (box) {
-        case mtDraftBox:
-            frame = Open<TMailDraftBoxFrame>();
-            break;
-        case mtInBox:
-            frame = Open<TMailInBoxFrame>();
-            break;
-        case mtOriginalBox:
-            frame = Open<TMailOriginalBoxFrame>();
-            break;
-        default:
-            frame = Open<TMailNotificationBoxFrame>();
-            break;
-        }
+        std::unique_ptr<TMailBoxFrame> frame = OpenBox(box);
         for (const QString name :
              {QStringLiteral("btnSelectAll"), QStringLiteral("btnDelete"), QStringLiteral("btnExport")}) {
             auto* button = frame->findChild<QToolButton*>(name);
@@ -252,21 +251,7 @@ private slots:
         QFETCH(int, box);
         QFETCH(int, choice);
         QFETCH(QString, states);
-        std::unique_ptr<TMailBoxFrame> frame;
-        switch (box) {
-        case mtInBox:
-            frame = Open<TMailInBoxFrame>();
-            break;
-        case mtOriginalBox:
-            frame = Open<TMailOriginalBoxFrame>();
-            break;
-        case mtDraftBox:
-            frame = Open<TMailDraftBoxFrame>();
-            break;
-        default:
-            frame = Open<TMailNotificationBoxFrame>();
-            break;
-        }
+        std::unique_ptr<TMailBoxFrame> frame = OpenBox(box);
         frame->cbMyApproval()->setCurrentIndex(choice);
         frame->acSearch()->trigger();
         QCOMPARE(LastSearch().Field("ProcessStateList"), states);

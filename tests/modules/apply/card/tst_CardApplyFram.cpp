@@ -166,6 +166,16 @@ class TestCardApplyFram : public QObject {
         context->SetFreeOnRelease(true);
         return NewFrame<TCardApplyFrame>(context);
     }
+    // The distribution of line D1: cards 201 (HX201) and 202 (HX202).
+    void AnswerTwoDistributedCards() {
+        FServer->AnswerTransport(
+            TApplyFormServer::ApiPath("getcardapproval"),
+            {{"Result", true},
+             {"DistributedCardList",
+              {{{"CardApplyCardDetailId", "D1"},
+                {"DistributedCardsInfo",
+                 {{{"CardID", 201}, {"DeviceNum", "HX201"}}, {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
+    }
     static QStringList Prompts(const std::function<void()>& AAction, std::initializer_list<int> answers = {}) {
         TLumoPromptScript prompts(answers);
         AAction();
@@ -688,13 +698,7 @@ private slots:
         QFETCH(bool, remarkShown);
         QFETCH(int, distributionLoads);
         SignIn(500, {TLumoUserRoleType(stepRole)});
-        FServer->AnswerTransport(
-            TApplyFormServer::ApiPath("getcardapproval"),
-            {{"Result", true},
-             {"DistributedCardList",
-              {{{"CardApplyCardDetailId", "D1"},
-                {"DistributedCardsInfo",
-                 {{{"CardID", 201}, {"DeviceNum", "HX201"}}, {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
+        AnswerTwoDistributedCards();
         std::unique_ptr<TCardApplyFrame> frame(
             OpenStored(StoredForm(subKind, workFlow, stepRole), amApproval, approvalNum));
         QString got;
@@ -720,13 +724,7 @@ private slots:
     // Viewing a form opens the cards given to a line; a line without cards opens nothing.
     void viewShowsDistributedCards() {
         FServer->SetRevokeLimit(3);
-        FServer->AnswerTransport(
-            TApplyFormServer::ApiPath("getcardapproval"),
-            {{"Result", true},
-             {"DistributedCardList",
-              {{{"CardApplyCardDetailId", "D1"},
-                {"DistributedCardsInfo",
-                 {{{"CardID", 201}, {"DeviceNum", "HX201"}}, {{"CardID", 202}, {"DeviceNum", "HX202"}}}}}}}});
+        AnswerTwoDistributedCards();
         std::unique_ptr<TCardApplyFrame> frame(
             OpenStored(StoredForm(catPersonCardApply, wfPersonCardApply, urCEO, asApprovalCompleted), amView, 0));
         QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
