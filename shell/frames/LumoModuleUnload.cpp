@@ -1,5 +1,7 @@
 #include "shell/frames/LumoModuleUnload.h"
 
+#include <QCoreApplication>
+
 #include <mutex>
 #include <vector>
 
@@ -41,4 +43,12 @@ void RunLumoModuleUnload() {
 int LumoModuleUnloadStepCount() {
     std::lock_guard<std::mutex> guard(gLock);
     return int(Steps().size());
+}
+
+void LumoAddPostRoutine(void (*routine)()) {
+    qAddPostRoutine(routine);
+    LumoOnModuleUnload([routine] {
+        qRemovePostRoutine(routine);
+        routine();
+    });
 }

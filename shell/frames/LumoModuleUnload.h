@@ -14,3 +14,6 @@ void LumoOnModuleUnload(std::function<void()> step);
 void RunLumoModuleUnload();
 // The steps waiting.
 int LumoModuleUnloadStepCount();
+// Runs `routine` at the application's end (qAddPostRoutine) or at the module's unload, whichever
+// comes first.
+void LumoAddPostRoutine(void (*routine)());
