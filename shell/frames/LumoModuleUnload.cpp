@@ -1,5 +1,7 @@
 #include "shell/frames/LumoModuleUnload.h"
 
+#include "shell/frames/LumoConnect.h"
+
 #include <QCoreApplication>
 
 #include <mutex>
@@ -51,4 +53,9 @@ void LumoAddPostRoutine(void (*routine)()) {
         qRemovePostRoutine(routine);
         routine();
     });
+}
+
+void LumoFreeAtQuit(QObject* context, void (*free)()) {
+    LumoConnect(qApp, &QCoreApplication::aboutToQuit, context, free);
+    LumoOnModuleUnload(free);
 }
