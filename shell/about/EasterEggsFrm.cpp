@@ -4,7 +4,6 @@
 #include "shell/frames/LumoModuleUnload.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,8 +106,7 @@ TEasterEggsForm::~TEasterEggsForm() {
 void TEasterEggsForm::Execute() {
     if (!gInstance) {
         gInstance = new TEasterEggsForm;
-        LumoConnect(qApp, &QCoreApplication::aboutToQuit, gInstance, [] { delete gInstance; });
-        LumoOnModuleUnload([] { delete gInstance; });
+        LumoFreeAtQuit(gInstance, [] { delete gInstance; });
     }
     gInstance->show();
     gInstance->raise();

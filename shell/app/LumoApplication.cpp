@@ -74,15 +74,13 @@ int TLumoApplication::Run() {
     return code;
 }
 
-QStringList TLumoHostClient::SplitSettingsText(const QString& text) { return SplitLumoSettingsText(text); }
-
 void TLumoHostClient::LoadHostSettings() {
     QString text;
     HostForm()->GetSettingsText(text);
     if (text.isEmpty())
         return;
     TLumoSessionManager::Instance()->SetLastServer(
-        ValueOfName(SplitSettingsText(text), QStringLiteral("WebServerUrl")));
+        ValueOfName(SplitLumoSettingsText(text), QStringLiteral("WebServerUrl")));
 }
 
 void TLumoHostClient::AskStartService() {

@@ -3,7 +3,6 @@
 #include "shell/app/HalyxHostClient.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -40,10 +39,6 @@ public:
 
     bool CreateForm(QObject* owner, QWidget* parent, QWidget*& form) override;
     void Navigate(const QString& text) override;
-
-    // The host's connection string split like the component library's delimited text: ";" and,
-    // outside double quotes, blanks separate items; a leading double quote groups an item.
-    static QStringList SplitSettingsText(const QString& text);
 
 private:
     void LoadHostSettings();

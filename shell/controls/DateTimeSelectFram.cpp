@@ -4,7 +4,6 @@
 #include "shell/frames/LumoModuleUnload.h"
 
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -123,11 +122,7 @@ void TDateRangeFrame::TimerTick() {
 TDateRangeFrame* DateRangeFrame() {
     if (!GDateRangeFrame) {
         GDateRangeFrame = CreateFrame<TDateRangeFrame>(nullptr, nullptr);
-        qAddPostRoutine(FreeDateRangeFrame);
-        LumoOnModuleUnload([] {
-            qRemovePostRoutine(FreeDateRangeFrame);
-            FreeDateRangeFrame();
-        });
+        LumoAddPostRoutine(FreeDateRangeFrame);
     }
     return GDateRangeFrame;
 }

@@ -76,11 +76,7 @@ TIconForm::TIconForm() {
 TIconForm* TIconForm::Instance() {
     if (!GIconForm) {
         GIconForm = new TIconForm();
-        qAddPostRoutine(FreeIconForm);
-        LumoOnModuleUnload([] {
-            qRemovePostRoutine(FreeIconForm);
-            FreeIconForm();
-        });
+        LumoAddPostRoutine(FreeIconForm);
     }
     return GIconForm;
 }

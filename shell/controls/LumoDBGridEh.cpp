@@ -114,7 +114,7 @@ void TLumoDBGrid::setModel(QAbstractItemModel* model) {
         FModelConnections[1] =
             LumoConnect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
                 // Only the first rows are measured.
-                if (first < 50)
+                if (first < LumoGridColumnFit::SampledRows)
                     FitColumns();
                 UpdateFrozenView();
             });

@@ -9,7 +9,6 @@
 
 namespace LumoGridColumnFit {
 namespace {
-constexpr int SampledRows = 50;      // the rows a column is measured on: the first page a user sees
 constexpr int MaxNaturalWidth = 360; // one long remark must not push every other column away
 constexpr int CellPadding = 12;
 constexpr int TitlePadding = 16;

@@ -13,6 +13,7 @@ class QFontMetrics;
 // the grid scrolls sideways.
 namespace LumoGridColumnFit {
 constexpr int MinColumnWidth = 50;
+constexpr int SampledRows = 50; // the rows a column is measured on: the first page a user sees
 
 int NaturalWidth(const QAbstractItemModel& model, int column, const QFontMetrics& cells, const QFontMetrics& titles);
 // fixedWidths: column -> width the user gave it; hidden columns get 0.

@@ -1,6 +1,7 @@
 #include "shell/controls/LumoGridEditors.h"
 
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoLocale.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QAbstractItemView>
@@ -80,7 +81,7 @@ QWidget* TLumoGridEditorDelegate::createEditor(QWidget* parent, const QStyleOpti
     switch (editor->Kind) {
     case TLumoCellEditor::ceDate: {
         auto* edit = new QDateEdit(parent);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setDisplayFormat(LumoDateFormat());
         edit->setCalendarPopup(true);
         return edit;
     }

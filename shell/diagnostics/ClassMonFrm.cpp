@@ -158,8 +158,7 @@ TClassMonForm::~TClassMonForm() {
 void TClassMonForm::Execute() {
     if (!gInstance) {
         gInstance = new TClassMonForm;
-        LumoConnect(qApp, &QCoreApplication::aboutToQuit, gInstance, [] { FreeInstance(); });
-        LumoOnModuleUnload(&TClassMonForm::FreeInstance);
+        LumoFreeAtQuit(gInstance, &TClassMonForm::FreeInstance);
     }
     LumoFitIntoScreen(gInstance);
     gInstance->show();

@@ -208,8 +208,7 @@ void TInspectorForm::keyPressEvent(QKeyEvent* event) {
 void ShowWindowInspector() {
     if (!gInstance) {
         gInstance = new TInspectorForm;
-        LumoConnect(qApp, &QCoreApplication::aboutToQuit, gInstance, [] { TInspectorForm::FreeInstance(); });
-        LumoOnModuleUnload(&TInspectorForm::FreeInstance);
+        LumoFreeAtQuit(gInstance, &TInspectorForm::FreeInstance);
     }
     gInstance->Refresh();
     LumoFitIntoScreen(gInstance);

@@ -1,5 +1,9 @@
 #include "shell/frames/LumoModuleUnload.h"
 
+#include "shell/frames/LumoConnect.h"
+
+#include <QCoreApplication>
+
 #include <mutex>
 #include <vector>
 
@@ -41,4 +45,17 @@ void RunLumoModuleUnload() {
 int LumoModuleUnloadStepCount() {
     std::lock_guard<std::mutex> guard(gLock);
     return int(Steps().size());
+}
+
+void LumoAddPostRoutine(void (*routine)()) {
+    qAddPostRoutine(routine);
+    LumoOnModuleUnload([routine] {
+        qRemovePostRoutine(routine);
+        routine();
+    });
+}
+
+void LumoFreeAtQuit(QObject* context, void (*free)()) {
+    LumoConnect(qApp, &QCoreApplication::aboutToQuit, context, free);
+    LumoOnModuleUnload(free);
 }

@@ -2,11 +2,11 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,15 +105,9 @@ TChangeUserPasswordForm::TChangeUserPasswordForm(QWidget* parent) : QDialog(pare
     layout->addWidget(panelMain);
     layout->addWidget(panelBottom);
 
-    FacMain = new QActionGroup(this);
-    FacMain->setObjectName(QStringLiteral("acMain"));
-    FacMain->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    FActConfirm = new QAction(QStringLiteral("确定"), this);
-    FActConfirm->setObjectName(QStringLiteral("actConfirm"));
-    FActCancel = new QAction(QStringLiteral("取消"), this);
-    FActCancel->setObjectName(QStringLiteral("actCancel"));
-    FacMain->addAction(FActConfirm);
-    FacMain->addAction(FActCancel);
+    FacMain = LumoModuleWidgets::NewActionList(this);
+    FActConfirm = LumoModuleWidgets::NewAction(FacMain, "actConfirm", QStringLiteral("确定"));
+    FActCancel = LumoModuleWidgets::NewAction(FacMain, "actCancel", QStringLiteral("取消"));
     LumoConnect(FConfirmButton, &QPushButton::clicked, FActConfirm, &QAction::trigger);
     LumoConnect(FCancelButton, &QPushButton::clicked, FActCancel, &QAction::trigger);
     LumoConnect(FActConfirm, &QAction::triggered, this, &TChangeUserPasswordForm::Confirm);

@@ -1,6 +1,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "platform/settings/Config.h"
 #include "shell/app/LumoApplication.h"
+#include "shell/app/LumoSettingsText.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "tests/core/util/thread/EventLogCapture.h"
@@ -149,7 +150,7 @@ private slots:
     void settingsTextSplitsLikeDelimitedText() {
         QFETCH(QString, text);
         QFETCH(QStringList, items);
-        QCOMPARE(TLumoHostClient::SplitSettingsText(text), items);
+        QCOMPARE(SplitLumoSettingsText(text), items);
     }
 
     void connectionStringGivesTheOlderServer_data() {
