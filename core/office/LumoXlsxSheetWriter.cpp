@@ -13,7 +13,6 @@
 #include <xlsxwriter.h>
 
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
 namespace {
@@ -187,13 +186,8 @@ void TLumoXlsxSheetWriter::Commit() {
 void TLumoXlsxSheetWriter::VerifyReadBack() const {
     // Our own file: the bounds for untrusted files do not apply, a sheet holds at most
     // 1,048,576 rows of 16,384 columns.
-    platform::XlsxLimits limits;
-    limits.MaxFileSize = std::numeric_limits<qint64>::max();
-    limits.MaxEntrySize = std::numeric_limits<qint64>::max();
-    limits.MaxTotalSize = std::numeric_limits<qint64>::max();
-    limits.MaxSharedStrings = std::numeric_limits<qint64>::max();
-    limits.MaxCells = std::numeric_limits<qint64>::max();
-    const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(FTempName, limits);
+    const platform::XlsxSheet sheet =
+        platform::XlsxReader::ReadFirstSheet(FTempName, platform::XlsxLimits::Unbounded());
     int rows = 0;
     int previous = -1;
     for (const platform::XlsxCell& cell : sheet.Cells()) {
