@@ -12,6 +12,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -92,10 +93,7 @@ void TLumoXlsxSheetWriter::Written(int ARow, int ACol, const QString& AText, dou
         return;
     if (size_t(ARow) >= FRowsWritten.size())
         FRowsWritten.resize(size_t(ARow) + 1, false);
-    if (!FRowsWritten[size_t(ARow)]) {
-        FRowsWritten[size_t(ARow)] = true;
-        ++FRowCount;
-    }
+    FRowsWritten[size_t(ARow)] = true;
     if (ARow > FLastRow || (ARow == FLastRow && ACol >= FLastCol)) {
         FLastRow = ARow;
         FLastCol = ACol;
@@ -194,8 +192,9 @@ void TLumoXlsxSheetWriter::VerifyReadBack() const {
         rows += cell.Row != previous;
         previous = cell.Row;
     }
-    if (rows != FRowCount)
-        throw platform::XlsxError(QStringLiteral("%1 rows read back, %2 written").arg(rows).arg(FRowCount));
+    const auto written = std::count(FRowsWritten.begin(), FRowsWritten.end(), true);
+    if (rows != written)
+        throw platform::XlsxError(QStringLiteral("%1 rows read back, %2 written").arg(rows).arg(written));
     if (FLastRow < 0)
         return;
     const platform::XlsxCell* last = sheet.Cell(FLastRow, FLastCol);
