@@ -25,7 +25,7 @@ constexpr int kReadTimeoutMs = 3000;
 // longer values anyway, so holding more (a server message of megabytes) only costs memory.
 constexpr int kNoLimit = -1;
 constexpr int kScreenNameBytes = 2048;
-constexpr int kCategoryBytes = 150;    // event and timing category, custom dimension
+constexpr int kCategoryBytes = 150;    // event and timing category
 constexpr int kActionLabelBytes = 500; // event action and label, timing name and label
 constexpr int kExceptionBytes = 150;
 constexpr int kSocialBytes = 50; // network and action

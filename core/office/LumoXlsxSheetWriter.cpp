@@ -12,8 +12,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
 namespace {
@@ -93,10 +93,7 @@ void TLumoXlsxSheetWriter::Written(int ARow, int ACol, const QString& AText, dou
         return;
     if (size_t(ARow) >= FRowsWritten.size())
         FRowsWritten.resize(size_t(ARow) + 1, false);
-    if (!FRowsWritten[size_t(ARow)]) {
-        FRowsWritten[size_t(ARow)] = true;
-        ++FRowCount;
-    }
+    FRowsWritten[size_t(ARow)] = true;
     if (ARow > FLastRow || (ARow == FLastRow && ACol >= FLastCol)) {
         FLastRow = ARow;
         FLastCol = ACol;
@@ -187,21 +184,17 @@ void TLumoXlsxSheetWriter::Commit() {
 void TLumoXlsxSheetWriter::VerifyReadBack() const {
     // Our own file: the bounds for untrusted files do not apply, a sheet holds at most
     // 1,048,576 rows of 16,384 columns.
-    platform::XlsxLimits limits;
-    limits.MaxFileSize = std::numeric_limits<qint64>::max();
-    limits.MaxEntrySize = std::numeric_limits<qint64>::max();
-    limits.MaxTotalSize = std::numeric_limits<qint64>::max();
-    limits.MaxSharedStrings = std::numeric_limits<qint64>::max();
-    limits.MaxCells = std::numeric_limits<qint64>::max();
-    const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(FTempName, limits);
+    const platform::XlsxSheet sheet =
+        platform::XlsxReader::ReadFirstSheet(FTempName, platform::XlsxLimits::Unbounded());
     int rows = 0;
     int previous = -1;
     for (const platform::XlsxCell& cell : sheet.Cells()) {
         rows += cell.Row != previous;
         previous = cell.Row;
     }
-    if (rows != FRowCount)
-        throw platform::XlsxError(QStringLiteral("%1 rows read back, %2 written").arg(rows).arg(FRowCount));
+    const auto written = std::count(FRowsWritten.begin(), FRowsWritten.end(), true);
+    if (rows != written)
+        throw platform::XlsxError(QStringLiteral("%1 rows read back, %2 written").arg(rows).arg(written));
     if (FLastRow < 0)
         return;
     const platform::XlsxCell* last = sheet.Cell(FLastRow, FLastCol);

@@ -62,7 +62,6 @@ private:
     // What the read-back must find: the rows holding a value and the last cell (in row, then
     // column order) with its text or number.
     std::vector<bool> FRowsWritten;
-    int FRowCount = 0;
     int FLastRow = -1;
     int FLastCol = -1;
     QString FLastText;

@@ -215,31 +215,22 @@ void TMemTableEh::DropStorage() {
 void TMemTableEh::CompactRows() {
     const std::size_t rows = FOrder.size();
     for (auto& column : FColumns) {
-        const bool text = column.Storage == TFieldStorage::Text || column.Storage == TFieldStorage::Bytes;
         std::vector<std::uint64_t> cells;
         std::vector<std::uint8_t> nulls;
         cells.reserve(rows);
         nulls.reserve(rows);
-        std::string arena;
-        if (text) {
-            arena.reserve(column.Arena.size() - column.DeadBytes);
-        }
         for (const int storageRow : FOrder) {
             const std::size_t slot = static_cast<std::size_t>(storageRow);
             const std::uint8_t null = column.Nulls[slot];
             nulls.push_back(null);
-            if (!text || null) {
-                cells.push_back(null ? 0 : column.Cells[slot]);
-                continue;
-            }
-            const std::string_view t = TextAt(column, slot);
-            cells.push_back((static_cast<std::uint64_t>(arena.size()) << 32) | static_cast<std::uint64_t>(t.size()));
-            arena.append(t);
+            cells.push_back(null ? 0 : column.Cells[slot]);
         }
         column.Cells = std::move(cells);
         column.Nulls = std::move(nulls);
-        column.Arena = std::move(arena);
-        column.DeadBytes = 0;
+        // The deleted rows' texts are counted dead already: rewriting the block keeps the live ones.
+        if (column.Storage == TFieldStorage::Text || column.Storage == TFieldStorage::Bytes) {
+            CompactArena(column);
+        }
     }
     std::vector<int> order(rows);
     std::iota(order.begin(), order.end(), 0);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,17 @@ struct XlsxLimits {
     qint64 MaxTotalSize = 256ll * 1024 * 1024;
     qint64 MaxSharedStrings = 4'000'000;
     qint64 MaxCells = 4'000'000;
+
+    // No bound beyond what the machine holds, for a file the program wrote itself.
+    static XlsxLimits Unbounded() {
+        constexpr qint64 kAny = std::numeric_limits<qint64>::max() / 2;
+        return {.MaxFileSize = kAny,
+                .MaxEntries = std::numeric_limits<int>::max(),
+                .MaxEntrySize = kAny,
+                .MaxTotalSize = kAny,
+                .MaxSharedStrings = kAny,
+                .MaxCells = kAny};
+    }
 };
 
 // The first sheet of a workbook: its cells with a value, ordered by row then column.

@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <limits>
-
 namespace platform {
 
 namespace {
@@ -57,10 +55,7 @@ void XlsxReader::VerifyWorkbookFile(const QString& fileName) {
         mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()))
                : file.readAll();
     // Our own output: no bounds beyond what the machine holds.
-    XlsxLimits limits;
-    limits.MaxFileSize = limits.MaxEntrySize = limits.MaxTotalSize = std::numeric_limits<qint64>::max() / 2;
-    limits.MaxEntries = std::numeric_limits<int>::max();
-    XlsxZip zip(bytes, limits);
+    XlsxZip zip(bytes, XlsxLimits::Unbounded());
     bool sawWorkbook = false;
     zip.ForEachEntry(kEdgeSize, [&](const QString& name, const QByteArray& head, const QByteArray& tail) {
         if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))

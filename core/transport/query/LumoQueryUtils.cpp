@@ -30,10 +30,8 @@ void ReplaceLiteralInPlace(QString& ATemplate, const QString& APlaceholder, cons
 
 void ClearMemTable(platform::TMemTableEh& ATable) {
     // Dropping the storage at once: deleting row by row costs time in the row count and, before
-    // the table compacts, keeps every deleted cell.
-    ATable.BeginUpdate();
+    // the table compacts, keeps every deleted cell. EmptyTable is itself one reset for views.
     ATable.EmptyTable();
-    ATable.EndUpdate();
 }
 
 QString AndCondition(const QString& A, const QString& B) {
