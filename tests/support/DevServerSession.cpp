@@ -9,9 +9,14 @@
 #include "modules/pickers/card/CardSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QtTest>
+
+#include <exception>
 
 TDevServerSession::TDevServerSession()
     : FServer(std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0})) {
@@ -76,4 +81,20 @@ void PickStockCards(TBaseFrame* AFrame, int ACount) {
     }
     picker->acAdd()->trigger();
     picker->acConfirm()->trigger();
+}
+
+QStringList ClickToolButton(QWidget* AFrame, const QString& AText) {
+    QToolButton* found = nullptr;
+    for (QToolButton* button : AFrame->findChildren<QToolButton*>())
+        if (button->text() == AText && button->isVisible() && button->isEnabled())
+            found = button;
+    if (!found)
+        return {QStringLiteral("(no button %1)").arg(AText)};
+    TLumoPromptScript prompts({IDYES});
+    try {
+        QTest::mouseClick(found, Qt::LeftButton);
+    } catch (const std::exception& e) {
+        return prompts.Messages() << QStringLiteral("(raised %1)").arg(QString::fromUtf8(e.what()));
+    }
+    return prompts.Messages();
 }

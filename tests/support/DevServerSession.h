@@ -67,3 +67,7 @@ void PickAllOwnCards(TBaseFrame* AFrame);
 // In the stock-card picker AFrame, clicks the rows of the first ACount cards, adds them to the
 // selection and confirms, as the manufacturing step does when it hands cards to a line.
 void PickStockCards(TBaseFrame* AFrame, int ACount);
+// Clicks the visible, enabled tool button captioned AText in AFrame once, as a person does,
+// answering Yes to a confirmation; the prompts it raised, "(no button …)" when there is none and
+// "(raised …)" for an exception that the application-wide handler would show.
+QStringList ClickToolButton(QWidget* AFrame, const QString& AText);

@@ -124,10 +124,13 @@ int TLumoDevApplyDesk::ProductCount(int ACardId) const {
 std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APath, const json& ABody) {
     QMutexLocker lock(&FLock);
     if (APath.endsWith("/data/sequence")) {
+        // The request names no kind: the number is the date and a running number, and filing
+        // the form puts the kind's prefix before it (KeptNumber).
         ++FSequence;
-        const QString number = QStringLiteral("JJ-%1-%2")
+        const QString number = QStringLiteral("%1-%2")
                                    .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
                                    .arg(FSequence, 4, 10, QLatin1Char('0'));
+        FIssued.insert(number);
         return TScriptedReply::Transport({{"SequenceNum", Std(number)}, {"ServerTime", Std(Now())}});
     }
     if (APath.endsWith("/data/countyinfo"))
@@ -177,23 +180,16 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
                 found.push_back(user);
         return TScriptedReply::Transport({{"Result", !found.empty()}, {"UserInformationList", found}});
     }
-    if (APath.endsWith("/user/dataset")) {
-        json rows = json::array();
-        for (const json& user : FUsers)
-            rows.push_back({{"user_id", user.value("UserId", 0)},
-                            {"domain_name", user.value("DomainName", "")},
-                            {"user_name", user.value("UserName", "")},
-                            {"department", user.value("Department", "")},
-                            {"phone_num", user.value("PhoneNum", "13800000000")}});
-        return TScriptedReply::Transport(
-            {{"UserDataSet", EncodeTransportText(rows).toStdString()}, {"RecordCount", rows.size()}});
-    }
+    if (APath.endsWith("/user/dataset"))
+        return UsersByRole(ABody);
     return std::nullopt;
 }
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
                                                             const json& AUser) {
     QMutexLocker lock(&FLock);
+    if (auto reply = MailApi(APath, ABody, AUser.value("UserId", 0)))
+        return reply;
     // Each kind's filing and loading path, with the id keys of its replies and requests.
     static const struct {
         const char* File;
@@ -220,7 +216,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
             return Load(Str(ABody, kind.LoadIdKey));
     }
     if (APath == "/api/v1/apply/getapplyidbyformnumber") {
-        const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
+        const QString number = Str(ABody, "FormNumber");
+        const QString id = QStringLiteral("HC-") + FNumbers.value(number, number);
         const bool known = FForms.count(id) != 0;
         return TScriptedReply::Transport({{"Result", known}, {"ApplyId", known ? Std(id) : ""}});
     }
@@ -252,33 +249,56 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
     return std::nullopt;
 }
 
-TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& ABody, const json& AUser, const char* AIdKey) {
-    const QString id = QStringLiteral("HC-") + Str(ABody, "FormNumber");
+QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, int AChildType) {
+    if (const auto kept = FNumbers.constFind(ANumber); kept != FNumbers.constEnd())
+        return kept.value();
+    if (!FIssued.remove(ANumber))
+        return ANumber;
+    static const char* const prefixes[] = {"FZ", "CP", "TS", "JJ", "DS", "GW", "ZH", "GN", "HD"};
+    QString prefix = QLatin1String(AApplyType >= 0 && AApplyType < 9 ? prefixes[AApplyType] : "BD");
+    if (AApplyType == atCardApply)
+        prefix = QLatin1String(AChildType == 1 ? "GX" : AChildType == 2 ? "GF" : "FZ");
+    else if (AApplyType == atReturnApply && AChildType == 1)
+        prefix = QStringLiteral("DT");
+    const QString kept = prefix + QLatin1Char('-') + ANumber;
+    FNumbers.insert(ANumber, kept);
+    FNumbers.insert(kept, kept);
+    return kept;
+}
+
+TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey) {
+    const int childType = AApplyType == atCardApply     ? Int(AFiled, "CardApplyType")
+                          : AApplyType == atReturnApply ? Int(AFiled, "ReturnCardType")
+                                                        : 0;
+    json body = AFiled;
+    if (!Str(AFiled, "FormNumber").isEmpty())
+        body["FormNumber"] = Std(KeptNumber(Str(AFiled, "FormNumber"), AApplyType, childType));
+    const QString id = QStringLiteral("HC-") + Str(body, "FormNumber");
     auto reply = [&](bool AResult) {
         json out = {{"Result", AResult}};
         if (AIdKey)
             out[AIdKey] = AResult ? Std(id) : "";
         return TScriptedReply::Transport(out);
     };
-    if (Str(ABody, "FormNumber").isEmpty())
+    if (Str(body, "FormNumber").isEmpty())
         return reply(false);
     TForm& form = FForms[id];
     if (form.State != aptTempStore)
         return reply(false);
     if (!FOrder.contains(id))
         FOrder.append(id);
-    form.Body = ABody;
+    if (form.Serial == 0)
+        form.Serial = ++FSerial;
+    form.Body = body;
     form.ApplyType = AApplyType;
-    form.ChildType = AApplyType == atCardApply     ? Int(ABody, "CardApplyType")
-                     : AApplyType == atReturnApply ? Int(ABody, "ReturnCardType")
-                                                   : 0;
+    form.ChildType = childType;
     if (AApplyType == atCardApply) { // the server numbers the lines of a card application
         int line = 0;
         for (json& card : form.Body["CardList"])
             card["CardApplyCardDetailId"] = "D" + std::to_string(++line);
     }
-    if (Int(ABody, "FormActionType") == fatSubmit) {
-        form.Steps = LumoDevChain::NewChain(AApplyType, ABody, AUser, FUsers);
+    if (Int(body, "FormActionType") == fatSubmit) {
+        form.Steps = LumoDevChain::NewChain(AApplyType, body, AUser, FUsers);
         form.State = asSubmit;
         form.ApproverNum = 2;
     }
@@ -328,6 +348,7 @@ TScriptedReply TLumoDevApplyDesk::Act(const json& ABody, const json& AUser) {
         step.ActionResult = action == atReject ? 0 : 1;
         step.Remark = Str(ABody, "Remark");
         step.ProcessTime = Now();
+        MarkActedMailRead(form, step.Num, userId);
         if (action == atReject) {
             form.State = asApprovalReject;
             form.ApproverNum = 0;
@@ -353,6 +374,7 @@ TScriptedReply TLumoDevApplyDesk::Revoke(const json& ABody, const json& AUser) {
     if (form.State != asSubmit && form.State != asInApproval)
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "表单已结束，不能撤回"}});
     form.State = asRevoke;
+    form.RevokedAt = form.ApproverNum;
     form.ApproverNum = 0;
     return TScriptedReply::Transport({{"Result", true}, {"ErrorMessage", "撤回成功"}});
 }

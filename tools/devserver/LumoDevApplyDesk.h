@@ -4,7 +4,9 @@
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <map>
@@ -21,6 +23,9 @@
 // "handCardForms" are filed at start-up by their applicants, and each of its "sampleForms" is filed
 // once for every step of its chain and walked up to that step, and once more to be completed,
 // rejected and withdrawn, so that every step of every kind has a form waiting.
+// The forms held are the one truth the mailbox and the form query read: every box is a view of
+// them for the signed-in user (LumoDevMailDesk.cpp), and filing, deciding, withdrawing and
+// deleting show in the next search.
 class TLumoDevApplyDesk {
 public:
     using json = nlohmann::ordered_json;
@@ -32,8 +37,8 @@ public:
     // A reply for the older API's paths the application frames use; none for others.
     std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody);
 
-    // Every form held, in filing order, for the mails and the form query.
-    QList<TLumoDevFormSummary> Forms();
+    // The mails of the signed-in user's boxes awaiting this user's approval (the inbox badge).
+    int Unapproved(int AUserId);
 
 private:
     struct TForm {
@@ -43,9 +48,12 @@ private:
         int State = 0; // TLumoApplyState
         int ApproverNum = 0;
         QList<TLumoDevStep> Steps;
+        int Serial = 0;    // filing order, part of the form's mail ids
+        int RevokedAt = 0; // the step the form waited at when its owner withdrew it
     };
+    struct TMail; // one mail of a box, for one user (LumoDevMailDesk.cpp)
 
-    TScriptedReply File(int AApplyType, const json& ABody, const json& AUser, const char* AIdKey = nullptr);
+    TScriptedReply File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey = nullptr);
     TScriptedReply Load(const QString& AApplyId);
     TScriptedReply Act(const json& ABody, const json& AUser);
     TScriptedReply Revoke(const json& ABody, const json& AUser);
@@ -60,6 +68,21 @@ private:
     void Seed(const json& AData);
     // The acting user of the form's current step takes it one step on (or rejects it).
     bool Advance(const QString& AApplyId, int AAction);
+    // The number a filed form is kept under: a number the sequence handed out gets the kind's
+    // prefix, as the sample forms carry theirs.
+    QString KeptNumber(const QString& ANumber, int AApplyType, int AChildType);
+
+    // The mailbox and the form query over the forms held (LumoDevMailDesk.cpp).
+    std::optional<TScriptedReply> MailApi(const QByteArray& APath, const json& ABody, int AUserId);
+    QList<TMail> Mails(int ABox, int AUserId) const;
+    TScriptedReply SearchMails(const json& ABody, int AUserId) const;
+    TScriptedReply DeleteMails(const json& ABody, int AUserId);
+    TScriptedReply SearchForms(const json& ABody) const;
+    TScriptedReply FormDetails(const json& ABody) const;
+    TScriptedReply UsersByRole(const json& ABody) const;
+    int UnapprovedLocked(int AUserId) const;
+    // The inbox mail of step AStep reads as opened for AUserId, who decided it.
+    void MarkActedMailRead(const TForm& AForm, int AStep, int AUserId);
 
     json FUsers;
     json FCards;
@@ -69,4 +92,9 @@ private:
     std::map<QString, TForm> FForms;      // by apply id
     QStringList FOrder;                   // apply ids in filing order
     std::map<QString, json> FDistributed; // card forms: the distribution sent with the consent
+    int FSerial = 0;
+    QSet<QString> FIssued;            // numbers the sequence handed out, not yet filed
+    QHash<QString, QString> FNumbers; // a handed-out number -> the number its form is kept under
+    QSet<quint64> FRead;              // (user id, mail id) of the mails each user has opened
+    QSet<quint64> FHidden;            // (user id, mail id) of the mails each user has deleted
 };

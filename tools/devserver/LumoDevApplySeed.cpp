@@ -98,34 +98,7 @@ bool TLumoDevApplyDesk::Advance(const QString& AApplyId, int AAction) {
     return false;
 }
 
-QList<TLumoDevFormSummary> TLumoDevApplyDesk::Forms() {
+int TLumoDevApplyDesk::Unapproved(int AUserId) {
     QMutexLocker lock(&FLock);
-    QList<TLumoDevFormSummary> forms;
-    for (const QString& id : FOrder) {
-        const TForm& form = FForms[id];
-        TLumoDevFormSummary summary;
-        summary.ApplyId = id;
-        summary.FormNumber = Str(form.Body, "FormNumber");
-        summary.Topic = Str(form.Body, "Topic");
-        summary.ApplicantId = LumoDevChain::Owner(form.Body);
-        summary.ApplicantName = UserName(summary.ApplicantId);
-        summary.Department =
-            QString::fromStdString(User(summary.ApplicantId) ? User(summary.ApplicantId)->value("Department", "") : "");
-        summary.SubmitTime = Str(form.Body, "ApplyTime");
-        summary.ApplyType = form.ApplyType;
-        summary.ChildType = form.ChildType;
-        summary.State = form.State;
-        summary.ApproverNum = form.ApproverNum;
-        summary.WorkFlowType = Int(form.Body, "WorkFlowType");
-        QStringList names;
-        for (const TLumoDevStep& step : form.Steps)
-            if (step.Num == form.ApproverNum) {
-                summary.NextApproverIds = step.UserIds;
-                for (int userId : step.UserIds)
-                    names << UserName(userId);
-            }
-        summary.NextApproverNames = names.join(QLatin1Char(';'));
-        forms.append(summary);
-    }
-    return forms;
+    return UnapprovedLocked(AUserId);
 }

@@ -5,20 +5,6 @@
 
 #include <QDateTime>
 
-const TLumoDevFormSummary* PickDevForm(const QList<TLumoDevFormSummary>& AForms, int AApplyType, int AChildType, int AN,
-                                       const std::function<bool(const TLumoDevFormSummary&)>& AWanted) {
-    QList<const TLumoDevFormSummary*> ofKind;
-    QList<const TLumoDevFormSummary*> wanted;
-    for (const TLumoDevFormSummary& form : AForms)
-        if (form.ApplyType == AApplyType && form.ChildType == AChildType) {
-            ofKind.append(&form);
-            if (AWanted(form))
-                wanted.append(&form);
-        }
-    const QList<const TLumoDevFormSummary*>& from = wanted.isEmpty() ? ofKind : wanted;
-    return from.isEmpty() ? nullptr : from[AN % from.size()];
-}
-
 namespace LumoDevChain {
 
 namespace {

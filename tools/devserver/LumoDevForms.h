@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 #include <nlohmann/json.hpp>
 
 // One step of a form's chain on the development server.
@@ -21,29 +19,6 @@ struct TLumoDevStep {
     QString Remark;
     QString ProcessTime;
 };
-
-// What the mails and the form query show of a form.
-struct TLumoDevFormSummary {
-    QString ApplyId;
-    QString FormNumber;
-    QString Topic;
-    QString ApplicantName;
-    QString Department;
-    QString SubmitTime;
-    QString NextApproverNames; // the names of the current step's approvers, joined by ";"
-    int ApplyType = 0;
-    int ChildType = 0;
-    int State = 0;
-    int ApproverNum = 0;
-    int WorkFlowType = 0;
-    int ApplicantId = 0;
-    QList<int> NextApproverIds;
-};
-
-// The ANth form (cycling) of kind AApplyType and child type AChildType among AForms, taken from
-// those AWanted accepts when there are any; nullptr when AForms has none of that kind.
-const TLumoDevFormSummary* PickDevForm(const QList<TLumoDevFormSummary>& AForms, int AApplyType, int AChildType, int AN,
-                                       const std::function<bool(const TLumoDevFormSummary&)>& AWanted);
 
 namespace LumoDevChain {
 

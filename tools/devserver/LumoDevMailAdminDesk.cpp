@@ -1,7 +1,6 @@
 #include "tools/devserver/LumoDevMailAdminDesk.h"
 
 #include <QMutex>
-#include <QSet>
 
 #include <algorithm>
 #include <string>
@@ -24,8 +23,6 @@ std::string Text(const json& ABody, const char* AKey) {
 // What the running server remembers.
 struct TState {
     QMutex Lock;
-    QSet<int> ReadMails;
-    QSet<int> DeletedMails;
     json Grants = json::array();
     json Assists = json::array();
     int NextAssistId = 1;
@@ -35,89 +32,6 @@ struct TState {
 TState& State() {
     static TState state;
     return state;
-}
-
-constexpr int kMailsPerBox = 30;
-
-// Mail i of a box: every kind, states and process states in turn; the first third unread. A
-// mail awaiting approval (process state 3) names a form waiting at a step, for AUserId where one
-// does; a draft names a temp-stored form, AUserId's where there is one; the others any form of
-// the kind. The form gives the mail its state and step.
-json Mail(int ABox, int i, const QList<TLumoDevFormSummary>& AForms, int AUserId) {
-    const int id = ABox * 1000 + i;
-    const int type = i % 9;
-    const int child = type == 0 ? i % 3 : type == 2 ? i % 2 : 0;
-    const std::string n = std::to_string(i);
-    json mail = {{"Id", std::to_string(id)},
-                 {"Topic", "样例邮件 " + n},
-                 {"Code", "BD-2026-" + n},
-                 {"Name", ""},
-                 {"Readed", i >= kMailsPerBox / 3 || State().ReadMails.contains(id)},
-                 {"ApplyType", type},
-                 {"ApplyId", "form-" + n},
-                 {"WorkFlowNum", 1 + i % 3},
-                 {"WorkFlowType", i % 12},
-                 {"ApplyState", 1 + i % 5},
-                 {"UserProcessState", 3 + i % 5},
-                 {"NextApprovalNames", i % 2 ? "王五;赵六;孙七" : "王五"},
-                 {"CreateTime", "2026-1" + std::to_string(i % 3) + "-1" + std::to_string(i % 10) + " 10:00:00"},
-                 {"AppliorName", i % 2 ? "张三" : "李四"},
-                 {"ApplyChildType", child}};
-    const auto waiting = [](const TLumoDevFormSummary& f) { return f.State == 1 || f.State == 2; };
-    const auto mine = [&](const TLumoDevFormSummary& f) { return waiting(f) && f.NextApproverIds.contains(AUserId); };
-    const TLumoDevFormSummary* form = PickDevForm(AForms, type, child, i / 9, [](const auto&) { return true; });
-    if (ABox == 0) { // the draft box: the reader's own temp-stored forms, else anybody's
-        const auto draft = [](const TLumoDevFormSummary& f) { return f.State == 0; };
-        form = PickDevForm(AForms, type, child, i / 9,
-                           [&](const TLumoDevFormSummary& f) { return draft(f) && f.ApplicantId == AUserId; });
-        if (form && !(draft(*form) && form->ApplicantId == AUserId))
-            form = PickDevForm(AForms, type, child, i / 9, draft);
-    } else if (mail["UserProcessState"] == 3) {
-        form = PickDevForm(AForms, type, child, i / 9, mine);
-        if (form && !mine(*form))
-            form = PickDevForm(AForms, type, child, i / 9, waiting);
-    }
-    if (form) {
-        mail["Topic"] = form->Topic.toStdString();
-        mail["Code"] = form->FormNumber.toStdString();
-        mail["ApplyId"] = form->ApplyId.toStdString();
-        mail["WorkFlowNum"] = std::max(form->ApproverNum, 1);
-        mail["WorkFlowType"] = form->WorkFlowType;
-        mail["ApplyState"] = form->State;
-        mail["NextApprovalNames"] = form->NextApproverNames.toStdString();
-        mail["AppliorName"] = form->ApplicantName.toStdString();
-    }
-    return mail;
-}
-
-TScriptedReply SearchMails(const json& ABody, const QList<TLumoDevFormSummary>& AForms, int AUserId) {
-    TState& state = State();
-    const int box = Int(ABody, "MailType");
-    const int type = Int(ABody, "ApplyType", -1);
-    const std::string topic = Text(ABody, "MailTopic");
-    json matching = json::array();
-    int unapproved = 0;
-    for (int i = 0; i < kMailsPerBox; ++i) {
-        if (state.DeletedMails.contains(box * 1000 + i))
-            continue;
-        const json mail = Mail(box, i, AForms, AUserId);
-        if (mail["UserProcessState"] == 3)
-            ++unapproved;
-        if (type >= 0 && mail["ApplyType"] != type)
-            continue;
-        if (!topic.empty() && mail["Topic"].get<std::string>().find(topic) == std::string::npos)
-            continue;
-        matching.push_back(mail);
-    }
-    const int page = Int(ABody, "CurrentPage", 1);
-    const int perPage = Int(ABody, "RecordCountPerPage", 20);
-    const int count = int(matching.size());
-    const int first = page < 1 || perPage < 1 ? 0 : (page - 1) * perPage;
-    const int last = page < 1 || perPage < 1 ? count : std::min(count, first + perPage);
-    json rows = json::array();
-    for (int i = first; i < last; ++i)
-        rows.push_back(matching[std::size_t(i)]);
-    return TScriptedReply::Transport({{"dataList", rows}, {"RecordCount", count}, {"NotApprovalCount", unapproved}});
 }
 
 json NameId(const char* AName, int AId) { return {{"Name", AName}, {"Id", AId}}; }
@@ -241,24 +155,6 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
         return ChangeGrants(ABody);
     if (APath.endsWith("/data/userassists"))
         return HandleAssists(ABody);
-    return std::nullopt;
-}
-
-std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& ABody,
-                                         const QList<TLumoDevFormSummary>& AForms, int AUserId) {
-    TState& state = State();
-    QMutexLocker lock(&state.Lock);
-    if (APath == "/api/v1/mail/search")
-        return SearchMails(ABody, AForms, AUserId);
-    if (APath == "/api/v1/mail/readed") {
-        state.ReadMails.insert(Int(ABody, "MailID"));
-        return TScriptedReply::Transport({{"Result", true}});
-    }
-    if (APath == "/api/v1/mail/delete") {
-        for (const QByteArray& id : QByteArray::fromStdString(Text(ABody, "Ids")).split(','))
-            state.DeletedMails.insert(id.toInt());
-        return TScriptedReply::Transport({{"Result", true}});
-    }
     return std::nullopt;
 }
 

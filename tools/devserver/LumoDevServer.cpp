@@ -120,20 +120,10 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevCustomerDesk::CurrentApi(path, body))
         return *reply;
-    // The form query and the mails name the forms the application road holds.
-    const bool namesForms = path == "/api/v1/apply/searchapplydata" || path == "/api/v1/mail/search";
-    const QList<TLumoDevFormSummary> forms = namesForms ? FApplyDesk->Forms() : QList<TLumoDevFormSummary>();
-    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body, forms))
-        return *reply;
-    if (auto reply = LumoDevMailAdminDesk::CurrentApi(path, body, forms, user->value("UserId", 0)))
+    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
         return *reply;
     if (auto reply = LumoDevProductDesk::CurrentApi(path, body))
         return *reply;
-    if (path == "/api/v1/apply/loadunapproval") {
-        const json counts = FData.value("unapproved", json::object());
-        const std::string name = Text(*user, "UserName").toStdString();
-        return TScriptedReply::Transport({{"NotApprovalCount", counts.value(name, 0)}});
-    }
     return TScriptedReply::Raw(404);
 }
 
@@ -182,9 +172,7 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
     if (!user)
         return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path.endsWith("/user/loadconfig"))
-        return TScriptedReply::Transport(
-            {{"NotApprovalCount",
-              FData.value("unapproved", json::object()).value(Text(*user, "UserName").toStdString(), 0)}});
+        return TScriptedReply::Transport({{"NotApprovalCount", FApplyDesk->Unapproved(user->value("UserId", 0))}});
     if (path.endsWith("/user/logout") || path.endsWith("/user/saveconfig"))
         return TScriptedReply::Transport(json::object());
     // A password change is accepted but not kept: every sample user keeps demo123.

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestHandCardDevServer : public QObject {
@@ -35,7 +36,9 @@ private slots:
         QString applyId;
         {
             auto frame = FBench->Open<THandCardFrame>();
-            QVERIFY(frame->edtFormNum()->text().startsWith(QStringLiteral("JJ-")));
+            // A new form shows the date and a running number; filing puts the kind's prefix first.
+            QVERIFY(
+                QRegularExpression(QStringLiteral("^\\d{8}-\\d{4}$")).match(frame->edtFormNum()->text()).hasMatch());
             TModalScript overlays({PickAllOwnCards, PickNoRightsUser, PickNoRightsUser});
             frame->AddCards();
             QCOMPARE(frame->mtCards()->RecordCount(), 3);
@@ -47,6 +50,7 @@ private slots:
             QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交成功")});
             applyId = frame->ApplyId();
             QVERIFY(!applyId.isEmpty());
+            QVERIFY2(applyId.startsWith(QStringLiteral("HC-JJ-")), qPrintable(applyId));
         }
         SignIn(QStringLiteral("norights"));
         for (int step : {2, 3}) {

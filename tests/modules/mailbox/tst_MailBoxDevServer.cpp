@@ -33,20 +33,25 @@ private slots:
 
     void inboxBadgeAndReadMark() {
         auto frame = Open<TMailInBoxFrame>();
-        QCOMPARE(frame->PageFrame()->RecordCount(), 30);
-        QCOMPARE(FBench->Service()->Notifications().last().Message, 6);
+        // demo is asked at one step: the department manager's of the hand-over JJ-20260105-0001.
+        QCOMPARE(frame->PageFrame()->RecordCount(), 1);
+        QCOMPARE(frame->mtMail()->AsString(0, QStringLiteral("code")), QStringLiteral("JJ-20260105-0001"));
+        QCOMPARE(FBench->Service()->Notifications().last().Message, 1);
         frame->OpenMail(0);
         frame->acSearch()->trigger();
         QCOMPARE(frame->mtMail()->AsInteger(0, QStringLiteral("readed")), 1);
     }
 
     void draftDeletion() {
+        FBench->SignIn(QStringLiteral("zhangsan")); // the owner of the sample drafts
         auto frame = Open<TMailDraftBoxFrame>();
+        QCOMPARE(frame->PageFrame()->RecordCount(), 11);
         frame->mtMail()->SetBoolean(0, 0, true);
         TLumoPromptScript prompts({IDYES});
         frame->acDelete()->trigger();
         QCOMPARE(prompts.Messages().last(), QStringLiteral("删除成功"));
-        QCOMPARE(frame->PageFrame()->RecordCount(), 29);
+        QCOMPARE(frame->PageFrame()->RecordCount(), 10);
+        FBench->SignIn(QStringLiteral("demo"));
     }
 
     void administration() {

@@ -31,16 +31,16 @@ private slots:
 
     void formsOfOneKindAndTheirExport() {
         auto frame = FBench->Open<TApplyFormQueryFrame>();
-        QCOMPARE(frame->PageFrame()->RecordCount(), 64);
-        frame->cbApplyType()->setCurrentIndex(3); // 增删产品申请
+        QCOMPARE(frame->PageFrame()->RecordCount(), 88); // every filed sample form
+        frame->cbApplyType()->setCurrentIndex(3);        // 增删产品申请
         frame->acSearch()->trigger();
-        QCOMPARE(frame->PageFrame()->RecordCount(), 7);
+        QCOMPARE(frame->PageFrame()->RecordCount(), 8);
         const QString fileName = FDir.filePath(QStringLiteral("forms.xlsx"));
         TLumoPromptScript prompts({IDYES});
         prompts.AddFileName(fileName);
         frame->acExport()->trigger();
-        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 14 条记录！"));
-        QCOMPARE(platform::XlsxReader::ReadFirstSheet(fileName).LastRow(), 14);
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 16 条记录！"));
+        QCOMPARE(platform::XlsxReader::ReadFirstSheet(fileName).LastRow(), 16);
     }
 
     void deletedTwice() {

@@ -10,8 +10,6 @@
 #include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "platform/memtable/MemTableEh.h"
-#include "shell/controls/LumoMessageIds.h"
-#include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
@@ -23,7 +21,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <exception>
 #include <memory>
 
 class TestLumoDevChains : public QObject {
@@ -50,22 +47,7 @@ class TestLumoDevChains : public QObject {
         frame->UpdateUI();
         return frame;
     }
-    // Clicks the visible, enabled tool button captioned AText; the prompts it raised.
-    static QStringList Click(QWidget* AFrame, const QString& AText) {
-        QToolButton* found = nullptr;
-        for (QToolButton* button : AFrame->findChildren<QToolButton*>())
-            if (button->text() == AText && button->isVisible() && button->isEnabled())
-                found = button;
-        if (!found)
-            return {QStringLiteral("(no button %1)").arg(AText)};
-        TLumoPromptScript prompts({IDYES});
-        try {
-            QTest::mouseClick(found, Qt::LeftButton);
-        } catch (const std::exception& e) { // what the application-wide handler would show
-            return prompts.Messages() << QStringLiteral("(raised %1)").arg(QString::fromUtf8(e.what()));
-        }
-        return prompts.Messages();
-    }
+    static QStringList Click(QWidget* AFrame, const QString& AText) { return ClickToolButton(AFrame, AText); }
     static bool Offers(QWidget* AFrame, const QString& AText) {
         for (QToolButton* button : AFrame->findChildren<QToolButton*>())
             if (button->text() == AText && button->isVisible() && button->isEnabled())

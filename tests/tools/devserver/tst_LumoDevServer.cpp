@@ -62,7 +62,8 @@ private slots:
         QTRY_VERIFY(FForm->MainFrame());
         QCOMPARE(FForm->lblUserInfo()->text(), QStringLiteral("您好，demo，欢迎使用"));
         QCOMPARE(TLumoSessionManager::Instance()->UserModelRights(), -1);
-        QCOMPARE(FForm->MainFrame()->BadgeImage()->SaveBadgeNum(), 7);
+        // demo waits at one step: the department manager's of the hand-over JJ-20260105-0001.
+        QCOMPARE(FForm->MainFrame()->BadgeImage()->SaveBadgeNum(), 1);
     }
 
     // Every user of the README's table signs in with demo123 by typing into the login frame, and

@@ -60,14 +60,19 @@ class TestLumoDevServerPaths : public QObject {
     std::unique_ptr<TLumoDevServer> FServer;
     QByteArray FToken;
 
+    QByteArray Login(const char* AUser) const {
+        const platform::THttpResponse login =
+            Send("POST", QStringLiteral("http://127.0.0.1:%1/api/v1/user/login").arg(FServer->CurrentApiPort()),
+                 {{"UserName", AUser}, {"PassWord", "demo123"}}, {});
+        return login.Status == 200
+                   ? QByteArray::fromStdString(DecodeTransportText(login.Body).value("AccessToken", std::string()))
+                   : QByteArray();
+    }
+
 private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
-        const platform::THttpResponse login =
-            Send("POST", QStringLiteral("http://127.0.0.1:%1/api/v1/user/login").arg(FServer->CurrentApiPort()),
-                 {{"UserName", "admin"}, {"PassWord", "demo123"}}, {});
-        QCOMPARE(login.Status, 200);
-        FToken = QByteArray::fromStdString(DecodeTransportText(login.Body).value("AccessToken", std::string()));
+        FToken = Login("admin");
         QVERIFY(!FToken.isEmpty());
     }
     void cleanupTestCase() { FServer.reset(); }
@@ -112,12 +117,13 @@ private slots:
                                                {"getaccounthandover", "AccountHandOverID"},
                                                {"getcustomerasset", "CustomerAssetApplyID"},
                                                {"getactivity", "ActivityApplyID"}};
-        const auto post = [this](const char* APath, const nlohmann::ordered_json& ABody) {
+        QByteArray token = FToken;
+        const auto post = [&](const char* APath, const nlohmann::ordered_json& ABody) {
             const platform::THttpResponse reply = Send("POST",
                                                        QStringLiteral("http://127.0.0.1:%1/api/v1/%2")
                                                            .arg(FServer->CurrentApiPort())
                                                            .arg(QLatin1String(APath)),
-                                                       ABody, FToken);
+                                                       ABody, token);
             return reply.Status == 200 ? DecodeTransportText(reply.Body) : nlohmann::ordered_json();
         };
         const auto load = [&](int AType, const std::string& AId) -> nlohmann::ordered_json {
@@ -126,19 +132,25 @@ private slots:
             return post((QByteArrayLiteral("apply/") + loads[AType][0]).constData(), {{loads[AType][1], AId}});
         };
         int checked = 0;
-        for (int box = 0; box < 4; ++box) {
-            const nlohmann::ordered_json mails = post(
-                "mail/search", {{"MailType", box}, {"ApplyType", -1}, {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
-            for (const auto& mail : mails.value("dataList", nlohmann::ordered_json::array())) {
-                const auto form = load(mail.value("ApplyType", -1), mail.value("ApplyId", std::string()));
-                QVERIFY2(form.value("Result", false), mail.dump().c_str());
-                QCOMPARE(form.value("ApplyState", -1), mail.value("ApplyState", -2));
-                ++checked;
+        // The owner of the sample forms and their first approver have mails in every box.
+        for (const char* user : {"zhangsan", "lisi"}) {
+            token = Login(user);
+            for (int box = 0; box < 4; ++box) {
+                const nlohmann::ordered_json mails =
+                    post("mail/search",
+                         {{"MailType", box}, {"ApplyType", -1}, {"CurrentPage", 1}, {"RecordCountPerPage", 500}});
+                for (const auto& mail : mails.value("dataList", nlohmann::ordered_json::array())) {
+                    const auto form = load(mail.value("ApplyType", -1), mail.value("ApplyId", std::string()));
+                    QVERIFY2(form.value("Result", false), mail.dump().c_str());
+                    QCOMPARE(form.value("ApplyState", -1), mail.value("ApplyState", -2));
+                    ++checked;
+                }
             }
         }
+        token = FToken;
         const nlohmann::ordered_json rows =
             post("apply/searchapplydata",
-                 {{"ApplyType", -1}, {"ApplyState", -1}, {"CurrentPage", 1}, {"RecordCountPerPage", 100}});
+                 {{"ApplyType", -1}, {"ApplyState", -1}, {"CurrentPage", 1}, {"RecordCountPerPage", 500}});
         for (const auto& row : rows.value("dataList", nlohmann::ordered_json::array())) {
             const auto form = load(row.value("ApplyType", -1), row.value("Id", std::string()));
             QVERIFY2(form.value("Result", false), row.dump().c_str());
@@ -154,7 +166,7 @@ private slots:
             QCOMPARE(form.value("ApproverNum", -1), link.value("ApprovalNum", -2));
             ++checked;
         }
-        QVERIFY2(checked >= 4 * 29 + 64 + 4, qPrintable(QString::number(checked)));
+        QVERIFY2(checked >= 300, qPrintable(QString::number(checked)));
     }
 
     // The downloads are real workbooks that the client's import reads back.
