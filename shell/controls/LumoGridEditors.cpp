@@ -123,7 +123,10 @@ void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
         return;
     }
     if (auto* combo = qobject_cast<QComboBox*>(editor); combo && EditorOf(index)) {
-        if (combo->currentIndex() >= 0)
+        // The list opened on the cell's own item: only another one is a choice, so a list left
+        // without one stores nothing and sets off none of the cell's checks.
+        const QVariant own = index.data(Qt::EditRole);
+        if (combo->currentIndex() >= 0 && combo->currentIndex() != (own.isValid() ? combo->findData(own.toInt()) : -1))
             model->setData(index, combo->currentData().toInt(), Qt::EditRole);
         return;
     }
