@@ -173,6 +173,12 @@ void TCardQueryFrame::BuildGrid() {
             texts << RegionText(country);
         return texts;
     };
+    hooks.CountryIndexOf = [this](const QString& name) {
+        for (int i = 0; i < FCountyList.size(); ++i)
+            if (FCountyList.at(i).CountryName == name)
+                return i;
+        return -1;
+    };
     hooks.ChangeState = [this](int row, int state) { ChangeRowCardState(row, state); };
     hooks.ChangeCountry = [this](int row, int index) { ChangeRowCardCountry(row, index); };
     SetUpCardGrid(*FdgCards, *FmtCards, FCanEditCards, hooks);

@@ -49,15 +49,20 @@ public:
         return combo;
     }
 
+    // The list opens on the card's own value, found by its key: the region list reads "code-name"
+    // where the card holds the bare name.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* combo = static_cast<QComboBox*>(editor);
-        combo->setCurrentText(index.data().toString());
+        const int own = OwnIndex(index);
+        combo->setCurrentIndex(own);
+        combo->setProperty(OwnIndexProperty, own);
     }
 
+    // Only a value other than the one the list opened on is a choice.
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         auto* combo = static_cast<QComboBox*>(editor);
         const int chosen = combo->currentIndex();
-        if (chosen < 0 || combo->currentText() == index.data().toString())
+        if (chosen < 0 || chosen == combo->property(OwnIndexProperty).toInt())
             return;
         // The view calls this while it saves the cell: a failed change goes to the application's
         // handler here, so the view finishes its save and the grid keeps taking edits.
@@ -70,6 +75,21 @@ public:
     }
 
 private:
+    static constexpr const char* OwnIndexProperty = "lumoOwnIndex";
+
+    int OwnIndex(const QModelIndex& AIndex) const {
+        const int row = AIndex.row();
+        if (row < 0 || row >= FCards.RecordCount())
+            return -1;
+        if (AIndex.column() == colCardStateId) {
+            const qint64 state = FCards.AsInteger(row, colCardStateId);
+            return FCards.IsNull(row, colCardStateId) || state < 0 || state >= DeviceStateTypeNames().Size()
+                       ? -1
+                       : int(state);
+        }
+        return FHooks.CountryIndexOf ? FHooks.CountryIndexOf(FCards.AsString(row, colCountryName)) : -1;
+    }
+
     platform::TMemTableEh& FCards;
     TCardGridHooks FHooks;
 };

@@ -41,6 +41,8 @@ platform::TMemTableEh* NewCardTable(QObject* AOwner, const char* AName);
 struct TCardGridHooks {
     std::function<QString(int AIndex)> CountryText;
     std::function<QStringList()> CountryTexts;
+    // The list index of the region a card names by its bare name (-1: none listed).
+    std::function<int(const QString& AName)> CountryIndexOf;
     // A value chosen in the state (ordinal) or region (list index) column of a row.
     std::function<void(int ARow, int AState)> ChangeState;
     std::function<void(int ARow, int ACountryIndex)> ChangeCountry;

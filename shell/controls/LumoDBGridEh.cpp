@@ -146,12 +146,15 @@ void TLumoDBGrid::UpdateFrozenView() {
         FFrozenView->verticalHeader()->setMinimumSectionSize(0);
         FFrozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         FFrozenView->verticalHeader()->setDefaultSectionSize(RowHeight);
-        FFrozenView->setItemDelegate(itemDelegate());
+        // A delegate of its own: a delegate's commit and close reach every view it serves, and a
+        // view handed an editor of another view warns. The frozen cells are the check boxes, which
+        // the delegate toggles; they never open an editor.
+        FFrozenView->setItemDelegate(new TLumoGridDelegate(this));
         FFrozenView->setFocusPolicy(Qt::NoFocus);
         FFrozenView->setFrameShape(QFrame::NoFrame);
         FFrozenView->setSelectionBehavior(selectionBehavior());
         FFrozenView->setSelectionMode(selectionMode());
-        FFrozenView->setEditTriggers(editTriggers());
+        FFrozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         FFrozenView->setWordWrap(false);
         FFrozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FFrozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -161,6 +164,8 @@ void TLumoDBGrid::UpdateFrozenView() {
                     &QAbstractSlider::setValue);
         LumoConnect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozenView->verticalScrollBar(),
                     &QAbstractSlider::setValue);
+        // Scrolled to the end, the last row may end higher up.
+        LumoConnect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { PlaceFrozenView(); });
         LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this] { UpdateFrozenView(); });
         FSearchPanel->raise();
     }
@@ -189,8 +194,12 @@ int TLumoDBGrid::FrozenWidth() const {
 void TLumoDBGrid::PlaceFrozenView() {
     if (!FFrozenView || !FFrozenView->isVisibleTo(this))
         return;
+    // As tall as the rows shown, never taller: below the last row the grid's own empty area shows.
+    int rowsHeight = 0;
+    if (const int rows = model() ? model()->rowCount() : 0; rows > 0)
+        rowsHeight = qBound(0, rowViewportPosition(rows - 1) + rowHeight(rows - 1), viewport()->height());
     FFrozenView->setGeometry(frameWidth() + verticalHeader()->width(), frameWidth(), FrozenWidth(),
-                             horizontalHeader()->height() + viewport()->height());
+                             horizontalHeader()->height() + rowsHeight);
     FFrozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
@@ -217,8 +226,6 @@ void TLumoDBGrid::SetReadOnly(bool value) {
     FReadOnly = value;
     setEditTriggers(value ? QAbstractItemView::NoEditTriggers
                           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    if (FFrozenView)
-        FFrozenView->setEditTriggers(editTriggers());
 }
 
 void TLumoDBGrid::OnTitleClick(int column) {

@@ -46,9 +46,16 @@ QRect TLumoGridEditorDelegate::ButtonRect(const QRect& ACell) {
     return QRect(ACell.right() - kButtonWidth + 1, ACell.top(), kButtonWidth, ACell.height());
 }
 
-bool TLumoGridEditorDelegate::RunButton(const QModelIndex& AIndex) const {
+const TLumoCellEditor* TLumoGridEditorDelegate::OfferedButton(const QModelIndex& AIndex) const {
     const TLumoCellEditor* editor = AIndex.isValid() ? EditorOf(AIndex) : nullptr;
     if (!editor || editor->Kind != TLumoCellEditor::ceButton || !editor->Click)
+        return nullptr;
+    return !editor->Offered || editor->Offered(AIndex.row()) ? editor : nullptr;
+}
+
+bool TLumoGridEditorDelegate::RunButton(const QModelIndex& AIndex) const {
+    const TLumoCellEditor* editor = OfferedButton(AIndex);
+    if (!editor)
         return false;
     editor->Click(AIndex.row());
     return true;
@@ -63,7 +70,7 @@ void TLumoGridEditorDelegate::paint(QPainter* painter, const QStyleOptionViewIte
             painter->fillRect(option.rect, background);
     }
     TLumoGridDelegate::paint(painter, option, index);
-    if (!editor || editor->Kind != TLumoCellEditor::ceButton || FGrid->currentIndex() != index)
+    if (FGrid->currentIndex() != index || !OfferedButton(index))
         return;
     QStyleOptionButton button;
     button.rect = ButtonRect(option.rect);
@@ -116,7 +123,10 @@ void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
         return;
     }
     if (auto* combo = qobject_cast<QComboBox*>(editor); combo && EditorOf(index)) {
-        if (combo->currentIndex() >= 0)
+        // The list opened on the cell's own item: only another one is a choice, so a list left
+        // without one stores nothing and sets off none of the cell's checks.
+        const QVariant own = index.data(Qt::EditRole);
+        if (combo->currentIndex() >= 0 && combo->currentIndex() != (own.isValid() ? combo->findData(own.toInt()) : -1))
             model->setData(index, combo->currentData().toInt(), Qt::EditRole);
         return;
     }
@@ -125,8 +135,7 @@ void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
 
 bool TLumoGridEditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) {
-    const TLumoCellEditor* editor = EditorOf(index);
-    if (editor && editor->Kind == TLumoCellEditor::ceButton && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && OfferedButton(index)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && FGrid->currentIndex() == index &&
             ButtonRect(option.rect).contains(mouse->position().toPoint()))

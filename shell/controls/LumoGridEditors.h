@@ -23,6 +23,9 @@ struct TLumoCellEditor {
     TKind Kind = ceText;
     QList<std::pair<QString, int>> Items;
     std::function<void(int ARow)> Click;
+    // The rows whose button does something in the frame's present state (none: every row). Elsewhere
+    // the button is neither drawn nor run, so no cell offers a button that does nothing.
+    std::function<bool(int ARow)> Offered;
     // The cell's background (invalid: the grid's own).
     std::function<QColor(const QModelIndex&)> Background;
 
@@ -48,7 +51,7 @@ private:
 
 // The grid delegate with the columns' editors. A pick-list cell offers the names of its items and
 // stores the chosen ordinal; a button cell shows its edit button on the current cell and opens its
-// picker by a click on the button, Enter or a double-click.
+// picker by a click on the button, Enter or a double-click, wherever the column offers it.
 class TLumoGridEditorDelegate : public TLumoGridDelegate {
 public:
     explicit TLumoGridEditorDelegate(TLumoDBGrid* AGrid);
@@ -71,6 +74,8 @@ protected:
 
 private:
     const TLumoCellEditor* EditorOf(const QModelIndex& AIndex) const;
+    // The cell's button editor where its column offers the button on that row, else null.
+    const TLumoCellEditor* OfferedButton(const QModelIndex& AIndex) const;
     bool RunButton(const QModelIndex& AIndex) const;
 
     TLumoDBGrid* FGrid;

@@ -61,6 +61,13 @@ void DisableMemo(TMemo* AMemo) {
 
 } // namespace
 
+TLumoCellEditor TAccountHandOverFrame::ProductCountEditor() {
+    TLumoCellEditor editor = TLumoCellEditor::Button(
+        [this](int row) { dgAccountHandOverDblClick(LinesGrid()->model()->index(row, colProductCount)); });
+    editor.Offered = [this](int row) { return ProductCellActive(row); };
+    return editor;
+}
+
 TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* context)
     : TLumoLinesApplyFrame(owner, context, AccountHandOverKind()),
       FColumns(
@@ -82,8 +89,7 @@ TAccountHandOverFrame::TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* 
                      return ProductCellActive(row) ? QString::number(table.AsInteger(row, field)) : QString();
                  },
              .Color = [](const platform::TMemTableEh&, int) { return QColor(Qt::blue); },
-             .Editor = TLumoCellEditor::Button(
-                 [this](int row) { dgAccountHandOverDblClick(LinesGrid()->model()->index(row, colProductCount)); })},
+             .Editor = ProductCountEditor()},
             &TLumoAccountInfo::ProductCount},
            {{.Field = "auth_type",
              .Type = platform::ftInteger,

@@ -60,6 +60,8 @@ public:
     void ShowAccountProducts(int ARow);
     // True when the row's product cell offers its products.
     bool ProductCellActive(int ARow) const;
+    // The product cell's button, offered where the account has products to show.
+    TLumoCellEditor ProductCountEditor();
 
 protected:
     TAccountHandOverFrame(QWidget* owner, TBaseFrameContext* context);

@@ -126,14 +126,29 @@ void TCardApplyFrame::ApplyViewDecision() {
     acCopy()->setEnabled(owner == userId);
 }
 
+bool TCardApplyFrame::DistributesTo(int ARow) const {
+    return ApplyMode() == amApproval && acAgree()->isVisible() && acAgree()->isEnabled() &&
+           IsStepRole(urManufacturingManager) && ARow < FDistributedCards.CardApplyCard.size() &&
+           ARow < FCardApplyContext.CardList.size();
+}
+
+bool TCardApplyFrame::OffersDistributedCards(int ARow) const {
+    if (ARow < 0 || ARow >= FmtCardApply->RecordCount() || ApplyMode() == amNew || ApplyMode() == amEdit)
+        return false;
+    if (DistributesTo(ARow))
+        return true;
+    const QString detailId = FmtCardApply->AsString(ARow, colDetailId);
+    for (const auto& item : FDistributedCards.CardApplyCard)
+        if (item.CardApplyCardDetailId == detailId && !item.DistributedCards.isEmpty())
+            return true;
+    return false;
+}
+
 void TCardApplyFrame::OpenDistributedCards(int ARow) {
     if (ARow < 0 || ARow >= FmtCardApply->RecordCount())
         return;
     const QString detailId = FmtCardApply->AsString(ARow, colDetailId);
-    const bool distributing = ApplyMode() == amApproval && acAgree()->isVisible() && acAgree()->isEnabled() &&
-                              IsStepRole(urManufacturingManager) && ARow < FDistributedCards.CardApplyCard.size() &&
-                              ARow < FCardApplyContext.CardList.size();
-    if (!distributing) {
+    if (!DistributesTo(ARow)) {
         for (const auto& item : FDistributedCards.CardApplyCard)
             if (item.CardApplyCardDetailId == detailId && !item.DistributedCards.isEmpty())
                 TCardDataViewFrame::Execute(item.DistributedCards);

@@ -186,6 +186,8 @@ void TCardApplyFrame::BuildLines() {
     editors->SetColumnEditor(colReturnTime, TLumoCellEditor::Date());
     editors->SetColumnEditor(colProductCount, TLumoCellEditor::Button([this](int row) { EditLineProducts(row); }));
     TLumoCellEditor distributed = TLumoCellEditor::Button([this](int row) { OpenDistributedCards(row); });
+    // A new or edited form has no cards to show yet, nor a step that hands any out.
+    distributed.Offered = [this](int row) { return OffersDistributedCards(row); };
     distributed.Background = [this](const QModelIndex& index) {
         const TLumoUserRoleType step = FApplyStateContext.NextApproverRoleType;
         const bool managerStep = step == urDepartmentManager || step == urSalesServiceManager || step == urCEO;

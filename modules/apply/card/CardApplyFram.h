@@ -90,6 +90,8 @@ public:
     void BatchProducts();
     // The edit button of a line's "card_devicenum": distribute stock cards, or show them.
     void OpenDistributedCards(int ARow);
+    // Whether the row's button of the distributed cards picks or shows any.
+    bool OffersDistributedCards(int ARow) const;
     void CostAttributionTyped(const QString& AText);
 
 protected:
@@ -130,6 +132,8 @@ private:
     void BuildLines();
     void Agree();
     bool IsStepRole(TLumoUserRoleType ARole) const;
+    // The row takes cards from stock at this step.
+    bool DistributesTo(int ARow) const;
     void LoadCostAttributions();
     void LoadManagerField();
     bool GetApplicantIsBranch(int AUserId) const;

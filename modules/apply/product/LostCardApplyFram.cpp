@@ -65,6 +65,13 @@ QString TLostCardApplyFrame::CardCondition() {
         .arg(int(dstStopUse));
 }
 
+TLumoCellEditor TLostCardApplyFrame::LostUserEditor() {
+    TLumoCellEditor editor = TLumoCellEditor::Button([this](int row) { dgCardsColumns8EditButtonClick(row); });
+    // A locked form keeps its lost users: the button goes with the editing.
+    editor.Offered = [this](int) { return !FLinesLocked; };
+    return editor;
+}
+
 TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* context)
     : TLumoLinesApplyFrame(owner, context, LostCardKind()),
       FColumns({{SelectedColumn()},
@@ -86,13 +93,7 @@ TLostCardApplyFrame::TLostCardApplyFrame(QWidget* owner, TBaseFrameContext* cont
                   .Editable = true,
                   .Check = WholeNumberIn(0, AmountMaximum, QStringLiteral("罚款金额请填写 0-99999999 之间的整数"))},
                  &TLumoLostCardApplyCardInfo::FineAmount},
-                {{.Field = "lost_user_name",
-                  .Type = platform::ftString,
-                  .Title = "丢锁人",
-                  .Editor = TLumoCellEditor::Button([this](int row) {
-                      if (!FLinesLocked)
-                          dgCardsColumns8EditButtonClick(row);
-                  })},
+                {{.Field = "lost_user_name", .Type = platform::ftString, .Title = "丢锁人", .Editor = LostUserEditor()},
                  &TLumoLostCardApplyCardInfo::LostUserName},
                 CardLineColumns::Remark<TLumoLostCardApplyCardInfo>(),
                 CardLineColumns::CardId<TLumoLostCardApplyCardInfo>(),

@@ -86,6 +86,8 @@ protected:
     void LockSubmittedForm() override;
 
 private:
+    // The lost user's picker button, offered while the lines take edits.
+    TLumoCellEditor LostUserEditor();
     void BySystemChanged();
     void ApplyManagerFromContext();
     void RenumberCards();

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -50,17 +51,33 @@ void TLumoAdvToolButton::FocusParent() {
         parent->setFocus(Qt::OtherFocusReason);
 }
 
+void TLumoAdvToolButton::FocusParentThenClick(const std::function<void()>& AOwnRelease) {
+    QPointer<TLumoAdvToolButton> self(this);
+    FocusParent();
+    if (!self)
+        return;
+    // The focus change may have let the button go: a button that held the focus is released when it
+    // loses it, and an editor's commit can disable and enable the action again. The click the user
+    // completed still runs, once, if the button can still run it.
+    if (isDown())
+        AOwnRelease();
+    else if (isEnabled() && isVisible())
+        click();
+}
+
 void TLumoAdvToolButton::mouseReleaseEvent(QMouseEvent* event) {
     // Only a release that completes a click moves the focus.
     if (event->button() == Qt::LeftButton && isDown() && hitButton(event->position().toPoint()))
-        FocusParent();
-    QToolButton::mouseReleaseEvent(event);
+        FocusParentThenClick([&] { QToolButton::mouseReleaseEvent(event); });
+    else
+        QToolButton::mouseReleaseEvent(event);
 }
 
 void TLumoAdvToolButton::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown())
-        FocusParent();
-    QToolButton::keyReleaseEvent(event);
+        FocusParentThenClick([&] { QToolButton::keyReleaseEvent(event); });
+    else
+        QToolButton::keyReleaseEvent(event);
 }
 
 void TLumoAdvToolButton::paintEvent(QPaintEvent*) {

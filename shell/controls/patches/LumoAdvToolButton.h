@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QToolButton>
 
+#include <functional>
+
 // The colours a style scheme gives a tool button.
 struct TLumoToolButtonStyle {
     QColor Color{Qt::transparent};     // the panel at rest
@@ -12,7 +14,8 @@ struct TLumoToolButtonStyle {
 };
 
 // The application's tool button. A click first gives the focus to the button's parent, so the
-// control that had the focus finishes its editing before the click runs. A style scheme applied
+// control that had the focus finishes its editing before the click runs; the click then runs once,
+// whatever that editing set off (the button itself may have held the focus). A style scheme applied
 // with SetComponentStyle takes the button's rounded corners away, except on a button whose Tag
 // is 10, which keeps the look it was designed with. A button that runs an action shows and hides
 // with it (a hidden action is never offered as a greyed button).
@@ -40,6 +43,9 @@ protected:
 
 private:
     void FocusParent();
+    // Moves the focus, then completes the click by AOwnRelease, or by a click of its own when the
+    // focus change let the button go.
+    void FocusParentThenClick(const std::function<void()>& AOwnRelease);
     void FollowAction();
 
     int FTag = 0;

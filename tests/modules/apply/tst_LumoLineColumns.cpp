@@ -182,6 +182,29 @@ private slots:
         QCOMPARE(edited.Code(), QStringLiteral("C-1"));
     }
 
+    // A pick list opens on the cell's own item; left without another choice it stores nothing.
+    void pickListLeftWithoutAChoiceStoresNothing_data() {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("a click on another cell") << false;
+    }
+    void pickListLeftWithoutAChoiceStoresNothing() {
+        QFETCH(bool, byEnter);
+        QTableView* grid = FGrid.Grid;
+        QSignalSpy stored(FGrid.Table, &QAbstractItemModel::dataChanged);
+        auto* combo = qobject_cast<QComboBox*>(LineGridInput::OpenEditor(grid, 0, colShade));
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), QStringLiteral("绿"));
+        if (byEnter)
+            QTest::keyClick(combo, Qt::Key_Return);
+        else
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, colName)).center());
+        QTRY_VERIFY(!LineGridInput::Editing(grid));
+        QCOMPARE(stored.count(), 0);
+        QCOMPARE(FGrid.Table->AsInteger(0, colShade), shGreen);
+    }
+
     void numberOutsideItsRangeLeavesZero_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("stored");

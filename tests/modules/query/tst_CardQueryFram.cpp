@@ -75,14 +75,16 @@ class TestCardQueryFram : public QObject {
     json LastQuery() const { return FServer->LastBody(CardPath); }
     // The frame on screen, a click and a double-click on the card state of the row; answers the
     // cell's open list (null when none opened).
-    QComboBox* OpenStateList(int ARow) {
+    QComboBox* OpenStateList(int ARow) { return OpenCellList(ARow, colCardStateId); }
+    QComboBox* OpenCellList(int ARow, int AColumn) {
         QWidget* window = FFrame->window();
         window->resize(1400, 900);
         window->show();
-        if (!QTest::qWaitForWindowExposed(window))
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
             return nullptr;
         QTableView* grid = FFrame->dgCards();
-        const QModelIndex cell = grid->model()->index(ARow, colCardStateId);
+        const QModelIndex cell = grid->model()->index(ARow, AColumn);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         return qobject_cast<QComboBox*>(grid->indexWidget(cell));
@@ -362,6 +364,65 @@ private slots:
         QCOMPARE(FServer->LastBody(StatePath)["CardId"].get<int>(), 13);
         QCOMPARE(FServer->LastBody(StatePath)["CardState"].get<int>(), chosen);
         QTEST(LastQuery()["CurrentPage"].get<int>(), "page");
+    }
+
+    // A person opens a card's state or region list and leaves it without choosing: the list showed
+    // the card's own value, nothing is asked and nothing is sent.
+    void listLeftWithoutAChoiceSendsNothing_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("leave");
+        const QString region = QStringLiteral("HD-华东");
+        const QString state = DeviceStateTypeNames()[dstUse];
+        for (const char* leave : {"Enter", "another cell", "查询", "next page"}) {
+            QTest::addRow("region, %s", leave) << int(colCountryName) << region << QString::fromLatin1(leave);
+            QTest::addRow("state, %s", leave) << int(colCardStateId) << state << QString::fromLatin1(leave);
+        }
+    }
+    void listLeftWithoutAChoiceSendsNothing() {
+        QFETCH(int, column);
+        QFETCH(QString, leave);
+        QComboBox* editor = OpenCellList(0, column);
+        QVERIFY(editor);
+        QTEST(editor->currentText(), "shown");
+        TLumoPromptScript prompts({IDYES});
+        QTableView* grid = FFrame->dgCards();
+        if (leave == QLatin1String("Enter")) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else if (leave == QLatin1String("another cell")) {
+            const QRect other = grid->visualRect(grid->model()->index(1, colUserName));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, other.center());
+        } else if (leave == QLatin1String("查询")) {
+            QTest::mouseClick(FFrame->findChild<QAbstractButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+        } else {
+            FFrame->PageFrame()->acNextPage()->trigger();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !grid->indexWidget(grid->model()->index(0, column)); }));
+        QCOMPARE(prompts.Messages(), QStringList{});
+        QCOMPARE(FServer->Count(CountryPath), 0);
+        QCOMPARE(FServer->Count(StatePath), 0);
+    }
+
+    // Another region chosen in the list is asked about and sent once, with that region's id.
+    void regionChosenInTheListIsSentOnce() {
+        QComboBox* editor = OpenCellList(0, colCountryName);
+        QVERIFY(editor);
+        QCOMPARE(editor->currentText(), QStringLiteral("HD-华东"));
+        TLumoPromptScript prompts({IDYES});
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(editor->currentText(), QStringLiteral("海外"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTableView* grid = FFrame->dgCards();
+        QVERIFY(QTest::qWaitFor([&] { return !grid->indexWidget(grid->model()->index(0, colCountryName)); }));
+        QCOMPARE(prompts.Messages(),
+                 (QStringList{QStringLiteral("请确认是否要修改锁归属地区"), QStringLiteral("修改成功")}));
+        QCOMPARE(FServer->Count(CountryPath), 1);
+        QCOMPARE(FServer->LastBody(CountryPath)["CardId"].get<int>(), 12);
+        QCOMPARE(FServer->LastBody(CountryPath)["CountryId"].get<int>(), 9);
+        QCOMPARE(FFrame->mtCards()->AsString(0, colCountryName), QStringLiteral("海外"));
+        // The page is left afterwards: the choice is not sent again.
+        QTest::mouseClick(FFrame->findChild<QAbstractButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+        QCOMPARE(FServer->Count(CountryPath), 1);
     }
 
     void regionChangeSendsRegionId() {

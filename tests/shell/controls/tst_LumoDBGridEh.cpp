@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -240,6 +241,86 @@ private slots:
         QCOMPARE(frozen->rowAt(0), grid.rowAt(0));
         shown.Table->EmptyTable();
         QVERIFY(!frozen->isVisible()); // the empty text is not covered
+    }
+
+    // Below the last row the grid shows its empty background, under the check column too.
+    void checkColumnDrawsNothingBelowTheLastRow_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<bool>("doubleClicked");
+        QTest::newRow("one row") << 1 << 0 << false;
+        QTest::newRow("three rows") << 3 << 0 << false;
+        QTest::newRow("five rows, four deleted") << 5 << 4 << false;
+        QTest::newRow("one row, its check box clicked twice quickly") << 1 << 0 << true;
+    }
+    void checkColumnDrawsNothingBelowTheLastRow() {
+        QFETCH(int, rows);
+        QFETCH(int, deleted);
+        QFETCH(bool, doubleClicked);
+        TShownGrid shown(rows);
+        TLumoDBGrid& grid = shown.Grid;
+        grid.SetShowChecked(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int i = 0; i < deleted; ++i)
+            shown.Table->DeleteRow(shown.Table->RecordCount() - 1);
+        rows -= deleted;
+        if (doubleClicked) {
+            QTableView* frozen = grid.FrozenView();
+            const QPoint check = frozen->visualRect(grid.model()->index(rows - 1, 0)).center();
+            QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, check);
+            QTest::mouseDClick(frozen->viewport(), Qt::LeftButton, {}, check);
+        }
+        QTest::qWait(1);
+        QVERIFY(grid.FrozenView() && grid.FrozenView()->isVisible());
+        const QModelIndex last = grid.model()->index(rows - 1, 1);
+        const int lastBottom = grid.visualRect(last).bottom();
+        const QRect port = grid.viewport()->geometry();
+        QVERIFY2(lastBottom + 4 < port.height(), "no empty area below the rows");
+        // What the screen shows, the frozen view over the grid included.
+        QTest::qWait(20);
+        const QImage image = grid.screen()->grabWindow(grid.winId()).toImage();
+        QCOMPARE(image.size(), grid.size());
+        const QRgb background = grid.viewport()->palette().color(QPalette::Base).rgb();
+        for (int y = port.top() + lastBottom + 2; y <= port.bottom(); ++y)
+            for (int x = port.left(); x <= port.right(); ++x)
+                if (image.pixel(x, y) != background)
+                    QFAIL(qPrintable(QStringLiteral("drawn at (%1, %2) below the last row").arg(x).arg(y)));
+    }
+
+    // A grid with the check column commits a typed value without Qt's warning about an editor
+    // handed to a view it does not belong to.
+    void typedValueCommitsWithoutForeignEditorWarnings() {
+        static QStringList warnings;
+        warnings.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.contains(QLatin1String("does not belong to this view")))
+                warnings << text;
+            previous(type, context, text);
+        });
+        {
+            TShownGrid shown(2);
+            TLumoDBGrid& grid = shown.Grid;
+            grid.SetShowChecked(true);
+            grid.window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&grid));
+            const QModelIndex cell = grid.model()->index(0, 2);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+            QTest::keyClick(&grid, Qt::Key_F2);
+            QWidget* editor = grid.indexWidget(cell);
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, "Dave");
+            const QModelIndex other = grid.model()->index(1, 1);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(other).center());
+            QCOMPARE(shown.Table->AsString(0, 2), QStringLiteral("Dave"));
+            // A double-click on a check cell toggles it and opens no editor.
+            const QRect check = grid.FrozenView()->visualRect(grid.model()->index(1, 0));
+            QTest::mouseDClick(grid.FrozenView()->viewport(), Qt::LeftButton, {}, check.center());
+            QVERIFY(!grid.FrozenView()->indexWidget(grid.model()->index(1, 0)));
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, QStringList{});
     }
 
     void dataCells() {
