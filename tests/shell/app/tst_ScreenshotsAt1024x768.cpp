@@ -11,6 +11,7 @@
 #include "shell/mainwindow/MainFrm.h"
 #include "shell/mainwindow/ModuleFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/OffscreenScreens.h"
 #include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
@@ -141,19 +142,9 @@ private slots:
 
 // The offscreen display as one 1024x768 screen.
 int main(int argc, char* argv[]) {
-    QTemporaryDir folder;
-    const QString config = folder.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"windowFrameMargins": true, "screens": [
+    return RunOnOffscreenScreens<TestScreenshotsAt1024x768>(argc, argv, R"([
   {"name": "small", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
-    QApplication app(argc, argv);
-    TestScreenshotsAt1024x768 test;
-    return QTest::qExec(&test, argc, argv);
+])");
 }
 
 #include "tst_ScreenshotsAt1024x768.moc"

@@ -1,6 +1,7 @@
 // The main window on small and wide screens: its size is kept where it fits, otherwise it fills
 // the screen's available area, frame and title bar included.
 #include "shell/mainwindow/MainFrm.h"
+#include "tests/support/OffscreenScreens.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,20 +86,10 @@ private slots:
 
 // Two screens side by side, a small and a wide one, for the offscreen platform.
 int main(int argc, char* argv[]) {
-    QTemporaryDir folder;
-    const QString config = folder.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"windowFrameMargins": true, "screens": [
+    return RunOnOffscreenScreens<TestMainFrmScreens>(argc, argv, R"([
   {"name": "small", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
   {"name": "wide", "x": 1024, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
-    QApplication app(argc, argv);
-    TestMainFrmScreens test;
-    return QTest::qExec(&test, argc, argv);
+])");
 }
 
 #include "tst_MainFrmScreens.moc"
