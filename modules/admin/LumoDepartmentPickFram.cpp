@@ -195,6 +195,7 @@ void TLumoDepartmentPickFrame::LeaveSearch() {
 }
 
 void TLumoDepartmentPickFrame::QueryLeftPage(int APageIndex) {
+    TPageQueryScope pageScope(FPageFrame, FdgLeft);
     LumoQueryUtils::ClearMemTable(*FmtLeft);
     const QString text = FbtndtSearch->text();
     const QString condition = text.isEmpty() ? QString() : LumoAdminUtils::MemberCondition(text);

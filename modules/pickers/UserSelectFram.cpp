@@ -147,6 +147,7 @@ QString TUserSelectFrame::CurrentCondition() const {
 }
 
 void TUserSelectFrame::QueryPage(int APageIndex) {
+    TPageQueryScope pageScope(FPageFrame, FdgUser);
     LumoQueryUtils::ClearMemTable(*FmtUser);
     const QString condition = CurrentCondition();
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1)

@@ -246,6 +246,7 @@ TLumoApplyFormQueryContextEx TApplyFormQueryFrame::BuildQueryContext() const {
 }
 
 void TApplyFormQueryFrame::QueryPage(int APageIndex, bool AClearFirst) {
+    TPageQueryScope pageScope(FPageFrame, FdgApplyData);
     if (AClearFirst)
         LumoQueryUtils::ClearMemTable(*FmtApplyData);
     int total = 0;

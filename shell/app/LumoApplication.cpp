@@ -6,6 +6,7 @@
 #include "platform/settings/Config.h"
 #include "shell/about/AboutFrm.h"
 #include "shell/app/LumoSettingsText.h"
+#include "shell/controls/LumoLocale.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScreen>
 
 #include <mutex>
 
@@ -66,8 +66,7 @@ int TLumoApplication::Run() {
     // The form frees itself when the user closes it; leaving through the user menu only hides it.
     QPointer<TMainForm> form = new TMainForm();
     form->SetIsMainModule(true);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        form->move(screen->availableGeometry().center() - form->rect().center());
+    form->PlaceOnScreen(QGuiApplication::primaryScreen());
     form->show();
     const int code = QApplication::exec();
     delete form.data();
@@ -136,6 +135,8 @@ void InstallLumoProcessHooks() {
     // Each installation registers its removal right after it, so an unload takes them back in
     // reverse order.
     LumoOnModuleUnload([] { gProcessHooksInstalled = false; });
+    // Before the first widget, message or main form: a widget keeps the locale it was made with.
+    InstallLumoLocale();
     // A handler that raises shows its message as the application-wide handler does, at the
     // connection that called it, so nothing unwinds through Qt.
     SetLumoBoundaryHandler(&HandleApplicationException);

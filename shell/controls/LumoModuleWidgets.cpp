@@ -128,6 +128,9 @@ void SetFieldColor(QWidget* editor, const QColor& color) {
         const QColor text = color == clInfoBk ? clGrayText : QColor(Qt::black);
         palette.setColor(QPalette::Text, text);
         palette.setColor(QPalette::ButtonText, text);
+    } else {
+        // A field the user may not change is still read: its text keeps the normal colour.
+        palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
     }
     editor->setPalette(palette);
     editor->setAutoFillBackground(true);

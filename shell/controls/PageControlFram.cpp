@@ -5,6 +5,7 @@
 #include "shell/controls/LumoImageList.h"
 #include "shell/frames/LumoConnect.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+
+#include <exception>
 
 namespace {
 QLabel* AddLabel(QWidget* parent, QHBoxLayout* layout, const char* name, const QString& text) {
@@ -201,4 +204,26 @@ void TPageControlFrame::Jump() {
     FOnPageEvent(this, page, ptJump);
     FCurrentPage = page;
     UpdateUI();
+}
+
+TPageQueryScope::TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid)
+    : FPager(APager), FGrid(AGrid), FCurrentPage(APager ? APager->CurrentPage() : 1),
+      FRecordCount(APager ? APager->RecordCount() : 0), FExceptions(std::uncaught_exceptions()) {}
+
+TPageQueryScope::~TPageQueryScope() {
+    if (std::uncaught_exceptions() <= FExceptions || !FPager)
+        return;
+    try {
+        const QAbstractItemModel* rows = FGrid ? FGrid->model() : nullptr;
+        if (!rows || rows->rowCount() == 0) {
+            FPager->SetCurrentPage(1);
+            FPager->SetRecordCount(0);
+        } else {
+            FPager->SetCurrentPage(FCurrentPage);
+            FPager->SetRecordCount(FRecordCount);
+        }
+        FPager->UpdateUI();
+    } catch (...) {
+        // The query's own failure is the one that travels on.
+    }
 }

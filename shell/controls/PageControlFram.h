@@ -2,8 +2,11 @@
 
 #include "shell/frames/BaseFram.h"
 
+#include <QPointer>
+
 #include <functional>
 
+class QAbstractItemView;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -81,4 +84,26 @@ private:
     QComboBox* FcbCountPerPage;
     QLabel* FlbPage2;
     TLumoImageList* FilMain;
+};
+
+// Brackets a host's page query, from before its grid is emptied to after the pager is told the
+// new total. When the query leaves with an exception the pager still shows what the grid shows:
+// no records when the grid was emptied, otherwise the page it showed before.
+//
+//   TPageQueryScope scope(FPageFrame, FdgCards);
+//   ClearMemTable(...); manager->Query(..., total);
+//   FPageFrame->SetRecordCount(total); FPageFrame->UpdateUI();
+class TPageQueryScope {
+public:
+    TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid);
+    ~TPageQueryScope();
+    TPageQueryScope(const TPageQueryScope&) = delete;
+    TPageQueryScope& operator=(const TPageQueryScope&) = delete;
+
+private:
+    QPointer<TPageControlFrame> FPager;
+    QPointer<QAbstractItemView> FGrid;
+    int FCurrentPage;
+    int FRecordCount;
+    int FExceptions;
 };

@@ -32,9 +32,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 int GInstanceCount = 0;
@@ -66,6 +69,28 @@ QEvent::Type TLumoWindowMessage::EventType() {
 
 int TMainForm::InstanceCount() { return GInstanceCount; }
 
+QSize TMainForm::PreferredSize() { return {1180, 760}; }
+
+QRect TMainForm::FitWindowRect(const QSize& wanted, const QRect& available, const QMargins& frame) {
+    const QSize room = available.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    QRect outer(QPoint(0, 0), wanted.boundedTo(room).grownBy(frame));
+    outer.moveCenter(available.center());
+    // An odd leftover of the centring must not push the frame past the area's top or left.
+    outer.moveTopLeft(QPoint(std::max(outer.left(), available.left()), std::max(outer.top(), available.top())));
+    return outer.marginsRemoved(frame);
+}
+
+void TMainForm::PlaceOnScreen(const QScreen* screen) {
+    if (!screen)
+        return;
+    // Before the window is shown its frame is not known: leave room for a usual title bar.
+    QMargins frame(4, 32, 4, 4);
+    if (isVisible() && frameGeometry() != geometry())
+        frame = QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    setGeometry(FitWindowRect(PreferredSize(), screen->availableGeometry(), frame));
+}
+
 void TMainForm::SetAboutBox(std::function<void(QWidget*)> show) { GAboutBox = std::move(show); }
 
 void TMainForm::SetChangePasswordDialog(std::function<bool(QWidget*)> execute) {
@@ -74,13 +99,16 @@ void TMainForm::SetChangePasswordDialog(std::function<bool(QWidget*)> execute) {
 
 TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     ++GInstanceCount;
-    // Both settings come through here before any of the system's windows shows.
+    // The start-up installs the locale before any widget exists; this form still sets it itself,
+    // as inside a host it is the child of a widget made with the host's locale, and every widget
+    // of the system is a child of it.
     InstallLumoLocale();
+    setLocale(LumoLocale());
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle());
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(1180, 760);
+    resize(PreferredSize());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

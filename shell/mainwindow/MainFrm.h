@@ -20,6 +20,7 @@ class QActionGroup;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScreen;
 class QStatusBar;
 class TLumoProgressNotifier;
 
@@ -80,6 +81,14 @@ public:
     // How many times the start-up sequence has run (once per form).
     int StartCount() const { return FStartCount; }
     static int InstanceCount();
+
+    // The size the form asks for: kept where it fits the screen's available area, otherwise the
+    // whole available area. Gives the form's own rectangle (without the window frame `frame`) so
+    // that the frame lies wholly inside `available`, centred there.
+    static QSize PreferredSize();
+    static QRect FitWindowRect(const QSize& wanted, const QRect& available, const QMargins& frame);
+    // Sizes the stand-alone form for `screen` as FitWindowRect does and centres it there.
+    void PlaceOnScreen(const QScreen* screen);
 
     // The About box and the change-password dialog of normal users come from their own units;
     // they register here. The dialog answers True when the password was changed.

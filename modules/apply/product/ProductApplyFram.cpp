@@ -16,6 +16,7 @@
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
+#include "shell/controls/LumoLocale.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPromptUtils.h"
@@ -106,7 +107,8 @@ TProductApplyFrame::TProductApplyFrame(QWidget* owner, TBaseFrameContext* contex
                           if (table.IsNull(row, field))
                               return QString();
                           const TDateTime value = table.AsDateTime(row, field);
-                          return value.Value() > 0.1 ? value.ToWireText() : QString();
+                          // The return day the date editor chose, as the other card lines show it.
+                          return value.Value() > 0.1 ? LumoDayText(value.ToQDateTime()) : QString();
                       },
                   .Editable = true,
                   .Editor = TLumoCellEditor::Date(),

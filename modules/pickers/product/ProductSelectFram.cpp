@@ -189,13 +189,19 @@ void TProductSelectFrame::BuildSettingsArea(QWidget* parent) {
     settings->addWidget(FlbFloatCount);
     settings->addWidget(FedtFloatCount);
 
-    FpnlTrialDate = ProductWidgets::NewTrialDatePanel(parent, "pnlTrialDate", FedtStartTime, FedtEndTime);
-    settings->addWidget(FpnlTrialDate);
-    FpnlTrialDay = ProductWidgets::NewTrialDayPanel(parent, "pnlTrialDay", "edtTrialDay", FedtTrialDay);
-    settings->addWidget(FpnlTrialDay);
-    settings->addWidget(NewToolButton(parent, "btnSetUserCount", FacSetUserCount));
     settings->addStretch(1);
     right->addLayout(settings);
+
+    // The licence period on a line of its own: beside the counts the two date fields would not
+    // have room for their text when the picker has half a small screen.
+    auto* period = new QHBoxLayout;
+    FpnlTrialDate = ProductWidgets::NewTrialDatePanel(parent, "pnlTrialDate", FedtStartTime, FedtEndTime);
+    period->addWidget(FpnlTrialDate);
+    FpnlTrialDay = ProductWidgets::NewTrialDayPanel(parent, "pnlTrialDay", "edtTrialDay", FedtTrialDay);
+    period->addWidget(FpnlTrialDay);
+    period->addWidget(NewToolButton(parent, "btnSetUserCount", FacSetUserCount));
+    period->addStretch(1);
+    right->addLayout(period);
 
     FdgProductSelect->setParent(parent);
     right->addWidget(FdgProductSelect, 1);
@@ -397,6 +403,7 @@ QString TProductSelectFrame::BuildProductCondition() const {
 }
 
 void TProductSelectFrame::SearchProducts(int APageIndex) {
+    TPageQueryScope pageScope(FPageFrame, FdgProduct);
     const QString productId = FedtProductId->text().trimmed();
     if (!productId.isEmpty() && !LumoQueryUtils::IsStrictInteger(productId)) {
         LumoPromptUtils::ShowInfo(QStringLiteral("请输入合法的产品ID"));

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -229,6 +230,25 @@ private slots:
         QCOMPARE(body["UserRoleList"][1]["UserId"].get<int>(), 12);
         QCOMPARE(body["UserRoleList"][1]["RoleId"].get<int>(), 3);
         QCOMPARE(members->RecordCount(), 1); // page 1 again
+    }
+
+    // Last: the server goes. A search then empties the list, and the pager says so.
+    void searchWithTheServerStoppedEmptiesThePager() {
+        json rows = json::array();
+        for (int id = 101; id <= 112; ++id)
+            rows.push_back(AdminUserRows({id})[0]);
+        FServer->SetUsers(rows, 12);
+        auto frame = Open();
+        QCOMPARE(frame->PageFrame()->lbPage2()->text(), QStringLiteral("页，共 1 页 12 条"));
+        QCOMPARE(frame->dgUserRole()->model()->rowCount(), 12);
+        FFixture.Server.reset();
+        FServer = nullptr;
+        TLumoPromptScript prompts;
+        frame->acSearch()->trigger();
+        QCOMPARE(frame->dgUserRole()->model()->rowCount(), 0);
+        QCOMPARE(frame->PageFrame()->lbPage2()->text(), QStringLiteral("页，共 0 页 0 条"));
+        QCOMPARE(frame->PageFrame()->edtPageIndex()->text(), QStringLiteral("1"));
+        QVERIFY(!frame->PageFrame()->acNextPage()->isEnabled());
     }
 };
 

@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 struct TPageCall {
@@ -165,6 +168,50 @@ private slots:
         FPager->acNextPage()->trigger();
         FPager->acLastPage()->trigger();
         QCOMPARE(FPager->CurrentPage(), 1);
+    }
+
+    // A host's page query that fails: the pager shows what the grid still shows.
+    void failedQueryLeavesThePagerWithTheGrid_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("emptiesTheGrid");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("currentPage");
+        QTest::newRow("fails after emptying the grid") << true << true << QStringLiteral("页，共 0 页 0 条") << 1;
+        QTest::newRow("fails before touching the grid") << true << false << QStringLiteral("页，共 3 页 41 条") << 2;
+        QTest::newRow("succeeds") << false << true << QStringLiteral("页，共 1 页 7 条") << 1;
+    }
+    void failedQueryLeavesThePagerWithTheGrid() {
+        QFETCH(bool, fails);
+        QFETCH(bool, emptiesTheGrid);
+        QFETCH(QString, shown);
+        QFETCH(int, currentPage);
+        Make(41, 1);
+        FPager->SetCurrentPage(2);
+        FPager->UpdateUI();
+        QStandardItemModel rows(20, 1);
+        QTableView grid;
+        grid.setModel(&rows);
+        const auto query = [&] {
+            TPageQueryScope scope(FPager.get(), &grid);
+            if (emptiesTheGrid)
+                rows.setRowCount(0);
+            if (fails)
+                throw std::runtime_error("Connect Failed");
+            rows.setRowCount(7);
+            FPager->SetCurrentPage(1);
+            FPager->SetRecordCount(7);
+            FPager->UpdateUI();
+        };
+        bool failed = false;
+        try {
+            query();
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+        QCOMPARE(failed, fails);
+        QCOMPARE(FPager->lbPage2()->text(), shown);
+        QCOMPARE(FPager->CurrentPage(), currentPage);
+        QCOMPARE(FPager->edtPageIndex()->text(), QString::number(currentPage));
     }
 
     void componentsAreNamed() {

@@ -26,6 +26,8 @@ private slots:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("AnalyticsEndpoint=http://127.0.0.1:9/collect\n");
         ini.close();
+        // The host speaks English: its own locale, no translation of Qt's texts.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY2(FHost.Load(QStringLiteral(LUMO_MODULE_FILE)), qPrintable(FHost.ErrorString()));
     }
 
@@ -94,6 +96,10 @@ private slots:
         QCOMPARE(form->parentWidget(), container);
         QVERIFY(!form->isWindow());
         QCOMPARE(hostForm.StartService.QueryCalls, 1);
+        // The module's window speaks Chinese inside the host's English widget.
+        QCOMPARE(form->locale().language(), QLocale::Chinese);
+        QCOMPARE(container->locale().language(), QLocale::English);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
         form->resize(container->size());
         window.show();
         // Shown without a token or a session id, it asks for a password.
@@ -128,6 +134,11 @@ private slots:
         QVERIFY(!FHost.IsLoaded());
         // Really gone from the process, not only released by the loader.
         QVERIFY(!dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_NOLOAD));
+
+        // The host's locale and untranslated texts are back.
+        QCOMPARE(QLocale().language(), QLocale::English);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+        QCOMPARE(QWidget().locale().language(), QLocale::English);
 
         // The host's own objects, windows, events and style work as before.
         QObject object;
