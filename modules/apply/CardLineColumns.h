@@ -42,13 +42,9 @@ TLumoRecordColumn<TRecord> ProductCount(std::function<void(int ARow)> AClick, bo
              .Editor = TLumoCellEditor::Button(std::move(AClick))},
             &TRecord::ProductCount};
 }
-// The typed remark, checked when ACheck is set.
-template <class TRecord> TLumoRecordColumn<TRecord> Remark(bool ACheck = true) {
-    return {{.Field = "remark",
-             .Type = platform::ftString,
-             .Title = "备注",
-             .Editable = true,
-             .Check = ACheck ? LumoApplyLines::TCellCheck(CheckRemark) : LumoApplyLines::TCellCheck()},
+// The remark, checked as the user types it (a remark the frame fills in is taken as it stands).
+template <class TRecord> TLumoRecordColumn<TRecord> Remark() {
+    return {{.Field = "remark", .Type = platform::ftString, .Title = "备注", .Editable = true, .Check = CheckRemark},
             &TRecord::Remark};
 }
 template <class TRecord> TLumoRecordColumn<TRecord> CardId(const char* ATitle = nullptr) {

@@ -105,8 +105,8 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
                       }},
                  &TLumoCardProductsContext::ReturnTime},
                 CardLineColumns::ProductCount<TLumoCardProductsContext>([this](int row) { ShowCardProducts(row); }),
-                // A remark is checked once stored, whichever way it came in.
-                CardLineColumns::Remark<TLumoCardProductsContext>(false)}) {
+                // Only what the user types is checked: a batch card brings its own remark along.
+                CardLineColumns::Remark<TLumoCardProductsContext>()}) {
     FbedtDepartmentManager = NewButtonedEdit(this, "bedtDepartmentManager");
     FbedtHandler = NewButtonedEdit(this, "bedtHandler");
     FedtHandlerPhoneNum = NewEdit(this, "edtHandlerPhoneNum");
@@ -122,16 +122,6 @@ THandCardFrame::THandCardFrame(QWidget* owner, TBaseFrameContext* context)
     LumoConnect(FbedtDepartmentManager->RightButton(), &QAction::triggered, this,
                 &THandCardFrame::PickDepartmentManager);
     LumoConnect(FbedtHandler->RightButton(), &QAction::triggered, this, &THandCardFrame::PickHandler);
-    LumoConnect(Lines(), &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& from, const QModelIndex& to) {
-                    if (from.column() > colRemark || to.column() < colRemark)
-                        return;
-                    for (int row = from.row(); row <= to.row(); ++row) {
-                        QString remark = Lines()->AsString(row, colRemark);
-                        if (!CheckCardRemark(remark))
-                            Lines()->SetText(row, colRemark, remark);
-                    }
-                });
     OnLineCountChanged([this] { UpdateLineActions(); });
 }
 

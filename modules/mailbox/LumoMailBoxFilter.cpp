@@ -115,7 +115,9 @@ TLumoMailInfoSearchConditionInfo SearchConditionInfo(TLumoMailType AMailType, co
     info.ApplyApplicant = AInput.Applicant;
     if (AInput.HasRange) {
         info.MailCreateBeginDate = AInput.BeginTime.ToWireText();
-        info.MailCreateEndDate = AInput.EndTime.ToWireText();
+        // The popup hands over calendar days; the end day counts whole, as in the fingerprint.
+        info.MailCreateEndDate =
+            LumoQueryUtils::FormatQueryDate(AInput.EndTime.DateOnly()) + QStringLiteral(" 23:59:59");
     }
     return info;
 }

@@ -694,7 +694,8 @@ bool TCardApplyFrame::ValidateApply(QString& AMessage) {
     values.ManagerEnabled = FbedtManager->isEnabled();
     values.ManagerName = FbedtManager->text();
     values.UserId = session->UserId();
-    values.UserIsBranch = session->IsUserBranch();
+    // The message names the manager the caption names: the applicant's, not the signed-in user's.
+    values.ManagerIsSalesService = FManager.Role == urSalesServiceManager;
     for (int row = 0; row < FmtCardApply->RecordCount(); ++row)
         values.Lines.append({TLumoDeviceUse(FmtCardApply->AsInteger(row, colCardUse)),
                              TLumoDeviceType(FmtCardApply->AsInteger(row, colCardType)),

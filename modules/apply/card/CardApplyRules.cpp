@@ -180,7 +180,7 @@ QString Validate(const TCardApplyValues& AValues) {
     if (nonSales && AValues.ManagerEnabled &&
         (Blank(AValues.ManagerName) || AValues.ManagerName == QStringLiteral("(无)")))
         return QStringLiteral("%1不能为空")
-            .arg(AValues.UserIsBranch ? QStringLiteral("销服运作支持部经理") : QStringLiteral("分管领导"));
+            .arg(AValues.ManagerIsSalesService ? QStringLiteral("销服运作支持部经理") : QStringLiteral("分管领导"));
     const double applyDay = applyTime.DateOnly().Value();
     for (qsizetype i = 0; i < AValues.Lines.size(); ++i) {
         const TCardLine& line = AValues.Lines.at(i);

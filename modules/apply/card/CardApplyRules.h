@@ -83,7 +83,8 @@ struct TCardApplyValues {
     bool ManagerEnabled = false;
     QString ManagerName;
     int UserId = 0;
-    bool UserIsBranch = false;
+    // The approval manager asked for is the sales-service manager (else the CEO).
+    bool ManagerIsSalesService = false;
     QList<TCardLine> Lines;
 };
 // The message of the first rule the form breaks; empty when it passes.

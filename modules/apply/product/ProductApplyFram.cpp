@@ -298,10 +298,7 @@ TProductApplyFrame::TLumoCardProductsContext* TProductApplyFrame::FindCardByDevi
 void TProductApplyFrame::RenumberCards() { Renumber(*Lines()); }
 
 void TProductApplyFrame::PickCards() {
-    if (FcbCardUse->currentIndex() < 0) {
-        ShowInfo(QStringLiteral("请选择锁用途！"));
-        return;
-    }
+    // Without a card use this raises, and the application's handler says so.
     const TLumoDeviceUse use = GetCardUse();
     QList<TLumoCardInfo> cards;
     if (TCardSelectByOwnerFrame::Execute(false, TLumoSessionManager::Instance()->UserId(), CardCondition(use), cards,
@@ -407,7 +404,7 @@ bool TProductApplyFrame::ValidateApply(QString& AMessage) {
         AMessage = Incomplete(QStringLiteral("部门经理"));
     else if (Tag(FbedtDepartmentManager) == session->UserId())
         AMessage = QStringLiteral("部门经理不能为本人");
-    else if (FRemarkMemo->toPlainText().length() > ReasonMaxLength)
+    else if (FReasonMemo->toPlainText().length() > ReasonMaxLength)
         AMessage = RemarkTooLong;
     else if (FcbCardUse->currentIndex() < 0)
         AMessage = Incomplete(QStringLiteral("锁用途"));
@@ -470,6 +467,8 @@ void TProductApplyFrame::LockSubmittedForm() {
     FcbCardUse->setEnabled(false);
     SetFieldColor(FcbCardUse, clInfoBk);
     SetEditorReadOnly(FReasonMemo, true);
+    // A filed form's lines are filed too: no cell takes typed values any more.
+    FLines.SetEditable(false);
     FLines.HideCheckColumn();
 }
 

@@ -63,6 +63,31 @@ TLumoReturnCardType TypeOfContext(TBaseFrameContext* AContext) {
     return context ? context->ReturnCardType() : NomarlReturnCard;
 }
 
+// The whole list as one text the way a string list writes it out: items joined by the
+// delimiter, and an item holding a blank or a control character, a double quote or the delimiter
+// written between double quotes with its own quotes doubled, so that it reads back as one item.
+// A list of one empty item is written as two quotes.
+QString DelimitedText(const QStringList& AItems, QChar ADelimiter) {
+    if (AItems.size() == 1 && AItems.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList written;
+    written.reserve(AItems.size());
+    for (const QString& item : AItems) {
+        // The first character that asks for quotes decides; a NUL ends the item's text.
+        const auto stop = std::find_if(item.cbegin(), item.cend(), [ADelimiter](QChar c) {
+            return c.unicode() <= u' ' || c == QLatin1Char('"') || c == ADelimiter;
+        });
+        if (stop == item.cend() || stop->isNull()) {
+            written << item;
+            continue;
+        }
+        QString text = item;
+        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        written << QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return written.join(ADelimiter);
+}
+
 } // namespace
 
 TLumoWorkFlowType TReturnCardApplyFrame::ReturnWorkFlowType(TLumoReturnCardType AType) {
@@ -115,7 +140,7 @@ bool TReturnCardApplyFrame::ReadDeviceNumFile(const QString& AFileName, QStringL
 
 QString TReturnCardApplyFrame::JoinTags(const QStringList& ATags, int ACount) {
     if (ACount <= 0)
-        return ATags.join(QLatin1Char(';'));
+        return DelimitedText(ATags, QLatin1Char(';'));
     QString text = ATags.mid(0, ACount).join(QLatin1Char(';'));
     if (ATags.size() > ACount)
         text += QStringLiteral(" 等");
@@ -485,5 +510,7 @@ void TReturnCardApplyFrame::LockApprovalActions() {
 void TReturnCardApplyFrame::LockSubmittedForm() {
     SetActionsEnabled({acSubmit(), acStore(), acAdd(), acDel(), acCopy(), FacImport, FacImportTemplate}, false);
     SetEditorReadOnly(FReasonMemo, true);
+    // A filed form's lines are filed too: no cell takes typed values any more.
+    FLines.SetEditable(false);
     FLines.HideCheckColumn();
 }

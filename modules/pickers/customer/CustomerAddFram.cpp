@@ -120,7 +120,8 @@ void TCustomerAddFrame::InitUI() {
 QString TCustomerAddFrame::CheckInput() const {
     const bool mobile = LicenseType() == ltLocalCustomer;
     const bool nameNeeded = FedtCustomerName->isEnabled();
-    if ((nameNeeded && FedtCustomerName->text().isEmpty()) || FedtInputEdit->text().isEmpty())
+    // A name of blanks is no name.
+    if ((nameNeeded && FedtCustomerName->text().trimmed().isEmpty()) || FedtInputEdit->text().isEmpty())
         return QStringLiteral("客户名称或%1不能为空！")
             .arg(mobile ? QStringLiteral("保密手机号") : QStringLiteral("管理员账号"));
     if (mobile)
@@ -142,7 +143,7 @@ void TCustomerAddFrame::acConfirmExecute() {
     TLumoCustomerInfo& customer = FContext->CustomerInfo();
     if (customer.CustomerID.isEmpty()) {
         TLumoCustomerInfo created;
-        created.CustomerName = FedtCustomerName->text();
+        created.CustomerName = FedtCustomerName->text().trimmed();
         created.CustomerType = IsPersonalLicense(type) ? QStringLiteral("personal") : QStringLiteral("company");
         created.AccountName = input;
         // No administrator or enterprise is made for a customer the server did not create.

@@ -3,6 +3,7 @@
 #include "core/office/LumoExcelImport.h"
 #include "core/util/OrvidHashUtils.h"
 #include "modules/pickers/product/LumoProductList.h"
+#include "platform/rtl/Exception.h"
 #include "platform/xlsx/XlsxReader.h"
 
 namespace ProductImportFile {
@@ -13,22 +14,39 @@ const QString FormatMessage = QStringLiteral("格式错误，请按照导入模�
 
 enum { colMnemonic, colName, colUserCount, colFloatCount, colStart, colEnd, colTrialDay };
 
-// The row's checks in template order; the first broken rule's message.
+// A date cell read as a date-time; a cell that holds something else raises, with the cell's own
+// text in the message. An empty cell reads as no date where the trial is counted in days, and is
+// refused where the trial runs between two dates.
+platform::TDateTime DateCell(const platform::XlsxSheet& ASheet, int ARow, int ACol, bool ANeeded) {
+    const QString text = ASheet.Text(ARow, ACol);
+    if (text.trimmed().isEmpty() && !ANeeded)
+        return {};
+    platform::TDateTime value;
+    if (!TLumoExcelImport::CellAsDateTime(ASheet, ARow, ACol, value))
+        throw platform::Exception(QStringLiteral("'%1'不是有效的日期时间").arg(text));
+    return value;
+}
+
+// The row's checks in template order; the first broken rule's message, or the message of what
+// failed while the row was read.
 bool CheckRow(const platform::XlsxSheet& ASheet, int ARow, const TProductValueChecks& AChecks,
               platform::TDateTime& AStart, platform::TDateTime& AEnd, QString& AReason) {
-    if (!AChecks.CheckUserCount(ASheet.Text(ARow, colUserCount), AReason) ||
-        !AChecks.CheckFloatCount(ASheet.Text(ARow, colFloatCount), AReason))
-        return false;
-    if (AChecks.TrialType == pttDate) {
-        if (!TLumoExcelImport::CellAsDateTime(ASheet, ARow, colStart, AStart) ||
-            !TLumoExcelImport::CellAsDateTime(ASheet, ARow, colEnd, AEnd)) {
-            AReason = QStringLiteral("请输入合法的时间");
+    try {
+        if (!AChecks.CheckUserCount(ASheet.Text(ARow, colUserCount), AReason) ||
+            !AChecks.CheckFloatCount(ASheet.Text(ARow, colFloatCount), AReason))
             return false;
-        }
+        // Both date cells are read in either mode; only the date mode holds the dates to a range.
+        const bool dates = AChecks.TrialType == pttDate;
+        AStart = DateCell(ASheet, ARow, colStart, dates);
+        AEnd = DateCell(ASheet, ARow, colEnd, dates);
         if (!AChecks.CheckTrialDates(AStart, AEnd, AReason))
             return false;
+        return AChecks.CheckTrialDays(ASheet.Text(ARow, colTrialDay), AReason);
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const platform::Exception*>(&e);
+        AReason = own ? own->Message() : QString::fromUtf8(e.what());
+        return false;
     }
-    return AChecks.CheckTrialDays(ASheet.Text(ARow, colTrialDay), AReason);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +47,55 @@ QWidget* NewPanel(QWidget* parent, const char* name) {
     panel->setObjectName(QString::fromLatin1(name));
     return panel;
 }
+
+// The client area of the picker: the chosen list takes the right half of the width, the offered
+// products the left half less the middle buttons, which stand between them.
+class TClientHalvesLayout : public QLayout {
+public:
+    TClientHalvesLayout(QWidget* AParent, QWidget* ALeft, QWidget* AMid, QWidget* ARight) : QLayout(AParent) {
+        setContentsMargins(0, 0, 0, 0);
+        for (QWidget* widget : {ALeft, AMid, ARight})
+            addWidget(widget);
+    }
+    ~TClientHalvesLayout() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem* AItem) override { FItems.append(AItem); }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem* itemAt(int AIndex) const override { return FItems.value(AIndex); }
+    QLayoutItem* takeAt(int AIndex) override {
+        return AIndex >= 0 && AIndex < FItems.size() ? FItems.takeAt(AIndex) : nullptr;
+    }
+    QSize sizeHint() const override { return Halves(&QLayoutItem::sizeHint); }
+    QSize minimumSize() const override { return Halves(&QLayoutItem::minimumSize); }
+    void setGeometry(const QRect& ARect) override {
+        QLayout::setGeometry(ARect);
+        if (FItems.size() != 3)
+            return;
+        const int half = ARect.width() / 2;
+        const int mid = FItems.at(1)->sizeHint().width();
+        const int left = qMax(0, half - mid);
+        FItems.at(0)->setGeometry(QRect(ARect.left(), ARect.top(), left, ARect.height()));
+        FItems.at(1)->setGeometry(QRect(ARect.left() + left, ARect.top(), half - left, ARect.height()));
+        FItems.at(2)->setGeometry(QRect(ARect.left() + half, ARect.top(), ARect.width() - half, ARect.height()));
+    }
+
+private:
+    // The size at which each side gets at least the given size under the split above.
+    QSize Halves(QSize (QLayoutItem::*ASize)() const) const {
+        if (FItems.size() != 3)
+            return {};
+        const QSize left = (FItems.at(0)->*ASize)();
+        const int mid = FItems.at(1)->sizeHint().width();
+        const QSize right = (FItems.at(2)->*ASize)();
+        const int height = qMax(qMax(left.height(), right.height()), (FItems.at(1)->*ASize)().height());
+        return {2 * qMax(left.width() + mid, right.width()), height};
+    }
+
+    QList<QLayoutItem*> FItems;
+};
 
 // The type name a grid shows: the package name for packages, else the product type's.
 QString TypeName(bool AIsPackage, qint64 AProductType) {
@@ -113,16 +163,11 @@ TProductSelectFrame::TProductSelectFrame(QWidget* owner, TBaseFrameContext* cont
 
     auto* layout = new QVBoxLayout(this);
     FpnlClient = NewPanel(this, "pnlClient");
-    auto* client = new QHBoxLayout(FpnlClient);
-    client->setContentsMargins(0, 0, 0, 0);
     FpnlLeft = NewPanel(FpnlClient, "pnlLeft");
     FpnlMid = NewPanel(FpnlClient, "pnlMid");
     FpnlRigth = NewPanel(FpnlClient, "pnlRigth");
     FpnlMid->setFixedWidth(90);
-    // The two lists share the width beside the middle buttons equally.
-    client->addWidget(FpnlLeft, 1);
-    client->addWidget(FpnlMid, 0);
-    client->addWidget(FpnlRigth, 1);
+    new TClientHalvesLayout(FpnlClient, FpnlLeft, FpnlMid, FpnlRigth);
     layout->addWidget(FpnlClient, 1);
 
     BuildGrids();

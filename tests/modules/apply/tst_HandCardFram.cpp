@@ -20,6 +20,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/modules/apply/LineGridInput.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -102,6 +103,23 @@ QList<int> RowIds(const THandCardFrame* frame) {
             ids << -1; // numbering broken
     }
     return ids;
+}
+
+// A card the card query hands to the batch hand-over.
+TLumoCardInfo BatchCard(int AId) {
+    TLumoCardInfo card;
+    card.CardId = AId;
+    card.DeviceNum = QStringLiteral("HX-%1").arg(AId);
+    return card;
+}
+
+// The context of a batch hand-over of these cards, freed with the frame.
+THandCardFrameContext* BatchContext(const QList<TLumoCardInfo>& ACards) {
+    auto* context = new THandCardFrameContext;
+    context->SetFreeOnRelease(true);
+    context->SetIsBatchHand(true);
+    context->SetBatchHandCards(ACards);
+    return context;
 }
 
 } // namespace
@@ -385,18 +403,10 @@ private slots:
     // department manager, 10 at store and 19 at submit.
     void batchHandOverByBranchManager() {
         SignIn(kApplicant, {urApplior, urBranchCardManager});
-        auto* context = new THandCardFrameContext;
-        context->SetFreeOnRelease(true);
-        context->SetIsBatchHand(true);
-        TLumoCardInfo a;
-        a.CardId = 21;
-        a.DeviceNum = QStringLiteral("HX-21");
-        a.ReturnTime = TDateTime::FromDate(2027, 1, 1);
-        TLumoCardInfo b = a;
-        b.CardId = 22;
-        b.DeviceNum = QStringLiteral("HX-22");
-        context->SetBatchHandCards({a, b});
-        std::unique_ptr<THandCardFrame> frame(NewFrame(context));
+        TLumoCardInfo a = BatchCard(21);
+        TLumoCardInfo b = BatchCard(22);
+        a.ReturnTime = b.ReturnTime = TDateTime::FromDate(2027, 1, 1);
+        std::unique_ptr<THandCardFrame> frame(NewFrame(BatchContext({a, b})));
         QCOMPARE(RowIds(frame.get()), (QList<int>{21, 22}));
         QCOMPARE(frame->bedtDepartmentManager()->text(), QStringLiteral("(无)"));
         QVERIFY(!frame->bedtDepartmentManager()->isEnabled());
@@ -419,6 +429,34 @@ private slots:
         std::unique_ptr<THandCardFrame> reopened(OpenStored(frame->edtFormNum()->text(), amView, 0));
         QVERIFY(reopened->IsBatchHand());
         QCOMPARE(RowIds(reopened.get()), (QList<int>{21, 22}));
+    }
+
+    // A batch card brings its own remark, however long: the form opens without a word and files
+    // it whole. Only a remark the user types is held to 25 characters.
+    void batchCardRemarkIsFiledWhole() {
+        SignIn(kApplicant, {urApplior});
+        TLumoCardInfo a = BatchCard(21);
+        a.Remark = QString(30, QLatin1Char('m'));
+        TLumoPromptScript prompts;
+        std::unique_ptr<THandCardFrame> frame(NewFrame(BatchContext({a, BatchCard(22)})));
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QCOMPARE(prompts.Messages(), QStringList{});
+        QCOMPARE(frame->mtCards()->AsString(0, QStringLiteral("remark")), a.Remark);
+        TLumoDBGrid* grid = frame->dgCards();
+        QVERIFY(LineGridInput::EnterIntoCell(grid, 1, 9, QString(26, QLatin1Char('t'))));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("备注内容长度不能超过25个字")});
+        QCOMPARE(frame->mtCards()->AsString(1, QStringLiteral("remark")), QString(25, QLatin1Char('t')));
+        {
+            TModalScript script({PickUser(kManager), PickUser(kReceiver)});
+            frame->bedtDepartmentManager()->RightButton()->trigger();
+            frame->bedtHandler()->RightButton()->trigger();
+            QVERIFY(script.Done());
+        }
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
+        const json submitted = FServer->LastBody(TApplyFormServer::ApiPath("handcard"));
+        QCOMPARE(JsonValueText(submitted["CardList"][0]["Remark"]), a.Remark);
+        QCOMPARE(JsonValueText(submitted["CardList"][1]["Remark"]), QString(25, QLatin1Char('t')));
     }
 
     void approvalAgree() {

@@ -4,6 +4,7 @@
 #include "modules/mailbox/MailBoxFram.h"
 #include "modules/mailbox/MailBoxFramesRegistration.h"
 #include "platform/memtable/MemTableEh.h"
+#include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
@@ -14,10 +15,13 @@
 #include "tests/support/BoundaryCapture.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMutex>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -266,16 +270,24 @@ private slots:
         frame->edtTopic()->setText(QStringLiteral("主题"));
         frame->cbApplyType()->setCurrentIndex(6); // "大客户退锁"
         frame->cbApplyState()->setCurrentIndex(frame->cbApplyState()->findText(QStringLiteral("已结案_撤回")));
-        frame->SetStartTimeRange(platform::TDateTime::FromDate(2026, 1, 2), platform::TDateTime::FromDate(2026, 1, 5));
+        frame->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame->window()));
+        QTest::mouseClick(frame->edtStartTime(), Qt::LeftButton);
+        TDateRangeFrame* popup = DateRangeFrame();
+        QCOMPARE(popup->CurrentControl(), static_cast<QWidget*>(frame->edtStartTime()));
+        popup->MonthCalendarBegin()->setSelectedDate(QDate(2026, 1, 2));
+        popup->MonthCalendarEnd()->setSelectedDate(QDate(2026, 1, 5));
+        QTest::mouseClick(popup->ButtonByTag(1), Qt::LeftButton);
         QCOMPARE(frame->edtStartTime()->text(), QStringLiteral("[2026-01-02]~[2026-01-05]"));
-        frame->acSearch()->trigger();
+        QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
         const TRecordedRequest search = LastSearch();
         QCOMPARE(search.Field("MailTopic"), QStringLiteral("主题"));
         QCOMPARE(search.Field("ApplyType"), QStringLiteral("2"));
         QCOMPARE(search.Field("ApplyChildType"), QStringLiteral("1"));
         QCOMPARE(search.Field("ApplyState"), QStringLiteral("5"));
         QCOMPARE(search.Field("MailCreateBeginDate"), QStringLiteral("2026-01-02 00:00:00"));
-        QCOMPARE(search.Field("MailCreateEndDate"), QStringLiteral("2026-01-05 00:00:00"));
+        // The mails of the end day are found too.
+        QCOMPARE(search.Field("MailCreateEndDate"), QStringLiteral("2026-01-05 23:59:59"));
 
         frame->acClear()->trigger();
         QCOMPARE(frame->edtStartTime()->text(), QStringLiteral("收件时间"));

@@ -536,6 +536,62 @@ private slots:
         QCOMPARE(JsonValueText(body["CEOId"]), QStringLiteral("0"));
     }
 
+    // The missing manager is named as the caption names it, after the applicant's branch, whoever
+    // fills the form in.
+    void missingManagerFollowsTheApplicant_data() {
+        QTest::addColumn<bool>("creatorBranch");
+        QTest::addColumn<bool>("applicantBranch");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("head office for a branch applicant")
+            << false << true << int(urSalesServiceManager) << QStringLiteral("销服运作支持部经理不能为空");
+        QTest::newRow("branch for a head-office applicant")
+            << true << false << int(urCEO) << QStringLiteral("分管领导不能为空");
+    }
+    void missingManagerFollowsTheApplicant() {
+        QFETCH(bool, creatorBranch);
+        QFETCH(bool, applicantBranch);
+        QFETCH(int, role);
+        QFETCH(QString, message);
+        constexpr int kOtherApplicant = 102;
+        SignIn(kCreator,
+               creatorBranch ? TLumoUserRoleTypeSet{urApplior} : TLumoUserRoleTypeSet{urApplior, urTrunkUser});
+        json users = Users();
+        users.push_back(
+            {{"user_id", kOtherApplicant}, {"domain_name", "zhao"}, {"user_name", "赵六"}, {"department", "分支"}});
+        FServer->SetUsers(users);
+        const QByteArray userInfo = TApplyFormServer::OlderPath("user/userinfo");
+        std::unique_ptr<TCardApplyFrame> frame(NewFrame<TPersonCardProductsApplyFrame>());
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        frame->cbCardUse()->setCurrentIndex(1);
+        emit frame->cbCardUse()->activated(1);
+        FServer->AnswerTransport(userInfo, {{"Result", true},
+                                            {"UserInformationList",
+                                             {{{"UserId", kOtherApplicant},
+                                               {"UserName", "赵六"},
+                                               {"UserDepartmentNames", "分支"},
+                                               {"UserRoleTypes", applicantBranch ? 0u : 1u << int(urTrunkUser)}}}}});
+        {
+            TModalScript script({PickUser(kOtherApplicant), PickUser(kDepManager)});
+            frame->btnApplicant()->RightButton()->trigger();
+            frame->bedtDepManager()->RightButton()->trigger();
+            QVERIFY(script.Done());
+        }
+        FServer->AnswerTransport(
+            userInfo, {{"Result", true}, {"UserInformationList", {{{"UserId", kCreator}, {"IsUserBranch", false}}}}});
+        FServer->SetUsers(Users());
+        QCOMPARE(frame->btnApplicant()->text(), QStringLiteral("赵六"));
+        QCOMPARE(frame->edtDepartment()->text(), QStringLiteral("分支"));
+        QCOMPARE(frame->lblManager()->text(), UserRoleTypeNames()[role] + QStringLiteral("："));
+        QVERIFY(frame->bedtManager()->isEnabled());
+        frame->AddLine();
+        SetCell(frame.get(), 0, colCardCount, QStringLiteral("1"));
+        frame->btndtCustomer()->setText(QStringLiteral("某客户"));
+        QCOMPARE(Prompts([&] { QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit")); }), QStringList{message});
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("card")), 0);
+        SignIn(kCreator, {urApplior, urTrunkUser});
+    }
+
     // A branch form files the fixed return date, on its lines too, and is never asked for it.
     void branchReturnDate() {
         std::unique_ptr<TCardApplyFrame> frame(NewFrame<TOrgCardApplyFrame>());

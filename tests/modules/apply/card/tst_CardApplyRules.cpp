@@ -226,7 +226,7 @@ private slots:
             break;
         case 12:
             v.ManagerEnabled = true;
-            v.UserIsBranch = true;
+            v.ManagerIsSalesService = true;
             break;
         case 13:
             v.Lines[1].CardCount = 0;

@@ -1,3 +1,4 @@
+#include "tests/support/BoundaryCapture.h"
 #include "tests/support/forms/ApplyFormServer.h"
 
 #include "core/office/LumoExcelImport.h"
@@ -267,8 +268,13 @@ private slots:
             const json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
             QCOMPARE(Text(stored["CardUseValidFlag"]), QStringLiteral("false"));
             QCOMPARE(Text(stored["CardUse"]), QString::number(gduInsideAuthorized));
-            frame->acAdd()->trigger();
-            QCOMPARE(prompts.Messages().last(), QStringLiteral("请选择锁用途！"));
+            // Adding cards without a card use fails, and the application's handler reports it.
+            QVERIFY(LineGridInput::ShowFrame(frame.get()));
+            TBoundaryCapture boundary;
+            QVERIFY(LineGridInput::ClickButton(frame.get(), "btnAdd"));
+            QCOMPARE(TBoundaryCapture::Messages(), QStringList{QStringLiteral("请选择锁用途！")});
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
+            QCOMPARE(FServer->Count(TApplyFormServer::OlderPath("data/owner/card")), 0);
         }
         auto* context = new TProductApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amEdit, 0, aemRemain);
         context->SetFreeOnRelease(true);
@@ -571,6 +577,51 @@ private slots:
                  QStringLiteral("导入成功 0 个锁号，导入失败 3 个锁号。失败原因：\r\n锁号问题：ABC123;XYZ;12-34"));
     }
 
+    // The copied full text lists every refused tag so that each reads back as one: a tag holding a
+    // blank or a quote is quoted; the dialog's short text lists the first five as they are.
+    void returnCopiedRefusalsQuoteTags() {
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TReturnCardApplyFrame>();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("numbers.xlsx"));
+        TLumoExcelImport::WriteErrorDeviceNums(file, {QStringLiteral("HD000123")});
+        FServer->SetDeviceCheck(json::array(),
+                                json::array({{{"ErrorMessage", "锁号问题"}, {"ErrorCode", 1}, {"Tag", "HD 7"}},
+                                             {{"ErrorMessage", "锁号问题"}, {"ErrorCode", 1}, {"Tag", "X\"Y"}},
+                                             {{"ErrorMessage", "锁号问题"}, {"ErrorCode", 1}, {"Tag", "N3"}},
+                                             {{"ErrorMessage", "无权限问题"}, {"ErrorCode", 3}, {"Tag", "P;1"}}}));
+        TLumoPromptScript prompts;
+        prompts.AddFileName(file);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnImport"));
+        FServer->SetDeviceCheck(json::array(), json::array());
+        const QString head = QStringLiteral("导入成功 0 个锁号，导入失败 4 个锁号。失败原因：");
+        QCOMPARE(prompts.Prompts().last().Message,
+                 head + QStringLiteral("\r\n锁号问题：HD 7;X\"Y;N3\r\n无权限问题：P;1"));
+        QCOMPARE(prompts.Prompts().last().Detail,
+                 head + QStringLiteral("\r\n锁号问题：\"HD 7\";\"X\"\"Y\";N3\r\n无权限问题：\"P;1\""));
+    }
+
+    // Once filed, the return form's remarks take no typing.
+    void returnSubmittedFormTakesNoEdits() {
+        SignIn(kApplicant, {urApplior});
+        auto frame = NewFrame<TReturnCardApplyFrame>();
+        {
+            TPickerScript picks(QList<QList<int>>{{11}});
+            frame->PickCards();
+        }
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        TLumoDBGrid* grid = frame->dgCards();
+        QVERIFY(LineGridInput::EnterIntoCell(grid, 0, TReturnCardApplyFrame::colRemark, QStringLiteral("归还")));
+        TLumoPromptScript prompts;
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交成功")});
+        QVERIFY(!LineGridInput::OpenEditor(grid, 0, TReturnCardApplyFrame::colRemark));
+        QTest::keyClicks(grid, "x");
+        QVERIFY(!LineGridInput::Editing(grid));
+        QCOMPARE(frame->mtCards()->AsString(0, TReturnCardApplyFrame::colRemark), QStringLiteral("归还"));
+    }
+
     void returnExportAsksAbove200Rows() {
         SignIn(kApplicant, {urApplior});
         auto frame = NewFrame<TReturnCardApplyFrame>();
@@ -690,6 +741,45 @@ private slots:
         const json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
         QCOMPARE(Text(stored["CardList"][1]["Remark"]), QStringLiteral("换新"));
         QCOMPARE(Text(stored["CardList"][0]["Remark"]), QString());
+    }
+
+    // The reason the user types is held to 500 characters; the approval memo has no say.
+    void productLongReasonIsRefused() {
+        auto frame = ShownProductFrameWithCard11();
+        QVERIFY(frame);
+        frame->bedtDepartmentManager()->setText(QStringLiteral("李四"));
+        LumoModuleWidgets::SetTag(frame->bedtDepartmentManager(), 100);
+        QTest::mouseClick(frame->memApplyReason()->viewport(), Qt::LeftButton);
+        QTest::keyClicks(frame->memApplyReason(), QString(501, QLatin1Char('y')));
+        QCOMPARE(frame->memApplyReason()->toPlainText().size(), 501);
+        TLumoPromptScript prompts;
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("备注最大限制为500字以内，请减少备注内容！")});
+        QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("product")), 0);
+        QTest::keyClick(frame->memApplyReason(), Qt::Key_Backspace);
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("提交成功"));
+        QCOMPARE(Text(FServer->LastBody(TApplyFormServer::ApiPath("product"))["Reason"]),
+                 QString(500, QLatin1Char('y')));
+    }
+
+    // Once filed, the form's lines take no typed return time or remark.
+    void productSubmittedFormTakesNoEdits() {
+        auto frame = ShownProductFrameWithCard11();
+        QVERIFY(frame);
+        frame->bedtDepartmentManager()->setText(QStringLiteral("李四"));
+        LumoModuleWidgets::SetTag(frame->bedtDepartmentManager(), 100);
+        TLumoDBGrid* grid = frame->dgCards();
+        QVERIFY(LineGridInput::EnterIntoCell(grid, 0, TProductApplyFrame::colRemark, QStringLiteral("备用")));
+        TLumoPromptScript prompts;
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnSubmit"));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交成功")});
+        for (int column : {int(TProductApplyFrame::colRemark), int(TProductApplyFrame::colReturnTime)}) {
+            QVERIFY2(!LineGridInput::OpenEditor(grid, 0, column), qPrintable(QString::number(column)));
+            QTest::keyClicks(grid, "x");
+            QVERIFY(!LineGridInput::Editing(grid));
+        }
+        QCOMPARE(frame->mtCards()->AsString(0, TProductApplyFrame::colRemark), QStringLiteral("备用"));
     }
 
     // A refused return time shows its message once; the grid goes on taking edits.

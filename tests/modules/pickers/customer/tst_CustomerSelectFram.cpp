@@ -238,17 +238,28 @@ private slots:
         QCOMPARE(Paths(FServer->Requests()), QStringList{QString::fromLatin1(kCreatePath)});
     }
 
-    // The card licence's form sends the name without surrounding blanks and refuses a blank one.
-    void addFormTrimsTheName_data() {
+    // Both ways of making a new customer send the name without surrounding blanks and refuse a
+    // name of blanks before anything is created: the card licences' form and the cloud licences'
+    // frame (which then creates the administrator).
+    void newCustomerNameIsTrimmed_data() {
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("sent"); // empty: refused, nothing sent
-        QTest::newRow("blanks around") << "  新客户 "
-                                       << "新客户";
-        QTest::newRow("only blanks") << "   " << QString();
+        QTest::addColumn<QStringList>("sent"); // the paths asked for; none: refused
+        QTest::addColumn<QString>("refusal");
+        const QStringList cloud = {QString::fromLatin1(kCreatePath), QString::fromLatin1(kAdminPath)};
+        QTest::newRow("card form, blanks around")
+            << int(ltLocal) << "  新客户 " << QStringList{QString::fromLatin1(kCreatePath)} << QString();
+        QTest::newRow("card form, only blanks")
+            << int(ltLocal) << "   " << QStringList{} << QStringLiteral("客户名称不能为空！");
+        QTest::newRow("cloud frame, blanks around") << int(ltGlobalCustomer) << "  新客户 " << cloud << QString();
+        QTest::newRow("cloud frame, only blanks")
+            << int(ltGlobalCustomer) << "   " << QStringList{} << QStringLiteral("客户名称或管理员账号不能为空！");
     }
-    void addFormTrimsTheName() {
+    void newCustomerNameIsTrimmed() {
+        QFETCH(int, type);
         QFETCH(QString, typed);
-        QFETCH(QString, sent);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, refusal);
         QStringList messages;
         FOnAddForm = [&](TAddCustomerForm* form) {
             form->edtCustomerName()->clear();
@@ -257,17 +268,30 @@ private slots:
             QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
             messages = prompts.Messages();
         };
+        FOnAddFrame = [&](TCustomerAddFrame* frame) {
+            QTest::mouseClick(frame->edtCustomerName(), Qt::LeftButton);
+            TypeText(frame->edtCustomerName(), typed);
+            QTest::mouseClick(frame->edtInputEdit(), Qt::LeftButton);
+            QTest::keyClicks(frame->edtInputEdit(), QStringLiteral("a@b.cn"));
+            TLumoPromptScript prompts;
+            QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+            messages = prompts.Messages();
+            if (OverlayResult(frame) == mrNone)
+                frame->acCancel()->trigger();
+        };
         TLumoCustomerInfo customer;
-        const bool created = TAddCustomerForm::Execute(ltLocal, customer);
+        const bool created = type == ltLocal ? TAddCustomerForm::Execute(ltLocal, customer)
+                                             : TCustomerAddFrame::Execute(TLumoLicenseType(type), customer);
         QCOMPARE(created, !sent.isEmpty());
+        const QList<TRecordedRequest> requests = FServer->Requests();
+        QCOMPARE(Paths(requests), sent);
         if (sent.isEmpty()) {
-            QCOMPARE(messages, QStringList{QStringLiteral("客户名称不能为空！")});
-            QCOMPARE(FServer->RequestCount(), 0);
-        } else {
-            QVERIFY(messages.isEmpty());
-            QCOMPARE(FServer->LastRequest().Field("CustomerName"), sent);
-            QCOMPARE(customer.CustomerID, QStringLiteral("NEW1"));
+            QCOMPARE(messages, QStringList{refusal});
+            return;
         }
+        QCOMPARE(requests.first().Field("CustomerName"), QStringLiteral("新客户"));
+        QCOMPARE(customer.CustomerName, QStringLiteral("新客户"));
+        QCOMPARE(customer.CustomerID, QStringLiteral("NEW1"));
     }
 
     void emptySearchAsksFirst_data() {

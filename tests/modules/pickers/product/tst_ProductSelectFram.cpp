@@ -70,6 +70,14 @@ int RowOf(const platform::TMemTableEh& ATable, const QString& ACode) {
     return -1;
 }
 
+// The heading row of the product import template.
+void WriteImportHeadings(TLumoXlsxSheetWriter& ASheet) {
+    const QStringList headings = {"产品助记符", "产品名称", "节点数（单机锁填写1）", "浮动配置人数",
+                                  "开始时间",   "结束时间", "授权时间（天）"};
+    for (int col = 0; col < headings.size(); ++col)
+        ASheet.WriteText(0, col, headings[col]);
+}
+
 const QString Overlap = QStringLiteral("所选产品或产品包有重叠，已做重复处理！");
 
 } // namespace
@@ -107,6 +115,36 @@ private slots:
                              {MakeProduct(2, 102, ptDek, "C102", "G2"), MakeProduct(3, 103, ptJsgz, "C103", "G2")});
     }
     void cleanupTestCase() { F.Stop(); }
+
+    // The chosen list takes the right half of the picker; the offered products the left half less
+    // the middle buttons, at any width the window is given.
+    void listsTakeHalvesOfTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1400;
+        QTest::newRow("odd width") << 1201;
+    }
+    void listsTakeHalvesOfTheWidth() {
+        QFETCH(int, width);
+        QList<TLumoProductInfo> result;
+        Pick({}, result, ltNet, [width](TProductSelectFrame* frame) {
+            QVERIFY(LineGridInput::ShowFrame(frame));
+            frame->window()->resize(width, 900);
+            QTest::qWait(0);
+            auto* client = frame->findChild<QWidget*>(QStringLiteral("pnlClient"));
+            auto* left = frame->findChild<QWidget*>(QStringLiteral("pnlLeft"));
+            auto* mid = frame->findChild<QWidget*>(QStringLiteral("pnlMid"));
+            auto* right = frame->findChild<QWidget*>(QStringLiteral("pnlRigth"));
+            QVERIFY(client && left && mid && right);
+            QTRY_COMPARE(client->width() > width / 2, true);
+            const int half = client->width() / 2;
+            QCOMPARE(mid->width(), 90);
+            QCOMPARE(right->width(), client->width() - half);
+            QCOMPARE(left->width(), half - 90);
+            QCOMPARE(mid->geometry().left(), left->geometry().right() + 1);
+            QCOMPARE(right->geometry().left(), half);
+            frame->acCancel()->trigger();
+        });
+    }
 
     // Typed text enters the condition escaped; a changed filter returns to page 1.
     void searchConditionAndPaging() {
@@ -375,10 +413,7 @@ private slots:
         const QString file = FDir.filePath(QStringLiteral("import.xlsx"));
         {
             TLumoXlsxSheetWriter sheet(file, false);
-            const QStringList headings = {"产品助记符", "产品名称", "节点数（单机锁填写1）", "浮动配置人数",
-                                          "开始时间",   "结束时间", "授权时间（天）"};
-            for (int col = 0; col < headings.size(); ++col)
-                sheet.WriteText(0, col, headings[col]);
+            WriteImportHeadings(sheet);
             sheet.WriteText(1, 0, QStringLiteral("1101"));
             sheet.WriteText(2, 0, QStringLiteral("2555"));
             for (int row : {1, 2}) {
@@ -411,6 +446,67 @@ private slots:
         QCOMPARE(BoxMessages(prompts), (QStringList{QStringLiteral("文件格式无效，请导入后缀为.xlsx的文件！"),
                                                     QStringLiteral("数据错误: boom, 请检查修改后重新导入!"), Overlap}));
         QCOMPARE(Codes(result), (QStringList{"G1@", "C101@G1", "C102@G1", "I555@"}));
+    }
+
+    // A date cell that does not read as a date stops the import with what went wrong in it, in
+    // date mode and in day mode alike; empty date cells are no dates where days are counted.
+    void importReportsUnreadableDates_data() {
+        QTest::addColumn<bool>("days");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("message"); // empty: imported
+        auto data = [](const char* AText) {
+            return QStringLiteral("数据错误: '%1'不是有效的日期时间, 请检查修改后重新导入!")
+                .arg(QString::fromUtf8(AText));
+        };
+        QTest::newRow("date mode, start no date") << false << "abc"
+                                                  << "2025-03-01" << data("abc");
+        QTest::newRow("date mode, end no date") << false << "2025-02-01"
+                                                << "2025-13-45" << data("2025-13-45");
+        QTest::newRow("date mode, no start") << false << ""
+                                             << "2025-03-01" << data("");
+        QTest::newRow("day mode, end no date") << true << ""
+                                               << "abc" << data("abc");
+        QTest::newRow("day mode, no dates") << true << ""
+                                            << "" << QString();
+    }
+    void importReportsUnreadableDates() {
+        QFETCH(bool, days);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, message);
+        const QString file = FDir.filePath(QStringLiteral("dates-%1.xlsx").arg(QTest::currentDataTag()));
+        {
+            TLumoXlsxSheetWriter sheet(file, false);
+            WriteImportHeadings(sheet);
+            sheet.WriteText(1, 0, QStringLiteral("1101"));
+            sheet.WriteInteger(1, 2, 1);
+            sheet.WriteInteger(1, 3, 0);
+            if (!start.isEmpty())
+                sheet.WriteText(1, 4, start);
+            if (!end.isEmpty())
+                sheet.WriteText(1, 5, end);
+            sheet.WriteInteger(1, 6, 30);
+            sheet.Commit();
+        }
+        TLumoPromptScript prompts;
+        prompts.AddFileName(file);
+        int chosen = -1;
+        const auto answer = [&chosen](TProductSelectFrame* frame) {
+            QVERIFY(LineGridInput::ShowFrame(frame));
+            QVERIFY(LineGridInput::ClickButton(frame, "btnImport"));
+            chosen = frame->mtProductSelect()->RecordCount();
+            frame->acCancel()->trigger();
+        };
+        QList<TLumoProductInfo> result;
+        OnShown<TProductSelectFrame>(answer, [&] {
+            if (days)
+                TProductSelectFrame::Execute({}, result, 30, ltNet);
+            else
+                TProductSelectFrame::Execute({}, result, Start(), End(), ltNet);
+        });
+        QCOMPARE(BoxMessages(prompts), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(chosen, message.isEmpty() ? 1 : 0);
     }
 
     // Packages of other entries stay out of the sheet; the busy indicator ends.
