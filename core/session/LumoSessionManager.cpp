@@ -39,24 +39,41 @@ void TLumoSessionManager::SetUserRoleTypes(int AValue) {
 
 bool TLumoSessionManager::LoadLastUserInfo(QString& AUserName, QString& APassword, bool& AAutoLogin) const {
     AUserName = ReadRegString(kKey, kUser, GetWindowsUserName());
-    APassword = LumoStoredSecret::ReadPassword(ReadRegString(kKey, kPassword, QString()));
+    const QString stored = ReadRegString(kKey, kPassword, QString());
+    APassword = LumoStoredSecret::ReadPassword(stored);
+    if (APassword.isEmpty()) {
+        LumoStoredSecret::ReportUnreadable(stored, kPassword);
+    }
     AAutoLogin = ReadRegDWord(kKey, kLogin, 0) != 0;
     return !AUserName.isEmpty() && !APassword.isEmpty();
 }
 
+namespace {
+
+// "Password", "Login" and "User" of one sign-in; the password is protected first, so a key that
+// cannot be used raises before anything is written.
+QList<platform::registry::TValue> LastUserValues(const QString& AUserName, const QString& APassword, bool AAutoLogin) {
+    return {{kPassword, AAutoLogin ? LumoStoredSecret::ProtectForStore(APassword) : QString()},
+            {kLogin, quint32(AAutoLogin ? 1 : 0)},
+            {kUser, AUserName}};
+}
+
+} // namespace
+
 void TLumoSessionManager::SaveLastUserInfo(const QString& AUserName, const QString& APassword, bool AAutoLogin) {
-    if (AAutoLogin) {
-        WriteRegString(kKey, kPassword, LumoStoredSecret::Protect(APassword));
-        WriteRegDWord(kKey, kLogin, 1);
-    } else {
-        WriteRegString(kKey, kPassword, QString());
-        WriteRegDWord(kKey, kLogin, 0);
-    }
-    WriteRegString(kKey, kUser, AUserName);
+    WriteRegValues(kKey, LastUserValues(AUserName, APassword, AAutoLogin));
+}
+
+void TLumoSessionManager::SaveLastSignIn(const QString& AUserName, const QString& APassword, bool AAutoLogin,
+                                         const QString& AToken, quint32 ATickCount) {
+    QList<platform::registry::TValue> values = LastUserValues(AUserName, APassword, AAutoLogin);
+    values.append({kToken, LumoStoredSecret::ProtectForStore(AToken)});
+    values.append({kCreateTime, ATickCount});
+    WriteRegValues(kKey, values);
 }
 
 void TLumoSessionManager::SaveUserToken(const QString& AToken) {
-    WriteRegString(kKey, kToken, LumoStoredSecret::Protect(AToken));
+    WriteRegString(kKey, kToken, LumoStoredSecret::ProtectForStore(AToken));
 }
 
 void TLumoSessionManager::SaveUserCreateTime(quint32 ATickCount) { WriteRegDWord(kKey, kCreateTime, ATickCount); }

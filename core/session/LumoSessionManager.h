@@ -71,9 +71,17 @@ public:
     // user; a password that cannot be read back counts as none. True when both are non-empty.
     bool LoadLastUserInfo(QString& AUserName, QString& APassword, bool& AAutoLogin) const;
     // With AAutoLogin the password is stored protected and "Login" is 1; without, the stored
-    // password is emptied and "Login" is 0. "User" is written in both cases.
+    // password is emptied and "Login" is 0. "User" is written in both cases. The values are
+    // written as one unit; a protection key that cannot be used raises ELumoException (with a
+    // text for the user) before anything is written.
     void SaveLastUserInfo(const QString& AUserName, const QString& APassword, bool AAutoLogin);
-    // The token is stored protected (nothing when protection is not available).
+    // What a sign-in by password leaves: SaveLastUserInfo, "Token" and "CreateTime" as one unit,
+    // so that two programs signing in at once never leave one user's name with the other's
+    // password or token.
+    void SaveLastSignIn(const QString& AUserName, const QString& APassword, bool AAutoLogin, const QString& AToken,
+                        quint32 ATickCount);
+    // The token is stored protected; a key that cannot be used raises as above, and the stored
+    // token stays as it was.
     void SaveUserToken(const QString& AToken);
     void SaveUserCreateTime(quint32 ATickCount);
     // Reads "CreateTime" and "Token" and copies the token into AccessToken; true when both are set.

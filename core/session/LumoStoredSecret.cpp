@@ -2,6 +2,7 @@
 
 #include "core/util/OrvidCompressUtils.h"
 #include "core/util/OrvidStrUtils.h"
+#include "core/vocabulary/LumoTypes.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/protect/Protect.h"
 
@@ -38,6 +39,29 @@ template <typename Step> QByteArray Tolerant(Step step) {
 QString Protect(const QString& ASecret) {
     const QByteArray blob = platform::protect::Protect(ASecret.toUtf8());
     return blob.isEmpty() ? QString() : kMarker + Base64Encode(blob);
+}
+
+QString ProtectForStore(const QString& ASecret) {
+    QString stored = Protect(ASecret);
+    if (!stored.isEmpty()) {
+        return stored;
+    }
+    const QString problem = platform::protect::KeyProblem();
+    WriteEventLog(QStringLiteral("Secrets not stored, the stored ones left as they are: %1")
+                      .arg(problem.isEmpty() ? QStringLiteral("data protection failed") : problem));
+    throw ELumoException(QStringLiteral("数据保护密钥文件 %1 无法使用，本次登录的密码和令牌没有保存，"
+                                        "此前保存的内容保持不变。请恢复该文件；或将其删除，"
+                                        "下次登录时会生成新的密钥（此前保存的密码将无法再读取）。")
+                             .arg(platform::protect::KeyFile()));
+}
+
+void ReportUnreadable(const QString& AStored, const QString& AValueName) {
+    if (!AStored.startsWith(kMarker)) {
+        return;
+    }
+    if (const QString problem = platform::protect::KeyProblem(); !problem.isEmpty()) {
+        WriteEventLog(QStringLiteral("The stored %1 cannot be read: %2").arg(AValueName, problem));
+    }
 }
 
 QString ReadPassword(const QString& AStored) {

@@ -10,6 +10,14 @@ namespace LumoStoredSecret {
 // The stored text of ASecret; empty when protection is not available (never the clear text).
 QString Protect(const QString& ASecret);
 
+// The stored text of ASecret, for a value about to be written. When protection cannot be used
+// (a damaged or unsafe key), why goes to the event log and ELumoException raises with a text for
+// the user that names the key file and the way out (remove it, and a new key is made), so that
+// the caller writes nothing over the earlier values.
+QString ProtectForStore(const QString& ASecret);
+// Logs why a stored protected value cannot be read when the key is the cause; nothing otherwise.
+void ReportUnreadable(const QString& AStored, const QString& AValueName);
+
 // A stored password: the protected form, else the earlier stored form (Base64, zlib, Base64,
 // zlib, hexadecimal text of the password's bytes in the system's 8-bit code page). A value that
 // is neither, or was protected for another user, gives an empty text.

@@ -94,6 +94,10 @@ void WriteRegString(const QString& AKeyPath, const QString& AValueName, const QS
     WriteOrRaise([&] { return platform::registry::WriteString(ARootKey, AKeyPath, AValueName, AValue); });
 }
 
+void WriteRegValues(const QString& AKeyPath, const QList<platform::registry::TValue>& AValues, TRegRootKey ARootKey) {
+    WriteOrRaise([&] { return platform::registry::WriteValues(ARootKey, AKeyPath, AValues); });
+}
+
 void CreateInheritableSecurityAttributes(TSecurityAttributes& ASA) {
     ASA.nLength = kSecurityAttributesLength;
     ASA.lpSecurityDescriptor = nullptr;

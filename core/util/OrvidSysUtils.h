@@ -38,6 +38,9 @@ void WriteRegDWord(const QString& AKeyPath, const QString& AValueName, quint32 A
                    TRegRootKey ARootKey = TRegRootKey::CurrentUser);
 void WriteRegString(const QString& AKeyPath, const QString& AValueName, const QString& AValue,
                     TRegRootKey ARootKey = TRegRootKey::CurrentUser);
+// Several values of one key as one unit (platform::registry::WriteValues): all of them or none.
+void WriteRegValues(const QString& AKeyPath, const QList<platform::registry::TValue>& AValues,
+                    TRegRootKey ARootKey = TRegRootKey::CurrentUser);
 
 // The security-attributes record of a kernel object that child processes may inherit, with no
 // security descriptor of its own (the object gets the creating process's default security, which

@@ -6,13 +6,24 @@
 
 #include <curl/curl.h>
 
+#ifdef __linux__
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstddef>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -72,11 +83,16 @@ struct TTransfer {
     qint64 ReplyBytes = 0; // headers and body so far
     curl_off_t LastDown = -1;
     curl_off_t LastUp = -1;
+    qint64 LastReceived = 0;
     TClock::time_point LastActivity = TClock::now();
-    std::optional<TClock::time_point> WindowStart;
-    curl_off_t WindowBytes = 0;
-    curl_off_t LastMoved = 0;
-    TClock::time_point LastMovedAt = TClock::now();
+    // The low-speed check: when the first byte of the reply arrived, and a few samples of the
+    // reply bytes (at least a sixteenth of the window apart) back to one window ago.
+    std::optional<TClock::time_point> FirstByteAt;
+    std::deque<std::pair<TClock::time_point, qint64>> Samples;
+    std::vector<curl_socket_t> Sockets; // open sockets of the transfer (Linux)
+    bool CountConnectionBytes = false;  // plain HTTP: the connection's bytes are the server's
+    bool HeadDone = false;              // the blank line after the final status's headers arrived
+    bool Interim = false;               // the block being read is a 1xx reply
     bool ReadTimedOut = false;
     bool TooSlow = false;
     bool TooLarge = false;
@@ -84,6 +100,9 @@ struct TTransfer {
 
     // Counts `bytes` more of the reply; false (and TooLarge) when they pass the bound.
     bool Take(size_t bytes) {
+        if (!FirstByteAt && bytes > 0) {
+            FirstByteAt = TClock::now();
+        }
         ReplyBytes += qint64(bytes);
         TooLarge = MaxReplyBytes > 0 && ReplyBytes > MaxReplyBytes;
         return !TooLarge;
@@ -129,6 +148,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         if (line.startsWith("HTTP/")) {
             // A new response block (after an interim 1xx reply): only the last block's headers count.
             t->Response.Headers.clear();
+            t->HeadDone = false;
+            t->Interim = line.indexOf(" 1") == line.indexOf(' ');
+        } else if (line.isEmpty()) {
+            t->HeadDone = !t->Interim;
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
             t->Response.Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
@@ -139,39 +162,83 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// The low-speed check: a trickle is a line on which bytes keep coming, but too few. A window
-// opens with the first byte that moves after a silence; when it has lasted LowSpeedWindowMs and
-// bytes were still moving in its second half, fewer bytes than the rate asks end the transfer.
-// Silence is left to the read time-out: a server that thinks long before it answers, or between
-// two parts of its answer, keeps the read time-out's full wait.
-bool TooSlow(TTransfer& t, TClock::time_point now, curl_off_t moved) {
+// The low-speed check: from the first byte of the reply on (status line and headers included),
+// fewer than LowSpeedBytesPerSecond on average over the last LowSpeedWindowMs end the transfer,
+// pauses included: a reply that has begun must keep coming, and a byte now and then never
+// restarts the wait. Silence before the first byte (a server that thinks before it answers) is
+// the read time-out's alone.
+bool TooSlow(TTransfer& t, TClock::time_point now, qint64 received) {
     if (t.LowSpeedBytesPerSecond <= 0 || t.LowSpeedWindowMs <= 0) {
         return false;
     }
-    if (moved != t.LastMoved) {
-        t.LastMoved = moved;
-        t.LastMovedAt = now;
+    const auto window = std::chrono::milliseconds(t.LowSpeedWindowMs);
+    if (t.Samples.empty()) {
+        if (received == 0) {
+            return false;
+        }
+        t.Samples.emplace_back(t.FirstByteAt.value_or(now), 0);
     }
-    if (!t.WindowStart || moved == t.WindowBytes) {
-        // Nothing moved since the window opened: it opens again now.
-        t.WindowStart = now;
-        t.WindowBytes = moved;
+    if (now - t.Samples.back().first < window / 16) {
         return false;
     }
-    const auto ms = [now](TClock::time_point since) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
-    };
-    if (ms(*t.WindowStart) < t.LowSpeedWindowMs) {
+    t.Samples.emplace_back(now, received);
+    // The latest sample at least one window old is where the window's count starts.
+    while (t.Samples.size() > 1 && now - t.Samples[1].first >= window) {
+        t.Samples.pop_front();
+    }
+    if (now - t.Samples.front().first < window) {
         return false;
     }
     const qint64 wanted = qint64(t.LowSpeedBytesPerSecond) * t.LowSpeedWindowMs / 1000;
-    if (qint64(moved - t.WindowBytes) < wanted && ms(t.LastMovedAt) < t.LowSpeedWindowMs / 2) {
-        return true;
-    }
-    t.WindowStart = now;
-    t.WindowBytes = moved;
-    return false;
+    return received - t.Samples.front().second < wanted;
 }
+
+// The bytes of the reply so far: the complete header lines and the body. libcurl hands over a
+// header line only once it is complete, so until the head is complete the bytes a plain
+// connection received count instead where the system tells (a line trickled byte by byte moves
+// them). Over TLS the connection's bytes are the records', not the server's, and are not used.
+qint64 Received(const TTransfer& t) {
+#ifdef __linux__
+    if (!t.CountConnectionBytes || t.HeadDone) {
+        return t.ReplyBytes;
+    }
+    qint64 bytes = 0;
+    for (const curl_socket_t socket : t.Sockets) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+            size >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+            bytes += qint64(info.tcpi_bytes_received);
+        }
+    }
+    return qMax(bytes, t.ReplyBytes);
+#else
+    return t.ReplyBytes;
+#endif
+}
+
+#ifdef __linux__
+// The transfer opens and closes its sockets itself, so that Received knows them.
+curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<TTransfer*>(user);
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD) {
+        try {
+            t->Sockets.push_back(socket);
+        } catch (...) {
+            ::close(socket);
+            return CURL_SOCKET_BAD;
+        }
+    }
+    return socket;
+}
+
+int OnCloseSocket(void* user, curl_socket_t socket) {
+    auto* t = static_cast<TTransfer*>(user);
+    t->Sockets.erase(std::remove(t->Sockets.begin(), t->Sockets.end(), socket), t->Sockets.end());
+    return ::close(socket);
+}
+#endif
 
 // The read time-out: no byte moved in either direction for ReadTimeoutMs once the connection
 // stands (the connect phase has its own time-out). Perform lets libcurl call this every 50 ms.
@@ -180,13 +247,15 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     const auto now = TClock::now();
     curl_off_t pretransfer = 0;
     curl_easy_getinfo(t->Handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-    if (pretransfer != 0 && TooSlow(*t, now, down + up)) {
+    const qint64 received = pretransfer == 0 ? 0 : Received(*t);
+    if (TooSlow(*t, now, received)) {
         t->TooSlow = true;
         return 1;
     }
-    if (pretransfer == 0 || down != t->LastDown || up != t->LastUp) {
+    if (pretransfer == 0 || down != t->LastDown || up != t->LastUp || received != t->LastReceived) {
         t->LastDown = down;
         t->LastUp = up;
+        t->LastReceived = received;
         t->LastActivity = now;
         return 0;
     }
@@ -369,6 +438,7 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
     t.LowSpeedBytesPerSecond = r.LowSpeedBytesPerSecond;
     t.LowSpeedWindowMs = r.LowSpeedWindowMs;
     t.MaxReplyBytes = r.MaxReplyBytes;
+    t.CountConnectionBytes = !r.Url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
     char error[CURL_ERROR_SIZE] = {};
     const QByteArray url = r.Url.toUtf8();
     const QByteArray caFile = r.CaFile.toLocal8Bit();
@@ -396,6 +466,12 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
     Set(h, CURLOPT_HEADERFUNCTION, &OnHeader);
     Set(h, CURLOPT_HEADERDATA, &t);
     Set(h, CURLOPT_HTTPHEADER, headers.get());
+#ifdef __linux__
+    Set(h, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+    Set(h, CURLOPT_OPENSOCKETDATA, &t);
+    Set(h, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
+    Set(h, CURLOPT_CLOSESOCKETDATA, &t);
+#endif
 
     if (r.Method == "GET") {
         Set(h, CURLOPT_HTTPGET, 1L);
@@ -412,6 +488,10 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
     }
 
     const CURLcode code = Perform(h);
+#ifdef __linux__
+    // Perform's end closed the connection; nothing may call back into `t` after Send.
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, nullptr);
+#endif
     if (t.Failure) {
         std::rethrow_exception(t.Failure);
     }

@@ -24,9 +24,10 @@ struct THttpRequest {
     int ConnectTimeoutMs;
     // Longest wait with no byte moving in either direction once connected.
     int ReadTimeoutMs;
-    // A transfer that moves some bytes, but fewer than LowSpeedBytesPerSecond on average over
-    // LowSpeedWindowMs, ends with the read time-out's error: a trickle never restarts the wait
-    // for ever. 0 in either switches the check off.
+    // Once the first byte of the reply arrived, fewer than LowSpeedBytesPerSecond on average over
+    // the last LowSpeedWindowMs (status line, headers and body, pauses included) end the transfer
+    // with the read time-out's error: a trickle never restarts the wait for ever. Silence before
+    // the first byte is left to ReadTimeoutMs. 0 in either switches the check off.
     int LowSpeedBytesPerSecond;
     int LowSpeedWindowMs;
     // Largest reply (headers and body together) taken in; a longer one is refused. 0: no bound.

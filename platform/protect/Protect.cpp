@@ -88,22 +88,40 @@ bool ReadAll(int fd, char* data, size_t size) { return TransferAll(fd, data, siz
 bool WriteAll(int fd, const char* data, size_t size) { return TransferAll(fd, data, size, ::write); }
 
 // The key of an existing file, accepted only when it is a regular file of this user that nobody
-// else may read or write, of exactly the key's size. ENOENT in `missing` when there is none.
-std::optional<QByteArray> ReadKey(const QByteArray& path, bool& missing) {
+// else may read or write, of exactly the key's size. `missing` when there is none; otherwise why
+// it cannot be used in `problem` (when given).
+std::optional<QByteArray> ReadKey(const QByteArray& path, bool& missing, QString* problem = nullptr) {
     missing = false;
+    const auto refuse = [&](const QString& why) -> std::optional<QByteArray> {
+        if (problem) {
+            *problem = QStringLiteral("the key file %1 %2").arg(QString::fromLocal8Bit(path), why);
+        }
+        return std::nullopt;
+    };
     Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.Get() < 0) {
         missing = errno == ENOENT;
-        return std::nullopt;
+        return refuse(errno == ELOOP
+                          ? QStringLiteral("is a symbolic link")
+                          : QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
     }
     struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-        (info.st_mode & 077) != 0 || info.st_size != kKeySize) {
-        return std::nullopt;
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return refuse(QStringLiteral("is not a regular file"));
+    }
+    if (info.st_uid != ::geteuid()) {
+        return refuse(QStringLiteral("belongs to another user"));
+    }
+    if ((info.st_mode & 077) != 0) {
+        return refuse(
+            QStringLiteral("may be read or written by others (mode %1)").arg(info.st_mode & 0777, 4, 8, QChar('0')));
+    }
+    if (info.st_size != kKeySize) {
+        return refuse(QStringLiteral("holds %1 bytes instead of %2").arg(qint64(info.st_size)).arg(kKeySize));
     }
     QByteArray key(kKeySize, '\0');
     if (!ReadAll(fd.Get(), key.data(), kKeySize)) {
-        return std::nullopt;
+        return refuse(QStringLiteral("cannot be read"));
     }
     return key;
 }
@@ -271,6 +289,17 @@ std::optional<QByteArray> Unprotect(const QByteArray& blob) {
 }
 
 #endif
+
+QString KeyProblem() {
+#ifdef _WIN32
+    return {};
+#else
+    QMutexLocker guard(&KeyLock());
+    bool missing = false;
+    QString problem;
+    return ReadKey(KeyFileLocked().toLocal8Bit(), missing, &problem) || missing ? QString() : problem;
+#endif
+}
 
 QString KeyFile() {
     QMutexLocker guard(&KeyLock());

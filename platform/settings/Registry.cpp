@@ -186,32 +186,67 @@ bool ValueExists(RootKey root, const QString& keyPath, const QString& valueName)
     return ReadFileText(root, AddressOf(keyPath, valueName)).has_value();
 }
 
-bool WriteString(RootKey root, const QString& keyPath, const QString& valueName, const QString& value) {
-    QMutexLocker guard(&StoreLock());
+namespace {
+
+// The text a file keeps for a value.
+QString FileText(const std::variant<QString, quint32>& data) {
+    if (const auto* number = std::get_if<quint32>(&data)) {
+        return kDWordTag + QStringLiteral("%1").arg(*number, 8, 16, QChar('0'));
+    }
+    const QString& text = std::get<QString>(data);
+    const bool tagged = text.startsWith(kStringTag) || text.startsWith(kDWordTag);
+    return tagged ? kStringTag + text : text;
+}
+
+#ifdef _WIN32
+QVariant NativeValue(const std::variant<QString, quint32>& data) {
+    if (const auto* number = std::get_if<quint32>(&data)) {
+        return QVariant::fromValue(uint(*number));
+    }
+    return std::get<QString>(data);
+}
+#endif
+
+bool WriteLocked(RootKey root, const QString& keyPath, const QList<TValue>& values) {
 #ifdef _WIN32
     if (!UseFiles()) {
-        return NativeChange(root, keyPath, [&](QSettings& key) { key.setValue(NativeName(valueName), value); });
+        return NativeChange(root, keyPath, [&](QSettings& key) {
+            for (const TValue& value : values) {
+                key.setValue(NativeName(value.Name), NativeValue(value.Data));
+            }
+        });
     }
 #endif
-    const Address at = AddressOf(keyPath, valueName);
-    const bool tagged = value.startsWith(kStringTag) || value.startsWith(kDWordTag);
-    return at.Usable() && ChangeFile(root, [&](detail::RegistryFile& file) {
-               file.SetValue(at.Path, at.Name, tagged ? kStringTag + value : value);
-           });
+    QList<std::pair<Address, QString>> lines;
+    for (const TValue& value : values) {
+        const Address at = AddressOf(keyPath, value.Name);
+        if (!at.Usable()) {
+            return false;
+        }
+        lines.append({at, FileText(value.Data)});
+    }
+    return ChangeFile(root, [&](detail::RegistryFile& file) {
+        for (const auto& [at, text] : lines) {
+            file.SetValue(at.Path, at.Name, text);
+        }
+    });
+}
+
+} // namespace
+
+bool WriteString(RootKey root, const QString& keyPath, const QString& valueName, const QString& value) {
+    QMutexLocker guard(&StoreLock());
+    return WriteLocked(root, keyPath, {{valueName, value}});
 }
 
 bool WriteDWord(RootKey root, const QString& keyPath, const QString& valueName, quint32 value) {
     QMutexLocker guard(&StoreLock());
-#ifdef _WIN32
-    if (!UseFiles()) {
-        return NativeChange(root, keyPath, [&](QSettings& key) {
-            key.setValue(NativeName(valueName), QVariant::fromValue(uint(value)));
-        });
-    }
-#endif
-    const Address at = AddressOf(keyPath, valueName);
-    const QString text = kDWordTag + QStringLiteral("%1").arg(value, 8, 16, QChar('0'));
-    return at.Usable() && ChangeFile(root, [&](detail::RegistryFile& file) { file.SetValue(at.Path, at.Name, text); });
+    return WriteLocked(root, keyPath, {{valueName, value}});
+}
+
+bool WriteValues(RootKey root, const QString& keyPath, const QList<TValue>& values) {
+    QMutexLocker guard(&StoreLock());
+    return WriteLocked(root, keyPath, values);
 }
 
 bool DeleteValue(RootKey root, const QString& keyPath, const QString& valueName) {

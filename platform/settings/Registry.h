@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QList>
+
 #include <optional>
+#include <variant>
 
 // Stand-in for the Windows registry: a per-user and a per-machine store of keys holding named
 // string and 32-bit values. On Windows it is the registry itself; elsewhere each store is one
@@ -27,6 +30,17 @@ bool ValueExists(RootKey root, const QString& keyPath, const QString& valueName)
 // a store that cannot be written, e.g. the per-machine store of an ordinary user).
 bool WriteString(RootKey root, const QString& keyPath, const QString& valueName, const QString& value);
 bool WriteDWord(RootKey root, const QString& keyPath, const QString& valueName, quint32 value);
+
+// One value of a write of several: a text or a 32-bit number.
+struct TValue {
+    QString Name;
+    std::variant<QString, quint32> Data;
+};
+// Writes all `values` into the key as one unit: in the file stores one locked rewrite, so another
+// process of the program sees the key before or after them, never a mix of its writes and these.
+// False, and nothing written, when a name is not usable or the store cannot be written. (The
+// native registry writes the values one after another.)
+bool WriteValues(RootKey root, const QString& keyPath, const QList<TValue>& values);
 
 // True when the value (or the key with all it holds) is not in the store afterwards, also when
 // it was never there; False when the store could not be written.

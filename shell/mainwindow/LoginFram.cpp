@@ -239,12 +239,17 @@ void TLoginFrame::acOkExecute() {
         return;
     }
     // The user is signed in; remembering the data is a convenience, and a store that cannot be
-    // written must not turn a correct password into a failed attempt.
+    // written must not turn a correct password into a failed attempt. A protection key that
+    // cannot be used is the user's to mend, so its message is shown (nothing was written).
     TLumoSessionManager* session = TLumoSessionManager::Instance();
     try {
-        session->SaveLastUserInfo(FUserName->text(), FPassWord->text(), FAutoLogin->isChecked());
-        session->SaveUserToken(session->AccessToken());
-        session->SaveUserCreateTime(SystemTickCount());
+        session->SaveLastSignIn(FUserName->text(), FPassWord->text(), FAutoLogin->isChecked(), session->AccessToken(),
+                                SystemTickCount());
+    } catch (const ELumoException& e) {
+        TraceEvent(e, QStringLiteral("LF.SAVE"));
+        QApplication::restoreOverrideCursor();
+        LumoDialogUtils::ShowWarningBox(e.Message());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     } catch (const std::exception& e) {
         TraceEvent(e, QStringLiteral("LF.SAVE"));
     }

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -100,20 +101,39 @@ struct TLoopbackHttpServer::TState {
     mutable std::condition_variable Changed;
     bool Stopping = false;
     QList<TRecordedRequest> Requests;
+    qsizetype Seen = 0;                      // requests since construction or ClearRequests
+    qint64 RecordedBytes = 0;                // body bytes of Requests
     std::map<int, TRecordedRequest> Relayed; // by the relay's port, until the server behind serves it
     std::map<QByteArray, TScriptedReply> Answers;
     THandler Handler;
     TScriptedReply DefaultReply = TScriptedReply::Raw(404);
 
     void Record(const TRecordedRequest& record, int relayPort);
+    // Keeps `record` and drops the oldest ones past the bounds; under Lock.
+    void Keep(const TRecordedRequest& record);
     void Serve(const httplib::Request& req, httplib::Response& res);
 };
 
+void TLoopbackHttpServer::TState::Keep(const TRecordedRequest& record) {
+    Requests.append(record);
+    RecordedBytes += record.Body.size();
+    ++Seen;
+    while (Requests.size() > 1 &&
+           (Requests.size() > Options.MaxRecordedRequests || RecordedBytes > Options.MaxRecordedBytes)) {
+        RecordedBytes -= Requests.first().Body.size();
+        Requests.removeFirst();
+    }
+    Changed.notify_all();
+}
+
 void TLoopbackHttpServer::TState::Record(const TRecordedRequest& record, int relayPort) {
     std::lock_guard guard(Lock);
-    Requests.append(record);
+    Keep(record);
+    // A relayed request that never reached the server behind leaves its entry; those are few.
+    if (Relayed.size() >= 256) {
+        Relayed.clear();
+    }
     Relayed[relayPort] = record;
-    Changed.notify_all();
 }
 
 namespace {
@@ -146,8 +166,7 @@ void TLoopbackHttpServer::TState::Serve(const httplib::Request& req, httplib::Re
             Relayed.erase(relayed);
         } else {
             record = FromParsed(req);
-            Requests.append(record);
-            Changed.notify_all();
+            Keep(record);
         }
         if (auto it = Answers.find(record.Path); it != Answers.end()) {
             reply = it->second;
@@ -196,6 +215,8 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     if (!st.Server->is_valid()) {
         throw std::runtime_error("loopback server: cannot set up the server");
     }
+    st.Server->set_payload_max_length(size_t(std::max<qint64>(0, st.Options.MaxBodyBytes)));
+    st.Server->set_read_timeout(std::chrono::milliseconds(std::max(1, st.Options.IdleTimeoutMs)));
     const auto serve = [state = FState.get()](const httplib::Request& req, httplib::Response& res) {
         state->Serve(req, res);
     };
@@ -221,9 +242,14 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     // Everything that can fail (the tap's own port may be taken) comes before the serving
     // thread: a constructor that throws must not leave a running thread behind.
     if (!direct) {
+        TRawHttpTap::TLimits limits;
+        limits.MaxHeadBytes = st.Options.MaxHeadBytes;
+        limits.MaxBodyBytes = st.Options.MaxBodyBytes;
+        limits.IdleTimeoutMs = st.Options.IdleTimeoutMs;
+        limits.MaxConnections = st.Options.MaxConnections;
         st.Tap = std::make_unique<TRawHttpTap>(
             st.Options.BindHost, st.Options.Port, st.Port,
-            [state = &st](const TRecordedRequest& record, int relayPort) { state->Record(record, relayPort); });
+            [state = &st](const TRecordedRequest& record, int relayPort) { state->Record(record, relayPort); }, limits);
     }
     st.Thread = std::thread([server = st.Server.get()] { server->listen_after_bind(); });
     // stop() only ends a server that is already listening, so wait for that before returning.
@@ -287,7 +313,7 @@ QList<TRecordedRequest> TLoopbackHttpServer::Requests() const {
 
 qsizetype TLoopbackHttpServer::RequestCount() const {
     std::lock_guard guard(FState->Lock);
-    return FState->Requests.size();
+    return FState->Seen;
 }
 
 TRecordedRequest TLoopbackHttpServer::LastRequest() const {
@@ -298,10 +324,12 @@ TRecordedRequest TLoopbackHttpServer::LastRequest() const {
 bool TLoopbackHttpServer::WaitForRequests(qsizetype count, int timeoutMs) const {
     std::unique_lock guard(FState->Lock);
     return FState->Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                    [this, count] { return FState->Requests.size() >= count; });
+                                    [this, count] { return FState->Seen >= count; });
 }
 
 void TLoopbackHttpServer::ClearRequests() {
     std::lock_guard guard(FState->Lock);
     FState->Requests.clear();
+    FState->Seen = 0;
+    FState->RecordedBytes = 0;
 }

@@ -44,7 +44,8 @@ struct TScriptedReply {
 };
 
 // An HTTP (or HTTPS) server on 127.0.0.1 with a free port, serving on its own threads from
-// construction to destruction. Every request is recorded; the answer is, in this order, the
+// construction to destruction. Every request is recorded (the latest ones within the bounds of
+// TOptions); the answer is, in this order, the
 // one scripted for the request's path, the handler's, or the default reply (404, empty body).
 //
 //     TLoopbackHttpServer server;
@@ -59,6 +60,16 @@ public:
         TLoopbackCertificate Certificate;
         quint16 Port = 0; // 0: any free port
         QString BindHost = QStringLiteral("127.0.0.1");
+        // What one client may hold (tools/loopback/RawHttpTap.h): past a bound the request is
+        // answered 413. Over TLS cpp-httplib applies the body bound and a read time-out.
+        qint64 MaxHeadBytes = 64 * 1024;
+        qint64 MaxBodyBytes = 64 * 1024 * 1024;
+        int IdleTimeoutMs = 30000;
+        int MaxConnections = 64;
+        // The recording keeps the latest requests, at most this many and (beyond the last one)
+        // this many body bytes; RequestCount counts every request since the last ClearRequests.
+        int MaxRecordedRequests = 1000;
+        qint64 MaxRecordedBytes = 32 * 1024 * 1024;
     };
     using THandler = std::function<TScriptedReply(const TRecordedRequest&)>;
 
@@ -81,9 +92,9 @@ public:
     void SetDefaultReply(const TScriptedReply& reply);
 
     // Recording.
-    QList<TRecordedRequest> Requests() const;
-    qsizetype RequestCount() const;
-    TRecordedRequest LastRequest() const; // an empty record when nothing arrived yet
+    QList<TRecordedRequest> Requests() const; // the requests kept, oldest first
+    qsizetype RequestCount() const;           // every request since construction or ClearRequests
+    TRecordedRequest LastRequest() const;     // an empty record when nothing arrived yet
     bool WaitForRequests(qsizetype count, int timeoutMs = 5000) const;
     void ClearRequests();
 

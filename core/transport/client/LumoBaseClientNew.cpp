@@ -2,6 +2,8 @@
 
 #include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/text/LumoDataUtils.h"
+#include "core/transport/text/LumoJsonReader.h"
+#include "core/vocabulary/LumoTransportBase64.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "core/vocabulary/LumoUtils.h"
 
@@ -19,16 +21,32 @@ void TLumoBaseNewClient::Post(const QString& APath, const TLumoBaseRequest& AReq
     ReadReply(Send("POST", APath, TLumoDataUtils::SaveDataObjectToJsonData(ARequest)), AResponse, true);
 }
 
-void TLumoBaseNewClient::PostSignIn(const QString& APath, const TLumoBaseRequest& ARequest, TLumoBaseData& AResponse) {
+void TLumoBaseNewClient::PostSignIn(const QString& APath, const TLumoBaseRequest& ARequest, TLumoBaseData& AResponse,
+                                    const TSignInCheck& ACheck) {
     const platform::THttpResponse reply = Send("POST", APath, TLumoDataUtils::SaveDataObjectToJsonData(ARequest));
-    if (reply.Status == 200 && !TLumoDataUtils::IsDataObjectText(QByteArrayView(reply.Body))) {
-        WriteEventLog(QStringLiteral("Sign-in reply of %1 is not transport text (%2 bytes, Content-Type \"%3\")")
-                          .arg(APath)
+    if (reply.Status != 200) {
+        ReadReply(reply, AResponse, true); // raises
+    }
+    const auto refuse = [&](const QString& AWhy) {
+        WriteEventLog(QStringLiteral("Sign-in reply of %1 refused: %2 (%3 bytes, Content-Type \"%4\")")
+                          .arg(APath, AWhy)
                           .arg(reply.Body.size())
                           .arg(QString::fromLatin1(reply.Header("Content-Type").left(100))));
         throw ELumoException(QStringLiteral("登录失败：服务器返回的数据无法识别"));
+    };
+    QByteArray json;
+    if (!LumoTransportBase64::Decode(QByteArrayView(reply.Body), json) ||
+        LumoJson::Validate(json.constData(), json.constData() + json.size()) != LumoJson::TType::Object) {
+        refuse(QStringLiteral("not transport text of an object"));
     }
-    ReadReply(reply, AResponse, true);
+    try {
+        TLumoDataUtils::LoadObjectFromJson(AResponse, QByteArrayView(json));
+    } catch (const platform::Exception& e) {
+        refuse(e.ClassName() + QStringLiteral(": ") + e.Message());
+    }
+    if (const QString why = ACheck ? ACheck(QByteArrayView(json)) : QString(); !why.isEmpty()) {
+        refuse(why);
+    }
 }
 
 void TLumoBaseNewClient::HandleGetError(const platform::THttpResponse& AReply) {

@@ -1,7 +1,9 @@
 #include "core/transport/user/LumoUserManagerNew.h"
 
 #include "core/transport/client/LumoServerEndpoints.h"
+#include "core/transport/text/LumoJsonReader.h"
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +16,64 @@ namespace {
 std::mutex gInstanceLock;
 std::unique_ptr<TLumoUserManager> gInstance;
 
+// Far above any token a server hands out, and well within what servers take as one header line.
+constexpr qsizetype kMaxTokenLength = 4096;
+
+// The JSON kind of the first member named AKey of the object in AJson (the one the mapper reads);
+// Invalid when there is none.
+LumoJson::TType MemberType(QByteArrayView AJson, const char* AKey) {
+    LumoJson::TCursor cursor(AJson.data(), AJson.data() + AJson.size());
+    cursor.EnterObject();
+    LumoJson::TSpan key;
+    while (cursor.NextKey(key)) {
+        if (LumoJson::SpanEquals(key, AKey, strlen(AKey))) {
+            return cursor.Peek();
+        }
+        cursor.Skip();
+    }
+    return LumoJson::TType::Invalid;
+}
+
+// A token travels as the value of a request header on every later call: printable ASCII only
+// (no CR, LF or NUL that would end the header), no blanks around it (they would be trimmed).
+bool IsHeaderSafe(const QString& AToken) {
+    for (const QChar c : AToken) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+            return false;
+        }
+    }
+    return !AToken.startsWith(' ') && !AToken.endsWith(' ');
+}
+
+// Why a read sign-in reply holds no session, empty when it holds one: a usable token (a JSON
+// text, non-empty, header-safe, of bounded length) and a user id.
+QString SessionProblem(QByteArrayView AJson, const TLumoLoginUserResponse& AResponse) {
+    const QString& token = AResponse.AccessToken();
+    if (MemberType(AJson, "AccessToken") != LumoJson::TType::String) {
+        return QStringLiteral("AccessToken is missing or not a text");
+    }
+    if (token.isEmpty()) {
+        return QStringLiteral("AccessToken is empty");
+    }
+    if (token.size() > kMaxTokenLength) {
+        return QStringLiteral("AccessToken is %1 characters long").arg(token.size());
+    }
+    if (!IsHeaderSafe(token)) {
+        return QStringLiteral("AccessToken holds characters a request header cannot carry");
+    }
+    if (AResponse.UserId() == 0) {
+        return QStringLiteral("UserId is missing or 0");
+    }
+    return {};
+}
+
 } // namespace
+
+void TLumoUserManager::PostSignIn(const QString& APath, const TLumoBaseRequest& ARequest,
+                                  LumoDataIntfsNew::TLumoLoginUserResponse& AResponse) {
+    TLumoBaseNewClient::PostSignIn(APath, ARequest, AResponse,
+                                   [&AResponse](QByteArrayView AJson) { return SessionProblem(AJson, AResponse); });
+}
 
 TLumoUserManager* TLumoUserManager::Instance() {
     std::lock_guard guard(gInstanceLock);

@@ -7,8 +7,8 @@
 // Signs the user in against the current server API, by password, by the host's session id or by
 // a domain account confirmed through single sign-on, and copies each successful reply into the
 // session. Success is the absence of an exception; a failed call leaves the session as it was.
-// A status-200 reply that is not transport text is a failed sign-in (ELumoException), never an
-// empty user.
+// A status-200 reply without a session (not transport text, values of the wrong kinds, no usable
+// token or no user id) is a failed sign-in (ELumoException), never an empty user.
 namespace LumoUserManagerNew {
 
 class TLumoUserManager : public TLumoBaseNewClient {
@@ -34,6 +34,12 @@ public:
 
     // Copies the reply's user into the session (the reply's UserDepartmentId is not kept).
     void UpdateSessionInfo(TLumoUserLoginType ALoginType, const LumoDataIntfsNew::TLumoLoginUserResponse& AResponse);
+
+private:
+    // The base's sign-in post, with what a session needs: a token of printable ASCII (no blanks
+    // around it, at most 4096 characters) sent as a JSON text, and a user id other than 0.
+    void PostSignIn(const QString& APath, const TLumoBaseRequest& ARequest,
+                    LumoDataIntfsNew::TLumoLoginUserResponse& AResponse);
 };
 
 } // namespace LumoUserManagerNew

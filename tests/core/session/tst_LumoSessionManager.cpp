@@ -1,10 +1,14 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/util/OrvidSysUtils.h"
+#include "platform/eventlog/EventLog.h"
 #include "platform/protect/Protect.h"
 #include "platform/settings/Registry.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using platform::registry::RootKey;
 
@@ -21,6 +25,50 @@ void Store(const QString& name, const QString& value) {
 }
 
 TLumoSessionManager* Session() { return TLumoSessionManager::Instance(); }
+
+// Every stored value of the key, to compare before and after.
+QStringList StoredSignIn() {
+    QStringList values;
+    for (const char* name : {"User", "Password", "Login", "Token", "CreateTime"}) {
+        const QString text = Stored(QString::fromLatin1(name));
+        const auto number = platform::registry::ReadDWord(RootKey::CurrentUser, kKey, QString::fromLatin1(name));
+        values << (number ? QString::number(*number) : text);
+    }
+    return values;
+}
+
+// The key file damaged in the ways a user's folder can be.
+enum TDamage { dmShort, dmEmpty, dmReadableByOthers, dmSymlink };
+
+void Damage(const QString& keyFile, TDamage damage) {
+    const QByteArray path = QFile::encodeName(keyFile);
+    switch (damage) {
+    case dmShort:
+    case dmEmpty: {
+        QFile file(keyFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(damage == dmShort ? 16 : 0));
+        break;
+    }
+    case dmReadableByOthers:
+        QCOMPARE(::chmod(path.constData(), 0644), 0);
+        break;
+    case dmSymlink:
+        QVERIFY(QFile::rename(keyFile, keyFile + ".real"));
+        QVERIFY(QFile::link(keyFile + ".real", keyFile));
+        break;
+    }
+}
+
+// The child process of concurrentSignInsNeverMix: saves the sign-ins of one user 50 times.
+int RunSignInWriter(const QString& folder, const QString& user) {
+    platform::registry::SetStoreFolders(folder + "/user", folder + "/machine");
+    platform::protect::SetKeyFile(folder + "/protect.key");
+    for (int round = 0; round < 50; ++round) {
+        Session()->SaveLastSignIn(user, "pw-" + user, true, "tok-" + user, quint32(round));
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -216,6 +264,149 @@ private slots:
         }
     }
 
+    // A damaged or unsafe key writes nothing over the stored secrets: the save raises a text for
+    // the user naming the key file and the way out, the event log says why, the key file is not
+    // replaced, and with the key restored the earlier secrets read back.
+    void unusableKeyLeavesTheStoredSecrets_data() {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("cut short") << int(dmShort) << "holds 16 bytes";
+        QTest::newRow("empty") << int(dmEmpty) << "holds 0 bytes";
+        QTest::newRow("mode 0644") << int(dmReadableByOthers) << "mode 0644";
+        QTest::newRow("symbolic link") << int(dmSymlink) << "symbolic link";
+    }
+    void unusableKeyLeavesTheStoredSecrets() {
+        QFETCH(int, damage);
+        QFETCH(QString, why);
+        const QString keyFile = FDir->filePath("protect.key");
+        Session()->SaveLastSignIn("earlier", "pw-earlier", true, "tok-earlier", 77);
+        const QStringList before = StoredSignIn();
+        QFile original(keyFile);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray key = original.readAll();
+        original.close();
+        Damage(keyFile, TDamage(damage));
+        const QByteArray damaged = QFileInfo(keyFile).isSymLink() ? QByteArray("link") : [&] {
+            QFile f(keyFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+        }();
+
+        QStringList events;
+        platform::eventlog::SetSink([&events](const QString& line) { events << line; });
+        auto restoreLog = qScopeGuard([] { platform::eventlog::SetSink({}); });
+        for (const bool remember : {true, false}) {
+            try {
+                Session()->SaveLastSignIn("later", "pw-later", remember, "tok-later", 88);
+                QFAIL("the sign-in was saved without a usable key");
+            } catch (const ELumoException& e) {
+                QVERIFY2(e.Message().contains(keyFile) && e.Message().contains(QStringLiteral("删除")),
+                         qPrintable(e.Message()));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveUserToken("tok-later"));
+        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveLastUserInfo("later", "pw-later", true));
+        QCOMPARE(StoredSignIn(), before);
+        QVERIFY(!events.isEmpty());
+        QVERIFY2(events.first().contains(why), qPrintable(events.first()));
+
+        // Reading: the password cannot be read (the user signs in by password), and says why.
+        events.clear();
+        QString user, password;
+        bool autoLogin = false;
+        QVERIFY(!Session()->LoadLastUserInfo(user, password, autoLogin));
+        QCOMPARE(user, QStringLiteral("earlier"));
+        QVERIFY(!events.isEmpty());
+
+        // Never replaced behind the user's back.
+        if (TDamage(damage) == dmSymlink) {
+            QVERIFY(QFileInfo(keyFile).isSymLink());
+            QVERIFY(QFile::remove(keyFile));
+        } else {
+            QFile f(keyFile);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), damaged);
+        }
+        // The key restored: what was stored before comes back.
+        QFile restored(keyFile);
+        QVERIFY(restored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(restored.write(key), key.size());
+        restored.close();
+        QCOMPARE(::chmod(QFile::encodeName(keyFile).constData(), 0600), 0);
+        QVERIFY(Session()->LoadLastUserInfo(user, password, autoLogin));
+        QCOMPARE(QStringList({user, password}), QStringList({"earlier", "pw-earlier"}));
+        quint32 ticks = 0;
+        QString token;
+        QVERIFY(Session()->LoadUserTokenAndCreateTime(ticks, token));
+        QCOMPARE(token, QStringLiteral("tok-earlier"));
+    }
+
+    // The way out the message names: with the damaged key removed, the next save makes a new one.
+    void aRemovedKeyIsMadeAgain() {
+        const QString keyFile = FDir->filePath("protect.key");
+        Session()->SaveLastSignIn("a", "pw-a", true, "tok-a", 1);
+        Damage(keyFile, dmShort);
+        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveLastSignIn("b", "pw-b", true, "tok-b", 2));
+        QVERIFY(QFile::remove(keyFile));
+        Session()->SaveLastSignIn("b", "pw-b", true, "tok-b", 2);
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+        QString user, password;
+        bool autoLogin = false;
+        QVERIFY(Session()->LoadLastUserInfo(user, password, autoLogin));
+        QCOMPARE(password, QStringLiteral("pw-b"));
+    }
+
+    // Two programs saving sign-ins into one home at once: whenever the key is looked at, its user,
+    // password and token belong to one sign-in.
+    void concurrentSignInsNeverMix() {
+        const QString folder = FDir->filePath("shared");
+        platform::protect::SetKeyFile(folder + "/protect.key");
+        QVERIFY(!platform::protect::Protect("make the key first").isEmpty());
+        // The reader looks at copies: a copy of the store is one consistent moment of it.
+        const QString snapshot = FDir->filePath("snapshot");
+        QVERIFY(QDir().mkpath(snapshot + "/user"));
+        platform::registry::SetStoreFolders(snapshot + "/user", snapshot + "/machine");
+        QList<QProcess*> writers;
+        for (const QString user : {"alice", "bob"}) {
+            auto* writer = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("LUMO_SIGNIN_WRITER", folder + "|" + user);
+            writer->setProcessEnvironment(env);
+            writer->start(QCoreApplication::applicationFilePath(), {});
+            writers << writer;
+        }
+        const QString live = folder + "/user/registry.ini";
+        int looks = 0;
+        QStringList mixed;
+        const auto look = [&] {
+            QFile::remove(snapshot + "/user/registry.ini");
+            if (!QFile::copy(live, snapshot + "/user/registry.ini")) {
+                return;
+            }
+            QString user, password, token;
+            bool autoLogin = false;
+            quint32 ticks = 0;
+            Session()->LoadLastUserInfo(user, password, autoLogin);
+            Session()->LoadUserTokenAndCreateTime(ticks, token);
+            ++looks;
+            if (password != "pw-" + user || token != "tok-" + user) {
+                mixed << user + "/" + password + "/" + token;
+            }
+        };
+        while (std::any_of(writers.begin(), writers.end(),
+                           [](QProcess* w) { return w->state() != QProcess::NotRunning; })) {
+            look();
+            QTest::qWait(1);
+        }
+        for (QProcess* writer : writers) {
+            QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(30000));
+            QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        look();
+        QVERIFY(looks > 0);
+        QVERIFY2(mixed.isEmpty(), qPrintable(mixed.mid(0, 5).join(", ")));
+    }
+
     void resetClearsTheSignedInUser() {
         auto* s = Session();
         s->SetSessionId("sid");
@@ -238,5 +429,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLumoSessionManager)
+int main(int argc, char** argv) {
+    if (const QString writer = qEnvironmentVariable("LUMO_SIGNIN_WRITER"); !writer.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return RunSignInWriter(writer.section('|', 0, 0), writer.section('|', 1));
+    }
+    QCoreApplication app(argc, argv);
+    TestLumoSessionManager test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_LumoSessionManager.moc"

@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 #include "tests/support/StreamingHttpServer.h"
+#include "tests/support/TrickleHttpServer.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
@@ -120,13 +121,45 @@ private slots:
         QVERIFY2(outcome.ElapsedMs >= 1000 && outcome.ElapsedMs < 4000, qPrintable(QString::number(outcome.ElapsedMs)));
     }
 
-    // Bursts with pauses between them are no trickle: each pause is silence, which only the read
-    // time-out judges.
+    // Bursts with pauses between them arrive when the window's average keeps up with the rate.
     void aReplyInBurstsWithPausesArrives() {
-        TStreamingHttpServer server({.TotalBytes = 300, .ChunkBytes = 100, .ChunkIntervalMs = 700});
+        TStreamingHttpServer server({.TotalBytes = 3000, .ChunkBytes = 600, .ChunkIntervalMs = 300});
         THttpClient::SetDefaultTimeouts(30000, 5000);
-        THttpClient::SetDefaultLowSpeed(1000, 400);
-        QCOMPARE(THttpClient::Send(Request(server.Url("/bursts"))).Body.size(), qsizetype(300));
+        THttpClient::SetDefaultLowSpeed(1000, 1000);
+        QCOMPARE(THttpClient::Send(Request(server.Url("/bursts"))).Body.size(), qsizetype(3000));
+    }
+
+    // Once the reply has begun, too few bytes over the window end it, whatever part of the reply
+    // they are and however the pauses fall: a byte now and then restarts neither the read
+    // time-out's wait nor the window. Against at least 10 bytes a second over one second.
+    void aReplyThatBeganMustKeepComing_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("intervalMs");
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html;charset=utf-8\r\nContent-Length: 8\r\n\r\n";
+        QTest::newRow("a byte every 1.5 windows") << head + "12345678" << int(head.size()) + 1 << 1500;
+        QTest::newRow("status line trickled") << head + "12345678" << 1 << 150;
+        QTest::newRow("header lines trickled") << head + "12345678" << 2 << 300;
+    }
+    void aReplyThatBeganMustKeepComing() {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, step);
+        QFETCH(int, intervalMs);
+        TTrickleHttpServer server(reply, step, intervalMs);
+        THttpClient::SetDefaultTimeouts(30000, 6000);
+        THttpClient::SetDefaultLowSpeed(10, 1000);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const auto got = THttpClient::Send(Request(server.Url("/trickle")));
+            QFAIL(qPrintable(QStringLiteral("the trickle arrived whole after %1 ms").arg(timer.elapsed())));
+        } catch (const EHttpError& e) {
+            QCOMPARE(e.Kind(), EHttpError::hekReadTimeout);
+            QCOMPARE(e.Message(), QStringLiteral("Connect Failed"));
+            QVERIFY2(e.Detail().contains(QStringLiteral("fewer than 10 bytes/s")), qPrintable(e.Detail()));
+        }
+        // The first byte comes after one interval; one window and a little after it, the call ends.
+        QVERIFY2(timer.elapsed() < intervalMs + 2500, qPrintable(QString::number(timer.elapsed())));
     }
 
     void aSlowButSteadyReplyArrives() {

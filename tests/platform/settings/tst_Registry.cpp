@@ -194,6 +194,20 @@ private slots:
         QVERIFY(!ReadString(RootKey::LocalMachine, kKey, "Server"));
     }
 
+    // Several values as one unit: texts and numbers as the single writes store them, and a name
+    // the store cannot hold writes none of them.
+    void severalValuesAreWrittenAsOneUnit() {
+        QVERIFY(WriteString(RootKey::CurrentUser, kKey, "User", "before"));
+        QVERIFY(
+            WriteValues(RootKey::CurrentUser, kKey,
+                        {{"User", QStringLiteral("zhang")}, {"Login", quint32(1)}, {"Token", QStringLiteral("sz:t")}}));
+        QCOMPARE(ReadString(RootKey::CurrentUser, kKey, "User"), std::optional<QString>("zhang"));
+        QCOMPARE(ReadDWord(RootKey::CurrentUser, kKey, "Login"), std::optional<quint32>(1));
+        QCOMPARE(ReadString(RootKey::CurrentUser, kKey, "Token"), std::optional<QString>("sz:t"));
+        QVERIFY(!WriteValues(RootKey::CurrentUser, kKey, {{"User", QStringLiteral("li")}, {"Bad=Name", quint32(2)}}));
+        QCOMPARE(ReadString(RootKey::CurrentUser, kKey, "User"), std::optional<QString>("zhang"));
+    }
+
     void concurrentWritersLoseNothing() {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {

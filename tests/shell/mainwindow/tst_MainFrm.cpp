@@ -1,5 +1,6 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
+#include "platform/protect/Protect.h"
 #include "platform/settings/Registry.h"
 #include "shell/controls/IconFrm.h"
 #include "shell/controls/LumoImageList.h"
@@ -156,6 +157,35 @@ private slots:
         QVERIFY(TLumoSessionManager::Instance()->LoadLastUserInfo(user, password, remember));
         QCOMPARE(password, QStringLiteral("secret "));
         QVERIFY(remember);
+    }
+
+    // A protection key that cannot be used does not fail a correct password: the user is signed in,
+    // told what happened and the way out, and the earlier stored sign-in is left as it was.
+    void anUnusableKeyIsReportedAndLeavesTheStoredSignIn() {
+        QTemporaryDir stores;
+        platform::registry::SetStoreFolders(stores.filePath("user"), stores.filePath("machine"));
+        const QString keyFile = stores.filePath("protect.key");
+        platform::protect::SetKeyFile(keyFile);
+        auto restoreKey = qScopeGuard([] { platform::protect::SetKeyFile({}); });
+        TLumoSessionManager::Instance()->SaveLastSignIn("lisi", "pw", true, "stored-token", 1234);
+        QCOMPARE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther), true);
+        const QString before = [] {
+            QFile f(platform::registry::StoreFile(platform::registry::RootKey::CurrentUser));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        }();
+
+        FApi->AnswerTransport("/api/v1/user/login", User());
+        TLumoPromptScript prompts;
+        ShowForm();
+        Login()->cbAutoLogin()->setChecked(true);
+        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QTRY_VERIFY(FForm->MainFrame());
+        QCOMPARE(prompts.Count(), 1);
+        QVERIFY2(prompts.Messages().value(0).contains(keyFile) && prompts.Messages().value(0).contains("删除"),
+                 qPrintable(prompts.Messages().value(0)));
+        QFile after(platform::registry::StoreFile(platform::registry::RootKey::CurrentUser));
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(after.readAll()), before);
     }
 
     void theLoginFrameStartsFromTheRememberedUser_data() {
@@ -424,20 +454,33 @@ private slots:
         QVERIFY(Login());
     }
 
-    // A status-200 sign-in reply that is not transport text (a proxy's page) signs nobody in:
-    // by password the login frame shows the failure and counts it; by single sign-on or session
-    // id the main form shows its text and then the login frame. Session and stored values stay.
+    // A status-200 sign-in reply that is not transport text (a proxy's page) or holds no session
+    // (no token) signs nobody in: by password the login frame shows the failure and counts it; by
+    // single sign-on or session id the main form shows its text and then the login frame.
+    // Session and stored values stay.
     void anUnreadableSignInReplySignsNobodyIn_data() {
         QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("shown");
         const QString unreadable = QStringLiteral("登录失败：服务器返回的数据无法识别");
-        QTest::newRow("password") << QByteArray("/api/v1/user/login") << unreadable;
-        QTest::newRow("single sign-on") << QByteArray("/api/v1/user/loginex") << unreadable;
-        QTest::newRow("session id") << QByteArray("/api/v1/user/loginbysession")
+        const QByteArray page = "<html><body>Proxy error</body></html>";
+        json noToken = User();
+        noToken.erase("AccessToken");
+        const QByteArray tokenless = EncodeTransportText(noToken);
+        const QByteArray empty = EncodeTransportText(json::object());
+        QTest::newRow("password") << QByteArray("/api/v1/user/login") << page << unreadable;
+        QTest::newRow("single sign-on") << QByteArray("/api/v1/user/loginex") << page << unreadable;
+        QTest::newRow("session id") << QByteArray("/api/v1/user/loginbysession") << page
                                     << QStringLiteral("邮件已过期，请重新登陆");
+        QTest::newRow("password, no token") << QByteArray("/api/v1/user/login") << tokenless << unreadable;
+        QTest::newRow("password, empty object") << QByteArray("/api/v1/user/login") << empty << unreadable;
+        QTest::newRow("single sign-on, no token") << QByteArray("/api/v1/user/loginex") << tokenless << unreadable;
+        QTest::newRow("session id, no token")
+            << QByteArray("/api/v1/user/loginbysession") << tokenless << QStringLiteral("邮件已过期，请重新登陆");
     }
     void anUnreadableSignInReplySignsNobodyIn() {
         QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
         QFETCH(QString, shown);
         QTemporaryDir stores;
         platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"),
@@ -453,7 +496,7 @@ private slots:
         } else if (path.endsWith("loginbysession")) {
             session->SetSessionId(QStringLiteral("mail-7"));
         }
-        FApi->Answer(path, 200, "<html><body>Proxy error</body></html>");
+        FApi->Answer(path, 200, body);
         TLumoPromptScript prompts;
         ShowForm();
         if (path.endsWith("/login")) {

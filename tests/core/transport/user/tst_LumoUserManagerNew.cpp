@@ -255,6 +255,84 @@ private slots:
         QCOMPARE(SessionSnapshot(), before);
     }
 
+    // A decodable reply that holds no session (no usable token, no user id, values of the wrong
+    // kinds) is a failed sign-in with one Chinese text, and the session stays as it was.
+    void signInWithoutASessionFails_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QByteArray>("reply"); // plain JSON, sent as transport text
+        const auto row = [](const char* name, TWay way, nlohmann::ordered_json json) {
+            QTest::newRow(name) << int(way) << QByteArray::fromStdString(json.dump());
+        };
+        const auto with = [](const char* key, nlohmann::ordered_json value) {
+            nlohmann::ordered_json json = UserReply("tok-new", 9, "new");
+            json[key] = std::move(value);
+            return json;
+        };
+        nlohmann::ordered_json noToken = UserReply("tok-new", 9, "new");
+        noToken.erase("AccessToken");
+        nlohmann::ordered_json noUserId = UserReply("tok-new", 9, "new");
+        noUserId.erase("UserId");
+        row("token missing", wayLogin, noToken);
+        row("token missing, sign-on", wayLoginEx, noToken);
+        row("token missing, session id", waySessionId, noToken);
+        row("token empty", wayLogin, with("AccessToken", ""));
+        row("token null", wayLogin, with("AccessToken", nullptr));
+        row("token a number", wayLogin, with("AccessToken", 12345));
+        row("token an object", wayLogin, with("AccessToken", nlohmann::ordered_json::object()));
+        row("token with CR", wayLogin, with("AccessToken", "tok\rX-Injected: 1"));
+        row("token with LF", wayLogin, with("AccessToken", "tok\nX-Injected: 1"));
+        row("token with NUL", wayLogin, with("AccessToken", std::string("tok\0x", 5)));
+        row("token with a blank around it", wayLogin, with("AccessToken", " tok"));
+        row("token of 4097 characters", wayLogin, with("AccessToken", std::string(4097, 'a')));
+        row("token of 20 MB", wayLogin, with("AccessToken", std::string(20 << 20, 'a')));
+        row("empty object", wayLogin, nlohmann::ordered_json::object());
+        row("empty object, session id", waySessionId, nlohmann::ordered_json::object());
+        row("user id missing", wayLogin, noUserId);
+        row("user id 0", wayLoginEx, with("UserId", 0));
+        row("user type a text", wayLogin, with("UserType", "admin"));
+        row("user type out of range", wayLogin, with("UserType", 99));
+        row("apply mode a text, session id", waySessionId, with("ApplyMode", "edit"));
+    }
+    void signInWithoutASessionFails() {
+        QFETCH(int, way);
+        QFETCH(QByteArray, reply);
+        FServer->AnswerTransport("/api/v1/user/login", UserReply("tok-old", 3, "old"));
+        Manager().Login("old", "p");
+        const QStringList before = SessionSnapshot();
+
+        const TScriptedReply answer = TScriptedReply::Raw(200, EncodeTransportText(reply));
+        for (const char* path : {"/api/v1/user/login", "/api/v1/user/loginex", "/api/v1/user/loginbysession"}) {
+            FServer->Answer(path, answer);
+        }
+        TLumoUserManager manager = Manager();
+        try {
+            SignIn(manager, TWay(way), "new");
+            QFAIL("signed in without a session");
+        } catch (const ELumoException& e) {
+            QCOMPARE(e.Message(), QStringLiteral("登录失败：服务器返回的数据无法识别"));
+            QCOMPARE(e.ExceptCode(), QString());
+        }
+        QCOMPARE(SessionSnapshot(), before);
+    }
+
+    // The token bound and the characters a header can carry still let every real token through.
+    void signInTakesAnyHeaderSafeToken_data() {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("4096 characters") << QString(4096, 'a');
+        QTest::newRow("inner blank and punctuation") << QStringLiteral("Bearer a.b-c_d~e+f/g=");
+        QTest::newRow("one character") << QStringLiteral("t");
+    }
+    void signInTakesAnyHeaderSafeToken() {
+        QFETCH(QString, token);
+        FServer->AnswerTransport("/api/v1/user/login", UserReply(token.toStdString(), 4, "ok"));
+        TLumoUserManager manager = Manager();
+        manager.Login("ok", "p");
+        QCOMPARE(Session()->AccessToken(), token);
+        QCOMPARE(Session()->UserLoginType(), ultUserPass);
+        manager.Login("ok", "p");
+        QCOMPARE(FServer->LastRequest().Header("Authorization-basic"), token.toLatin1());
+    }
+
     // Other operations keep the transport's rule: such a reply reads as an empty one.
     void verifyReadsAnUnreadableReplyAsEmpty() {
         FServer->Answer("/api/v1/user/verify", 200, "<html>");
