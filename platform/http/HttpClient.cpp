@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <curl/curl.h>
 
 #include <atomic>
@@ -306,6 +308,11 @@ QString Origin(const QString& url) {
     RaiseConnectFailed(EHttpError::hekTransfer, QStringLiteral("HTTP transfer with %1 failed: %2").arg(origin, why));
 }
 
+bool HasHeader(const THttpRequest& r, const char* name) {
+    return std::any_of(r.Headers.begin(), r.Headers.end(),
+                       [name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 TCurlList BuildHeaderList(const THttpRequest& r) {
     TCurlList list;
     auto add = [&list](const QByteArray& line) {
@@ -328,6 +335,9 @@ TCurlList BuildHeaderList(const THttpRequest& r) {
         add(value.isEmpty() ? name + ';' : name + ": " + value);
     }
     add("Expect:");
+    if (r.OnlyGivenHeaders && !HasHeader(r, "Accept")) {
+        add("Accept:");
+    }
     return list;
 }
 
