@@ -274,6 +274,7 @@ void TGoogleAnalytics::SendData(const QString& AData, std::optional<TClock::time
     request.Method = "POST";
     request.Url = Endpoint();
     request.Headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", UserAgent().toUtf8()}};
+    request.OnlyGivenHeaders = true;
     request.Body = AData.toLatin1();
     request.ConnectTimeoutMs = kConnectTimeoutMs;
     request.ReadTimeoutMs = kReadTimeoutMs;

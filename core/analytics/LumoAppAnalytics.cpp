@@ -61,6 +61,15 @@ bool IsInputEvent(QEvent::Type AType) {
 // runs the frame's default action) names no control of its own.
 bool ExecutesActions(const QObject* AControl) { return InheritsClass(AControl, "QAbstractButton") || IsMenu(AControl); }
 
+// An action owned by a menu is that menu's own item (a plain entry, or one that forwards to an
+// action of a frame), not an action of an action list: choosing it is no action executed, but
+// the item is the component of the action it forwards to.
+bool IsMenuItem(const QObject* AObject) {
+    return InheritsClass(AObject, "QAction") && AObject->parent() && IsMenu(AObject->parent());
+}
+
+bool EndsInput(QEvent::Type AType) { return AType == QEvent::MouseButtonRelease || AType == QEvent::KeyPress; }
+
 QObject* RootOf(QObject* AObject) {
     while (AObject->parent())
         AObject = AObject->parent();
@@ -166,7 +175,13 @@ bool TLumoAppAnalytics::eventFilter(QObject* AWatched, QEvent* AEvent) {
         if (IsInputEvent(AEvent->type()) && AWatched->isWidgetType()) {
             // An action triggered while this input is handled was run by this control; once
             // the event loop is reached again the input is over.
-            FInputControl = AWatched;
+            // In a menu the item chosen is the one it made current (under the mouse, or moved
+            // to with the keys) before the release or the key that chooses it.
+            const QObject* item = FCurrentMenuItem.data();
+            if (IsMenu(AWatched) && EndsInput(AEvent->type()) && item && item->parent() == AWatched)
+                FInputControl = FCurrentMenuItem.data();
+            else
+                FInputControl = AWatched;
             if (!FInputClearPending) {
                 FInputClearPending = true;
                 QTimer::singleShot(0, this, [this] {
@@ -232,6 +247,7 @@ void TLumoAppAnalytics::WindowActivated(QObject* AWindow) {
 
 void TLumoAppAnalytics::ConnectActions(QObject* ARoot) {
     static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("ActionTriggered()"));
+    static const QMetaMethod hovered = staticMetaObject.method(staticMetaObject.indexOfSlot("MenuItemHovered()"));
     QList<QObject*> objects = ARoot->findChildren<QObject*>();
     objects.prepend(ARoot);
     for (QObject* object : objects) {
@@ -241,18 +257,23 @@ void TLumoAppAnalytics::ConnectActions(QObject* ARoot) {
         const int signal = meta->indexOfSignal("triggered(bool)");
         if (signal >= 0)
             connect(object, meta->method(signal), this, slot, Qt::UniqueConnection);
+        const int hover = meta->indexOfSignal("hovered()");
+        if (hover >= 0 && IsMenuItem(object))
+            connect(object, meta->method(hover), this, hovered, Qt::UniqueConnection);
     }
 }
+
+void TLumoAppAnalytics::MenuItemHovered() { FCurrentMenuItem = sender(); }
 
 void TLumoAppAnalytics::ActionTriggered() {
     try {
         const QObject* action = sender();
-        if (!action)
+        if (!action || IsMenuItem(action))
             return;
-        const QObject* control = ExecutingControl(action);
+        const QObject* control = ExecutingControl();
         QString category = ComponentPath(control);
-        // In a menu the action is the menu item itself.
-        if (control && control != action->parent() && IsMenu(control))
+        // An action shown in a menu is itself the item chosen.
+        if (control && IsMenu(control))
             category +=
                 QStringLiteral("/%1[%2]").arg(QLatin1String(action->metaObject()->className()), action->objectName());
         FGoogleAnalytics->LogEvent(category, QStringLiteral("Click"), action->property("text").toString(), 0);
@@ -261,13 +282,14 @@ void TLumoAppAnalytics::ActionTriggered() {
     }
 }
 
-const QObject* TLumoAppAnalytics::ExecutingControl(const QObject* AAction) const {
+const QObject* TLumoAppAnalytics::ExecutingControl() const {
     const QObject* input = FInputControl.data();
-    // The button (a tool button showing the action, a button whose click runs it) or the menu
-    // whose item was chosen; without one the action's owner stands for the control.
-    if (input && ExecutesActions(input))
+    // The button (a tool button showing the action, a button whose click runs it), the menu
+    // item that forwards to it or the menu showing it; an action run otherwise (a shortcut,
+    // Enter in an edit box, code) has no component.
+    if (input && (ExecutesActions(input) || IsMenuItem(input)))
         return input;
-    return AAction->parent();
+    return nullptr;
 }
 
 void TLumoAppAnalytics::KeepAliveTick() {

@@ -18,8 +18,11 @@ class TGoogleAnalytics;
 //     T...Frame) the first time it is shown: a screen view with its class name;
 //   - every action triggered: an event with the path of the control that executed it as
 //     category ("TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]"), "Click" and the
-//     action's text. The control is the button or menu whose click or key ran the action; an
-//     action run otherwise (a shortcut, a timer, code) is represented by its owner;
+//     action's text. The control is the button, the menu item or the menu whose click or key
+//     ran the action; an action run otherwise (a shortcut, Enter in an edit box, a timer, code)
+//     has no control and an empty category. A menu's own items (actions owned by a menu) are
+//     not actions: choosing one reports nothing unless it forwards to an action, which then
+//     reports once with the item as its control;
 //   - every change of the active window: an app view with its object name (its class name when
 //     it has none);
 //   - server failures that the transport reports, as exception hits (LogException).
@@ -55,6 +58,7 @@ protected:
 
 private slots:
     void ActionTriggered();
+    void MenuItemHovered();
     void KeepAliveTick();
     void ReportedObjectDestroyed(QObject* AObject);
 
@@ -65,7 +69,7 @@ private:
     void Report(QObject* AObject);
     void WindowActivated(QObject* AWindow);
     void ConnectActions(QObject* ARoot);
-    const QObject* ExecutingControl(const QObject* AAction) const;
+    const QObject* ExecutingControl() const;
 
     QString FPropertyId;
     std::unique_ptr<TGoogleAnalytics> FGoogleAnalytics;
@@ -75,6 +79,8 @@ private:
     QSet<const QObject*> FReported;
     // The widget the input being handled went to; cleared when the event loop is reached again.
     QPointer<QObject> FInputControl;
+    // The menu item last made current in any menu.
+    QPointer<QObject> FCurrentMenuItem;
     bool FInputClearPending = false;
     // Receives the server failures the transport reports while this instance lives.
     class TExceptionReceiver;

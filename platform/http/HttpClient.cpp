@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <curl/curl.h>
 
 #ifdef __linux__
@@ -375,6 +377,11 @@ QString Origin(const QString& url) {
     RaiseConnectFailed(EHttpError::hekTransfer, QStringLiteral("HTTP transfer with %1 failed: %2").arg(origin, why));
 }
 
+bool HasHeader(const THttpRequest& r, const char* name) {
+    return std::any_of(r.Headers.begin(), r.Headers.end(),
+                       [name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 TCurlList BuildHeaderList(const THttpRequest& r) {
     TCurlList list;
     auto add = [&list](const QByteArray& line) {
@@ -397,6 +404,9 @@ TCurlList BuildHeaderList(const THttpRequest& r) {
         add(value.isEmpty() ? name + ';' : name + ": " + value);
     }
     add("Expect:");
+    if (r.OnlyGivenHeaders && !HasHeader(r, "Accept")) {
+        add("Accept:");
+    }
     return list;
 }
 

@@ -35,6 +35,9 @@ struct THttpRequest {
     // Extra trust anchors (PEM file) used instead of the machine's trusted roots; empty for the
     // machine's roots. Peer certificate and host name are verified in either case.
     QString CaFile;
+    // True: the request carries the headers above and what HTTP itself needs (Host,
+    // Content-Length), nothing libcurl would add of its own (Accept).
+    bool OnlyGivenHeaders = false;
 };
 
 struct THttpResponse {

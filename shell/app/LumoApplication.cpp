@@ -10,6 +10,8 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
+#include "shell/controls/patches/LumoAdvEditBtn.h"
+#include "shell/controls/patches/LumoAdvSmoothButton.h"
 #include "shell/controls/patches/LumoShadowDrawPatch.h"
 #include "shell/diagnostics/ClassMonitor.h"
 #include "shell/diagnostics/LumoDiagnosticsHotKeys.h"
@@ -149,6 +151,10 @@ void InstallLumoProcessHooks() {
     LumoOnModuleUnload(&RemoveDiagnosticsHotKeys);
     InstallShadowDrawPatch();
     LumoOnModuleUnload(&RemoveShadowDrawPatch);
+    InstallAdvEditBtnPatch();
+    LumoOnModuleUnload(&RemoveAdvEditBtnPatch);
+    InstallAdvSmoothButtonPatch();
+    LumoOnModuleUnload(&RemoveAdvSmoothButtonPatch);
 }
 
 void StartLumoAnalytics() {

@@ -117,19 +117,25 @@ void TInspectorForm::Rebuild(QWidget* AWidget) {
     ++FRebuildCount;
     FList->clear();
     FRowControls.clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    // liMain: image 0 for a window that is no control of its own, 1 for a control.
+    const QIcon images[2] = {style()->standardIcon(QStyle::SP_FileIcon),
+                             style()->standardIcon(QStyle::SP_ComputerIcon)};
     int selected = -1;
     int row = 0;
     for (QWidget* w = AWidget; w; w = w->parentWidget(), ++row) {
         const QString className = QString::fromLatin1(w->metaObject()->className());
+        const bool control = IsLibraryControl(w);
         auto* item = new QTreeWidgetItem(FList);
         item->setText(0, QString::number(row + 1));
         item->setText(1, className);
-        item->setText(2, w->objectName());
-        item->setText(3, UnitFileName(w));
-        item->setText(4, InspectorControlText(w));
-        item->setIcon(0, icon);
-        FRowControls << w;
+        if (control) {
+            item->setText(2, w->objectName());
+            item->setText(3, UnitFileName(w));
+            item->setText(4, InspectorControlText(w));
+        }
+        item->setIcon(0, images[control ? 1 : 0]);
+        item->setData(0, Qt::UserRole, control ? 1 : 0);
+        FRowControls << (control ? w : nullptr);
         if (selected < 0 && (className.contains(QLatin1String("Frame")) || className.contains(QLatin1String("Form"))))
             selected = row;
     }
@@ -150,6 +156,17 @@ QString TInspectorForm::Text() const {
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+bool TInspectorForm::IsLibraryControl(const QWidget* AWidget) {
+    // Qt names the inner windows of its composite controls (a scroll area's viewport, a spin
+    // box's edit, a tab widget's stack) "qt_...": they are parts of a control, not controls.
+    return AWidget && !AWidget->objectName().startsWith(QLatin1String("qt_"));
+}
+
+int TInspectorForm::RowImageIndex(int ARow) const {
+    const QTreeWidgetItem* item = FList->topLevelItem(ARow);
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
 }
 
 QString TInspectorForm::UnitFileName(const QObject* AObject) {

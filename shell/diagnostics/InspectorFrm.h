@@ -30,14 +30,19 @@ public:
     // add-in cannot be reached, which on this platform is always.
     static bool SendToIde(const QString& AText, int ACode);
     // The file a widget's class is declared in: the one its class names (Q_CLASSINFO "LumoUnit"),
-    // else the unit of a frame or form of the system; empty for other widgets.
+    // else the unit of a class of the system or the header of a class of Qt.
     static QString UnitFileName(const QObject* AObject);
+    // Whether a widget is a control of its own rather than an inner part of a Qt control; only
+    // a control's row has name, unit, text and the control as its data.
+    static bool IsLibraryControl(const QWidget* AWidget);
 
     QLineEdit* edtInfo() const { return FInfo; }
     QTreeWidget* lvInfoList() const { return FList; }
     QCheckBox* cbAutoRefresh() const { return FAutoRefresh; }
     QTimer* tmRefresh() const { return FTimer; }
     QWidget* RowControl(int ARow) const { return FRowControls.value(ARow); }
+    // The image of a row in liMain: 1 for a control, 0 for an inner part; -1 without the row.
+    int RowImageIndex(int ARow) const;
     int RebuildCount() const { return FRebuildCount; }
     // Every row as its number and cells joined by tabs, one row per line.
     QString Text() const;

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The source file ("CardQueryFram.cpp") of the unit that declares a frame or form class of the
-// system, by class name; empty for other classes. A unit is named after its class with "Frame"
-// shortened to "Fram" and "Form" to "Frm"; units that declare several classes, or whose name
-// differs from that rule, are listed here.
+// The file that declares a class, by class name: for a class of the system the source file of
+// its unit ("CardQueryFram.cpp", "HintEdit.cpp"), for a class of Qt its header ("qlineedit.h");
+// empty for a name of neither kind. A unit is named after its class without the "T", with
+// "Frame" shortened to "Fram" and "Form" to "Frm"; units that declare several classes, or whose
+// name differs from that rule, are listed here.
 QString LumoUnitFileName(const QString& className);

@@ -62,7 +62,7 @@ bool TLumoShadowBox::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QImage TLumoShadowBox::RenderShadow(const QSize& size) {
+QImage TLumoShadowBox::RenderShadow(const QSize& size, int drawAlpha) {
     QImage bitmap(size, QImage::Format_RGB888);
     bitmap.fill(Qt::white);
     {
@@ -81,8 +81,10 @@ QImage TLumoShadowBox::RenderShadow(const QSize& size) {
             const int alpha = (r == 0 && g == 0 && b == 0)         ? 255
                               : (r == 255 && g == 255 && b == 255) ? 0
                                                                    : 255 - (r + g + b) / 3;
-            // A black shadow whose alpha is the darkness; the box's strength is applied on paint.
-            out[x] = qRgba(0, 0, 0, alpha);
+            // A premultiplied grey of the box's strength whose alpha is the darkness; painting
+            // applies the strength once more as the constant alpha.
+            const int grey = drawAlpha * alpha / 255;
+            out[x] = qRgba(grey, grey, grey, alpha);
         }
     }
     return shadow;
@@ -94,5 +96,5 @@ void TLumoShadowBox::paintEvent(QPaintEvent* event) {
         return;
     QPainter p(this);
     p.setOpacity(FDrawAlpha / 255.0);
-    p.drawImage(0, 0, RenderShadow(size()));
+    p.drawImage(0, 0, RenderShadow(size(), FDrawAlpha));
 }

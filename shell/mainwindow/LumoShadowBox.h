@@ -16,8 +16,9 @@ public:
     int DrawAlpha() const { return FDrawAlpha; }
     void SetDrawAlpha(int value);
 
-    // The shadow picture for a box of that size.
-    static QImage RenderShadow(const QSize& size);
+    // The shadow picture for a box of that size and strength (premultiplied): the grey
+    // drawAlpha x alpha / 255 with the blurred box's darkness as alpha.
+    static QImage RenderShadow(const QSize& size, int drawAlpha);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,7 +3,9 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoRestClient.h"
 #include "core/transport/client/LumoServerEndpoints.h"
+#include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/user/LumoUserManagerNew.h"
+#include "core/util/thread/LumoThreadTimer.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/http/HttpClient.h"
@@ -15,6 +17,7 @@
 #include "shell/frames/ModalFram.h"
 #include "shell/mainwindow/LumoExceptionHandler.h"
 #include "shell/mainwindow/LumoImageUtils.h"
+#include "shell/mainwindow/LumoNetSpeedProbe.h"
 #include "shell/mainwindow/LumoProgressNotifier.h"
 #include "shell/mainwindow/LumoSignOnReply.h"
 #include "shell/mainwindow/LumoSystemTicks.h"
@@ -185,6 +188,11 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     RegisterFormService(this);
     FProgressNotifier = std::make_unique<TLumoProgressNotifier>();
     FProgressUpdateCount.storeRelaxed(0);
+    FTestNetworkSpeedTimer = std::make_unique<TLumoThreadTimer>();
+    FTestNetworkSpeedTimer->SetInterval(1000);
+    FTestNetworkSpeedTimer->SetEnabled(false);
+    FTestNetworkSpeedTimer->SetOnTimer([this](TLumoThreadTimer*) { TestNetworkSpeedTimerTimer(); });
+    FDataManager = std::make_unique<TLumoDataQueryManager>();
     ResetUserDisplay();
     alMainUpdate();
 }
@@ -198,7 +206,19 @@ TMainForm::~TMainForm() {
     FProgressNotifier.reset();
     if (FindFormService() == this)
         RegisterFormService(nullptr);
+    // Waits for a probe tick still running before its manager goes.
+    FTestNetworkSpeedTimer.reset();
+    FDataManager.reset();
     --GInstanceCount;
+}
+
+// On the probe timer's worker thread; the timer keeps an exception from leaving it.
+void TMainForm::TestNetworkSpeedTimerTimer() {
+    const QList<TLumoNetSpeedInfo> speeds = LumoMeasureNetSpeeds();
+    if (speeds.isEmpty())
+        return;
+    FDataManager->PostNetSpeed(speeds);
+    FTestNetworkSpeedTimer->SetEnabled(false);
 }
 
 void TMainForm::PostMessage(int msg, qintptr wParam) {

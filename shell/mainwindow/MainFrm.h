@@ -22,7 +22,9 @@ class QLabel;
 class QPushButton;
 class QScreen;
 class QStatusBar;
+class TLumoDataQueryManager;
 class TLumoProgressNotifier;
+class TLumoThreadTimer;
 
 // Window messages the main form posts to itself; the argument travels in WParam.
 inline constexpr int WM_LUMO_USERCOMMAND = 2025; // 1 exit, 2 sign in again, 3 change password, 4 About box
@@ -76,6 +78,8 @@ public:
     QAction* acAbout() const { return FAbout; }
     QFrame* advUserMenuPopup() const { return FUserMenuPopup; }
     TLumoProgressNotifier* ProgressNotifier() const { return FProgressNotifier.get(); }
+    // The network probe's timer: 1000 ms, disabled; nothing in the program enables it.
+    TLumoThreadTimer* TestNetworkSpeedTimer() const { return FTestNetworkSpeedTimer.get(); }
     const QPixmap& BackImage() const { return FBackImage; }
     int ModalDepth() const { return FModalDepth; }
     // How many times the start-up sequence has run (once per form).
@@ -118,6 +122,7 @@ private:
     void LeaveProgram();
     void ShowUserMenu();
     void tmrTimer();
+    void TestNetworkSpeedTimerTimer();
     void alMainUpdate();
 
     QPixmap FBackImage;
@@ -125,6 +130,10 @@ private:
     QPointer<TMainFrame> FMainFrame;
     std::unique_ptr<TLumoProgressNotifier> FProgressNotifier;
     QAtomicInt FProgressUpdateCount;
+    // The dormant network probe: when its timer is enabled, each tick (on the timer's worker)
+    // measures the speed services and posts what it measured through FDataManager, then stops.
+    std::unique_ptr<TLumoDataQueryManager> FDataManager;
+    std::unique_ptr<TLumoThreadTimer> FTestNetworkSpeedTimer;
     bool FIsMainModule = false;
     int FStartCount = 0;
     int FModalDepth = 0;

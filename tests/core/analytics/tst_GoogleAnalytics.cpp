@@ -157,6 +157,12 @@ void TestGoogleAnalytics::headers() {
     const TRecordedRequest request = FServer->LastRequest();
     QCOMPARE(request.Header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     QCOMPARE(request.Header("User-Agent"), QByteArray("LumoTest/1.0"));
+    // No other header: besides these two only what HTTP itself needs to carry the body.
+    QStringList names;
+    for (const auto& header : request.Headers)
+        names << QString::fromLatin1(header.first).toLower();
+    names.sort();
+    QCOMPARE(names, QStringList({"content-length", "content-type", "host", "user-agent"}));
 }
 
 void TestGoogleAnalytics::sessionStartOnFirstHitAndAfterStopSession() {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -80,6 +81,7 @@ private slots:
     void initReplacesInstance();
     void actionCategoryIsPathOfItsControl_data();
     void actionCategoryIsPathOfItsControl();
+    void menuOwnItemsAreNoActions();
     void actionWithoutComponentHasEmptyCategory();
     void windowsAndFramesReportedOnFirstShow();
     void eachActiveWindowChangeReportedOnce();
@@ -167,8 +169,14 @@ void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl_data() {
                                                 << "TMainForm[MainForm]/TPanel[pnlBottom]/QPushButton[btnLinked]";
     QTest::newRow("menu item") << "menu"
                                << "TMainForm[MainForm]/QMenu[pmMain]/QAction[acOk]";
+    QTest::newRow("menu item forwarding to the action") << "forwarding item"
+                                                        << "TMainForm[MainForm]/QMenu[pmMain]/QAction[miOk]";
     QTest::newRow("run by code") << "code"
-                                 << "TMainForm[MainForm]/QActionGroup[acMain]";
+                                 << "";
+    QTest::newRow("shortcut") << "shortcut"
+                              << "";
+    QTest::newRow("Enter in an edit box") << "enter"
+                                          << "";
 }
 
 // The actions belong to the form's action list, as the frames' actions do; the category names
@@ -194,12 +202,24 @@ void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl() {
     auto* menu = new QMenu(&form);
     menu->setObjectName("pmMain");
     menu->addAction(action);
+    // A menu's own item that runs the action, as the tab menu's items do.
+    auto* forwarding = menu->addAction(QString::fromUtf8("确定"));
+    forwarding->setObjectName("miOk");
+    connect(forwarding, &QAction::triggered, action, &QAction::trigger);
+    action->setShortcut(QKeySequence(Qt::Key_F5));
+    action->setShortcutContext(Qt::WindowShortcut);
+    form.addAction(action);
+    // Enter in the edit box runs the action, as the frames' search boxes do.
+    auto* edit = new QLineEdit(panel);
+    connect(edit, &QLineEdit::returnPressed, action, &QAction::trigger);
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(button);
     layout->addWidget(linked);
+    layout->addWidget(edit);
     (new QVBoxLayout(&form))->addWidget(panel);
     int runs = 0;
     connect(action, &QAction::triggered, [&runs] { ++runs; });
+    int earlierClicks = 0;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (how == "default action") {
@@ -210,17 +230,53 @@ void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl() {
         menu->popup(form.mapToGlobal(QPoint(5, 5)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    } else if (how == "forwarding item") {
+        menu->popup(form.mapToGlobal(QPoint(5, 5)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(forwarding).center());
+    } else if (how == "shortcut") {
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        button->setFocus();
+        QTest::keyClick(&form, Qt::Key_F5);
+    } else if (how == "enter") {
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
     } else {
         // An earlier click does not make a later run by code the button's.
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(1);
         QCoreApplication::processEvents();
         runs = 0;
+        earlierClicks = 1;
         action->trigger();
     }
     QCOMPARE(runs, 1); // the action still runs as usual
-    const QStringList clicks = DeliveredSummaries().filter(QStringLiteral("|Click|"));
-    QCOMPARE(clicks.last(), "event|" + category + QString::fromUtf8("|Click|确定"));
+    const QStringList clicks = DeliveredSummaries().filter(QStringLiteral("|Click|")).mid(earlierClicks);
+    // One action executed is one event, whatever ran it.
+    QCOMPARE(clicks, QStringList{"event|" + category + QString::fromUtf8("|Click|确定")});
+}
+
+// The plain items of a menu (the tab menu's page entries, a combo box's clearing item) are no
+// actions: choosing one runs its handler and reports nothing.
+void TestLumoAppAnalytics::menuOwnItemsAreNoActions() {
+    TLumoAppAnalytics::Init(kPropertyId);
+    TMainForm form;
+    form.setObjectName("MainForm");
+    auto* menu = new QMenu(&form);
+    menu->setObjectName("pmPages");
+    QAction* entry = menu->addAction(QString::fromUtf8("卡申请"));
+    int chosen = 0;
+    connect(entry, &QAction::triggered, [&chosen] { ++chosen; });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    menu->popup(form.mapToGlobal(QPoint(5, 5)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    QCOMPARE(chosen, 1);
+    QCOMPARE(DeliveredSummaries().filter(QStringLiteral("|Click|")), QStringList());
 }
 
 void TestLumoAppAnalytics::actionWithoutComponentHasEmptyCategory() {

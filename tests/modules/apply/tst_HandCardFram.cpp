@@ -16,6 +16,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/controls/patches/LumoAdvToolButton.h"
 #include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
@@ -23,7 +24,10 @@
 #include "tests/modules/apply/LineGridInput.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <deque>
@@ -183,6 +187,39 @@ private slots:
         FServer->SetFileError({});
         FServer->SetWorkFlowReply(true);
         FServer->SetRevokeReply(true);
+    }
+
+    // The buttons of the frame's tool bar are the application's tool button: a click first takes
+    // the focus from the field being edited, so its editing is over before the action runs.
+    void toolBarButtonsEndTheEditingBeforeTheirAction() {
+        SignIn(kApplicant, {urApplior});
+        std::unique_ptr<THandCardFrame> frame(NewFrame());
+        FHost->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FHost.get()));
+        const QActionGroup* actions = frame->acStore()->actionGroup();
+        QVERIFY(actions);
+        int toolBarButtons = 0;
+        for (QToolButton* button : frame->findChildren<QToolButton*>()) {
+            if (!button->defaultAction() || button->defaultAction()->actionGroup() != actions)
+                continue;
+            ++toolBarButtons;
+            QVERIFY2(qobject_cast<TLumoAdvToolButton*>(button), qPrintable(button->objectName()));
+        }
+        QVERIFY(toolBarButtons >= 3);
+        auto* store = frame->findChild<QToolButton*>(QStringLiteral("btnStore"));
+        QVERIFY(store && store->isVisible());
+        frame->mmoReasonContent()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), frame->mmoReasonContent());
+        QWidget* focusAtRun = frame->mmoReasonContent();
+        const auto probe =
+            connect(frame->acStore(), &QAction::triggered, [&focusAtRun] { focusAtRun = QApplication::focusWidget(); });
+        {
+            TLumoPromptScript prompts;
+            QTest::mouseClick(store, Qt::LeftButton);
+        }
+        disconnect(probe);
+        QVERIFY(focusAtRun != frame->mmoReasonContent());
+        FHost->hide();
     }
 
     void newFormSetUp() {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -220,7 +221,76 @@ private slots:
                 row = inspector->lvInfoList()->topLevelItem(i);
         QVERIFY(row);
         QCOMPARE(row->text(3), QStringLiteral("PageControlFram.cpp"));
-        QCOMPARE(inspector->lvInfoList()->topLevelItem(0)->text(3), QString()); // a Qt line edit
+        QCOMPARE(inspector->lvInfoList()->topLevelItem(0)->text(3), QStringLiteral("qlineedit.h")); // a Qt line edit
+    }
+
+    void unitOfEveryControlClass_data() {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("grid") << "TLumoDBGrid"
+                              << "LumoDBGridEh.cpp";
+        QTest::newRow("hint edit") << "THintEdit"
+                                   << "HintEdit.cpp";
+        QTest::newRow("start view designer") << "TUIDesigner"
+                                             << "UIControls.cpp";
+        QTest::newRow("overlay panel") << "TWin8Panel"
+                                       << "LumoModalPanel.cpp";
+        QTest::newRow("tool button") << "TLumoAdvToolButton"
+                                     << "LumoAdvToolButton.cpp";
+        QTest::newRow("shape button") << "TPngShapeButton"
+                                      << "PngShapeButton.cpp";
+        QTest::newRow("shadow") << "TLumoShadowBox"
+                                << "LumoShadowBox.cpp";
+        QTest::newRow("Qt edit") << "QLineEdit"
+                                 << "qlineedit.h";
+        QTest::newRow("Qt tree") << "QTreeWidget"
+                                 << "qtreewidget.h";
+        QTest::newRow("Qt combo box list") << "QComboBoxPrivateContainer"
+                                           << "qcombobox_p.h";
+        QTest::newRow("no class of either") << "lowercase"
+                                            << "";
+    }
+
+    // Each class names the file that declares it, and that file is one of the sources.
+    void unitOfEveryControlClass() {
+        QFETCH(QString, className);
+        QFETCH(QString, unit);
+        QCOMPARE(LumoUnitFileName(className), unit);
+        if (!className.startsWith(QLatin1Char('T')))
+            return;
+        const QString root = qEnvironmentVariable("LUMO_SOURCE_DIR");
+        QDirIterator it(root + QStringLiteral("/shell"), {unit}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(it.hasNext(), qPrintable(unit));
+        QFile header(it.next().chopped(4) + QStringLiteral(".h"));
+        QVERIFY(header.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(header.readAll()).contains(QStringLiteral("class %1 ").arg(className)));
+    }
+
+    // A control's row gets image 1, its name, unit, text and the control; an inner window of a
+    // Qt control (a scroll area's viewport) image 0 and its class only.
+    void innerPartsOfAControlAreNoControls() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* area = new QScrollArea(&window);
+        area->setObjectName("sbxMain");
+        layout->addWidget(area);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShowWindowInspector();
+        TInspectorForm* inspector = TInspectorForm::Instance();
+        inspector->RefreshAt(CentreOf(area->viewport()));
+        QTreeWidget* list = inspector->lvInfoList();
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("QWidget"));
+        QCOMPARE(inspector->RowImageIndex(0), 0);
+        for (int cell = 2; cell <= 4; ++cell)
+            QCOMPARE(list->topLevelItem(0)->text(cell), QString());
+        QCOMPARE(inspector->RowControl(0), nullptr);
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("sbxMain"));
+        QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("qscrollarea.h"));
+        QCOMPARE(inspector->RowImageIndex(1), 1);
+        QCOMPARE(inspector->RowControl(1), area);
+        QCOMPARE(inspector->RowImageIndex(2), 1);
     }
 
     // Every frame and form class declared in the sources: the unit column names its header's unit.
@@ -249,8 +319,6 @@ private slots:
             }
         }
         QVERIFY2(seen > 40, qPrintable(QString::number(seen)));
-        QCOMPARE(LumoUnitFileName(QStringLiteral("QLineEdit")), QString());
-        QCOMPARE(LumoUnitFileName(QStringLiteral("TLumoDBGrid")), QString());
     }
 
     void nothingToSendWithoutTheAddIn() { QVERIFY(!TInspectorForm::SendToIde("SampleFrm.cpp", 13)); }

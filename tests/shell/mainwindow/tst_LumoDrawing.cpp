@@ -205,9 +205,41 @@ private slots:
         QVERIFY(!shadow.isVisible());
         control->show();
         QVERIFY(shadow.isVisible());
-        const QImage picture = TLumoShadowBox::RenderShadow(QSize(116, 76));
+        const QImage picture = TLumoShadowBox::RenderShadow(QSize(116, 76), 100);
         QCOMPARE(qAlpha(picture.pixel(58, 38)), 255); // inside the rounded box: full shadow
         QVERIFY(qAlpha(picture.pixel(0, 0)) < 8);     // the corner stays nearly clear
+    }
+
+    // The shadow is a premultiplied grey (strength x darkness / 255) blended with the strength
+    // as constant alpha: on white, dst = grey x D / 255 + 255 x (1 - darkness x D / 255^2).
+    void shadowBlendsPremultipliedGreyWithBothAlphas() {
+        constexpr int D = 100;
+        QWidget parent;
+        QPalette white = parent.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        parent.setPalette(white);
+        parent.setAutoFillBackground(true);
+        parent.resize(200, 140);
+        auto* control = new QWidget(&parent);
+        control->setGeometry(50, 40, 100, 60);
+        TLumoShadowBox shadow(&parent);
+        shadow.SetDrawAlpha(D);
+        shadow.SetControl(control);
+        QCOMPARE(shadow.geometry(), QRect(42, 32, 116, 76));
+        const QImage screen = parent.grab().toImage();
+        const QImage picture = TLumoShadowBox::RenderShadow(shadow.size(), D);
+        for (const QPoint at : {QPoint(58, 38), QPoint(2, 38), QPoint(4, 38), QPoint(58, 3), QPoint(0, 0)}) {
+            const int darkness = qAlpha(picture.pixel(at));
+            QCOMPARE(qRed(picture.pixel(at)), D * darkness / 255);
+            const double expected = (D * darkness / 255) * D / 255.0 + 255.0 * (1.0 - darkness * D / 65025.0);
+            const int painted = qRed(screen.pixel(at + shadow.pos()));
+            QVERIFY2(
+                qAbs(painted - expected) <= 1.5,
+                qPrintable(
+                    QStringLiteral("at %1,%2: %3, formula %4").arg(at.x()).arg(at.y()).arg(painted).arg(expected)));
+        }
+        // The core of the shadow on white: about 194.
+        QVERIFY(qAbs(qRed(screen.pixel(QPoint(58, 38) + shadow.pos())) - 194) <= 1);
     }
 
     void blurNeedsA24BitPicture() {

@@ -1,6 +1,9 @@
+#include "core/analytics/LumoAppAnalytics.h"
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
 #include "platform/protect/Protect.h"
+#include "core/util/thread/LumoThreadTimer.h"
+#include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
 #include "shell/controls/IconFrm.h"
 #include "shell/controls/LumoImageList.h"
@@ -20,15 +23,18 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -111,6 +117,50 @@ private slots:
         FApi.reset();
         FSignOn.reset();
         platform::registry::SetStoreFolders({}, {});
+    }
+
+    // Nothing enables the network probe. Enabled, a tick downloads every speed service twice and
+    // posts, through the older API, one entry per service whose second download answered 200;
+    // then the probe stops.
+    void theNetworkProbeIsDormantAndPostsWhatItMeasured() {
+        platform::config::SetValue(QStringLiteral("NetServerDSSUrl"), FApi->Url("/dss"));
+        platform::config::SetValue(QStringLiteral("NetServerAccountUrl"), FApi->Url("/account"));
+        platform::config::SetValue(QStringLiteral("NetServerAuthUrl"), FApi->Url("/auth"));
+        FApi->Answer("/dss", 200, "0123456789");
+        FApi->Answer("/account", 404, "missing");
+        FApi->Answer("/auth", 200, "abc");
+        FApi->AnswerTransport("/Server/LumoWebServer.dll/data/net", {{"Result", true}});
+        TLumoSessionManager::Instance()->SetLastServer(FApi->Url());
+        TLumoSessionManager::Instance()->SetDomainName(QStringLiteral("zhangsan"));
+        TLumoSessionManager::Instance()->SetUserId(1001);
+        ShowForm();
+        TLumoThreadTimer* timer = FForm->TestNetworkSpeedTimer();
+        QVERIFY(timer);
+        QVERIFY(!timer->Enabled());
+        QVERIFY(!timer->HasWorker());
+        QCOMPARE(timer->Interval(), 1000u);
+
+        timer->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!RequestFor("/Server/LumoWebServer.dll/data/net").Method.isEmpty(), 10000);
+        QTRY_VERIFY(!timer->Enabled());
+        QMap<QByteArray, int> downloads;
+        for (const TRecordedRequest& request : FApi->Requests())
+            if (request.Method == "GET")
+                ++downloads[request.Path];
+        QCOMPARE(downloads.value("/dss"), 2);
+        QCOMPARE(downloads.value("/account"), 2);
+        QCOMPARE(downloads.value("/auth"), 2);
+        const json speeds = RequestFor("/Server/LumoWebServer.dll/data/net").Json()["NetSpeeds"];
+        QCOMPARE(int(speeds.size()), 2);
+        QCOMPARE(speeds[0]["NetServer"].get<int>(), int(nsstDSS));
+        QCOMPARE(speeds[0]["DataSize"].get<qint64>(), 10);
+        QCOMPARE(speeds[0]["DomainName"].get<std::string>(), std::string("zhangsan"));
+        QCOMPARE(speeds[0]["UserId"].get<int>(), 1001);
+        QVERIFY(speeds[0]["Duration"].get<int>() >= 0);
+        QCOMPARE(speeds[1]["NetServer"].get<int>(), int(nsstAuth));
+        QCOMPARE(speeds[1]["DataSize"].get<qint64>(), 3);
+        for (const char* key : {"NetServerDSSUrl", "NetServerAccountUrl", "NetServerAuthUrl"})
+            platform::config::SetValue(QLatin1String(key), QString());
     }
 
     void startsAtTheLoginFrameWithoutHostSignIn() {
@@ -285,6 +335,54 @@ private slots:
         QCOMPARE(frame->advPageList()->currentIndex(), 2);
         frame->miCloseAllPages()->trigger();
         QCOMPARE(frame->advPageList()->count(), 1);
+    }
+
+    // One choice in the tab menu is one action executed, reported once with the menu item as
+    // its control; the page entries are plain items and report nothing.
+    void theTabMenuReportsEachActionOnce() {
+        FApi->Answer("/collect", 200);
+        platform::config::SetValue(QLatin1String(platform::config::kAnalyticsEndpoint), FApi->Url("/collect"));
+        TLumoAppAnalytics::Init(QStringLiteral("UA-42-1"));
+        SignIn();
+        TMainFrame* frame = FForm->MainFrame();
+        frame->OpenModule(frame->Groups().front()->Item(0));
+        frame->OpenModule(frame->Groups().front()->Item(1));
+        QTabBar* tabs = frame->advPageList()->tabBar();
+        QMenu* menu = frame->advPagePopupMenu();
+        const auto choose = [&](const QString& text) {
+            // A right click on a tab, as the window system reports it.
+            const QPoint at = tabs->tabRect(1).center();
+            QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+            QApplication::sendEvent(tabs, &rightClick);
+            QTRY_VERIFY(menu->isVisible());
+            QAction* item = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    item = action;
+            QVERIFY(item);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            QTRY_VERIFY(!menu->isVisible());
+        };
+        choose(QStringLiteral("草稿箱"));
+        QCOMPARE(frame->advPageList()->currentIndex(), 2);
+        choose(frame->miCloseAllPages()->text());
+        QCOMPARE(frame->advPageList()->count(), 1);
+        TLumoAppAnalytics::Done();
+        QStringList clicks;
+        for (const TRecordedRequest& request : FApi->Requests()) {
+            const QUrlQuery hit(QString::fromLatin1(request.Body));
+            if (request.Path == "/collect" && hit.queryItemValue("ea") == QLatin1String("Click"))
+                clicks << hit.queryItemValue("ec", QUrl::FullyDecoded) + '|' +
+                              hit.queryItemValue("el", QUrl::FullyDecoded);
+        }
+        // The sign-in ran its action by code: no control, an empty category.
+        QCOMPARE(clicks.takeFirst(), QStringLiteral("|登录"));
+        QVERIFY2(clicks.size() == 1, qPrintable(clicks.join('\n')));
+        QVERIFY2(clicks[0].startsWith(QStringLiteral("TMainForm[")), qPrintable(clicks[0]));
+        QVERIFY2(clicks[0].endsWith(QStringLiteral("/QMenu[advPagePopupMenu]/QAction[miCloseAllPages]|") +
+                                    frame->acCloseAllPages()->text()),
+                 qPrintable(clicks[0]));
+        platform::config::SetValue(QLatin1String(platform::config::kAnalyticsEndpoint), QString());
     }
 
     void aFormThatCannotBeLoadedOpensNoTab_data() {

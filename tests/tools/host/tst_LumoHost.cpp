@@ -157,6 +157,43 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::topLevelWidgets().size(), 1);
     }
+
+    // After the unload above (DllCanUnloadNow said yes): the module loads again, hands out a new
+    // client, shows its main form inside the host and can be unloaded once more.
+    void aReloadedModuleServesTheHostAgain() {
+        QVERIFY(!FHost.IsLoaded());
+        QVERIFY2(FHost.Load(QStringLiteral(LUMO_MODULE_FILE)), qPrintable(FHost.ErrorString()));
+        QCOMPARE(FHost.CanUnloadNow(), S_OK);
+        void* object = nullptr;
+        QCOMPARE(FHost.GetClassObject(IID_IHalyxHostClient, &object), S_OK);
+        QVERIFY(object);
+        QCOMPARE(FHost.CanUnloadNow(), S_FALSE);
+        static_cast<IHalyxHostClient*>(object)->Release();
+        QCOMPARE(FHost.CanUnloadNow(), S_OK);
+        {
+            QWidget window;
+            window.resize(800, 600);
+            auto* container = new QWidget(&window);
+            THostForm hostForm(&window);
+            QPointer<QWidget> form = FHost.CreateMainForm(hostForm, container);
+            QVERIFY(form);
+            QCOMPARE(QByteArray(form->metaObject()->className()), QByteArray("TMainForm"));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("LoginFrame")));
+            QTest::keyClick(&window, Qt::Key_B);
+            QCOMPARE(FHost.CanUnloadNow(), S_FALSE);
+            delete form.data();
+            FHost.ReleaseClient();
+            QCOMPARE(hostForm.RefCount(), 0u);
+        }
+        QCOMPARE(FHost.CanUnloadNow(), S_OK);
+        QVERIFY2(FHost.Unload(), qPrintable(FHost.ErrorString()));
+        QVERIFY(!dlopen(QFile::encodeName(QStringLiteral(LUMO_MODULE_FILE)).constData(), RTLD_NOW | RTLD_NOLOAD));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
 };
 
 QTEST_MAIN(TestLumoHost)

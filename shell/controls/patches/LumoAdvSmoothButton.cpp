@@ -1,0 +1,42 @@
+#include "shell/controls/patches/LumoAdvSmoothButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> gInstalled{false};
+}
+
+TAdvSmoothButton::TAdvSmoothButton(QWidget* parent) : QPushButton(parent) {}
+
+void TAdvSmoothButton::SetRounding(int value) {
+    FRounding = qMax(0, value);
+    update();
+}
+
+void TAdvSmoothButton::SetComponentStyle(const TAdvSmoothButtonStyle& AStyle) {
+    FStyle = AStyle;
+    if (gInstalled.load())
+        FRounding = 0;
+    update();
+}
+
+void TAdvSmoothButton::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event)
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, FRounding > 0);
+    const QRectF panel = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(FStyle.BorderColor);
+    p.setBrush(isDown() ? FStyle.ColorDown : FStyle.Color);
+    p.drawRoundedRect(panel, FRounding, FRounding);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}
+
+void InstallAdvSmoothButtonPatch() { gInstalled = true; }
+
+void RemoveAdvSmoothButtonPatch() { gInstalled = false; }
+
+bool AdvSmoothButtonPatchInstalled() { return gInstalled.load(); }
