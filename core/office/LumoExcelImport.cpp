@@ -2,23 +2,97 @@
 
 #include "core/office/LumoExcelLayouts.h"
 #include "core/office/LumoXlsxSheetWriter.h"
+#include "core/vocabulary/LumoUtils.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 using platform::XlsxCellKind;
 using platform::XlsxSheet;
 
+namespace {
+
+// Calls AVisit(cell, verdict) for each cell of column A, where verdict is what AJudge said of
+// the cell's text; a shared text is judged once, on the first cell that shows it.
+template <class V, class J, class F> void ForEachColumnACell(const XlsxSheet& ASheet, J&& AJudge, F&& AVisit) {
+    QHash<int, V> judged;
+    for (const platform::XlsxCell& cell : ASheet.Cells()) {
+        if (cell.Col != 0)
+            continue;
+        if (cell.SharedIndex < 0) {
+            if (!AVisit(cell, AJudge(cell.Text)))
+                return;
+            continue;
+        }
+        auto it = judged.constFind(cell.SharedIndex);
+        if (it == judged.cend())
+            it = judged.insert(cell.SharedIndex, AJudge(cell.Text));
+        if (!AVisit(cell, *it))
+            return;
+    }
+}
+
+// An empty cell and the heading are no device numbers. The heading rule is part of the file
+// format, not a caption: never translated.
+bool IsDeviceNumText(const QString& AText) { return !AText.isEmpty() && !AText.contains(QStringLiteral("锁号")); }
+
+int DigitCount(const QString& AText) {
+    int digits = 0;
+    for (const QChar c : AText)
+        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9') ? 1 : 0;
+    return digits;
+}
+
+} // namespace
+
 QStringList TLumoExcelImport::ReadDeviceNumTexts(const QString& AFileName) {
-    // The heading rule is part of the file format, not a caption: never translated.
-    static const QString heading = QStringLiteral("锁号");
     const XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(AFileName);
     QStringList texts;
-    for (const platform::XlsxCell& cell : sheet.Cells()) {
-        if (cell.Col != 0 || cell.Text.isEmpty() || cell.Text.contains(heading))
-            continue;
-        texts.append(cell.Text);
-    }
+    ForEachColumnACell<bool>(sheet, IsDeviceNumText, [&](const platform::XlsxCell& cell, bool AKeep) {
+        if (AKeep)
+            texts.append(cell.Text);
+        return true;
+    });
     return texts;
+}
+
+TLumoExcelImport::TDeviceNumList TLumoExcelImport::ReadDeviceNums(const QString& AFileName, int AMaxDigits) {
+    enum TKind { kSkip, kTooManyDigits, kCounter, kRefused };
+    struct TVerdict {
+        TKind Kind = kSkip;
+        QString Counter;
+    };
+    const auto judge = [AMaxDigits](const QString& AText) -> TVerdict {
+        if (!IsDeviceNumText(AText))
+            return {};
+        if (DigitCount(AText) > AMaxDigits)
+            return {kTooManyDigits, {}};
+        // A text that is no card number is refused as it stands, never sent as some other counter.
+        TLumoDeviceNumRec rec;
+        if (!ParseDeviceNum(AText, rec))
+            return {kRefused, {}};
+        return {kCounter, QString::number(rec.Counter)};
+    };
+    const XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(AFileName);
+    TDeviceNumList list;
+    ForEachColumnACell<TVerdict>(sheet, judge, [&](const platform::XlsxCell& cell, const TVerdict& verdict) {
+        switch (verdict.Kind) {
+        case kSkip:
+            break;
+        case kTooManyDigits:
+            list = TDeviceNumList{};
+            list.TooManyDigits = true;
+            return false;
+        case kCounter:
+            list.Counters.append(verdict.Counter);
+            break;
+        case kRefused:
+            list.Refused.append(cell.Text);
+            break;
+        }
+        return true;
+    });
+    return list;
 }
 
 const QStringList& TLumoExcelImport::ProductTemplateHeadings() {

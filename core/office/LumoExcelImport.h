@@ -16,6 +16,17 @@ public:
     // as a workbook.
     static QStringList ReadDeviceNumTexts(const QString& AFileName);
 
+    // The same list sorted out for an import, each distinct text looked at once however many
+    // cells show it: the decimal counters of the texts that parse as device numbers, the texts
+    // that do not (as they stand), in sheet order. A text with more than AMaxDigits decimal
+    // digits (counted anywhere in it) ends the read with TooManyDigits set and nothing else.
+    struct TDeviceNumList {
+        QStringList Counters;
+        QStringList Refused;
+        bool TooManyDigits = false;
+    };
+    static TDeviceNumList ReadDeviceNums(const QString& AFileName, int AMaxDigits);
+
     // The headings of the product import template, columns A to G.
     static const QStringList& ProductTemplateHeadings();
     // Whether row 0, columns A to G, holds those headings (compared without regard to case).

@@ -46,6 +46,40 @@ private slots:
                  QStringList({"1-23-456789", "123456789", "12345678901", "7"}));
     }
 
+    // Column A sorted out for an import: shared texts judged once however many cells show them,
+    // the result in sheet order as if each cell had been looked at.
+    void deviceNumsOfAnImport_data() {
+        QTest::addColumn<QList<int>>("cells"); // shared-string index, or -1 for the inline "456"
+        QTest::addColumn<QStringList>("counters");
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<bool>("tooManyDigits");
+        const QString longText(10000, QLatin1Char('Z'));
+        QTest::newRow("headings, numbers and a text that is none")
+            << QList<int>{0, 1, 1, -1, 2, 1} << QStringList{"12", "12", "456", "12"} << QStringList{"ABC"} << false;
+        QTest::newRow("too many digits after good numbers")
+            << QList<int>{1, 4, 1} << QStringList{} << QStringList{} << true;
+        QTest::newRow("one long text in 2,000 cells")
+            << QList<int>(2000, 3) << QStringList{} << QStringList(2000, longText) << false;
+        QTest::newRow("the heading in 2,000 cells") << QList<int>(2000, 0) << QStringList{} << QStringList{} << false;
+    }
+    void deviceNumsOfAnImport() {
+        QFETCH(QList<int>, cells);
+        QByteArray rows;
+        for (int r = 0; r < cells.size(); ++r) {
+            const QByteArray cell = cells[r] < 0 ? QByteArray("<c t=\"inlineStr\"><is><t>456</t></is></c>")
+                                                 : "<c t=\"s\"><v>" + QByteArray::number(cells[r]) + "</v></c>";
+            rows += "<row r=\"" + QByteArray::number(r + 1) + "\">" + cell + "<c t=\"s\"><v>4</v></c></row>";
+        }
+        const QByteArray sst = "<si><t>锁号</t></si><si><t>HX12</t></si><si><t>ABC</t></si><si><t>" +
+                               QByteArray(10000, 'Z') + "</t></si><si><t>1234567890</t></si>";
+        const QString path = NewPath();
+        QVERIFY(WriteZip(path, MinimalWorkbook(rows, sst)));
+        const TLumoExcelImport::TDeviceNumList list = TLumoExcelImport::ReadDeviceNums(path, 9);
+        QTEST(list.Counters, "counters");
+        QTEST(list.Refused, "refused");
+        QTEST(list.TooManyDigits, "tooManyDigits");
+    }
+
     void headingOnlyOrEmptyList_data() {
         QTest::addColumn<bool>("heading");
         QTest::newRow("heading only") << true;
