@@ -167,6 +167,30 @@ private slots:
         QVERIFY(!TLumoExcelImport::CellAsDateTime(sheet, 5, 5, value));
     }
 
+    // What a sheet can hold only escaped (a NUL, other controls, a CR, a text that looks like an
+    // escape) is written so that it reads back as it was given.
+    void errorSheetTextsReadBackAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NUL and CR") << QString(QChar(0)) + QStringLiteral("ZA4\r");
+        QTest::newRow("NUL alone") << QString(QChar(0));
+        QTest::newRow("other controls") << QStringLiteral("a\x01"
+                                                          "b\x1f"
+                                                          "c\x0b");
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb");
+        QTest::newRow("tab and line break as they stand") << QStringLiteral("a\tb\nc");
+        QTest::newRow("text that looks like an escape") << QStringLiteral("_x0041_ and _x000D_");
+        QTest::newRow("not a character") << QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b");
+        QTest::newRow("Chinese") << QStringLiteral("锁\r");
+    }
+    void errorSheetTextsReadBackAsWritten() {
+        QFETCH(QString, text);
+        const QString path = NewPath();
+        TLumoExcelImport::WriteErrorDeviceNums(path, {text, QStringLiteral("HX1")});
+        QCOMPARE(XlsxReader::ReadFirstSheet(path).Text(1, 0), text);
+        TLumoExcelImport::WriteErrorDeviceNums(path, {QStringLiteral("HX1"), text});
+        QCOMPARE(XlsxReader::ReadFirstSheet(path).Text(2, 0), text);
+    }
+
     void errorSheet() {
         const QString path = NewPath();
         TLumoExcelImport::WriteErrorDeviceNums(path, {"1-2-3", "99"});

@@ -354,6 +354,13 @@ private slots:
                                          << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有3条锁号错误"}
                                          << bad;
         QTest::newRow("all unreadable") << bad << QString() << QStringList{"无法修改，3条锁号错误"} << bad;
+        // As a sheet writes them: "_x0000_ZA4_x000D_" reads as a NUL, "ZA4" and a CR.
+        const QStringList controls{QString(QChar(0)) + "ZA4\r",
+                                   "A\x01"
+                                   "B",
+                                   "_x0041_"};
+        QTest::newRow("control characters")
+            << controls << QString() << QStringList{"无法修改，3条锁号错误"} << controls;
     }
     void batchChangeRefusesTextsThatAreNoCardNumbers() {
         QFETCH(QStringList, cells);
