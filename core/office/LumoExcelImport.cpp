@@ -36,6 +36,14 @@ template <class V, class J, class F> void ForEachColumnACell(const XlsxSheet& AS
 // format, not a caption: never translated.
 bool IsDeviceNumText(const QString& AText) { return !AText.isEmpty() && !AText.contains(QStringLiteral("锁号")); }
 
+// "A", "B", .. "Z", "AA": the column as a spreadsheet program names it.
+QString ColumnName(int ACol) {
+    QString name;
+    for (int n = ACol + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
 int DigitCount(const QString& AText) {
     int digits = 0;
     for (const QChar c : AText)
@@ -113,19 +121,33 @@ bool TLumoExcelImport::HasProductTemplateHeadings(const XlsxSheet& ASheet) {
     return true;
 }
 
-bool TLumoExcelImport::CellAsDateTime(const XlsxSheet& ASheet, int ARow, int ACol, platform::TDateTime& AValue) {
+bool TLumoExcelImport::CellAsDateTime(const XlsxSheet& ASheet, int ARow, int ACol, platform::TDateTime& AValue,
+                                      QString* ARefusal) {
     const platform::XlsxCell* cell = ASheet.Cell(ARow, ACol);
     if (!cell)
         return false;
+    platform::TDateTime value;
     if (cell->Kind == XlsxCellKind::Number) {
-        AValue = cell->Number;
-        return true;
-    }
-    if (cell->Kind != XlsxCellKind::String)
+        value = cell->Number;
+    } else if (cell->Kind == XlsxCellKind::String) {
+        QString text = cell->Text.trimmed();
+        text.replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (!platform::TDateTime::TryParseWireText(text, value))
+            return false;
+    } else {
         return false;
-    QString text = cell->Text.trimmed();
-    text.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return platform::TDateTime::TryParseWireText(text, AValue);
+    }
+    // 1900-01-01 is day 2; a value that rounds to the millisecond into 10000-01-01 is past the end.
+    static const double first = platform::TDateTime::FromDate(1900, 1, 1).Value();
+    static const double end = platform::TDateTime::FromDate(9999, 12, 31).Value() + 1.0 - 0.5 / 86400000.0;
+    if (!(value.Value() >= first && value.Value() < end)) {
+        if (ARefusal)
+            *ARefusal =
+                QStringLiteral("第%1行%2列的日期不在1900-01-01至9999-12-31之间").arg(ARow + 1).arg(ColumnName(ACol));
+        return false;
+    }
+    AValue = value;
+    return true;
 }
 
 void TLumoExcelImport::WriteErrorDeviceNums(const QString& AFileName, const QStringList& ADeviceNums) {

@@ -34,8 +34,10 @@ public:
 
     // A cell read as a date-time: a number is its day number; a text may be written
     // "yyyy-mm-dd[ hh:nn[:ss]]" or with "/" between the date's parts. False for anything else,
-    // an empty cell included.
-    static bool CellAsDateTime(const platform::XlsxSheet& ASheet, int ARow, int ACol, platform::TDateTime& AValue);
+    // an empty cell included, and for a date outside those a sheet holds (1900-01-01 ..
+    // 9999-12-31): then ARefusal, when given, names the cell's row and column.
+    static bool CellAsDateTime(const platform::XlsxSheet& ASheet, int ARow, int ACol, platform::TDateTime& AValue,
+                               QString* ARefusal = nullptr);
 
     // The error sheet of a batch change: "错误锁号" in A1 and the numbers, as given, from A2 on.
     // Replaces a file of that name once the new one is complete; raises ELumoException.

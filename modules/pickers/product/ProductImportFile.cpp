@@ -20,9 +20,11 @@ bool CheckRow(const platform::XlsxSheet& ASheet, int ARow, const TProductValueCh
         !AChecks.CheckFloatCount(ASheet.Text(ARow, colFloatCount), AReason))
         return false;
     if (AChecks.TrialType == pttDate) {
-        if (!TLumoExcelImport::CellAsDateTime(ASheet, ARow, colStart, AStart) ||
-            !TLumoExcelImport::CellAsDateTime(ASheet, ARow, colEnd, AEnd)) {
-            AReason = QStringLiteral("请输入合法的时间");
+        // A date no sheet can hold is named by its cell; any other bad date gets the general text.
+        QString refusal;
+        if (!TLumoExcelImport::CellAsDateTime(ASheet, ARow, colStart, AStart, &refusal) ||
+            !TLumoExcelImport::CellAsDateTime(ASheet, ARow, colEnd, AEnd, &refusal)) {
+            AReason = refusal.isEmpty() ? QStringLiteral("请输入合法的时间") : refusal;
             return false;
         }
         if (!AChecks.CheckTrialDates(AStart, AEnd, AReason))

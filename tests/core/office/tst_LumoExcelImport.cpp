@@ -144,13 +144,26 @@ private slots:
         QTest::addColumn<QByteArray>("cellXml");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("day");
-        QTest::newRow("day number") << QByteArray("<v>45292.5</v>") << true << 45292.5;
+        QTest::addColumn<QString>("refusal"); // the cell named when its date is outside the sheet's
+        const QString outside = QStringLiteral("第1行A列的日期不在1900-01-01至9999-12-31之间");
+        QTest::newRow("day number") << QByteArray("<v>45292.5</v>") << true << 45292.5 << "";
         QTest::newRow("text with dashes")
-            << QByteArray("<is><t>2024-01-01</t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value();
-        QTest::newRow("text with slashes and time")
-            << QByteArray("<is><t> 2024/1/1 12:00 </t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value() + 0.5;
-        QTest::newRow("not a date") << QByteArray("<is><t>明天</t></is>") << false << 0.0;
-        QTest::newRow("impossible date") << QByteArray("<is><t>2024-02-30</t></is>") << false << 0.0;
+            << QByteArray("<is><t>2024-01-01</t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value() << "";
+        QTest::newRow("text with slashes and time") << QByteArray("<is><t> 2024/1/1 12:00 </t></is>") << true
+                                                    << TDateTime::FromDate(2024, 1, 1).Value() + 0.5 << "";
+        QTest::newRow("not a date") << QByteArray("<is><t>明天</t></is>") << false << 0.0 << "";
+        QTest::newRow("impossible date") << QByteArray("<is><t>2024-02-30</t></is>") << false << 0.0 << "";
+        QTest::newRow("1900-01-01") << QByteArray("<v>2</v>") << true << 2.0 << "";
+        QTest::newRow("9999-12-31 noon") << QByteArray("<v>2958465.5</v>") << true << 2958465.5 << "";
+        QTest::newRow("1899-12-31") << QByteArray("<v>1</v>") << false << 0.0 << outside;
+        QTest::newRow("10000-01-01") << QByteArray("<v>2958466</v>") << false << 0.0 << outside;
+        QTest::newRow("year 0") << QByteArray("<v>-693594</v>") << false << 0.0 << outside;
+        QTest::newRow("1e308") << QByteArray("<v>1e308</v>") << false << 0.0 << outside;
+        QTest::newRow("-1e308") << QByteArray("<v>-1e308</v>") << false << 0.0 << outside;
+        QTest::newRow("1e20") << QByteArray("<v>1e20</v>") << false << 0.0 << outside;
+        QTest::newRow("not a number") << QByteArray("<v>nan</v>") << false << 0.0 << outside;
+        QTest::newRow("infinite") << QByteArray("<v>inf</v>") << false << 0.0 << outside;
+        QTest::newRow("text before 1900") << QByteArray("<is><t>1800-01-01</t></is>") << false << 0.0 << outside;
     }
     void cellAsDateTime() {
         QFETCH(QByteArray, cellXml);
@@ -160,10 +173,15 @@ private slots:
         const QString path = NewPath();
         QVERIFY(WriteZip(path, MinimalWorkbook("<row r=\"1\"><c r=\"A1\"" + type + ">" + cellXml + "</c></row>")));
         const XlsxSheet sheet = XlsxReader::ReadFirstSheet(path);
-        TDateTime value;
+        TDateTime value(7.0);
         QCOMPARE(TLumoExcelImport::CellAsDateTime(sheet, 0, 0, value), ok);
         if (ok)
             QVERIFY(qAbs(value.Value() - day) < 1e-9);
+        else
+            QCOMPARE(value.Value(), 7.0);
+        QString refusal;
+        QCOMPARE(TLumoExcelImport::CellAsDateTime(sheet, 0, 0, value, &refusal), ok);
+        QTEST(refusal, "refusal");
         QVERIFY(!TLumoExcelImport::CellAsDateTime(sheet, 5, 5, value));
     }
 
