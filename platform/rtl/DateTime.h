@@ -33,7 +33,6 @@ public:
     TDateTime DateOnly() const;
 
     // Delphi-style format pattern: yyyy yy mm dd hh nn ss zzz (mm after hh means minutes too).
-    // The empty text for a day number outside 0001-01-01 .. 9999-12-31 (or not a number).
     QString Format(const QString& pattern) const;
     // "yyyy-mm-dd hh:nn:ss".
     QString ToWireText() const;
