@@ -37,6 +37,27 @@ function(lumo_add_test)
   file(MAKE_DIRECTORY ${home}/config ${home}/sysconfig ${home}/data ${home}/cache ${home}/runtime)
 endfunction()
 
+# lumo_fuzz_inputs(target SEEDS folder [DICT file])
+# What a libFuzzer target starts from: its seed folder and, when it has one, its dictionary (both
+# relative to the calling folder). scripts/test-sanitize reads them from <target>.fuzz-inputs
+# beside the binary; a seed folder that is missing or empty stops the configuration here.
+function(lumo_fuzz_inputs target)
+  cmake_parse_arguments(F "" "SEEDS;DICT" "" ${ARGN})
+  get_filename_component(seeds ${F_SEEDS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB seed_files ${seeds}/*)
+  if(NOT seed_files)
+    message(FATAL_ERROR "${target}: no seeds in ${seeds}")
+  endif()
+  set(dict "")
+  if(F_DICT)
+    get_filename_component(dict ${F_DICT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${dict})
+      message(FATAL_ERROR "${target}: no dictionary ${dict}")
+    endif()
+  endif()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}.fuzz-inputs "seeds=${seeds}\ndict=${dict}\n")
+endfunction()
+
 # Gives a target an include root of its own: links under <build>/include-roots/<target>/<folder>/
 # to the headers of the target's folder (that folder only, not its sub-folders, which hold
 # targets of their own). A library passes its root on to whatever links it, so a target can

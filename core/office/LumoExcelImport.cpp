@@ -2,23 +2,105 @@
 
 #include "core/office/LumoExcelLayouts.h"
 #include "core/office/LumoXlsxSheetWriter.h"
+#include "core/vocabulary/LumoUtils.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 using platform::XlsxCellKind;
 using platform::XlsxSheet;
 
+namespace {
+
+// Calls AVisit(cell, verdict) for each cell of column A, where verdict is what AJudge said of
+// the cell's text; a shared text is judged once, on the first cell that shows it.
+template <class V, class J, class F> void ForEachColumnACell(const XlsxSheet& ASheet, J&& AJudge, F&& AVisit) {
+    QHash<int, V> judged;
+    for (const platform::XlsxCell& cell : ASheet.Cells()) {
+        if (cell.Col != 0)
+            continue;
+        if (cell.SharedIndex < 0) {
+            if (!AVisit(cell, AJudge(cell.Text)))
+                return;
+            continue;
+        }
+        auto it = judged.constFind(cell.SharedIndex);
+        if (it == judged.cend())
+            it = judged.insert(cell.SharedIndex, AJudge(cell.Text));
+        if (!AVisit(cell, *it))
+            return;
+    }
+}
+
+// An empty cell and the heading are no device numbers. The heading rule is part of the file
+// format, not a caption: never translated.
+bool IsDeviceNumText(const QString& AText) { return !AText.isEmpty() && !AText.contains(QStringLiteral("锁号")); }
+
+// "A", "B", .. "Z", "AA": the column as a spreadsheet program names it.
+QString ColumnName(int ACol) {
+    QString name;
+    for (int n = ACol + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
+int DigitCount(const QString& AText) {
+    int digits = 0;
+    for (const QChar c : AText)
+        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9') ? 1 : 0;
+    return digits;
+}
+
+} // namespace
+
 QStringList TLumoExcelImport::ReadDeviceNumTexts(const QString& AFileName) {
-    // The heading rule is part of the file format, not a caption: never translated.
-    static const QString heading = QStringLiteral("锁号");
     const XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(AFileName);
     QStringList texts;
-    for (const platform::XlsxCell& cell : sheet.Cells()) {
-        if (cell.Col != 0 || cell.Text.isEmpty() || cell.Text.contains(heading))
-            continue;
-        texts.append(cell.Text);
-    }
+    ForEachColumnACell<bool>(sheet, IsDeviceNumText, [&](const platform::XlsxCell& cell, bool AKeep) {
+        if (AKeep)
+            texts.append(cell.Text);
+        return true;
+    });
     return texts;
+}
+
+TLumoExcelImport::TDeviceNumList TLumoExcelImport::ReadDeviceNums(const QString& AFileName, int AMaxDigits) {
+    enum TKind { kSkip, kTooManyDigits, kCounter, kRefused };
+    struct TVerdict {
+        TKind Kind = kSkip;
+        QString Counter;
+    };
+    const auto judge = [AMaxDigits](const QString& AText) -> TVerdict {
+        if (!IsDeviceNumText(AText))
+            return {};
+        if (DigitCount(AText) > AMaxDigits)
+            return {kTooManyDigits, {}};
+        // A text that is no card number is refused as it stands, never sent as some other counter.
+        TLumoDeviceNumRec rec;
+        if (!ParseDeviceNum(AText, rec))
+            return {kRefused, {}};
+        return {kCounter, QString::number(rec.Counter)};
+    };
+    const XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(AFileName);
+    TDeviceNumList list;
+    ForEachColumnACell<TVerdict>(sheet, judge, [&](const platform::XlsxCell& cell, const TVerdict& verdict) {
+        switch (verdict.Kind) {
+        case kSkip:
+            break;
+        case kTooManyDigits:
+            list = TDeviceNumList{};
+            list.TooManyDigits = true;
+            return false;
+        case kCounter:
+            list.Counters.append(verdict.Counter);
+            break;
+        case kRefused:
+            list.Refused.append(cell.Text);
+            break;
+        }
+        return true;
+    });
+    return list;
 }
 
 const QStringList& TLumoExcelImport::ProductTemplateHeadings() {
@@ -39,19 +121,33 @@ bool TLumoExcelImport::HasProductTemplateHeadings(const XlsxSheet& ASheet) {
     return true;
 }
 
-bool TLumoExcelImport::CellAsDateTime(const XlsxSheet& ASheet, int ARow, int ACol, platform::TDateTime& AValue) {
+bool TLumoExcelImport::CellAsDateTime(const XlsxSheet& ASheet, int ARow, int ACol, platform::TDateTime& AValue,
+                                      QString* ARefusal) {
     const platform::XlsxCell* cell = ASheet.Cell(ARow, ACol);
     if (!cell)
         return false;
+    platform::TDateTime value;
     if (cell->Kind == XlsxCellKind::Number) {
-        AValue = cell->Number;
-        return true;
-    }
-    if (cell->Kind != XlsxCellKind::String)
+        value = cell->Number;
+    } else if (cell->Kind == XlsxCellKind::String) {
+        QString text = cell->Text.trimmed();
+        text.replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (!platform::TDateTime::TryParseWireText(text, value))
+            return false;
+    } else {
         return false;
-    QString text = cell->Text.trimmed();
-    text.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return platform::TDateTime::TryParseWireText(text, AValue);
+    }
+    // 1900-01-01 is day 2; a value that rounds to the millisecond into 10000-01-01 is past the end.
+    static const double first = platform::TDateTime::FromDate(1900, 1, 1).Value();
+    static const double end = platform::TDateTime::FromDate(9999, 12, 31).Value() + 1.0 - 0.5 / 86400000.0;
+    if (!(value.Value() >= first && value.Value() < end)) {
+        if (ARefusal)
+            *ARefusal =
+                QStringLiteral("第%1行%2列的日期不在1900-01-01至9999-12-31之间").arg(ARow + 1).arg(ColumnName(ACol));
+        return false;
+    }
+    AValue = value;
+    return true;
 }
 
 void TLumoExcelImport::WriteErrorDeviceNums(const QString& AFileName, const QStringList& ADeviceNums) {

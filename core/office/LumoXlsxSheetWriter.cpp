@@ -27,6 +27,51 @@ namespace {
 }
 
 const QString kIncomplete = QStringLiteral("写入的文件不完整，可能是磁盘空间不足");
+// The file is whole but a cell reads back otherwise than it was written: the disk is not the cause.
+const QString kReadsOtherwise = QStringLiteral("写入的内容读回时与原内容不一致");
+
+bool IsHexDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// "_xHHHH_" at i: how a sheet writes a character XML cannot hold.
+bool IsEscapeAt(const QString& AText, qsizetype i) {
+    if (i + 6 >= AText.size() || AText[i] != QLatin1Char('_') || AText[i + 1] != QLatin1Char('x') ||
+        AText[i + 6] != QLatin1Char('_'))
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k)
+        if (!IsHexDigit(AText[k]))
+            return false;
+    return true;
+}
+
+// A character that XML text cannot carry as it stands: NUL would end the C string the library
+// takes, the other controls are not XML characters, and a CR would be read back as a LF.
+bool NeedsEscape(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+}
+
+// The cell text as the library must be given it to read back as written: such characters as
+// "_xHHHH_", and a "_" that begins such a sequence in the text itself as "_x005F_", as
+// spreadsheet programs write them. Most texts need nothing and are given back as they are.
+QString CellTextForLibrary(const QString& AText) {
+    qsizetype i = 0;
+    while (i < AText.size() && !NeedsEscape(AText[i]) && !IsEscapeAt(AText, i))
+        ++i;
+    if (i == AText.size())
+        return AText;
+    QString out = AText.left(i);
+    out.reserve(AText.size() + 16);
+    for (; i < AText.size(); ++i) {
+        if (NeedsEscape(AText[i]) || IsEscapeAt(AText, i))
+            out += QStringLiteral("_x%1_").arg(QString::number(AText[i].unicode(), 16).toUpper(), 4, QLatin1Char('0'));
+        else
+            out += AText[i];
+    }
+    return out;
+}
 
 } // namespace
 
@@ -110,14 +155,19 @@ void TLumoXlsxSheetWriter::SetColumnWidth(int ACol, double AWidth) {
 void TLumoXlsxSheetWriter::WriteText(int ARow, int ACol, const QString& AText) {
     if (AText.isEmpty())
         return WriteEmpty(ARow, ACol);
+    const QString text = CellTextForLibrary(AText);
     // One reused buffer: exports write a text into most cells of a hundred thousand rows.
-    FBuffer.resize(AText.size() * 3 + 1);
+    FBuffer.resize(text.size() * 3 + 1);
     QStringEncoder encoder(QStringEncoder::Utf8);
-    char* end = encoder.appendToBuffer(FBuffer.data(), AText);
+    char* end = encoder.appendToBuffer(FBuffer.data(), text);
     *end = '\0';
     Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
-    // Kept as the file holds it (a lone surrogate becomes U+FFFD on the way).
-    Written(ARow, ACol, QString::fromUtf8(FBuffer.constData(), end - FBuffer.constData()), 0, false);
+    // Kept as the file holds it (a lone surrogate becomes U+FFFD on the way); an escaped text
+    // is longer than the one given.
+    Written(ARow, ACol,
+            text.size() == AText.size() ? QString::fromUtf8(FBuffer.constData(), end - FBuffer.constData())
+                                        : QString::fromUtf8(AText.toUtf8()),
+            0, false);
 }
 
 void TLumoXlsxSheetWriter::WriteInteger(int ARow, int ACol, qint64 AValue) {
@@ -146,7 +196,7 @@ void TLumoXlsxSheetWriter::MergeText(int AFirstRow, int AFirstCol, int ALastRow,
         WriteText(AFirstRow, AFirstCol, AText);
         return;
     }
-    const QByteArray text = AText.toUtf8();
+    const QByteArray text = CellTextForLibrary(AText).toUtf8();
     Check(worksheet_merge_range(FSheet, lxw_row_t(AFirstRow), lxw_col_t(AFirstCol), lxw_row_t(ALastRow),
                                 lxw_col_t(ALastCol), text.constData(), FMergeFormat),
           "merged range");
@@ -170,7 +220,7 @@ void TLumoXlsxSheetWriter::Commit() {
         VerifyReadBack();
     } catch (const platform::XlsxError& e) {
         Abandon();
-        WriteFailed(FFileName, kIncomplete, e.Detail());
+        WriteFailed(FFileName, e.Message() == kReadsOtherwise ? kReadsOtherwise : kIncomplete, e.Detail());
     }
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(FTempName).toStdString(), QFile::encodeName(FFileName).toStdString(), ec);
@@ -204,7 +254,9 @@ void TLumoXlsxSheetWriter::VerifyReadBack() const {
                       (FLastIsNumber ? last->Kind == platform::XlsxCellKind::Number &&
                                            qAbs(last->Number - FLastNumber) <= 1e-9 * qMax(1.0, qAbs(FLastNumber))
                                      : last->Text == FLastText || FLastText.contains(QLatin1String("_x")));
+    // A cut write loses rows; a whole file whose last cell differs was not cut by a full disk.
     if (!same || sheet.LastRow() != FLastRow)
         throw platform::XlsxError(
+            sheet.LastRow() < FLastRow ? kIncomplete : kReadsOtherwise,
             QStringLiteral("the last cell (row %1, column %2) reads back otherwise").arg(FLastRow).arg(FLastCol));
 }

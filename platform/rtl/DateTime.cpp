@@ -66,6 +66,10 @@ QString TDateTime::Format(const QString& pattern) const {
     const QDateTime dt = ToQDateTime();
     const QDate d = dt.date();
     const QTime t = dt.time();
+    // A four-digit year holds 0001 to 9999; outside them, or without a date at all, there is no
+    // text that would read back as this value, so none is made.
+    if (!d.isValid() || !t.isValid() || d.year() < 1 || d.year() > 9999)
+        return {};
     QString out;
     out.reserve(pattern.size() + 8);
     bool lastWasHour = false;

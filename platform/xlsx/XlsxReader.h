@@ -38,6 +38,9 @@ struct XlsxCell {
     XlsxCellKind Kind = XlsxCellKind::Empty;
     QString Text;
     double Number = 0.0; // numbers and booleans (1/0)
+    // The cell's place in the shared-strings table, -1 for a text of its own or another kind.
+    // Cells with one index hold one text, so work on a text can be done once per index.
+    int SharedIndex = -1;
 };
 
 // Bounds for untrusted files. Sizes are uncompressed bytes as actually inflated, not as declared.
@@ -48,6 +51,10 @@ struct XlsxLimits {
     qint64 MaxTotalSize = 256ll * 1024 * 1024;
     qint64 MaxSharedStrings = 4'000'000;
     qint64 MaxCells = 4'000'000;
+    // Characters of cell text a read hands out, a shared string counted once for every cell that
+    // shows it: a small file can show one long string in every cell, and each reader of the
+    // sheet would go through it as often.
+    qint64 MaxTextChars = 32'000'000;
 
     // No bound beyond what the machine holds, for a file the program wrote itself.
     static XlsxLimits Unbounded() {
@@ -57,7 +64,8 @@ struct XlsxLimits {
                 .MaxEntrySize = kAny,
                 .MaxTotalSize = kAny,
                 .MaxSharedStrings = kAny,
-                .MaxCells = kAny};
+                .MaxCells = kAny,
+                .MaxTextChars = kAny};
     }
 };
 

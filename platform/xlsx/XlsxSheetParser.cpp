@@ -165,6 +165,7 @@ void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteAr
     XlsxXmlScanner xml(bytes, part);
     bool sawRoot = false, inData = false, sorted = true;
     int row = -1, nextCol = 0;
+    qint64 textChars = 0;
     QString value;
 
     while (true) {
@@ -266,6 +267,7 @@ void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteAr
                     QStringLiteral("The part %1 refers to a missing shared string %2").arg(part, value.left(40)));
             cell.Kind = XlsxCellKind::String;
             cell.Text = sharedStrings.at(index);
+            cell.SharedIndex = int(index);
         } else if (type == "b") {
             cell.Kind = XlsxCellKind::Boolean;
             cell.Number = QStringView(value).trimmed() == QLatin1String("1") ? 1.0 : 0.0;
@@ -288,6 +290,13 @@ void XlsxSheetBuilder::Fill(XlsxSheet& sheet, const QString& name, const QByteAr
 
         if (qint64(cells.size()) >= limits.MaxCells)
             throw XlsxError(QStringLiteral("The sheet holds more than %1 cells").arg(limits.MaxCells));
+        textChars += cell.Text.size();
+        if (textChars > limits.MaxTextChars)
+            throw XlsxError(QStringLiteral("文件中单元格的文字超过%1个字符，无法读取").arg(limits.MaxTextChars),
+                            QStringLiteral("The cells of %1 show more than %2 characters of text (at row %3)")
+                                .arg(part)
+                                .arg(limits.MaxTextChars)
+                                .arg(cell.Row + 1));
         if (!cells.empty()) {
             const XlsxCell& last = cells.back();
             if (last.Row > cell.Row || (last.Row == cell.Row && last.Col >= cell.Col))

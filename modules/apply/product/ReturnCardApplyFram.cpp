@@ -32,7 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 using namespace LumoModuleWidgets;
 using namespace CardApplyTexts;
@@ -122,20 +122,10 @@ QList<TLumoDeviceStateType> TReturnCardApplyFrame::ApproverStates(TLumoReturnCar
 
 bool TReturnCardApplyFrame::ReadDeviceNumFile(const QString& AFileName, QStringList& ADeviceNums,
                                               QStringList& ARefused) {
-    ADeviceNums.clear();
-    ARefused.clear();
-    for (const QString& text : TLumoExcelImport::ReadDeviceNumTexts(AFileName)) {
-        const auto digits = std::count_if(text.begin(), text.end(),
-                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-        if (digits > MaxDeviceDigits)
-            return false;
-        TLumoDeviceNumRec rec;
-        if (ParseDeviceNum(text, rec))
-            ADeviceNums << QString::number(rec.Counter);
-        else
-            ARefused << text;
-    }
-    return true;
+    TLumoExcelImport::TDeviceNumList list = TLumoExcelImport::ReadDeviceNums(AFileName, MaxDeviceDigits);
+    ADeviceNums = std::move(list.Counters);
+    ARefused = std::move(list.Refused);
+    return !list.TooManyDigits;
 }
 
 QString TReturnCardApplyFrame::JoinTags(const QStringList& ATags, int ACount) {
@@ -360,7 +350,17 @@ void TReturnCardApplyFrame::ImportCards() {
         return;
     QStringList deviceNums;
     QStringList unreadable;
-    if (!ReadDeviceNumFile(fileName, deviceNums, unreadable)) {
+    // A large sheet takes a while to read: the indicator shows before the first byte is read.
+    bool read = false;
+    GetFormService()->BeginProgress(QStringLiteral("正在读取文件，请稍等..."));
+    try {
+        read = ReadDeviceNumFile(fileName, deviceNums, unreadable);
+    } catch (...) {
+        GetFormService()->EndProgress();
+        throw;
+    }
+    GetFormService()->EndProgress();
+    if (!read) {
         ShowInfo(QStringLiteral("导入的锁号数字位数不能超过9位，请修改后重新导入"));
         return;
     }

@@ -22,8 +22,9 @@ platform::TDateTime DateCell(const platform::XlsxSheet& ASheet, int ARow, int AC
     if (text.trimmed().isEmpty() && !ANeeded)
         return {};
     platform::TDateTime value;
-    if (!TLumoExcelImport::CellAsDateTime(ASheet, ARow, ACol, value))
-        throw platform::Exception(QStringLiteral("'%1'不是有效的日期时间").arg(text));
+    QString refusal; // a date no sheet can hold is named by its cell
+    if (!TLumoExcelImport::CellAsDateTime(ASheet, ARow, ACol, value, &refusal))
+        throw platform::Exception(refusal.isEmpty() ? QStringLiteral("'%1'不是有效的日期时间").arg(text) : refusal);
     return value;
 }
 

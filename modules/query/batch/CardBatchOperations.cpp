@@ -47,13 +47,6 @@ template <class F> void InProgress(const QString& AMessage, F&& AWork) {
     GetFormService()->EndProgress();
 }
 
-int DigitCount(const QString& AText) {
-    int digits = 0;
-    for (const QChar c : AText)
-        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9') ? 1 : 0;
-    return digits;
-}
-
 TLumoCardInfo CardOfRow(const platform::TMemTableEh& ACards, int ARow) {
     TLumoCardInfo card;
     card.CardId = int(ACards.AsInteger(ARow, QStringLiteral("id")));
@@ -210,25 +203,21 @@ bool TCardBatchOperations::ReadAndCheck(TCheckOutcome& AOutcome) {
         return false;
     }
     FImportExcelFileName = fileName;
-    QStringList texts;
-    try {
-        texts = TLumoExcelImport::ReadDeviceNumTexts(fileName);
-    } catch (const platform::Exception&) {
-        throw ELumoException(QStringLiteral("文件内容不正确，请检查"));
-    }
-    QStringList nums;
-    for (const QString& text : texts) {
-        if (DigitCount(text) > kMaxDeviceNumDigits) {
-            LumoPromptUtils::ShowInfo(QStringLiteral("导入的锁号数字位数不能超过9位，请修改后重新导入"));
-            return false;
+    // A large sheet takes a while to read: the indicator shows before the first byte is read.
+    TLumoExcelImport::TDeviceNumList list;
+    InProgress(QStringLiteral("正在读取文件，请稍等..."), [&] {
+        try {
+            list = TLumoExcelImport::ReadDeviceNums(fileName, kMaxDeviceNumDigits);
+        } catch (const platform::Exception&) {
+            throw ELumoException(QStringLiteral("文件内容不正确，请检查"));
         }
-        // A text that is no card number is refused as it stands, never sent as some other counter.
-        TLumoDeviceNumRec rec;
-        if (ParseDeviceNum(text, rec))
-            nums << QString::number(rec.Counter);
-        else
-            AOutcome.RefusedNums << text;
+    });
+    if (list.TooManyDigits) {
+        LumoPromptUtils::ShowInfo(QStringLiteral("导入的锁号数字位数不能超过9位，请修改后重新导入"));
+        return false;
     }
+    const QStringList& nums = list.Counters;
+    AOutcome.RefusedNums = list.Refused;
     if (nums.isEmpty() && AOutcome.RefusedNums.isEmpty()) {
         LumoPromptUtils::ShowInfo(QStringLiteral("导入的Excel中锁号数量为0，请修改Excel后再重新导入"));
         return false;

@@ -46,6 +46,40 @@ private slots:
                  QStringList({"1-23-456789", "123456789", "12345678901", "7"}));
     }
 
+    // Column A sorted out for an import: shared texts judged once however many cells show them,
+    // the result in sheet order as if each cell had been looked at.
+    void deviceNumsOfAnImport_data() {
+        QTest::addColumn<QList<int>>("cells"); // shared-string index, or -1 for the inline "456"
+        QTest::addColumn<QStringList>("counters");
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<bool>("tooManyDigits");
+        const QString longText(10000, QLatin1Char('Z'));
+        QTest::newRow("headings, numbers and a text that is none")
+            << QList<int>{0, 1, 1, -1, 2, 1} << QStringList{"12", "12", "456", "12"} << QStringList{"ABC"} << false;
+        QTest::newRow("too many digits after good numbers")
+            << QList<int>{1, 4, 1} << QStringList{} << QStringList{} << true;
+        QTest::newRow("one long text in 2,000 cells")
+            << QList<int>(2000, 3) << QStringList{} << QStringList(2000, longText) << false;
+        QTest::newRow("the heading in 2,000 cells") << QList<int>(2000, 0) << QStringList{} << QStringList{} << false;
+    }
+    void deviceNumsOfAnImport() {
+        QFETCH(QList<int>, cells);
+        QByteArray rows;
+        for (int r = 0; r < cells.size(); ++r) {
+            const QByteArray cell = cells[r] < 0 ? QByteArray("<c t=\"inlineStr\"><is><t>456</t></is></c>")
+                                                 : "<c t=\"s\"><v>" + QByteArray::number(cells[r]) + "</v></c>";
+            rows += "<row r=\"" + QByteArray::number(r + 1) + "\">" + cell + "<c t=\"s\"><v>4</v></c></row>";
+        }
+        const QByteArray sst = "<si><t>锁号</t></si><si><t>HX12</t></si><si><t>ABC</t></si><si><t>" +
+                               QByteArray(10000, 'Z') + "</t></si><si><t>1234567890</t></si>";
+        const QString path = NewPath();
+        QVERIFY(WriteZip(path, MinimalWorkbook(rows, sst)));
+        const TLumoExcelImport::TDeviceNumList list = TLumoExcelImport::ReadDeviceNums(path, 9);
+        QTEST(list.Counters, "counters");
+        QTEST(list.Refused, "refused");
+        QTEST(list.TooManyDigits, "tooManyDigits");
+    }
+
     void headingOnlyOrEmptyList_data() {
         QTest::addColumn<bool>("heading");
         QTest::newRow("heading only") << true;
@@ -110,13 +144,26 @@ private slots:
         QTest::addColumn<QByteArray>("cellXml");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("day");
-        QTest::newRow("day number") << QByteArray("<v>45292.5</v>") << true << 45292.5;
+        QTest::addColumn<QString>("refusal"); // the cell named when its date is outside the sheet's
+        const QString outside = QStringLiteral("第1行A列的日期不在1900-01-01至9999-12-31之间");
+        QTest::newRow("day number") << QByteArray("<v>45292.5</v>") << true << 45292.5 << "";
         QTest::newRow("text with dashes")
-            << QByteArray("<is><t>2024-01-01</t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value();
-        QTest::newRow("text with slashes and time")
-            << QByteArray("<is><t> 2024/1/1 12:00 </t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value() + 0.5;
-        QTest::newRow("not a date") << QByteArray("<is><t>明天</t></is>") << false << 0.0;
-        QTest::newRow("impossible date") << QByteArray("<is><t>2024-02-30</t></is>") << false << 0.0;
+            << QByteArray("<is><t>2024-01-01</t></is>") << true << TDateTime::FromDate(2024, 1, 1).Value() << "";
+        QTest::newRow("text with slashes and time") << QByteArray("<is><t> 2024/1/1 12:00 </t></is>") << true
+                                                    << TDateTime::FromDate(2024, 1, 1).Value() + 0.5 << "";
+        QTest::newRow("not a date") << QByteArray("<is><t>明天</t></is>") << false << 0.0 << "";
+        QTest::newRow("impossible date") << QByteArray("<is><t>2024-02-30</t></is>") << false << 0.0 << "";
+        QTest::newRow("1900-01-01") << QByteArray("<v>2</v>") << true << 2.0 << "";
+        QTest::newRow("9999-12-31 noon") << QByteArray("<v>2958465.5</v>") << true << 2958465.5 << "";
+        QTest::newRow("1899-12-31") << QByteArray("<v>1</v>") << false << 0.0 << outside;
+        QTest::newRow("10000-01-01") << QByteArray("<v>2958466</v>") << false << 0.0 << outside;
+        QTest::newRow("year 0") << QByteArray("<v>-693594</v>") << false << 0.0 << outside;
+        QTest::newRow("1e308") << QByteArray("<v>1e308</v>") << false << 0.0 << outside;
+        QTest::newRow("-1e308") << QByteArray("<v>-1e308</v>") << false << 0.0 << outside;
+        QTest::newRow("1e20") << QByteArray("<v>1e20</v>") << false << 0.0 << outside;
+        QTest::newRow("not a number") << QByteArray("<v>nan</v>") << false << 0.0 << outside;
+        QTest::newRow("infinite") << QByteArray("<v>inf</v>") << false << 0.0 << outside;
+        QTest::newRow("text before 1900") << QByteArray("<is><t>1800-01-01</t></is>") << false << 0.0 << outside;
     }
     void cellAsDateTime() {
         QFETCH(QByteArray, cellXml);
@@ -126,11 +173,40 @@ private slots:
         const QString path = NewPath();
         QVERIFY(WriteZip(path, MinimalWorkbook("<row r=\"1\"><c r=\"A1\"" + type + ">" + cellXml + "</c></row>")));
         const XlsxSheet sheet = XlsxReader::ReadFirstSheet(path);
-        TDateTime value;
+        TDateTime value(7.0);
         QCOMPARE(TLumoExcelImport::CellAsDateTime(sheet, 0, 0, value), ok);
         if (ok)
             QVERIFY(qAbs(value.Value() - day) < 1e-9);
+        else
+            QCOMPARE(value.Value(), 7.0);
+        QString refusal;
+        QCOMPARE(TLumoExcelImport::CellAsDateTime(sheet, 0, 0, value, &refusal), ok);
+        QTEST(refusal, "refusal");
         QVERIFY(!TLumoExcelImport::CellAsDateTime(sheet, 5, 5, value));
+    }
+
+    // What a sheet can hold only escaped (a NUL, other controls, a CR, a text that looks like an
+    // escape) is written so that it reads back as it was given.
+    void errorSheetTextsReadBackAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NUL and CR") << QString(QChar(0)) + QStringLiteral("ZA4\r");
+        QTest::newRow("NUL alone") << QString(QChar(0));
+        QTest::newRow("other controls") << QStringLiteral("a\x01"
+                                                          "b\x1f"
+                                                          "c\x0b");
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb");
+        QTest::newRow("tab and line break as they stand") << QStringLiteral("a\tb\nc");
+        QTest::newRow("text that looks like an escape") << QStringLiteral("_x0041_ and _x000D_");
+        QTest::newRow("not a character") << QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b");
+        QTest::newRow("Chinese") << QStringLiteral("锁\r");
+    }
+    void errorSheetTextsReadBackAsWritten() {
+        QFETCH(QString, text);
+        const QString path = NewPath();
+        TLumoExcelImport::WriteErrorDeviceNums(path, {text, QStringLiteral("HX1")});
+        QCOMPARE(XlsxReader::ReadFirstSheet(path).Text(1, 0), text);
+        TLumoExcelImport::WriteErrorDeviceNums(path, {QStringLiteral("HX1"), text});
+        QCOMPARE(XlsxReader::ReadFirstSheet(path).Text(2, 0), text);
     }
 
     void errorSheet() {

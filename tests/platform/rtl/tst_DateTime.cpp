@@ -39,7 +39,28 @@ private slots:
         const platform::TDateTime when(value);
         QVERIFY(!when.ToQDateTime().isValid());
         QVERIFY(!when.Date().isValid());
-        (void)when.Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+        QCOMPARE(when.Format(QStringLiteral("yyyy-mm-dd hh:nn:ss")), QString());
+    }
+    // Only a date a four-digit year can write is formatted; the text of any other would not read
+    // back as the value ("00-1-12-31", "10000-01-01", "0000-00-00 -1:-1:-1").
+    void formatsOnlyFourDigitYears_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first day of year 1") << -693593.0 << "0001-01-01 00:00:00";
+        QTest::newRow("the day before it") << -693594.0 << "";
+        QTest::newRow("last second of 9999") << 2958465.0 + 86399.0 / 86400.0 << "9999-12-31 23:59:59";
+        QTest::newRow("first day of 10000") << 2958466.0 << "";
+        QTest::newRow("rounds up into 10000") << 2958466.0 - 0.1 / 86400000.0 << "";
+        QTest::newRow("1e308") << 1e308 << "";
+        QTest::newRow("-1e308") << -1e308 << "";
+        QTest::newRow("1e20") << 1e20 << "";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "";
+    }
+    void formatsOnlyFourDigitYears() {
+        QFETCH(double, value);
+        QTEST(TDateTime(value).ToWireText(), "text");
+        QTEST(TDateTime(value).Format(QStringLiteral("yyyy-mm-dd hh:nn:ss")), "text");
     }
 
     void unsetReturnTimeConstant() {

@@ -502,6 +502,42 @@ wb.save(sys.argv[1])
         const QString message = RefusalOf(bytes, limits);
         QVERIFY2(message.contains(reason), qPrintable(message));
     }
+
+    // A small file can show one long string in every cell; every reader of the sheet would go
+    // through it once per cell. What a read hands out is bounded, counted per cell shown.
+    void charactersHandedOutAreBounded_data() {
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("one long shared string in 8,000 cells") << 8000 << 4100 << true << false;
+        QTest::newRow("the same string in 7,000 cells") << 7000 << 4100 << true << true;
+        QTest::newRow("texts of their own count too") << 33 << 1'000'000 << false << false;
+        QTest::newRow("short texts in many cells") << 100'000 << 8 << true << true;
+    }
+    void charactersHandedOutAreBounded() {
+        QFETCH(int, cells);
+        QFETCH(int, length);
+        QFETCH(bool, shared);
+        QFETCH(bool, accepted);
+        const QByteArray text(length, 'Z');
+        QByteArray rows;
+        const QByteArray cell = shared ? QByteArray("<c t=\"s\"><v>0</v></c>")
+                                       : "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+        for (int r = 1; r <= cells; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\">" + cell + "</row>";
+        const QByteArray bytes = ZipBytes(MinimalWorkbook(rows, "<si><t>" + text + "</t></si>"));
+        try {
+            const XlsxSheet sheet = XlsxReader::ReadFirstSheetFromBytes(bytes);
+            QVERIFY2(accepted, "read past the bound");
+            QCOMPARE(int(sheet.Cells().size()), cells);
+            QCOMPARE(sheet.Text(cells - 1, 0), QString::fromLatin1(text));
+        } catch (const XlsxError& e) {
+            QVERIFY2(!accepted, qPrintable(e.Detail()));
+            QCOMPARE(e.Message(), QStringLiteral("文件中单元格的文字超过32000000个字符，无法读取"));
+            QVERIFY2(e.Detail().contains(QLatin1String("characters of text")), qPrintable(e.Detail()));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_XlsxReader)

@@ -571,7 +571,12 @@ private slots:
         prompts.AddFileName(file);
         auto* button = frame->findChild<QToolButton*>(QStringLiteral("btnImport"));
         QVERIFY(button);
+        const int progress = FService->ProgressCalls();
         QTest::mouseClick(button, Qt::LeftButton);
+        // The sheet is read under the busy indicator: a large one takes a while.
+        QCOMPARE(FService->ProgressCalls() - progress, 1);
+        QCOMPARE(FService->ProgressMessages().last(), QStringLiteral("正在读取文件，请稍等..."));
+        QCOMPARE(FService->ProgressDepth(), 0);
         QCOMPARE(Text(FServer->LastBody(check)["DeviceNums"]), QStringLiteral("123\r\n"));
         QCOMPARE(prompts.Prompts().last().Detail,
                  QStringLiteral("导入成功 0 个锁号，导入失败 3 个锁号。失败原因：\r\n锁号问题：ABC123;XYZ;12-34"));

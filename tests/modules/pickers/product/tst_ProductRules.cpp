@@ -215,6 +215,9 @@ private slots:
             << data(QStringLiteral("授权开始时间须小于结束时间, 且结束时间要小于%1").arg(QStringLiteral("2025-06-30")));
         QTest::newRow("no date") << Headings << QList<TRow>{{"1234", "x", "1", "0", "", "2025-06-30", ""}}
                                  << data(QStringLiteral("''不是有效的日期时间"));
+        QTest::newRow("a date no sheet holds, named by its cell")
+            << Headings << QList<TRow>{{"1234", "x", "1", "0", "1800-01-01", "2025-06-30", ""}}
+            << data(QStringLiteral("第2行E列的日期不在1900-01-01至9999-12-31之间"));
         QTest::newRow("headings only") << Headings << QList<TRow>{}
                                        << QStringLiteral("无可用数据，请检查修改后重新导入!");
     }

@@ -234,19 +234,21 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("reads"); // the file is read under the busy indicator
         QTest::newRow("nothing chosen") << false << "a.xlsx" << QStringList{"HX12"}
-                                        << "请先选择预改成的归属地区或锁状态";
+                                        << "请先选择预改成的归属地区或锁状态" << false;
         QTest::newRow("not a workbook name")
-            << true << "a.txt" << QStringList{"HX12"} << "文件格式无效，请导入后缀为.xlsx的文件！";
+            << true << "a.txt" << QStringList{"HX12"} << "文件格式无效，请导入后缀为.xlsx的文件！" << false;
         QTest::newRow("eleven digits") << true << "b.xlsx" << QStringList{"HX12", "12345678901"}
-                                       << "导入的锁号数字位数不能超过9位，请修改后重新导入";
+                                       << "导入的锁号数字位数不能超过9位，请修改后重新导入" << true;
         QTest::newRow("only headings") << true << "c.xlsx" << QStringList{"锁号"}
-                                       << "导入的Excel中锁号数量为0，请修改Excel后再重新导入";
+                                       << "导入的Excel中锁号数量为0，请修改Excel后再重新导入" << true;
     }
     void batchChangeRefusesBeforeTheServer() {
         QFETCH(bool, choose);
         QFETCH(QString, file);
         QFETCH(QStringList, cells);
+        QFETCH(bool, reads);
         if (choose)
             FFrame->cbBatchChangeCardState()->setCurrentIndex(int(dstStopUse));
         TLumoPromptScript prompts;
@@ -255,7 +257,10 @@ private slots:
         FOps->acBatchChangeCardInfo()->trigger();
         QTEST(prompts.Messages().last(), "message");
         QCOMPARE(FServer->Count(CheckPath), 0);
-        QCOMPARE(FServer->Service()->ProgressCalls(), progress);
+        QCOMPARE(FServer->Service()->ProgressCalls() - progress, reads ? 1 : 0);
+        if (reads)
+            QCOMPARE(FServer->Service()->ProgressMessages().last(), QStringLiteral("正在读取文件，请稍等..."));
+        QCOMPARE(FServer->Service()->ProgressDepth(), 0);
     }
 
     void batchChange_data() {
@@ -303,8 +308,12 @@ private slots:
         answers.prepend(IDOK); // the open-file dialog
         TLumoPromptScript prompts(answers, IDNO);
         prompts.AddFileName(import);
+        const qsizetype progress = FServer->Service()->ProgressMessages().size();
         FOps->acBatchChangeCardInfo()->trigger();
 
+        // The read is under the indicator too, before the check: a large sheet takes a while.
+        QCOMPARE(FServer->Service()->ProgressMessages().mid(progress, 2),
+                 QStringList({"正在读取文件，请稍等...", "检查锁状态可能需要一些时间，请稍等..."}));
         QCOMPARE(prompts.Prompts().first().Kind, pkOpenFile);
         QTEST(prompts.Messages().mid(1), "messages");
         QCOMPARE(FOps->ImportExcelFileName(), import);
@@ -345,6 +354,13 @@ private slots:
                                          << QStringList{"请确认是否要修改锁信息", "批量修改锁信息成功，共有3条锁号错误"}
                                          << bad;
         QTest::newRow("all unreadable") << bad << QString() << QStringList{"无法修改，3条锁号错误"} << bad;
+        // As a sheet writes them: "_x0000_ZA4_x000D_" reads as a NUL, "ZA4" and a CR.
+        const QStringList controls{QString(QChar(0)) + "ZA4\r",
+                                   "A\x01"
+                                   "B",
+                                   "_x0041_"};
+        QTest::newRow("control characters")
+            << controls << QString() << QStringList{"无法修改，3条锁号错误"} << controls;
     }
     void batchChangeRefusesTextsThatAreNoCardNumbers() {
         QFETCH(QStringList, cells);
@@ -415,7 +431,7 @@ private slots:
                 QCOMPARE(e.Message(), QStringLiteral("文件内容不正确，请检查"));
         }
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
-        QCOMPARE(FServer->Service()->ProgressCalls() - progress, unreadable ? 0 : 1);
+        QCOMPARE(FServer->Service()->ProgressCalls() - progress, unreadable ? 1 : 2);
         QCOMPARE(FServer->Count(ChangePath), 0);
     }
 };
