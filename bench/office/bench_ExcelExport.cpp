@@ -168,9 +168,10 @@ int main(int argc, char** argv) {
     bench::PrintRow("bare libxlsxwriter", bare);
     bench::PrintRow("TLumoExcelOperation", ours);
     if (bare.Ok && ours.Ok)
-        std::printf("  ours / bare: %.2fx (goal: within 1.3x)  files %lld and %lld bytes\n",
-                    ours.Seconds / bare.Seconds, QFile(dir.filePath("ours.xlsx")).size(),
-                    QFile(dir.filePath("bare.xlsx")).size());
+        std::printf("  ours / bare: time %.2fx (goal: within 1.15x), peak %.2fx (goal: within 1.3x)  files %lld and "
+                    "%lld bytes\n",
+                    ours.Seconds / bare.Seconds, double(ours.MaxRssKb) / double(bare.MaxRssKb),
+                    QFile(dir.filePath("ours.xlsx")).size(), QFile(dir.filePath("bare.xlsx")).size());
     const QString python = bench::PythonWithOpenpyxl();
     if (python.isEmpty()) {
         std::printf("  openpyxl write-only: python3-openpyxl not installed\n");
