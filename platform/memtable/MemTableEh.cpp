@@ -770,9 +770,24 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
         auto compare = [&](int a, int b) {
             return collator.compare(texts[static_cast<std::size_t>(a)], texts[static_cast<std::size_t>(b)]);
         };
+        if (distinct.size() > n / 2) {
+            // Mostly texts of their own: ranking them first would only add comparisons.
+            std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+                if (rank[a] < 0 || rank[b] < 0) {
+                    return asc ? rank[a] < rank[b] : rank[b] < rank[a]; // nulls
+                }
+                const int c = compare(rank[a], rank[b]);
+                return asc ? c < 0 : c > 0;
+            });
+            emit layoutAboutToBeChanged();
+            Reorder(idx);
+            emit layoutChanged();
+            return;
+        }
         std::vector<int> byKey(distinct.size());
         std::iota(byKey.begin(), byKey.end(), 0);
-        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        // A merge sort compares less often than introsort, and comparing is what costs.
+        std::stable_sort(byKey.begin(), byKey.end(), [&](int a, int b) { return compare(a, b) < 0; });
         std::vector<int> keyRank(distinct.size());
         for (std::size_t k = 0, r = 0; k < byKey.size(); ++k) {
             if (k > 0 && compare(byKey[k - 1], byKey[k]) != 0) {
@@ -805,12 +820,16 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
         });
     }
     emit layoutAboutToBeChanged();
-    std::vector<int> sorted(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        sorted[i] = FOrder[idx[i]];
+    Reorder(idx);
+    emit layoutChanged();
+}
+
+void TMemTableEh::Reorder(const std::vector<std::size_t>& positions) {
+    std::vector<int> sorted(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        sorted[i] = FOrder[positions[i]];
     }
     FOrder = std::move(sorted);
-    emit layoutChanged();
 }
 
 int TMemTableEh::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RecordCount(); }

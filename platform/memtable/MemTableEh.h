@@ -171,6 +171,8 @@ private:
     // The FOrder index of a visible position while deletes are pending, and the closing up.
     std::size_t OrderIndex(int row) const;
     void SettleDeletes();
+    // The rows in the order of these positions.
+    void Reorder(const std::vector<std::size_t>& positions);
 
     std::vector<TColumn> FColumns;
     std::vector<int> FOrder; // visible position -> storage row (-1: deleted, not yet closed up)

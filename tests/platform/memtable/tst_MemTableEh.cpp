@@ -202,11 +202,15 @@ private slots:
     // order, as a sort comparing with QString::localeAwareCompare does.
     void sortsTextsByTheLocalesCollation_data() {
         QTest::addColumn<bool>("ascending");
-        QTest::newRow("ascending") << true;
-        QTest::newRow("descending") << false;
+        QTest::addColumn<bool>("mostlyDistinct");
+        QTest::newRow("ascending") << true << false;
+        QTest::newRow("descending") << false << false;
+        QTest::newRow("ascending, texts mostly of their own") << true << true;
+        QTest::newRow("descending, texts mostly of their own") << false << true;
     }
     void sortsTextsByTheLocalesCollation() {
         QFETCH(bool, ascending);
+        QFETCH(bool, mostlyDistinct);
         const QStringList texts = {u"张三"_qs, u"李四"_qs, u"apple"_qs, u"Apple"_qs, u"王五"_qs,  u"10"_qs, u"9"_qs,
                                    u"阿"_qs,   u"张三"_qs, u"zebra"_qs, u""_qs,      u"Ärger"_qs, u"李"_qs, u"b"_qs};
         TMemTableEh t;
@@ -220,8 +224,9 @@ private slots:
                 rows.append({QString(), i});
                 continue; // null
             }
-            t.SetText(row, 0, texts[i % texts.size()]);
-            rows.append({texts[i % texts.size()], i});
+            const QString text = texts[i % texts.size()] + (mostlyDistinct ? QString::number(i % 40) : QString());
+            t.SetText(row, 0, text);
+            rows.append({text, i});
         }
         std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
             const bool na = a.first.isNull(), nb = b.first.isNull();
