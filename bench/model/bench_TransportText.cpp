@@ -20,6 +20,11 @@
 #include <string>
 #include <unistd.h>
 
+#ifdef LUMO_BENCH_SIMDJSON
+#include <openssl/evp.h>
+#include <simdjson.h>
+#endif
+
 namespace {
 
 class TBenchReply : public TLumoBaseResponse {
@@ -144,6 +149,55 @@ int RunDecode(const QString& path) {
     return 0;
 }
 
+#ifdef LUMO_BENCH_SIMDJSON
+// The practical limit of the decode: OpenSSL's Base64 decoder and simdjson's parser over the same
+// reply, the outer layer and then the table text found in it, with no table filled.
+int RunAnchor(const QString& path) {
+    const long before = CurrentRssKb();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 2;
+    }
+    QByteArray text(file.size(), Qt::Uninitialized);
+    if (file.read(text.data(), text.size()) != text.size()) {
+        return 2;
+    }
+    file.close();
+    QElapsedTimer timer;
+    timer.start();
+    auto decode = [](const char* data, std::size_t size, std::string& out) {
+        out.resize(size / 4 * 3 + simdjson::SIMDJSON_PADDING);
+        const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(data), int(size));
+        std::size_t length = n < 0 ? 0 : std::size_t(n);
+        while (length > 0 && size > 0 && data[size - 1] == '=') { // the decoder keeps the padding's zeros
+            --length;
+            --size;
+        }
+        return length;
+    };
+    std::string json;
+    const std::size_t jsonSize = decode(text.constData(), std::size_t(text.size()), json);
+    text = QByteArray();
+    simdjson::dom::parser outer;
+    std::string_view table;
+    if (outer.parse(json.data(), jsonSize, false)["DataList"].get(table) != simdjson::SUCCESS) {
+        return 3;
+    }
+    std::string tableJson;
+    const std::size_t tableSize = decode(table.data(), table.size(), tableJson);
+    std::string().swap(json);
+    simdjson::dom::parser inner;
+    simdjson::dom::array rows;
+    if (inner.parse(tableJson.data(), tableSize, false).get(rows) != simdjson::SUCCESS) {
+        return 3;
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%.6f %zu %ld\n", seconds, rows.size(), PeakRssKb() - before);
+    return 0;
+}
+#endif
+
 const char* kPythonPeer = R"(
 import base64, json, resource, sys, time
 def rss_kb():
@@ -208,6 +262,11 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[1] == u"--decode") {
         return RunDecode(args[2]);
     }
+#ifdef LUMO_BENCH_SIMDJSON
+    if (args.size() == 3 && args[1] == u"--anchor") {
+        return RunAnchor(args[2]);
+    }
+#endif
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     const int items = args.size() > 2 ? args[2].toInt() : 10000;
 
@@ -231,6 +290,19 @@ int main(int argc, char** argv) {
     }
     std::printf("decode into table: %.3f s, %ld rows, %.0f rows/s, %.1f MB/s, peak memory +%.1f MB (%.2fx the text)\n",
                 seconds, got, got / seconds, mb / seconds, peak / 1024.0, peak * 1024.0 / text.size());
+#ifdef LUMO_BENCH_SIMDJSON
+    double anchorSeconds = 0;
+    long anchorRows = 0, anchorPeak = 0;
+    if (RunChild(app.applicationFilePath(), {QStringLiteral("--anchor"), path}, anchorSeconds, anchorRows,
+                 anchorPeak)) {
+        std::printf("anchor, OpenSSL EVP_DecodeBlock + simdjson parse: %.3f s, %ld rows, peak memory +%.1f MB\n",
+                    anchorSeconds, anchorRows, anchorPeak / 1024.0);
+        std::printf("  ours / anchor: %.2fx (goal: within 1.2x); our peak %.2fx the text (goal: within 1.8x)\n",
+                    seconds / anchorSeconds, peak * 1024.0 / text.size());
+    }
+#else
+    std::printf("anchor: simdjson not found at configure time (libsimdjson-dev)\n");
+#endif
     if (RunChild(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kPythonPeer), path}, pySeconds,
                  pyRows, pyPeak)) {
         std::printf(

@@ -163,14 +163,32 @@ int main(int argc, char** argv) {
     const QString rows = args.size() >= 2 ? args[1] : QStringLiteral("100000");
     QTemporaryDir dir;
     std::printf("Export of %s rows in the card-query layout (13 columns)\n", qPrintable(rows));
-    const bench::Result bare = bench::Best(app.applicationFilePath(), {"bare", rows, dir.filePath("bare.xlsx")});
-    const bench::Result ours = bench::Best(app.applicationFilePath(), {"ours", rows, dir.filePath("ours.xlsx")});
+    // Turn about, so a machine that gets busier or quieter meanwhile weighs on both alike.
+    bench::Result bare, ours;
+    auto keep = [](bench::Result& best, const bench::Result& run) {
+        const long peak = qMax(best.MaxRssKb, run.MaxRssKb);
+        if (!best.Ok || run.Seconds < best.Seconds)
+            best = run;
+        best.MaxRssKb = peak;
+    };
+    for (int round = 0; round < 3 && (round == 0 || (bare.Ok && ours.Ok)); ++round) {
+        const bench::Result b = bench::Run(app.applicationFilePath(), {"bare", rows, dir.filePath("bare.xlsx")});
+        const bench::Result o = bench::Run(app.applicationFilePath(), {"ours", rows, dir.filePath("ours.xlsx")});
+        if (!b.Ok || !o.Ok) {
+            bare = b.Ok ? bare : b;
+            ours = o.Ok ? ours : o;
+            break;
+        }
+        keep(bare, b);
+        keep(ours, o);
+    }
     bench::PrintRow("bare libxlsxwriter", bare);
     bench::PrintRow("TLumoExcelOperation", ours);
     if (bare.Ok && ours.Ok)
-        std::printf("  ours / bare: %.2fx (goal: within 1.3x)  files %lld and %lld bytes\n",
-                    ours.Seconds / bare.Seconds, QFile(dir.filePath("ours.xlsx")).size(),
-                    QFile(dir.filePath("bare.xlsx")).size());
+        std::printf("  ours / bare: time %.2fx (goal: within 1.15x), peak %.2fx (goal: within 1.3x)  files %lld and "
+                    "%lld bytes\n",
+                    ours.Seconds / bare.Seconds, double(ours.MaxRssKb) / double(bare.MaxRssKb),
+                    QFile(dir.filePath("ours.xlsx")).size(), QFile(dir.filePath("bare.xlsx")).size());
     const QString python = bench::PythonWithOpenpyxl();
     if (python.isEmpty()) {
         std::printf("  openpyxl write-only: python3-openpyxl not installed\n");

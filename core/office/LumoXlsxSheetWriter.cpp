@@ -216,8 +216,7 @@ void TLumoXlsxSheetWriter::Commit() {
     // libxlsxwriter does not notice a failed write to its scratch files (a full disk) and then
     // packs a cut sheet without complaint; such a file must not replace the user's.
     try {
-        platform::XlsxReader::VerifyWorkbookFile(FTempName);
-        VerifyReadBack();
+        VerifyReadBack(platform::XlsxReader::VerifyWorkbookFile(FTempName));
     } catch (const platform::XlsxError& e) {
         Abandon();
         WriteFailed(FFileName, e.Message() == kReadsOtherwise ? kReadsOtherwise : kIncomplete, e.Detail());
@@ -231,23 +230,19 @@ void TLumoXlsxSheetWriter::Commit() {
     FTempName.clear();
 }
 
-void TLumoXlsxSheetWriter::VerifyReadBack() const {
-    // Our own file: the bounds for untrusted files do not apply, a sheet holds at most
-    // 1,048,576 rows of 16,384 columns.
-    const platform::XlsxSheet sheet =
-        platform::XlsxReader::ReadFirstSheet(FTempName, platform::XlsxLimits::Unbounded());
-    int rows = 0;
-    int previous = -1;
-    for (const platform::XlsxCell& cell : sheet.Cells()) {
-        rows += cell.Row != previous;
-        previous = cell.Row;
-    }
+void TLumoXlsxSheetWriter::VerifyReadBack(const std::vector<platform::XlsxWrittenSheet>& ASheets) const {
+    // One pass over the file has checked every entry; it gives the sheet's row count and its last
+    // row without building the other cells.
+    if (ASheets.size() != 1)
+        throw platform::XlsxError(QStringLiteral("%1 sheets read back, 1 written").arg(ASheets.size()));
+    const platform::XlsxWrittenSheet& sheet = ASheets.front();
     const auto written = std::count(FRowsWritten.begin(), FRowsWritten.end(), true);
-    if (rows != written)
-        throw platform::XlsxError(QStringLiteral("%1 rows read back, %2 written").arg(rows).arg(written));
+    if (sheet.RowsWithValues != written)
+        throw platform::XlsxError(
+            QStringLiteral("%1 rows read back, %2 written").arg(sheet.RowsWithValues).arg(written));
     if (FLastRow < 0)
         return;
-    const platform::XlsxCell* last = sheet.Cell(FLastRow, FLastCol);
+    const platform::XlsxCell* last = sheet.LastRow.Cell(FLastRow, FLastCol);
     // Numbers travel as decimal text and may lose their last bit; a text holding "_xHHHH_" is
     // read as the character it names, as every spreadsheet program reads it.
     const bool same = last &&
@@ -255,8 +250,8 @@ void TLumoXlsxSheetWriter::VerifyReadBack() const {
                                            qAbs(last->Number - FLastNumber) <= 1e-9 * qMax(1.0, qAbs(FLastNumber))
                                      : last->Text == FLastText || FLastText.contains(QLatin1String("_x")));
     // A cut write loses rows; a whole file whose last cell differs was not cut by a full disk.
-    if (!same || sheet.LastRow() != FLastRow)
+    if (!same || sheet.LastRow.LastRow() != FLastRow)
         throw platform::XlsxError(
-            sheet.LastRow() < FLastRow ? kIncomplete : kReadsOtherwise,
+            sheet.LastRow.LastRow() < FLastRow ? kIncomplete : kReadsOtherwise,
             QStringLiteral("the last cell (row %1, column %2) reads back otherwise").arg(FLastRow).arg(FLastCol));
 }

@@ -10,13 +10,17 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+namespace platform {
+struct XlsxWrittenSheet;
+}
 
 // One sheet of a new workbook, written with libxlsxwriter to a temporary file beside the target
 // and renamed over it by Commit(): a failed or abandoned write never leaves a partial file where
 // the user asked for one, and an existing file of that name stays until the new one is complete.
 // The library's scratch files go beside the target too (not to /tmp), and before the rename the
-// written file is read back whole: it must hold as many rows as were written and the same last
-// cell, since the library does not notice a scratch write that failed.
+// written file is read back once, in bounded memory: every entry must be whole, the sheet must
+// hold as many rows as were written and the same last cell, since the library does not notice a
+// scratch write that failed.
 // Rows and columns count from 0. In constant-memory mode rows must be written in order and no
 // range can be merged; that mode keeps a hundred thousand rows out of memory.
 class TLumoXlsxSheetWriter {
@@ -48,7 +52,7 @@ private:
     void Abandon();
     // Notes a cell with a value, for the read-back of Commit().
     void Written(int ARow, int ACol, const QString& AText, double ANumber, bool AIsNumber);
-    void VerifyReadBack() const;
+    void VerifyReadBack(const std::vector<platform::XlsxWrittenSheet>& ASheets) const;
 
     QString FFileName;
     QString FTempName;

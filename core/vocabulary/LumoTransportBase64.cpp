@@ -1,7 +1,11 @@
 #include "core/vocabulary/LumoTransportBase64.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace LumoTransportBase64 {
 
@@ -68,6 +72,25 @@ bool DecodeTo(char* out, const char* text, std::size_t n) {
     }
     const std::size_t full = pad ? n - 4 : n;
     std::size_t i = 0;
+    // All but the last group go through OpenSSL's decoder, the fastest at hand. It is lenient
+    // where this text is strict: it takes "=" anywhere as a zero and trims white space at either
+    // end. So that bulk must hold no "=" and begin and end with a letter of the alphabet; white
+    // space or any other character inside it makes the decoder fail.
+    const std::size_t bulk = full >= 4 ? full - 4 : 0;
+    if (bulk > 0 && std::memchr(s, '=', bulk)) {
+        return false;
+    }
+    constexpr std::size_t kPiece = std::size_t(1) << 30; // the decoder counts in int
+    while (i < bulk) {
+        const std::size_t piece = std::min(kPiece, bulk - i);
+        if (kTable[s[i]] & 0x80 || kTable[s[i + piece - 1]] & 0x80 ||
+            EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out), s + i, static_cast<int>(piece)) !=
+                static_cast<int>(piece / 4 * 3)) {
+            return false;
+        }
+        out += piece / 4 * 3;
+        i += piece;
+    }
     for (; i < full; i += 4) {
         const std::uint32_t a = kTable[s[i]], b = kTable[s[i + 1]], c = kTable[s[i + 2]], d = kTable[s[i + 3]];
         if ((a | b | c | d) & 0x80) {

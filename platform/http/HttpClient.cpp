@@ -334,8 +334,8 @@ QString Origin(const QString& url) {
     const QString why = QString::fromUtf8(*detail ? detail : curl_easy_strerror(code));
     if (t.TooLarge) {
         throw EHttpError(
-            EHttpError::hekTooLarge, QStringLiteral("服务器返回的数据超过了%1字节的上限").arg(r.MaxReplyBytes),
-            QStringLiteral("The reply of %1 is larger than the limit of %2 bytes").arg(origin).arg(r.MaxReplyBytes));
+            EHttpError::hekTooLarge, QStringLiteral("服务器返回的数据超过了%1字节的上限").arg(t.MaxReplyBytes),
+            QStringLiteral("The reply of %1 is larger than the limit of %2 bytes").arg(origin).arg(t.MaxReplyBytes));
     }
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -447,7 +447,7 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
     t.ReadTimeoutMs = r.ReadTimeoutMs;
     t.LowSpeedBytesPerSecond = r.LowSpeedBytesPerSecond;
     t.LowSpeedWindowMs = r.LowSpeedWindowMs;
-    t.MaxReplyBytes = r.MaxReplyBytes;
+    t.MaxReplyBytes = r.MaxReplyBytes > 0 ? r.MaxReplyBytes : kMaxReplyBytes;
     t.CountConnectionBytes = !r.Url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
     char error[CURL_ERROR_SIZE] = {};
     const QByteArray url = r.Url.toUtf8();
@@ -537,8 +537,10 @@ int THttpClient::DefaultLowSpeedWindowMs() {
 }
 
 qint64 THttpClient::DefaultMaxReplyBytes() {
+    // 0 is no way to switch the bound off: an endless reply would take all memory.
     const qint64 value = gMaxReplyBytes.load();
-    return value >= 0 ? value : NumberSetting("HttpMaxReplyBytes", kMaxReplyBytes);
+    const qint64 bound = value >= 0 ? value : NumberSetting("HttpMaxReplyBytes", kMaxReplyBytes);
+    return bound > 0 ? bound : kMaxReplyBytes;
 }
 
 void THttpClient::SetDefaultLowSpeed(int bytesPerSecond, int windowMs) {

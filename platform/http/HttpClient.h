@@ -30,7 +30,8 @@ struct THttpRequest {
     // the first byte is left to ReadTimeoutMs. 0 in either switches the check off.
     int LowSpeedBytesPerSecond;
     int LowSpeedWindowMs;
-    // Largest reply (headers and body together) taken in; a longer one is refused. 0: no bound.
+    // Largest reply (headers and body together) taken in; a longer one is refused. 0 (or less):
+    // the default bound of 1 GiB; there is no unbounded reply.
     qint64 MaxReplyBytes;
     // Extra trust anchors (PEM file) used instead of the machine's trusted roots; empty for the
     // machine's roots. Peer certificate and host name are verified in either case.
@@ -89,7 +90,7 @@ public:
     static int DefaultConnectTimeoutMs();
     static int DefaultReadTimeoutMs();
     // The settings "HttpLowSpeedBytesPerSecond" (10) and "HttpLowSpeedSeconds" (60), and
-    // "HttpMaxReplyBytes" (1 GiB), unless a test changed them.
+    // "HttpMaxReplyBytes" (1 GiB; 0 counts as 1 GiB), unless a test changed them.
     static int DefaultLowSpeedBytesPerSecond();
     static int DefaultLowSpeedWindowMs();
     static qint64 DefaultMaxReplyBytes();

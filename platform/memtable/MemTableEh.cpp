@@ -1,11 +1,15 @@
 #include "platform/memtable/MemTableEh.h"
 
+#include <QCollator>
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -147,6 +151,8 @@ void TMemTableEh::ClearFields() {
     beginResetModel();
     Release(FColumns);
     Release(FOrder);
+    Release(FLive);
+    FPendingDeletes = 0;
     FStorageRows = 0;
     endResetModel();
 }
@@ -161,10 +167,53 @@ int TMemTableEh::AppendRow() {
         column.Nulls.push_back(1);
     }
     FOrder.push_back(FStorageRows++);
+    if (FPendingDeletes > 0) {
+        // The new tree node covers the entries (i - lowbit(i), i], 1-based: the live ones before
+        // it plus itself.
+        const std::size_t i = FOrder.size();
+        const std::size_t low = i & (~i + 1);
+        int live = 1;
+        for (std::size_t j = i - 1; j > i - low; j -= j & (~j + 1)) {
+            live += FLive[j - 1];
+        }
+        FLive.push_back(live);
+    }
     if (FUpdateCount == 0) {
         endInsertRows();
     }
     return row;
+}
+
+std::size_t TMemTableEh::OrderIndex(int row) const {
+    if (FPendingDeletes == 0) {
+        return static_cast<std::size_t>(row);
+    }
+    // The (row + 1)-th live entry, by descending the tree.
+    std::size_t pos = 0;
+    int left = row + 1;
+    std::size_t step = std::size_t(1) << (std::bit_width(FLive.size()) - 1);
+    for (; step > 0; step >>= 1) {
+        const std::size_t next = pos + step;
+        if (next <= FLive.size() && FLive[next - 1] < left) {
+            pos = next;
+            left -= FLive[next - 1];
+        }
+    }
+    return pos;
+}
+
+void TMemTableEh::SettleDeletes() {
+    if (FPendingDeletes == 0) {
+        return;
+    }
+    std::erase(FOrder, -1);
+    Release(FLive);
+    FPendingDeletes = 0;
+    if (FOrder.empty()) {
+        DropStorage();
+    } else if (static_cast<std::size_t>(FStorageRows) - FOrder.size() > FOrder.size()) {
+        CompactRows();
+    }
 }
 
 void TMemTableEh::DeleteRow(int row) {
@@ -174,12 +223,32 @@ void TMemTableEh::DeleteRow(int row) {
     if (FUpdateCount == 0) {
         beginRemoveRows(QModelIndex(), row, row);
     }
-    const std::size_t slot = static_cast<std::size_t>(FOrder[static_cast<std::size_t>(row)]);
+    const std::size_t index = OrderIndex(row);
+    const std::size_t slot = static_cast<std::size_t>(FOrder[index]);
     for (auto& column : FColumns) {
         ReleaseText(column, slot);
         column.Nulls[slot] = 1;
     }
-    FOrder.erase(FOrder.begin() + row);
+    if (FUpdateCount > 0) {
+        // Marked now, closed up at EndUpdate.
+        if (FPendingDeletes == 0) {
+            FLive.assign(FOrder.size(), 0);
+            for (std::size_t i = 1; i <= FLive.size(); ++i) {
+                FLive[i - 1] += 1;
+                const std::size_t parent = i + (i & (~i + 1));
+                if (parent <= FLive.size()) {
+                    FLive[parent - 1] += FLive[i - 1];
+                }
+            }
+        }
+        FOrder[index] = -1;
+        for (std::size_t i = index + 1; i <= FLive.size(); i += i & (~i + 1)) {
+            --FLive[i - 1];
+        }
+        ++FPendingDeletes;
+        return;
+    }
+    FOrder.erase(FOrder.begin() + static_cast<std::ptrdiff_t>(index));
     // Compacting once the dead rows outnumber the live ones keeps a run of deletes linear overall.
     if (FOrder.empty()) {
         DropStorage();
@@ -209,6 +278,8 @@ void TMemTableEh::DropStorage() {
         column.DeadBytes = 0;
     }
     Release(FOrder);
+    Release(FLive);
+    FPendingDeletes = 0;
     FStorageRows = 0;
 }
 
@@ -246,6 +317,7 @@ void TMemTableEh::BeginUpdate() {
 
 void TMemTableEh::EndUpdate() {
     if (FUpdateCount > 0 && --FUpdateCount == 0) {
+        SettleDeletes();
         endResetModel();
     }
 }
@@ -255,7 +327,7 @@ std::size_t TMemTableEh::Slot(int row, int field) const {
     if (row < 0 || row >= RecordCount()) {
         throw EMemTableError(QStringLiteral("Row out of range: %1").arg(row));
     }
-    return static_cast<std::size_t>(FOrder[static_cast<std::size_t>(row)]);
+    return static_cast<std::size_t>(FOrder[OrderIndex(row)]);
 }
 
 void TMemTableEh::Changed(int row, int field) {
@@ -314,7 +386,7 @@ void TMemTableEh::CompactArena(TColumn& column) {
 }
 
 std::size_t TMemTableEh::HeldBytes() const {
-    std::size_t bytes = FOrder.capacity() * sizeof(int);
+    std::size_t bytes = (FOrder.capacity() + FLive.capacity()) * sizeof(int);
     for (const auto& column : FColumns) {
         bytes += column.Cells.capacity() * sizeof(std::uint64_t) + column.Nulls.capacity() + column.Arena.capacity();
     }
@@ -656,6 +728,7 @@ QVariant TMemTableEh::Value(int row, int field) const {
 
 void TMemTableEh::Sort(int field, Qt::SortOrder order) {
     const TColumn& column = Column(field);
+    SettleDeletes();
     // Keys are taken once per row so the comparisons stay cheap.
     const std::size_t n = FOrder.size();
     std::vector<std::size_t> idx(n);
@@ -668,19 +741,68 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
         return asc ? (na && !nb) : (nb && !na);
     };
     if (column.Storage == TFieldStorage::Text) {
-        std::vector<QString> keys(n);
+        // The locale's collation is costly beside the sort itself: the distinct texts are ranked
+        // once and the rows are sorted by rank. Texts the collation holds equal share a rank and
+        // keep their order.
+        std::unordered_map<std::string_view, int> ids;
+        std::vector<std::string_view> distinct;
+        std::vector<int> rank(n, -1);
         for (std::size_t i = 0; i < n; ++i) {
-            const std::string_view t = TextAt(column, static_cast<std::size_t>(FOrder[i]));
-            keys[i] = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+            const std::size_t slot = static_cast<std::size_t>(FOrder[i]);
+            if (column.Nulls[slot]) {
+                continue;
+            }
+            const auto [it, added] = ids.try_emplace(TextAt(column, slot), static_cast<int>(distinct.size()));
+            if (added) {
+                distinct.push_back(it->first);
+            }
+            rank[i] = it->second;
+        }
+        // One collator for the whole sort, of the default locale as QString::localeAwareCompare
+        // uses. The distinct texts are ordered by comparing them: the locale's sort keys cost
+        // more to make (some microseconds a text for Chinese) than the comparisons they spare.
+        const QCollator collator;
+        std::vector<QString> texts;
+        texts.reserve(distinct.size());
+        for (const std::string_view t : distinct) {
+            texts.push_back(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+        }
+        auto compare = [&](int a, int b) {
+            return collator.compare(texts[static_cast<std::size_t>(a)], texts[static_cast<std::size_t>(b)]);
+        };
+        if (distinct.size() > n / 2) {
+            // Mostly texts of their own: ranking them first would only add comparisons.
+            std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+                if (rank[a] < 0 || rank[b] < 0) {
+                    return asc ? rank[a] < rank[b] : rank[b] < rank[a]; // nulls
+                }
+                const int c = compare(rank[a], rank[b]);
+                return asc ? c < 0 : c > 0;
+            });
+            emit layoutAboutToBeChanged();
+            Reorder(idx);
+            emit layoutChanged();
+            return;
+        }
+        std::vector<int> byKey(distinct.size());
+        std::iota(byKey.begin(), byKey.end(), 0);
+        // A merge sort compares less often than introsort, and comparing is what costs.
+        std::stable_sort(byKey.begin(), byKey.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        std::vector<int> keyRank(distinct.size());
+        for (std::size_t k = 0, r = 0; k < byKey.size(); ++k) {
+            if (k > 0 && compare(byKey[k - 1], byKey[k]) != 0) {
+                ++r;
+            }
+            keyRank[static_cast<std::size_t>(byKey[k])] = static_cast<int>(r);
+        }
+        for (int& r : rank) {
+            if (r >= 0) {
+                r = keyRank[static_cast<std::size_t>(r)];
+            }
         }
         std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
-            bool decided = false;
-            const bool r = nullFirst(a, b, decided);
-            if (decided) {
-                return r;
-            }
-            const int c = QString::localeAwareCompare(keys[a], keys[b]);
-            return asc ? c < 0 : c > 0;
+            // Nulls (rank -1) first when ascending, last when descending.
+            return asc ? rank[a] < rank[b] : rank[b] < rank[a];
         });
     } else {
         const bool isDouble = column.Storage == TFieldStorage::Float || column.Storage == TFieldStorage::DateTime;
@@ -698,12 +820,16 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
         });
     }
     emit layoutAboutToBeChanged();
-    std::vector<int> sorted(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        sorted[i] = FOrder[idx[i]];
+    Reorder(idx);
+    emit layoutChanged();
+}
+
+void TMemTableEh::Reorder(const std::vector<std::size_t>& positions) {
+    std::vector<int> sorted(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        sorted[i] = FOrder[positions[i]];
     }
     FOrder = std::move(sorted);
-    emit layoutChanged();
 }
 
 int TMemTableEh::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RecordCount(); }

@@ -88,11 +88,12 @@ public:
     void ClearFields();
 
     // Rows.
-    int RecordCount() const { return static_cast<int>(FOrder.size()); }
-    bool IsEmpty() const { return FOrder.empty(); }
+    int RecordCount() const { return static_cast<int>(FOrder.size()) - FPendingDeletes; }
+    bool IsEmpty() const { return RecordCount() == 0; }
     // Appends a row whose cells are all null and returns its position.
     int AppendRow();
-    // Drops the row at this position.
+    // Drops the row at this position. Inside an update bracket the row positions are closed up
+    // once, at EndUpdate, so a run of deletes costs one pass however many rows it drops.
     void DeleteRow(int row);
     // Drops every row at once, storage included; the fields stay (the dataset's EmptyTable).
     void EmptyTable();
@@ -167,9 +168,17 @@ private:
     void CompactRows();
     void DropStorage();
     void Changed(int row, int field);
+    // The FOrder index of a visible position while deletes are pending, and the closing up.
+    std::size_t OrderIndex(int row) const;
+    void SettleDeletes();
+    // The rows in the order of these positions.
+    void Reorder(const std::vector<std::size_t>& positions);
 
     std::vector<TColumn> FColumns;
-    std::vector<int> FOrder; // visible position -> storage row
+    std::vector<int> FOrder; // visible position -> storage row (-1: deleted, not yet closed up)
+    // While deletes are pending: a Fenwick tree of the live FOrder entries, for position lookups.
+    std::vector<int> FLive;
+    int FPendingDeletes = 0;
     int FStorageRows = 0;
     int FUpdateCount = 0;
     bool FReadOnly = false;

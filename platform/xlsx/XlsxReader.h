@@ -93,6 +93,15 @@ private:
     int FFirstRow = 0, FLastRow = -1, FFirstCol = 0, FLastCol = -1;
 };
 
+// What a worksheet part of a workbook we have just written holds, gathered while the part
+// inflates and without building its cells: the rows holding a value, and the last of them read
+// as the reader reads a sheet. Meant for our own output: it finds rows and values by their tags.
+struct XlsxWrittenSheet {
+    QString Part;
+    qint64 RowsWithValues = 0;
+    XlsxSheet LastRow; // the cells of the last row holding a value; empty when there is none
+};
+
 // Reads the first sheet (the first <sheet> of xl/workbook.xml, through its relationship) with
 // shared strings, inline strings, numbers, booleans and errors. Raises XlsxError. The workbook
 // and relationship parts are read with QXmlStreamReader; the worksheet and the shared strings,
@@ -107,8 +116,9 @@ public:
     // A quick check that a workbook we have just written is complete: every entry inflates with
     // the right CRC and every XML part ends by closing its root element. Writers that ignore a
     // failed write to their scratch files (a full disk) produce archives that fail it. Raises
-    // XlsxError; reads in chunks, so it costs little memory however large the sheet.
-    static void VerifyWorkbookFile(const QString& fileName);
+    // XlsxError; reads the file once, in chunks, so it costs little memory however large the
+    // sheet. Gives what each worksheet part holds, for the writer to compare with what it wrote.
+    static std::vector<XlsxWrittenSheet> VerifyWorkbookFile(const QString& fileName);
 };
 
 // "A1" -> row 0, col 0; false for anything that is not a cell reference inside XFD1048576.

@@ -1,8 +1,19 @@
 #include "platform/xlsx/XlsxReader.h"
 
+#include "platform/xlsx/XlsxSheetParser.h"
+#include "platform/xlsx/XlsxXmlScanner.h"
 #include "platform/xlsx/XlsxZip.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,9 +55,139 @@ bool RootElement(const QByteArray& head, QByteArray& name, bool& selfClosing) {
     return false;
 }
 
+bool EndsName(char c) { return c == '>' || c == '/' || IsSpace(c); }
+
+// Follows one kind of element through a part handed over in chunks (the rows of a worksheet, the
+// strings of a shared-strings table) and gives each complete element's bytes to a callback, with
+// whether it holds a value tag (<v> or <is>). Only the element being read stays in memory. Tags
+// are found by their names alone, which holds for the parts our writer produces.
+class ElementTracker {
+public:
+    using Sink = std::function<void(std::string_view element, bool hasValue)>;
+    ElementTracker(std::string_view name, Sink sink) : FName(name), FSink(std::move(sink)) {}
+
+    void Feed(const char* data, int size) {
+        FBuf.append(data, std::size_t(size));
+        const char* b = FBuf.data();
+        const std::size_t n = FBuf.size();
+        const std::size_t nameSize = FName.size();
+        std::size_t i = FScan;
+        while (i < n) {
+            const void* lt = std::memchr(b + i, '<', n - i);
+            if (!lt) {
+                i = n;
+                break;
+            }
+            const std::size_t at = std::size_t(static_cast<const char*>(lt) - b);
+            if (n - at < nameSize + 3) {
+                i = at; // the tag goes on in the next chunk
+                break;
+            }
+            const char* t = b + at + 1;
+            if (FOpen == kNone) {
+                if (std::string_view(t, nameSize) == FName && EndsName(t[nameSize])) {
+                    const void* gt = std::memchr(t, '>', n - at - 1);
+                    if (!gt) {
+                        i = at;
+                        break;
+                    }
+                    const std::size_t close = std::size_t(static_cast<const char*>(gt) - b);
+                    if (b[close - 1] == '/') {
+                        FSink(std::string_view(b + at, close + 1 - at), false);
+                        i = close + 1;
+                        continue;
+                    }
+                    FOpen = at;
+                    FHasValue = false;
+                    i = close + 1;
+                    continue;
+                }
+            } else if (t[0] == '/' && std::string_view(t + 1, nameSize) == FName &&
+                       (t[nameSize + 1] == '>' || IsSpace(t[nameSize + 1]))) {
+                const void* gt = std::memchr(t, '>', n - at - 1);
+                if (!gt) {
+                    i = at;
+                    break;
+                }
+                const std::size_t close = std::size_t(static_cast<const char*>(gt) - b);
+                FSink(std::string_view(b + FOpen, close + 1 - FOpen), FHasValue);
+                FOpen = kNone;
+                i = close + 1;
+                continue;
+            } else if ((t[0] == 'v' && EndsName(t[1])) || (t[0] == 'i' && t[1] == 's' && EndsName(t[2]))) {
+                FHasValue = true;
+            }
+            i = at + 1;
+        }
+        // Keep the open element and an unfinished tag; drop what has been read.
+        const std::size_t keep = FOpen == kNone ? i : std::min(FOpen, i);
+        FBuf.erase(0, keep);
+        FScan = i - keep;
+        if (FOpen != kNone)
+            FOpen -= keep;
+    }
+
+    // Whether the part ended inside an element.
+    bool Open() const { return FOpen != kNone; }
+
+private:
+    static constexpr std::size_t kNone = std::size_t(-1);
+    std::string_view FName;
+    Sink FSink;
+    std::string FBuf;
+    std::size_t FScan = 0;
+    std::size_t FOpen = kNone; // where the open element starts in FBuf
+    bool FHasValue = false;
+};
+
+bool IsWorksheetPart(const QString& name) {
+    return name.startsWith(QLatin1String("xl/worksheets/")) && name.endsWith(QLatin1String(".xml")) &&
+           !name.contains(QLatin1String("/_rels/"));
+}
+
+const QString kSharedPart = QStringLiteral("xl/sharedStrings.xml");
+
+bool IsSharedStringsPart(const QString& name) { return name == kSharedPart; }
+
+QByteArray Wrapped(const char* open, std::string_view element, const char* close) {
+    QByteArray xml(open);
+    xml.append(element.data(), qsizetype(element.size()));
+    xml.append(close);
+    return xml;
+}
+
+// The shared-string indices the cells of a row refer to.
+std::vector<qint64> SharedIndices(const QByteArray& sheetXml, const QString& part) {
+    std::vector<qint64> indices;
+    XlsxXmlScanner xml(sheetXml, part);
+    bool shared = false;
+    for (auto token = xml.Next(); token != XlsxXmlScanner::EndDocument; token = xml.Next()) {
+        if (token != XlsxXmlScanner::StartElement)
+            continue;
+        if (xml.Name() == "c") {
+            std::string_view type;
+            shared = xml.RawAttribute("t", type) && type == "s";
+        } else if (xml.Name() == "v" && shared) {
+            QString value;
+            xml.ReadElementText(value);
+            bool ok = false;
+            const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
+            if (ok && index >= 0)
+                indices.push_back(index);
+        }
+    }
+    return indices;
+}
+
+struct SheetTrack {
+    XlsxWrittenSheet Sheet;
+    std::string LastRow;
+    std::vector<qint64> Shared;
+};
+
 } // namespace
 
-void XlsxReader::VerifyWorkbookFile(const QString& fileName) {
+std::vector<XlsxWrittenSheet> XlsxReader::VerifyWorkbookFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw XlsxError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
@@ -57,20 +198,92 @@ void XlsxReader::VerifyWorkbookFile(const QString& fileName) {
     // Our own output: no bounds beyond what the machine holds.
     XlsxZip zip(bytes, XlsxLimits::Unbounded());
     bool sawWorkbook = false;
-    zip.ForEachEntry(kEdgeSize, [&](const QString& name, const QByteArray& head, const QByteArray& tail) {
-        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
-            return;
-        sawWorkbook = sawWorkbook || name == QLatin1String("xl/workbook.xml");
-        QByteArray root;
-        bool selfClosing = false;
-        if (!RootElement(head, root, selfClosing))
-            throw XlsxError(QStringLiteral("The part %1 has no root element").arg(name));
-        const QByteArray end = tail.trimmed();
-        if (!(selfClosing ? end.endsWith("/>") : end.endsWith("</" + root + ">")))
-            throw XlsxError(QStringLiteral("The part %1 is incomplete").arg(name));
-    });
+    std::vector<SheetTrack> sheets;
+    std::map<qint64, std::optional<QString>> wanted; // shared strings the last rows refer to, once found
+    qint64 sharedCount = 0;
+    bool sawShared = false;
+    std::unique_ptr<ElementTracker> tracker;
+    const auto chunk = [&](const QString& name, const char* data, int size) {
+        if (!tracker) {
+            if (IsWorksheetPart(name)) {
+                sheets.push_back({});
+                sheets.back().Sheet.Part = name;
+                tracker = std::make_unique<ElementTracker>("row", [&](std::string_view row, bool hasValue) {
+                    if (!hasValue)
+                        return;
+                    ++sheets.back().Sheet.RowsWithValues;
+                    sheets.back().LastRow.assign(row);
+                });
+            } else if (IsSharedStringsPart(name)) {
+                sawShared = true;
+                tracker = std::make_unique<ElementTracker>("si", [&](std::string_view si, bool) {
+                    const auto it = wanted.find(sharedCount++);
+                    if (it == wanted.end())
+                        return;
+                    const QStringList one =
+                        ParseXlsxSharedStrings(Wrapped("<sst>", si, "</sst>"), kSharedPart, XlsxLimits::Unbounded());
+                    it->second = one.value(0);
+                });
+            } else {
+                return;
+            }
+        }
+        tracker->Feed(data, size);
+    };
+    zip.ForEachEntry(
+        kEdgeSize,
+        [&](const QString& name, const QByteArray& head, const QByteArray& tail) {
+            const bool tracked = tracker != nullptr;
+            if (tracker && tracker->Open())
+                throw XlsxError(QStringLiteral("The part %1 is incomplete").arg(name));
+            tracker.reset();
+            if (tracked && IsWorksheetPart(name)) {
+                SheetTrack& track = sheets.back();
+                track.Shared =
+                    SharedIndices(Wrapped("<worksheet><sheetData>", track.LastRow, "</sheetData></worksheet>"), name);
+                for (const qint64 index : track.Shared)
+                    wanted.emplace(index, std::nullopt);
+            }
+            if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+                return;
+            sawWorkbook = sawWorkbook || name == QLatin1String("xl/workbook.xml");
+            QByteArray root;
+            bool selfClosing = false;
+            if (!RootElement(head, root, selfClosing))
+                throw XlsxError(QStringLiteral("The part %1 has no root element").arg(name));
+            const QByteArray end = tail.trimmed();
+            if (!(selfClosing ? end.endsWith("/>") : end.endsWith("</" + root + ">")))
+                throw XlsxError(QStringLiteral("The part %1 is incomplete").arg(name));
+        },
+        chunk);
     if (!sawWorkbook)
         throw XlsxError(QStringLiteral("The file is not an .xlsx workbook (no xl/workbook.xml)"));
+
+    // The strings the last rows name. Our writer packs the table after the sheets, so they were
+    // caught on the way; otherwise the table is read once more.
+    const bool missing = std::any_of(wanted.begin(), wanted.end(), [](const auto& w) { return !w.second; });
+    if (missing && sawShared) {
+        const QStringList all = ParseXlsxSharedStrings(zip.Read(kSharedPart), kSharedPart, XlsxLimits::Unbounded());
+        for (auto& [index, text] : wanted)
+            if (index < all.size())
+                text = all.at(qsizetype(index));
+    }
+    QStringList shared;
+    if (!wanted.empty()) {
+        shared.resize(qsizetype(wanted.rbegin()->first + 1));
+        for (const auto& [index, text] : wanted)
+            if (text)
+                shared[qsizetype(index)] = *text;
+    }
+    std::vector<XlsxWrittenSheet> out;
+    for (SheetTrack& track : sheets) {
+        if (!track.LastRow.empty())
+            XlsxSheetBuilder::Fill(track.Sheet.LastRow, QString(),
+                                   Wrapped("<worksheet><sheetData>", track.LastRow, "</sheetData></worksheet>"),
+                                   track.Sheet.Part, shared, XlsxLimits::Unbounded());
+        out.push_back(std::move(track.Sheet));
+    }
+    return out;
 }
 
 } // namespace platform

@@ -163,8 +163,8 @@ QByteArray XlsxZip::Read(const QString& name) {
 }
 
 void XlsxZip::ForEachEntry(
-    int edgeSize,
-    const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check) {
+    int edgeSize, const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check,
+    const std::function<void(const QString& name, const char* data, int size)>& chunk) {
     auto* state = static_cast<XlsxZipState*>(FHandle);
     for (int status = unzGoToFirstFile(state->File); status == UNZ_OK; status = unzGoToNextFile(state->File)) {
         char rawName[512];
@@ -182,6 +182,8 @@ void XlsxZip::ForEachEntry(
             tail.append(data + n - keep, keep);
             if (tail.size() > edgeSize)
                 tail.remove(0, tail.size() - edgeSize);
+            if (chunk)
+                chunk(name, data, n);
         });
         check(name, head, tail);
     }

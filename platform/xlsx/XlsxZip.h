@@ -23,10 +23,12 @@ public:
     // The inflated entry; raises XlsxError when it is missing, encrypted, corrupt or too big.
     QByteArray Read(const QString& name);
     // Inflates every entry in chunks, checking its CRC, without keeping it, and hands each entry's
-    // name with its first and last bytes (up to edgeSize each) to check. Raises XlsxError.
+    // name with its first and last bytes (up to edgeSize each) to check. When given, chunk sees
+    // every inflated chunk of the entry before check sees its edges. Raises XlsxError.
     void
     ForEachEntry(int edgeSize,
-                 const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check);
+                 const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check,
+                 const std::function<void(const QString& name, const char* data, int size)>& chunk = {});
 
 private:
     // Opens the current entry after checking what its header declares; gives the byte limit.

@@ -139,21 +139,24 @@ void StoreValue(TMemTableEh& t, int row, const TFieldPlan& plan, TCursor& c, std
     }
 }
 
-} // namespace
-
-void Load(TMemTableEh& dataSet, const char* json, std::size_t size) {
-    const char* end = json + size;
-    // Anything but a JSON array leaves the table untouched.
-    if (LumoJson::Validate(json, end) != TType::Array) {
-        return;
-    }
+std::vector<TFieldPlan> PlansOf(const TMemTableEh& dataSet) {
     std::vector<TFieldPlan> plans;
     plans.reserve(static_cast<std::size_t>(dataSet.FieldCount()));
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
         const TFieldType type = dataSet.FieldType(i);
         plans.push_back({i, dataSet.FieldNameUtf8(i), type, platform::FieldStorageOf(type)});
     }
-    TUpdateGuard guard(dataSet);
+    return plans;
+}
+
+bool KeyIs(const TSpan& key, const TFieldPlan& plan) {
+    const auto size = static_cast<std::size_t>(plan.Name.size());
+    return (key.Escaped || key.Size == size) && LumoJson::SpanEquals(key, plan.Name.constData(), size);
+}
+
+// The rows of validated text, each row's members gathered first and then stored in field order:
+// a row that fails reports the failure of its first field that fails.
+void LoadValidated(TMemTableEh& dataSet, const std::vector<TFieldPlan>& plans, const char* json, const char* end) {
     std::vector<TMember> members;
     std::string scratch;
     TCursor c(json, end);
@@ -173,11 +176,9 @@ void Load(TMemTableEh& dataSet, const char* json, std::size_t size) {
         const int row = dataSet.AppendRow();
         try {
             for (const TFieldPlan& plan : plans) {
-                const char* name = plan.Name.constData();
-                const auto nameSize = static_cast<std::size_t>(plan.Name.size());
                 // Exactly the field's name, case kept; the first pair of that name counts.
                 for (const TMember& m : members) {
-                    if ((m.Key.Escaped || m.Key.Size == nameSize) && LumoJson::SpanEquals(m.Key, name, nameSize)) {
+                    if (KeyIs(m.Key, plan)) {
                         TCursor value(m.Value, end);
                         StoreValue(dataSet, row, plan, value, scratch);
                         break;
@@ -188,6 +189,113 @@ void Load(TMemTableEh& dataSet, const char* json, std::size_t size) {
             dataSet.DeleteRow(row); // a row that failed half way is not kept
             throw;
         }
+    }
+}
+
+// Moves the cursor past the character it stands on.
+void Step(TCursor& c, const char* end) { c = TCursor(c.Position() + 1, end); }
+
+// After a value inside an object or array: true past a ",", false past the closing character;
+// anything else is malformed text.
+bool Separator(TCursor& c, const char* end, char close) {
+    if (c.AtEnd()) {
+        throw LumoJson::ESyntaxError();
+    }
+    const char at = *c.Position();
+    if (at != ',' && at != close) {
+        throw LumoJson::ESyntaxError();
+    }
+    Step(c, end);
+    return at == ',';
+}
+
+// Whether the cursor, white space skipped, stands on this character (which then is consumed).
+bool Take(TCursor& c, const char* end, char what) {
+    if (c.AtEnd() || *c.Position() != what) {
+        return false;
+    }
+    Step(c, end);
+    return true;
+}
+
+// One pass over the text that checks its syntax as Validate does and stores each value as it
+// is read; raises ESyntaxError on malformed text.
+void LoadOnePass(TMemTableEh& dataSet, const std::vector<TFieldPlan>& plans, TCursor& c, const char* end) {
+    std::string scratch;
+    std::vector<int> seen(plans.size(), -1); // the row in which each field was last stored
+    std::size_t guess = 0;
+    c.EnterArray();
+    bool more = !Take(c, end, ']');
+    while (more) {
+        if (c.Peek() != TType::Object) {
+            throw EInvalidCast();
+        }
+        c.EnterObject();
+        const int row = dataSet.AppendRow();
+        bool members = !Take(c, end, '}');
+        while (members) {
+            if (c.Peek() != TType::String) {
+                throw LumoJson::ESyntaxError();
+            }
+            const TSpan key = c.ReadString();
+            if (!Take(c, end, ':')) {
+                throw LumoJson::ESyntaxError();
+            }
+            // Keys mostly come in field order: the field after the last one found is tried first.
+            std::size_t found = plans.size();
+            for (std::size_t k = 0; k < plans.size(); ++k) {
+                const std::size_t at = (guess + k) % plans.size();
+                if (KeyIs(key, plans[at])) {
+                    found = at;
+                    break;
+                }
+            }
+            c.SkipWhiteSpace();
+            const char* value = c.Position();
+            // Exactly the field's name, case kept; the first pair of that name counts.
+            if (found < plans.size() && seen[found] != row) {
+                seen[found] = row;
+                guess = found + 1;
+                StoreValue(dataSet, row, plans[found], c, scratch);
+            }
+            if (c.Position() == value) {
+                c.Skip(2); // not stored (no such field, a later pair, a null, a type left alone)
+            }
+            members = Separator(c, end, '}');
+        }
+        more = Separator(c, end, ']');
+    }
+    if (!c.AtEnd()) {
+        throw LumoJson::ESyntaxError();
+    }
+}
+
+} // namespace
+
+void Load(TMemTableEh& dataSet, const char* json, std::size_t size) {
+    const char* end = json + size;
+    // Anything but a JSON array leaves the table untouched.
+    TCursor c(json, end);
+    if (c.Peek() != TType::Array) {
+        return;
+    }
+    const std::vector<TFieldPlan> plans = PlansOf(dataSet);
+    TUpdateGuard guard(dataSet);
+    const int before = dataSet.RecordCount();
+    // One pass checks the text and stores each value as it is read. Should anything fail, the
+    // rows this call added are dropped again and the text is read the careful way: malformed
+    // text leaves the table as it was, and a value that does not fit its field fails as it always
+    // did, with the rows before it kept.
+    try {
+        LoadOnePass(dataSet, plans, c, end);
+    } catch (const platform::Exception&) {
+        for (int row = dataSet.RecordCount() - 1; row >= before; --row) {
+            dataSet.DeleteRow(row);
+        }
+        if (LumoJson::Validate(json, end) != TType::Array) {
+            return;
+        }
+        LoadValidated(dataSet, plans, json, end);
     }
 }
 

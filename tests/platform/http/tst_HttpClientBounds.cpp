@@ -1,4 +1,5 @@
 #include "platform/http/HttpClient.h"
+#include "platform/settings/Config.h"
 #include "tests/support/StreamingHttpServer.h"
 #include "tests/support/TrickleHttpServer.h"
 #include "tools/loopback/LoopbackHttpServer.h"
@@ -103,9 +104,34 @@ private slots:
 #endif
         TStreamingHttpServer server({.TotalBytes = qint64(1) << 50});
         THttpRequest r = Request(server.Url("/huge"));
-        r.MaxReplyBytes = 0;
+        r.MaxReplyBytes = qint64(1) << 60; // a bound no machine's memory reaches
         QVERIFY_THROWS_EXCEPTION(std::bad_alloc, THttpClient::Send(r));
         QVERIFY(server.WaitForTransferEnd());
+    }
+
+    // 0 does not switch the bound off, neither in the settings nor in a request: a reply
+    // declaring 2 GiB is refused before a byte of it is kept, and so is an endless one at 1 GiB
+    // (here seen as a declared length past it, so the test stays fast).
+    void zeroMeansTheDefaultBound_data() {
+        QTest::addColumn<bool>("inTheSettings");
+        QTest::newRow("HttpMaxReplyBytes=0") << true;
+        QTest::newRow("a request's bound 0") << false;
+    }
+    void zeroMeansTheDefaultBound() {
+        QFETCH(bool, inTheSettings);
+        if (inTheSettings)
+            platform::config::SetValue(QStringLiteral("HttpMaxReplyBytes"), QStringLiteral("0"));
+        const auto restore = qScopeGuard([] { platform::config::Reload(); });
+        QCOMPARE(THttpClient::DefaultMaxReplyBytes(), qint64(1) << 30);
+        TStreamingHttpServer server({.TotalBytes = qint64(2) << 30});
+        THttpRequest r = Request(server.Url("/two-gib"));
+        if (!inTheSettings)
+            r.MaxReplyBytes = 0;
+        const TOutcome outcome = Failure(r);
+        QCOMPARE(outcome.Kind, EHttpError::hekTooLarge);
+        QVERIFY2(outcome.Message.contains(QStringLiteral("1073741824")), qPrintable(outcome.Message));
+        QVERIFY(server.WaitForTransferEnd());
+        QVERIFY2(server.BytesSent() < 64 * kMiB, qPrintable(QString::number(server.BytesSent())));
     }
 
     void aTrickleEndsWithTheReadTimeOutsError() {

@@ -1,5 +1,6 @@
 #include "platform/memtable/MemTableEh.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -144,6 +145,99 @@ private slots:
         t.DeleteRow(0);
         QCOMPARE(t.RecordCount(), 3);
         QCOMPARE(t.AsInteger(0, 0), 2);
+    }
+
+    // Inside an update bracket deletes are closed up at the end; meanwhile every position still
+    // names the row it names for a table that closes up at once (checked against a plain list,
+    // with reads, writes and appends between the deletes, and one reset for the whole bracket).
+    void deletesInsideAnUpdateBracket() {
+        TMemTableEh t;
+        t.AddField(u"N"_qs, platform::ftInteger);
+        t.AddField(u"S"_qs, platform::ftString);
+        std::vector<int> model;
+        for (int i = 0; i < 3000; ++i) {
+            const int row = t.AppendRow();
+            t.SetInteger(row, 0, i);
+            t.SetText(row, 1, QString::number(i));
+            model.push_back(i);
+        }
+        QSignalSpy reset(&t, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&t, &QAbstractItemModel::rowsRemoved);
+        QRandomGenerator random(7);
+        t.BeginUpdate();
+        t.BeginUpdate();
+        for (int step = 0; step < 2500; ++step) {
+            const int row = int(random.bounded(quint32(model.size())));
+            QCOMPARE(t.AsInteger(row, 0), model[std::size_t(row)]);
+            if (step % 50 == 0) {
+                const int added = t.AppendRow();
+                t.SetInteger(added, 0, 10000 + step);
+                model.push_back(10000 + step);
+            } else if (step % 7 == 0) {
+                t.SetInteger(row, 0, -step);
+                model[std::size_t(row)] = -step;
+            } else {
+                t.DeleteRow(row);
+                model.erase(model.begin() + row);
+            }
+            QCOMPARE(t.RecordCount(), int(model.size()));
+        }
+        t.EndUpdate();
+        QCOMPARE(reset.count(), 0);
+        t.EndUpdate();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(t.RecordCount(), int(model.size()));
+        for (int row = 0; row < t.RecordCount(); ++row)
+            QCOMPARE(t.AsInteger(row, 0), model[std::size_t(row)]);
+        // The dead rows outnumbered the live ones: the storage was compacted at the end.
+        QVERIFY2(t.HeldCells() <= model.size() * 2 * 2, qPrintable(QString::number(t.HeldCells())));
+        t.Sort(0);
+        std::sort(model.begin(), model.end());
+        for (int row = 0; row < t.RecordCount(); ++row)
+            QCOMPARE(t.AsInteger(row, 0), model[std::size_t(row)]);
+    }
+
+    // A text column sorts in the locale's collation order, equal texts and nulls keeping their
+    // order, as a sort comparing with QString::localeAwareCompare does.
+    void sortsTextsByTheLocalesCollation_data() {
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<bool>("mostlyDistinct");
+        QTest::newRow("ascending") << true << false;
+        QTest::newRow("descending") << false << false;
+        QTest::newRow("ascending, texts mostly of their own") << true << true;
+        QTest::newRow("descending, texts mostly of their own") << false << true;
+    }
+    void sortsTextsByTheLocalesCollation() {
+        QFETCH(bool, ascending);
+        QFETCH(bool, mostlyDistinct);
+        const QStringList texts = {u"张三"_qs, u"李四"_qs, u"apple"_qs, u"Apple"_qs, u"王五"_qs,  u"10"_qs, u"9"_qs,
+                                   u"阿"_qs,   u"张三"_qs, u"zebra"_qs, u""_qs,      u"Ärger"_qs, u"李"_qs, u"b"_qs};
+        TMemTableEh t;
+        t.AddField(u"S"_qs, platform::ftWideString);
+        t.AddField(u"N"_qs, platform::ftInteger);
+        QList<std::pair<QString, int>> rows;
+        for (int i = 0; i < 60; ++i) {
+            const int row = t.AppendRow();
+            t.SetInteger(row, 1, i);
+            if (i % 9 == 4) {
+                rows.append({QString(), i});
+                continue; // null
+            }
+            const QString text = texts[i % texts.size()] + (mostlyDistinct ? QString::number(i % 40) : QString());
+            t.SetText(row, 0, text);
+            rows.append({text, i});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            const bool na = a.first.isNull(), nb = b.first.isNull();
+            if (na || nb)
+                return ascending ? na && !nb : nb && !na;
+            const int c = QString::localeAwareCompare(a.first, b.first);
+            return ascending ? c < 0 : c > 0;
+        });
+        t.Sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        for (int row = 0; row < t.RecordCount(); ++row)
+            QCOMPARE(t.AsInteger(row, 1), rows[row].second);
     }
 
     // Rows kept by a delete pattern keep their cells; storage follows the live rows.

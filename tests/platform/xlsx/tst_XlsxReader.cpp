@@ -455,6 +455,48 @@ wb.save(sys.argv[1])
             QVERIFY(message.contains("sheet1.xml"));
     }
 
+    // While it checks, the pass over our own output counts the rows holding a value and reads the
+    // last of them, its shared strings resolved, whichever order the archive holds its parts in.
+    void verifyGivesRowsAndLastRow_data() {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<bool>("stringsFirst");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lastRow");
+        QTest::addColumn<QString>("lastText");
+        const QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                "<row r=\"2\" spans=\"1:2\"><c r=\"A2\" s=\"1\"/><c r=\"B2\" s=\"1\"/></row>"
+                                "<row r=\"3\"><c r=\"A3\"><v>7</v></c><c r=\"B3\" t=\"s\"><v>2</v></c></row>"
+                                "<row r=\"5\"><c r=\"A5\" s=\"1\"/></row><row r=\"6\"/>";
+        QTest::newRow("strings after the sheet") << rows << false << 2 << 2 << "第三";
+        QTest::newRow("strings before the sheet") << rows << true << 2 << 2 << "第三";
+        QTest::newRow("inline strings") << QByteArray(
+                                               "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"4\"><c r=\"C4\" "
+                                               "t=\"inlineStr\"><is><t>a&lt;row&gt;b</t></is></c></row>")
+                                        << false << 2 << 3 << "a<row>b";
+        QTest::newRow("no rows") << QByteArray() << false << 0 << -1 << QString();
+    }
+    void verifyGivesRowsAndLastRow() {
+        QFETCH(QByteArray, rows);
+        QFETCH(bool, stringsFirst);
+        QFETCH(int, count);
+        QFETCH(int, lastRow);
+        QFETCH(QString, lastText);
+        Entries entries =
+            MinimalWorkbook(rows, "<si><t>一</t></si><si><t>二</t></si><si><r><t>第</t></r><r><t>三</t></r></si>");
+        if (stringsFirst)
+            std::stable_partition(entries.begin(), entries.end(),
+                                  [](const auto& entry) { return entry.first == "xl/sharedStrings.xml"; });
+        const QString path = NewPath();
+        QVERIFY(WriteZip(path, entries));
+        const std::vector<platform::XlsxWrittenSheet> sheets = XlsxReader::VerifyWorkbookFile(path);
+        QCOMPARE(sheets.size(), std::size_t(1));
+        QCOMPARE(sheets[0].Part, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(sheets[0].RowsWithValues, qint64(count));
+        QCOMPARE(sheets[0].LastRow.LastRow(), lastRow);
+        if (lastRow >= 0)
+            QCOMPARE(sheets[0].LastRow.Cells().back().Text, lastText);
+    }
+
     void bounds_data() {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("reason");

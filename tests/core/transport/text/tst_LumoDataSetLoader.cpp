@@ -115,15 +115,43 @@ private slots:
         QTest::newRow("invalid json") << B64(R"([{"Name":"x"})");
         QTest::newRow("not base64") << QByteArray("W10");
         QTest::newRow("empty") << QByteArray();
+        // Malformed only after many good rows: nothing of them is kept.
+        QByteArray rows = "[";
+        for (int i = 0; i < 200; ++i)
+            rows += R"({"Name":"r","Count":1},)";
+        QTest::newRow("members without a comma late") << B64(rows + R"({"Name":"x" "Count":1}])");
+        QTest::newRow("comma before the first member late") << B64(rows + R"({,"Name":"x"}])");
+        QTest::newRow("two commas between rows late") << B64(rows + R"({"Name":"x"},,{"Name":"y"}])");
+        QTest::newRow("trailing comma") << B64(rows + R"({"Name":"x"},])");
+        QTest::newRow("text after the array") << B64(rows + R"({"Name":"x"}] x)");
+        QTest::newRow("bad literal in a skipped key") << B64(rows + R"({"Other":nul}])");
+        QTest::newRow("bad number in a stored field") << B64(rows + R"({"Count":01}])");
+        QTest::newRow("unclosed nesting in a skipped key") << B64(rows + R"({"Other":[{"a":1}}])");
+        // A value that does not fit its field, but the text is malformed after it: untouched and
+        // no failure, as for any malformed text.
+        QTest::newRow("a bad value, then malformed text") << B64(rows + R"({"Ok":1},{"Name":"x"])");
     }
     void notAnArrayLeavesTableUntouched() {
         QFETCH(QByteArray, text);
         TMemTableEh t;
         t.AddField(u"Name"_qs, platform::ftString);
+        t.AddField(u"Count"_qs, platform::ftInteger);
+        t.AddField(u"Ok"_qs, platform::ftBoolean);
         t.SetText(t.AppendRow(), 0, u"old"_qs);
         TLumoDataUtils::LoadDataSetFromJsonData(t, text);
         QCOMPARE(t.RecordCount(), 1);
         QCOMPARE(t.AsString(0, 0), u"old"_qs);
+    }
+
+    // Of two values in a row that do not fit their fields, the one of the earlier field fails,
+    // whichever comes first in the text.
+    void theFirstFieldThatFailsIsReported() {
+        TMemTableEh t;
+        AddFields(t);
+        QCOMPARE(Error(t, R"([{"Name":"a"},{"Day":"2020/01/01","Ok":1,"Name":"b"}])"),
+                 u"ELumoMapperException:Invalid JSON for field Ok"_qs);
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(t.AsString(0, 0), u"a"_qs);
     }
 
     void rowsAreAppended() {
