@@ -13,8 +13,9 @@
 #include <optional>
 
 // A development server on the loopback address that answers every operation of both server APIs
-// the client's managers send, with users, roles, rights, session links, sign-on tokens, counts and
-// sample forms from a data file (devserver-data.json). Three listeners: the current API (port 8082), the single sign-on
+// the client's managers send, with users, roles, rights, session links, sign-on tokens and sample
+// forms from a data file (devserver-data.json); the mailboxes and their counts are views of the
+// forms. Three listeners: the current API (port 8082), the single sign-on
 // server (7781) and the older API (8080; the client reaches it through the "Server" setting).
 class TLumoDevServer {
 public:
