@@ -29,12 +29,11 @@ template <class TFrame, class TContext> TOpen Opener() {
     };
 }
 
-// Text that a user reads as a date or a date-time (a form number such as "JJ-20260105-0001" is
-// none).
+// Text that a user reads as a date or a date-time: it begins with a year and a month (a form
+// number such as "JJ-20260105-0001" or an id such as "{03A415F6-0CE4-...}" does not).
 bool LooksLikeADate(const QString& text) {
-    static const QRegularExpression date(QStringLiteral("\\d{4}\\s*[-/.年]\\s*\\d{1,2}"));
-    static const QRegularExpression formNumber(QStringLiteral("^[A-Z]{2}-\\d{8}"));
-    return date.match(text).hasMatch() && !formNumber.match(text).hasMatch();
+    static const QRegularExpression date(QStringLiteral("^\\s*\\d{4}\\s*[-/.年]\\s*\\d{1,2}"));
+    return date.match(text).hasMatch();
 }
 
 // The one form: a date, or a date-time whose time is not midnight.
