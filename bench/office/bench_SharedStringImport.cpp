@@ -7,15 +7,12 @@
 #include "core/office/LumoExcelImport.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/xlsx/XlsxReader.h"
+#include "tests/platform/xlsx/XlsxFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QList>
-#include <QPair>
 #include <QTemporaryDir>
-
-#include <minizip/zip.h>
 
 #include <cstdio>
 
@@ -24,34 +21,10 @@ namespace {
 // Written by hand: a spreadsheet program stores a text shown in many cells once, in the
 // shared-strings table, but none writes one past 32,767 characters.
 bool MakeFile(const QString& path, int cells, int length) {
-    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     QByteArray rows;
     for (int r = 1; r <= cells; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
-                "\" t=\"s\"><v>0</v></c></row>";
-    const QList<QPair<const char*, QByteArray>> entries{
-        {"xl/workbook.xml", "<workbook " + ns + " xmlns:r=\"" + rel.chopped(1) +
-                                "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-         "Id=\"rId1\" Type=\"" +
-             rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
-             "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
-        {"xl/sharedStrings.xml", "<sst " + ns + "><si><t>" + QByteArray(length, 'Z') + "</t></si></sst>"}};
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zf)
-        return false;
-    bool ok = true;
-    for (const auto& [name, data] : entries) {
-        zip_fileinfo info{};
-        ok = ok && zipOpenNewFileInZip64(zf, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                         Z_BEST_COMPRESSION, 1) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(zf, data.constData(), unsigned(data.size())) == ZIP_OK;
-        ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
-    }
-    return zipClose(zf, nullptr) == ZIP_OK && ok;
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c t=\"s\"><v>0</v></c></row>";
+    return xlsxtest::WriteZip(path, xlsxtest::MinimalWorkbook(rows, "<si><t>" + QByteArray(length, 'Z') + "</t></si>"));
 }
 
 void Import(const QString& path, const char* what) {
