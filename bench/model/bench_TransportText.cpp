@@ -119,19 +119,23 @@ long PeakRssKb() {
     return kb;
 }
 
+// The reply file read at its known size: readAll's growing buffer would dominate the peak.
+bool ReadReply(const QString& path, QByteArray& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    text = QByteArray(file.size(), Qt::Uninitialized);
+    return file.read(text.data(), text.size()) == text.size();
+}
+
 // Child: decode the reply in the file; prints "seconds rows peak_growth_kb".
 int RunDecode(const QString& path) {
     const long before = CurrentRssKb();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    if (!ReadReply(path, text)) {
         return 2;
     }
-    // Read at its known size: readAll's growing buffer would dominate the peak.
-    QByteArray text(file.size(), Qt::Uninitialized);
-    if (file.read(text.data(), text.size()) != text.size()) {
-        return 2;
-    }
-    file.close();
     QElapsedTimer timer;
     timer.start();
     platform::TMemTableEh table;
@@ -154,15 +158,10 @@ int RunDecode(const QString& path) {
 // reply, the outer layer and then the table text found in it, with no table filled.
 int RunAnchor(const QString& path) {
     const long before = CurrentRssKb();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    if (!ReadReply(path, text)) {
         return 2;
     }
-    QByteArray text(file.size(), Qt::Uninitialized);
-    if (file.read(text.data(), text.size()) != text.size()) {
-        return 2;
-    }
-    file.close();
     QElapsedTimer timer;
     timer.start();
     auto decode = [](const char* data, std::size_t size, std::string& out) {
