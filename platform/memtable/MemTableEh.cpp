@@ -1,5 +1,7 @@
 #include "platform/memtable/MemTableEh.h"
 
+#include "platform/memtable/CollationRank.h"
+
 #include <QCollator>
 #include <QDateTime>
 
@@ -9,7 +11,7 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -151,6 +153,7 @@ void TMemTableEh::ClearFields() {
     beginResetModel();
     Release(FColumns);
     Release(FOrder);
+    Release(FLiveBits);
     Release(FLive);
     FPendingDeletes = 0;
     FStorageRows = 0;
@@ -168,15 +171,23 @@ int TMemTableEh::AppendRow() {
     }
     FOrder.push_back(FStorageRows++);
     if (FPendingDeletes > 0) {
-        // The new tree node covers the entries (i - lowbit(i), i], 1-based: the live ones before
-        // it plus itself.
-        const std::size_t i = FOrder.size();
-        const std::size_t low = i & (~i + 1);
-        int live = 1;
-        for (std::size_t j = i - 1; j > i - low; j -= j & (~j + 1)) {
-            live += FLive[j - 1];
+        const std::size_t entry = FOrder.size() - 1;
+        const std::size_t word = entry / 64;
+        if (word == FLiveBits.size()) {
+            // The new tree node covers the words (i - lowbit(i), i], 1-based: the live entries
+            // before it plus its own.
+            FLiveBits.push_back(1);
+            const std::size_t i = FLiveBits.size();
+            const std::size_t low = i & (~i + 1);
+            int live = 1;
+            for (std::size_t j = i - 1; j > i - low; j -= j & (~j + 1)) {
+                live += FLive[j - 1];
+            }
+            FLive.push_back(live);
+        } else {
+            FLiveBits[word] |= std::uint64_t(1) << (entry % 64);
+            AddLive(word, 1);
         }
-        FLive.push_back(live);
     }
     if (FUpdateCount == 0) {
         endInsertRows();
@@ -188,18 +199,40 @@ std::size_t TMemTableEh::OrderIndex(int row) const {
     if (FPendingDeletes == 0) {
         return static_cast<std::size_t>(row);
     }
-    // The (row + 1)-th live entry, by descending the tree.
-    std::size_t pos = 0;
+    // The word holding the (row + 1)-th live entry, by descending the tree, then the entry
+    // within its word.
+    std::size_t word = 0;
     int left = row + 1;
-    std::size_t step = std::size_t(1) << (std::bit_width(FLive.size()) - 1);
-    for (; step > 0; step >>= 1) {
-        const std::size_t next = pos + step;
+    for (std::size_t step = std::bit_floor(FLive.size()); step > 0; step >>= 1) {
+        const std::size_t next = word + step;
         if (next <= FLive.size() && FLive[next - 1] < left) {
-            pos = next;
+            word = next;
             left -= FLive[next - 1];
         }
     }
-    return pos;
+    std::uint64_t bits = FLiveBits[word];
+    std::size_t bit = 0;
+    for (int count = std::popcount(bits & 0xFFFFFFFFu); count < left; count = std::popcount(bits & 0xFFFFFFFFu)) {
+        left -= count;
+        bits >>= 32;
+        bit += 32;
+    }
+    for (int count = std::popcount(bits & 0xFFu); count < left; count = std::popcount(bits & 0xFFu)) {
+        left -= count;
+        bits >>= 8;
+        bit += 8;
+    }
+    for (;; bits >>= 1, ++bit) {
+        if ((bits & 1) != 0 && --left == 0) {
+            return word * 64 + bit;
+        }
+    }
+}
+
+void TMemTableEh::AddLive(std::size_t word, int delta) {
+    for (std::size_t i = word + 1; i <= FLive.size(); i += i & (~i + 1)) {
+        FLive[i - 1] += delta;
+    }
 }
 
 void TMemTableEh::SettleDeletes() {
@@ -207,6 +240,7 @@ void TMemTableEh::SettleDeletes() {
         return;
     }
     std::erase(FOrder, -1);
+    Release(FLiveBits);
     Release(FLive);
     FPendingDeletes = 0;
     if (FOrder.empty()) {
@@ -232,19 +266,23 @@ void TMemTableEh::DeleteRow(int row) {
     if (FUpdateCount > 0) {
         // Marked now, closed up at EndUpdate.
         if (FPendingDeletes == 0) {
-            FLive.assign(FOrder.size(), 0);
-            for (std::size_t i = 1; i <= FLive.size(); ++i) {
-                FLive[i - 1] += 1;
+            const std::size_t words = (FOrder.size() + 63) / 64;
+            FLiveBits.assign(words, ~std::uint64_t(0));
+            if (FOrder.size() % 64 != 0) {
+                FLiveBits.back() = (std::uint64_t(1) << (FOrder.size() % 64)) - 1;
+            }
+            FLive.assign(words, 0);
+            for (std::size_t i = 1; i <= words; ++i) {
+                FLive[i - 1] += std::popcount(FLiveBits[i - 1]);
                 const std::size_t parent = i + (i & (~i + 1));
-                if (parent <= FLive.size()) {
+                if (parent <= words) {
                     FLive[parent - 1] += FLive[i - 1];
                 }
             }
         }
         FOrder[index] = -1;
-        for (std::size_t i = index + 1; i <= FLive.size(); i += i & (~i + 1)) {
-            --FLive[i - 1];
-        }
+        FLiveBits[index / 64] &= ~(std::uint64_t(1) << (index % 64));
+        AddLive(index / 64, -1);
         ++FPendingDeletes;
         return;
     }
@@ -278,6 +316,7 @@ void TMemTableEh::DropStorage() {
         column.DeadBytes = 0;
     }
     Release(FOrder);
+    Release(FLiveBits);
     Release(FLive);
     FPendingDeletes = 0;
     FStorageRows = 0;
@@ -386,7 +425,8 @@ void TMemTableEh::CompactArena(TColumn& column) {
 }
 
 std::size_t TMemTableEh::HeldBytes() const {
-    std::size_t bytes = (FOrder.capacity() + FLive.capacity()) * sizeof(int);
+    std::size_t bytes =
+        (FOrder.capacity() + FLive.capacity()) * sizeof(int) + FLiveBits.capacity() * sizeof(std::uint64_t);
     for (const auto& column : FColumns) {
         bytes += column.Cells.capacity() * sizeof(std::uint64_t) + column.Nulls.capacity() + column.Arena.capacity();
     }
@@ -744,66 +784,53 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
         // The locale's collation is costly beside the sort itself: the distinct texts are ranked
         // once and the rows are sorted by rank. Texts the collation holds equal share a rank and
         // keep their order.
-        std::unordered_map<std::string_view, int> ids;
+        // Distinct texts found by open addressing: a node per text would cost more than the
+        // ranking it serves.
         std::vector<std::string_view> distinct;
         std::vector<int> rank(n, -1);
+        std::vector<int> seats(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), -1);
+        const std::size_t mask = seats.size() - 1;
+        const std::hash<std::string_view> hash;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t slot = static_cast<std::size_t>(FOrder[i]);
             if (column.Nulls[slot]) {
                 continue;
             }
-            const auto [it, added] = ids.try_emplace(TextAt(column, slot), static_cast<int>(distinct.size()));
-            if (added) {
-                distinct.push_back(it->first);
+            const std::string_view text = TextAt(column, slot);
+            std::size_t h = hash(text) & mask;
+            while (seats[h] >= 0 && distinct[static_cast<std::size_t>(seats[h])] != text) {
+                h = (h + 1) & mask;
             }
-            rank[i] = it->second;
+            if (seats[h] < 0) {
+                seats[h] = static_cast<int>(distinct.size());
+                distinct.push_back(text);
+            }
+            rank[i] = seats[h];
         }
         // One collator for the whole sort, of the default locale as QString::localeAwareCompare
-        // uses. The distinct texts are ordered by comparing them: the locale's sort keys cost
-        // more to make (some microseconds a text for Chinese) than the comparisons they spare.
-        const QCollator collator;
+        // uses.
         std::vector<QString> texts;
         texts.reserve(distinct.size());
         for (const std::string_view t : distinct) {
             texts.push_back(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
         }
-        auto compare = [&](int a, int b) {
-            return collator.compare(texts[static_cast<std::size_t>(a)], texts[static_cast<std::size_t>(b)]);
-        };
-        if (distinct.size() > n / 2) {
-            // Mostly texts of their own: ranking them first would only add comparisons.
-            std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
-                if (rank[a] < 0 || rank[b] < 0) {
-                    return asc ? rank[a] < rank[b] : rank[b] < rank[a]; // nulls
-                }
-                const int c = compare(rank[a], rank[b]);
-                return asc ? c < 0 : c > 0;
-            });
-            emit layoutAboutToBeChanged();
-            Reorder(idx);
-            emit layoutChanged();
-            return;
-        }
-        std::vector<int> byKey(distinct.size());
-        std::iota(byKey.begin(), byKey.end(), 0);
-        // A merge sort compares less often than introsort, and comparing is what costs.
-        std::stable_sort(byKey.begin(), byKey.end(), [&](int a, int b) { return compare(a, b) < 0; });
-        std::vector<int> keyRank(distinct.size());
-        for (std::size_t k = 0, r = 0; k < byKey.size(); ++k) {
-            if (k > 0 && compare(byKey[k - 1], byKey[k]) != 0) {
-                ++r;
-            }
-            keyRank[static_cast<std::size_t>(byKey[k])] = static_cast<int>(r);
-        }
+        const std::vector<int> textRank = RankByCollation(texts, QCollator());
+        // Rows by rank in one counting pass, equal ranks in their order; nulls (rank -1) first
+        // when ascending, last when descending.
+        const int ranks = textRank.empty() ? 0 : *std::max_element(textRank.begin(), textRank.end()) + 1;
+        std::vector<std::size_t> start(static_cast<std::size_t>(ranks) + 2, 0);
         for (int& r : rank) {
-            if (r >= 0) {
-                r = keyRank[static_cast<std::size_t>(r)];
-            }
+            const int t = r < 0 ? -1 : textRank[static_cast<std::size_t>(r)];
+            r = t < 0 ? (asc ? 0 : ranks + 1) : (asc ? t + 1 : ranks - t);
+            ++start[static_cast<std::size_t>(r)];
         }
-        std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
-            // Nulls (rank -1) first when ascending, last when descending.
-            return asc ? rank[a] < rank[b] : rank[b] < rank[a];
-        });
+        std::size_t at = 0;
+        for (std::size_t& c : start) {
+            at += std::exchange(c, at);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            idx[start[static_cast<std::size_t>(rank[i])]++] = i;
+        }
     } else {
         const bool isDouble = column.Storage == TFieldStorage::Float || column.Storage == TFieldStorage::DateTime;
         auto key = [&](std::size_t i) {

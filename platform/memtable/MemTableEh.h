@@ -170,13 +170,16 @@ private:
     void Changed(int row, int field);
     // The FOrder index of a visible position while deletes are pending, and the closing up.
     std::size_t OrderIndex(int row) const;
+    void AddLive(std::size_t word, int delta);
     void SettleDeletes();
     // The rows in the order of these positions.
     void Reorder(const std::vector<std::size_t>& positions);
 
     std::vector<TColumn> FColumns;
     std::vector<int> FOrder; // visible position -> storage row (-1: deleted, not yet closed up)
-    // While deletes are pending: a Fenwick tree of the live FOrder entries, for position lookups.
+    // While deletes are pending, for position lookups: a bit per FOrder entry (set while live)
+    // and a Fenwick tree of the live entries of each 64-entry word, small enough to stay in cache.
+    std::vector<std::uint64_t> FLiveBits;
     std::vector<int> FLive;
     int FPendingDeletes = 0;
     int FStorageRows = 0;

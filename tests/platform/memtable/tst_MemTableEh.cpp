@@ -1,6 +1,7 @@
 #include "platform/memtable/MemTableEh.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -238,6 +239,62 @@ private slots:
         t.Sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         for (int row = 0; row < t.RecordCount(); ++row)
             QCOMPARE(t.AsInteger(row, 1), rows[row].second);
+    }
+
+    // Texts whose characters do not collate one by one (case, accents, width, combining and
+    // ignorable marks, characters beyond 16 bits) sort as the collation says, in each locale.
+    void sortsEveryKindOfTextAsTheCollation_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList names = {u"张伟1"_qs, u"张伟10"_qs, u"张伟2"_qs, u"王芳"_qs, u"李娜"_qs, u"阿"_qs, u""_qs};
+        const QStringList latinCase = {u"Aa"_qs, u"ab"_qs, u"AB"_qs, u"aA"_qs, u"a"_qs, u"A"_qs, u"b"_qs, u"Ba"_qs};
+        const QStringList accents = {u"áa"_qs, u"ab"_qs, u"aa"_qs, u"Ärger"_qs, u"Arzt"_qs, u"e\u0301a"_qs, u"éb"_qs};
+        const QStringList widths = {u"１2"_qs, u"13"_qs, u"１3"_qs, u"12"_qs, u"Ａb"_qs, u"Ac"_qs};
+        const QStringList marks = {u"a\u00ADc"_qs, u"ab"_qs,  u"ac"_qs, u"a\u200Bd"_qs,
+                                   u"a\u0001b"_qs, u"a-b"_qs, u"ab "_qs};
+        const QStringList wide = {u"\U0001F600a"_qs, u"𠀀"_qs, u"丁"_qs, u"a"_qs, u"\U0001F600"_qs};
+        for (const char* locale : {"zh_CN", "en_US", "C"}) {
+            QTest::addRow("%s, Chinese names", locale) << QString::fromLatin1(locale) << names;
+            QTest::addRow("%s, Latin letters of both cases", locale) << QString::fromLatin1(locale) << latinCase;
+            QTest::addRow("%s, accents", locale) << QString::fromLatin1(locale) << accents;
+            QTest::addRow("%s, full and half width", locale) << QString::fromLatin1(locale) << widths;
+            QTest::addRow("%s, ignorable marks", locale) << QString::fromLatin1(locale) << marks;
+            QTest::addRow("%s, beyond 16 bits", locale) << QString::fromLatin1(locale) << wide;
+            QTest::addRow("%s, all of them", locale)
+                << QString::fromLatin1(locale) << names + latinCase + accents + widths + marks + wide;
+        }
+    }
+    void sortsEveryKindOfTextAsTheCollation() {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, texts);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        for (const bool ascending : {true, false}) {
+            TMemTableEh t;
+            t.AddField(u"S"_qs, platform::ftWideString);
+            t.AddField(u"N"_qs, platform::ftInteger);
+            QList<std::pair<QString, int>> rows;
+            // Each text twice, far apart, and some rows of their own, in a scrambled order.
+            for (int i = 0; i < 2 * texts.size(); ++i) {
+                const QString& text = texts[(i * 5 + 3) % texts.size()];
+                const int row = t.AppendRow();
+                t.SetText(row, 0, text);
+                t.SetInteger(row, 1, i);
+                rows.append({text, i});
+            }
+            std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+                const int c = QString::localeAwareCompare(a.first, b.first);
+                return ascending ? c < 0 : c > 0;
+            });
+            t.Sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            QStringList got, expected;
+            for (int row = 0; row < t.RecordCount(); ++row) {
+                got << u"%1:%2"_qs.arg(t.AsString(row, 0)).arg(t.AsInteger(row, 1));
+                expected << u"%1:%2"_qs.arg(rows[row].first).arg(rows[row].second);
+            }
+            QCOMPARE(got, expected);
+        }
     }
 
     // Rows kept by a delete pattern keep their cells; storage follows the live rows.
