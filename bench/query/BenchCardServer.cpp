@@ -15,8 +15,9 @@ std::string WireTime(int day, int hour) {
     return text;
 }
 
-// Card i, with the mix of set and null values the export rules tell apart.
-json Card(int i) {
+// Card i, with the mix of set and null values the export rules tell apart. AAsked: every card
+// carries a question in its remark (its "?" gives the table's Base64 text its "/").
+json Card(int i, bool AAsked) {
     json card = {{"id", 100000000 + i},
                  {"card_devicenum", "HX" + std::to_string(100000000 + i)},
                  {"card_state_id", i % 21},
@@ -32,21 +33,29 @@ json Card(int i) {
                  {"product_count", i % 4},
                  {"card_statuses", i % 4},
                  {"return_card_flag", i % 5 == 0 ? 1 : 0},
-                 {"apply_remark", i % 11 ? json("") : json("急用")}};
+                 {"apply_remark", AAsked   ? json("急用?")
+                                  : i % 11 ? json("")
+                                           : json("急用")}};
     return card;
 }
 
-TScriptedReply Page(int ACount, int ATotal) {
+// AEscapedSlashes: the reply written as JSON writers that escape every "/" write it ("\/").
+TScriptedReply Page(int ACount, int ATotal, bool AEscapedSlashes) {
     json rows = json::array();
     for (int i = 0; i < ACount; ++i)
-        rows.push_back(Card(i));
-    return TScriptedReply::Transport(
-        {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", ATotal}});
+        rows.push_back(Card(i, AEscapedSlashes));
+    const json reply = {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", ATotal}};
+    if (!AEscapedSlashes)
+        return TScriptedReply::Transport(reply);
+    QByteArray text = QByteArray::fromStdString(reply.dump());
+    text.replace("/", "\\/");
+    return TScriptedReply::Raw(200, EncodeTransportText(text));
 }
 
 } // namespace
 
-TBenchCardServer::TBenchCardServer(int ACards) : FCards(ACards), FFull(Page(ACards, ACards)) {
+TBenchCardServer::TBenchCardServer(int ACards, bool AEscapedSlashes)
+    : FCards(ACards), FEscapedSlashes(AEscapedSlashes), FFull(Page(ACards, ACards, AEscapedSlashes)) {
     AnswerTransport(CountryPath, {{"CountryList",
                                    json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
                                                 {{"CountryID", 2}, {"CountryName", "上海"}, {"CountryCode", "SH"}}})}});
@@ -67,5 +76,5 @@ TScriptedReply TBenchCardServer::Answer(const TRecordedRequest& ARequest) const 
                             : 20;
     if (FFullPages || perPage >= FCards)
         return FFull;
-    return Page(std::min(perPage, FCards), FCards);
+    return Page(std::min(perPage, FCards), FCards, FEscapedSlashes);
 }

@@ -11,7 +11,8 @@
 // or when SetFullPages(true) was called (re-queries of a large reply).
 class TBenchCardServer : public TLoopbackHttpServer {
 public:
-    explicit TBenchCardServer(int ACards);
+    // AEscapedSlashes: the replies' JSON escapes every "/" ("\/").
+    explicit TBenchCardServer(int ACards, bool AEscapedSlashes = false);
 
     void SetFullPages(bool AFull) { FFullPages = AFull; }
     // Size of the reply that carries every card, as sent.
@@ -23,6 +24,7 @@ private:
     TScriptedReply Answer(const TRecordedRequest& ARequest) const;
 
     int FCards;
+    bool FEscapedSlashes;
     TScriptedReply FFull;
     std::atomic<bool> FFullPages{false};
 };

@@ -7,7 +7,7 @@
 //     memory after each. Goal: the tenth within 1.1x of the first in time and memory.
 // The server lives in this process; each contender runs in a child process of its own, so its
 // peak memory is its own.
-//   bench_query_path [cards] [runs]
+//   bench_query_path [cards] [runs] [fetch]                            all, or the fetch alone
 //   bench_query_path export|fetch|bare|requery <port> <cards> [file]   one contender
 #include "bench/BareXlsx.h"
 #include "bench/BenchMemory.h"
@@ -100,11 +100,12 @@ int RunExport(const QString& AFile) {
 
 int RunFetch() {
     const double heapBefore = bench::HeapInUseMb();
+    const double before = bench::RssMb();
     QElapsedTimer t;
     t.start();
     const auto table = FetchAll();
     const double seconds = t.nsecsElapsed() / 1e9;
-    std::printf("seconds=%.6f peak_mb=%.1f table_mb=%.1f rows=%d\n", seconds, bench::PeakRssMb(),
+    std::printf("seconds=%.6f peak_mb=%.1f before_mb=%.1f table_mb=%.1f rows=%d\n", seconds, bench::PeakRssMb(), before,
                 bench::HeapInUseMb() - heapBefore, table->RecordCount());
     return 0;
 }
@@ -237,7 +238,16 @@ void PrintRuns(const char* AName, const TRuns& ARuns) {
                 ARuns.Best.value("seconds"), ARuns.Slowest, ARuns.PeakMb);
 }
 
-int RunAll(int ACards, int ARuns) {
+// What the fetch held at its peak beside the table it filled, in reply sizes.
+void PrintFetchMemory(const TRuns& AFetch, double AReplyMb) {
+    const double tableMb = AFetch.Best.value("table_mb");
+    const double growth = AFetch.PeakMb - AFetch.Best.value("before_mb");
+    std::printf("  fetch peak growth %.1f MB: table %.1f MB + %.2fx the reply (goal: under 2x)\n", growth, tableMb,
+                (growth - tableMb) / AReplyMb);
+}
+
+// AOnlyFetch: the fetch and its memory alone (for replies too large to export in good time).
+int RunAll(int ACards, int ARuns, bool AOnlyFetch) {
     TBenchCardServer server(ACards);
     const QString port = QString::number(server.Port());
     const QString cards = QString::number(ACards);
@@ -246,11 +256,24 @@ int RunAll(int ACards, int ARuns) {
     std::printf("Card query path against a loopback server holding %d cards (reply %.1f MB), best of %d runs\n", ACards,
                 replyMb, ARuns);
     const TRuns fetch = Repeat({"fetch", port, cards}, ARuns);
+    {
+        TBenchCardServer escaping(ACards, true);
+        const TRuns escaped = Repeat({"fetch", QString::number(escaping.Port()), cards}, ARuns);
+        if (!fetch.Ok || !escaped.Ok)
+            return 1;
+        PrintRuns("fetch + decode", fetch);
+        PrintFetchMemory(fetch, replyMb);
+        const double escapedMb = escaping.FullReplySize() / (1024.0 * 1024.0);
+        std::printf("  the cards with a question in every remark, every \"/\" escaped (reply %.1f MB):\n", escapedMb);
+        PrintRuns("fetch + decode", escaped);
+        PrintFetchMemory(escaped, escapedMb);
+    }
+    if (AOnlyFetch)
+        return 0;
     const TRuns bare = Repeat({"bare", port, cards, dir.filePath("bare.xlsx")}, ARuns);
     const TRuns ours = Repeat({"export", port, cards, dir.filePath("ours.xlsx")}, ARuns);
     if (!fetch.Ok || !bare.Ok || !ours.Ok)
         return 1;
-    PrintRuns("fetch + decode", fetch);
     PrintRuns("bare libxlsxwriter (write only)", bare);
     PrintRuns("export from the action", ours);
     const double floor = fetch.Best.value("seconds") + bare.Best.value("seconds");
@@ -305,7 +328,7 @@ int main(int argc, char** argv) {
         }
         const int cards = args.size() >= 2 ? args[1].toInt() : 100000;
         const int runs = args.size() >= 3 ? args[2].toInt() : 3;
-        return RunAll(cards, runs);
+        return RunAll(cards, runs, args.size() >= 4 && args[3] == QLatin1String("fetch"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -47,22 +47,28 @@ int HexValue(char c) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// The UTF-8 form of a code point into `out` (room for 4 bytes); returns its length.
+std::size_t EncodeUtf8(char* out, char32_t cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        out[0] = static_cast<char>(cp);
+        return 1;
     }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
 }
 
 } // namespace
@@ -348,11 +354,11 @@ TType Validate(const char* begin, const char* end) {
     }
 }
 
-void AppendUnescaped(std::string& out, const TSpan& span) {
-    if (!span.Escaped) {
-        out.append(span.Data, span.Size);
-        return;
-    }
+namespace {
+
+// Hands the span's text with its escapes resolved to put(data, size), piece by piece. What it has
+// handed out is never longer than what it has read, so the text may be written over the span.
+template <typename TPut> void Unescape(const TSpan& span, TPut&& put) {
     const char* p = span.Data;
     const char* e = span.Data + span.Size;
     while (p < e) {
@@ -360,7 +366,7 @@ void AppendUnescaped(std::string& out, const TSpan& span) {
         while (p < e && *p != '\\') {
             ++p;
         }
-        out.append(run, static_cast<std::size_t>(p - run));
+        put(run, static_cast<std::size_t>(p - run));
         if (p >= e || e - p < 2) {
             break;
         }
@@ -368,19 +374,19 @@ void AppendUnescaped(std::string& out, const TSpan& span) {
         const char c = *p++;
         switch (c) {
         case 'b':
-            out += '\b';
+            put("\b", 1);
             break;
         case 'f':
-            out += '\f';
+            put("\f", 1);
             break;
         case 'n':
-            out += '\n';
+            put("\n", 1);
             break;
         case 'r':
-            out += '\r';
+            put("\r", 1);
             break;
         case 't':
-            out += '\t';
+            put("\t", 1);
             break;
         case 'u': {
             if (e - p < 4) {
@@ -407,14 +413,34 @@ void AppendUnescaped(std::string& out, const TSpan& span) {
             if (cp >= 0xD800 && cp <= 0xDFFF) {
                 cp = 0xFFFD; // a lone surrogate has no UTF-8 form
             }
-            AppendUtf8(out, cp);
+            char utf8[4];
+            put(utf8, EncodeUtf8(utf8, cp));
             break;
         }
         default: // '"', '\\', '/'
-            out += c;
+            put(p - 1, 1);
             break;
         }
     }
+}
+
+} // namespace
+
+void AppendUnescaped(std::string& out, const TSpan& span) {
+    if (!span.Escaped) {
+        out.append(span.Data, span.Size);
+        return;
+    }
+    Unescape(span, [&](const char* data, std::size_t size) { out.append(data, size); });
+}
+
+std::size_t UnescapeTo(char* out, const TSpan& span) {
+    char* w = out;
+    Unescape(span, [&](const char* data, std::size_t size) {
+        std::memmove(w, data, size);
+        w += size;
+    });
+    return static_cast<std::size_t>(w - out);
 }
 
 std::string Unescaped(const TSpan& span) {

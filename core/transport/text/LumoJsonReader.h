@@ -73,6 +73,9 @@ private:
 // The text of a string span with its escapes resolved (as UTF-8).
 void AppendUnescaped(std::string& out, const TSpan& span);
 std::string Unescaped(const TSpan& span);
+// Writes the text to `out`, which may be the span's own first byte or any place before it in the
+// same buffer; returns its length.
+std::size_t UnescapeTo(char* out, const TSpan& span);
 QString ToQString(const TSpan& span);
 // True when the span, unescaped, equals [text, text + size).
 bool SpanEquals(const TSpan& span, const char* text, std::size_t size);

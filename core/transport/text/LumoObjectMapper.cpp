@@ -64,15 +64,15 @@ bool NumberIntegerPart(const TSpan& number, qint64& out) {
     return true;
 }
 
-bool TBufferTakeover::Take(const char* data, std::size_t size, QByteArray& taker) {
+bool TBufferTakeover::Take(const LumoJson::TSpan& string, QByteArray& taker) {
     constexpr std::size_t kWorthIt = 1 << 16;
     char* base = FBuffer.data();
-    if (FTaker || size < kWorthIt || data < base || data + size > base + FBuffer.size()) {
+    const char* data = string.Data;
+    if (FTaker || string.Size < kWorthIt || data < base || data + string.Size > base + FBuffer.size()) {
         return false;
     }
-    std::memmove(base, data, size);
+    FSize = LumoJson::UnescapeTo(base, string);
     FTaker = &taker;
-    FSize = size;
     taker.clear();
     return true;
 }
@@ -188,10 +188,13 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
         auto& b = *static_cast<QByteArray*>(p);
         if (type == TType::String) {
             const TSpan s = c.ReadString();
+            if (takeover && takeover->Take(s, b)) {
+                return; // the buffer becomes the value
+            }
             if (s.Escaped) {
                 const std::string t = LumoJson::Unescaped(s);
                 b = QByteArray(t.data(), static_cast<qsizetype>(t.size()));
-            } else if (!takeover || !takeover->Take(s.Data, s.Size, b)) {
+            } else {
                 b = QByteArray(s.Data, static_cast<qsizetype>(s.Size));
             }
         } else if (type == TType::Number) {

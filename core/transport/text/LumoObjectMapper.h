@@ -13,17 +13,18 @@ namespace LumoObjectMapper {
 void Write(TLumoJsonWriter& writer, const TLumoWireObject& object);
 
 // A decoded JSON text owned by the caller that the reader may hand over to the first large
-// table-text property instead of copying it: the string is moved to the front of the buffer
-// (only bytes already read are overwritten) and the buffer becomes the property's value in
-// Finish. A reply's embedded table is most of its bytes, so this halves the peak memory.
+// table-text property instead of copying it: the string is moved to the front of the buffer,
+// its escapes resolved on the way (only bytes already read are overwritten), and the buffer
+// becomes the property's value in Finish. A reply's embedded table is most of its bytes, so this
+// halves the peak memory; writers that escape every "/" of the Base64 text lose nothing by it.
 class TBufferTakeover {
 public:
     explicit TBufferTakeover(QByteArray& buffer) : FBuffer(buffer) {}
     ~TBufferTakeover() { Finish(); }
     TBufferTakeover(const TBufferTakeover&) = delete;
     TBufferTakeover& operator=(const TBufferTakeover&) = delete;
-    // Takes the string [data, data + size) of the buffer for `taker`; false when it does not apply.
-    bool Take(const char* data, std::size_t size, QByteArray& taker);
+    // Takes the string of the buffer for `taker`; false when it does not apply.
+    bool Take(const LumoJson::TSpan& string, QByteArray& taker);
     void Finish();
 
 private:

@@ -338,6 +338,29 @@ private slots:
         QCOMPARE(failing.Table(), big);
     }
 
+    // A large table text written with escapes (writers that escape every "/" of its Base64 text)
+    // still becomes the decoded buffer itself, resolved in place, not a second copy beside it.
+    void largeEscapedTableTextIsTakenOver_data() {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::newRow("every slash escaped") << QByteArray(R"(QUJD\/\/RA==\/x+y)");
+        QTest::newRow("escapes of every kind") << QByteArray(R"(\"\\\/\b\f\n\r\t\u00e9\u4e2d\ud83d\ude00x)");
+        QTest::newRow("escape first and last") << QByteArray(R"(\/abc\/)");
+    }
+    void largeEscapedTableTextIsTakenOver() {
+        QFETCH(QByteArray, piece);
+        QByteArray table;
+        while (table.size() < 200000)
+            table += piece;
+        const QByteArray json = "{\"Text\":\"before\",\"Table\":\"" + table + "\",\"Number\":7}";
+        const std::string expected = nlohmann::json::parse(json.toStdString())["Table"].get<std::string>();
+        TFixtureRequest r;
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(json));
+        QCOMPARE(r.Table(), QByteArray::fromStdString(expected));
+        QCOMPARE(r.Text(), u"before"_qs);
+        QCOMPARE(r.Number(), 7);
+        QVERIFY2(r.Table().capacity() >= json.size(), "the table text was copied out of the decoded reply");
+    }
+
     void largeTableTextInFailingListItem() {
         // The item is dropped with its table text; nothing may refer to it afterwards.
         const QByteArray big(200000, 'A');
