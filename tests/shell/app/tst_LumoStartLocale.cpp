@@ -106,7 +106,8 @@ private slots:
             if (!list)
                 return IDCANCEL;
             QAbstractItemModel* model = list->model();
-            QTest::qWaitFor([&] { return model->rowCount(list->rootIndex()) == 2; }, 3000);
+            if (!QTest::qWaitFor([&] { return model->rowCount(list->rootIndex()) == 2; }, 3000))
+                return IDCANCEL; // the folder never listed: the rows compared below are missing
             for (int c = 0; c < model->columnCount(list->rootIndex()); ++c)
                 headers << model->headerData(c, Qt::Horizontal).toString();
             for (int r = 0; r < model->rowCount(list->rootIndex()); ++r) {
