@@ -1,7 +1,7 @@
 // Export of 100,000 rows in the card-query layout: TLumoExcelOperation against a bare
 // libxlsxwriter program writing the same cells (the practical limit) and openpyxl's write-only
 // mode (a peer). Each runs in its own process; the data are prepared before the clock starts.
-//   bench_office_export [rows]                 runs all three (best of 3 each) and prints the comparison
+//   bench_office_export [rows] [rounds]        runs all three (best of 5 rounds each) and prints the comparison
 //   bench_office_export ours|bare <rows> <file>  one contender
 #include "bench/BareXlsx.h"
 #include "bench/office/BenchSupport.h"
@@ -161,8 +161,11 @@ int main(int argc, char** argv) {
         return RunBare(args[2].toInt(), args[3]);
 
     const QString rows = args.size() >= 2 ? args[1] : QStringLiteral("100000");
+    // A shared machine's noise swings single runs by a tenth and more: the best of several rounds.
+    const int rounds = args.size() >= 3 ? qMax(1, args[2].toInt()) : 5;
     QTemporaryDir dir;
-    std::printf("Export of %s rows in the card-query layout (13 columns)\n", qPrintable(rows));
+    std::printf("Export of %s rows in the card-query layout (13 columns), best of %d rounds\n", qPrintable(rows),
+                rounds);
     // Turn about, so a machine that gets busier or quieter meanwhile weighs on both alike.
     bench::Result bare, ours;
     auto keep = [](bench::Result& best, const bench::Result& run) {
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
             best = run;
         best.MaxRssKb = peak;
     };
-    for (int round = 0; round < 3 && (round == 0 || (bare.Ok && ours.Ok)); ++round) {
+    for (int round = 0; round < rounds && (round == 0 || (bare.Ok && ours.Ok)); ++round) {
         const bench::Result b = bench::Run(app.applicationFilePath(), {"bare", rows, dir.filePath("bare.xlsx")});
         const bench::Result o = bench::Run(app.applicationFilePath(), {"ours", rows, dir.filePath("ours.xlsx")});
         if (!b.Ok || !o.Ok) {

@@ -7,6 +7,11 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 using platform::TDateTime;
 using platform::TMemTableEh;
 
@@ -26,18 +31,50 @@ void WriteHeadings(TLumoXlsxSheetWriter& sheet, const std::vector<TLumoExcelColu
     }
 }
 
+std::string_view View(const QByteArray& AText) { return std::string_view(AText.constData(), size_t(AText.size())); }
+
+// The names of a column's values, each encoded once: a name column holds a handful of values
+// over a hundred thousand rows.
+class TNameTexts {
+public:
+    explicit TNameTexts(TLumoNameLookup ANames) : FNames(ANames) {}
+
+    std::string_view Utf8(qint64 AValue) {
+        if (!FNames)
+            return {};
+        if (AValue < 0 || AValue >= qint64(std::size(FCache))) {
+            FOther = FNames(AValue).toUtf8();
+            return View(FOther);
+        }
+        std::optional<QByteArray>& name = FCache[AValue];
+        if (!name)
+            name = FNames(AValue).toUtf8();
+        return View(*name);
+    }
+
+private:
+    TLumoNameLookup FNames;
+    std::optional<QByteArray> FCache[64];
+    QByteArray FOther;
+};
+
 void WriteCell(TLumoXlsxSheetWriter& sheet, int row, int col, const TLumoExcelColumn& column, const TMemTableEh& table,
-               int record, int field, int field2) {
+               int record, int field, int field2, TNameTexts& names) {
     using R = TLumoExcelCellRule;
     switch (column.Rule) {
-    case R::Text:
-        sheet.WriteText(row, col, table.AsString(record, field));
+    case R::Text: {
+        std::string_view text;
+        if (table.TextUtf8(record, field, text))
+            sheet.WriteTextUtf8(row, col, text);
+        else
+            sheet.WriteText(row, col, table.AsString(record, field));
         return;
+    }
     case R::Integer:
         sheet.WriteInteger(row, col, table.AsInteger(record, field));
         return;
     case R::Name:
-        sheet.WriteText(row, col, column.Names(table.AsInteger(record, field)));
+        sheet.WriteTextUtf8(row, col, names.Utf8(table.AsInteger(record, field)));
         return;
     case R::DateTimeOrEmpty:
         if (table.IsNull(record, field))
@@ -61,16 +98,16 @@ void WriteCell(TLumoXlsxSheetWriter& sheet, int row, int col, const TLumoExcelCo
         sheet.WriteDate(row, col, table.AsDateTime(record, field).DateOnly());
         return;
     case R::ReplenishFlag: {
-        static const QString yes = Tr("可补锁"), no = Tr("不可补锁");
+        static const QByteArray yes = Tr("可补锁").toUtf8(), no = Tr("不可补锁").toUtf8();
         const bool set = !table.IsNull(record, field) && (table.AsInteger(record, field) & 1) != 0;
-        sheet.WriteText(row, col, set ? yes : no);
+        sheet.WriteTextUtf8(row, col, View(set ? yes : no));
         return;
     }
     case R::ReturnFlag: {
         // As the card grid shows it: a stored 0 is a card that was not returned.
-        static const QString returned = Tr("已退锁");
+        static const QByteArray returned = Tr("已退锁").toUtf8();
         if (!table.IsNull(record, field) && table.AsInteger(record, field) != 0)
-            sheet.WriteText(row, col, returned);
+            sheet.WriteTextUtf8(row, col, View(returned));
         else
             sheet.WriteEmpty(row, col);
         return;
@@ -88,14 +125,16 @@ void WriteTable(TLumoXlsxSheetWriter& sheet, const TMemTableEh& table, const std
         return;
     // Fields are looked up once; a field the table lacks raises here, before a row is written.
     std::vector<int> fields, fields2;
+    std::vector<TNameTexts> names;
     for (const auto& column : layout) {
         fields.push_back(table.FieldByName(QString::fromLatin1(column.Field)));
         fields2.push_back(column.Field2 ? table.FieldByName(QString::fromLatin1(column.Field2)) : -1);
+        names.emplace_back(column.Rule == TLumoExcelCellRule::Name ? column.Names : nullptr);
     }
     for (int record = 0; record < records; ++record)
         for (int col = 0; col < int(layout.size()); ++col)
             WriteCell(sheet, record + 1, col, layout[size_t(col)], table, record, fields[size_t(col)],
-                      fields2[size_t(col)]);
+                      fields2[size_t(col)], names[size_t(col)]);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -71,6 +72,51 @@ QString CellTextForLibrary(const QString& AText) {
             out += AText[i];
     }
     return out;
+}
+
+// Whether a text's UTF-8 can go to the library as it stands and reads back as it is: well formed,
+// with nothing CellTextForLibrary would change (controls, U+FFFE, U+FFFF, a "_" that may begin
+// an escape) and no byte-order mark. The few others take the way through QString.
+bool PassesAsItStands(std::string_view AText) {
+    const auto* p = reinterpret_cast<const unsigned char*>(AText.data());
+    const auto* const e = p + AText.size();
+    while (p < e) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\n') || c == '_')
+                return false;
+            ++p;
+            continue;
+        }
+        // The well-formed sequences: the lead byte fixes the length and the second byte's range.
+        std::size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 1;
+        else if (c == 0xE0)
+            n = 2, lo = 0xA0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            n = 2;
+        else if (c == 0xED)
+            n = 2, hi = 0x9F;
+        else if (c == 0xF0)
+            n = 3, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3)
+            n = 3;
+        else if (c == 0xF4)
+            n = 3, hi = 0x8F;
+        else
+            return false;
+        if (std::size_t(e - p) <= n || p[1] < lo || p[1] > hi)
+            return false;
+        for (std::size_t k = 2; k <= n; ++k)
+            if (p[k] < 0x80 || p[k] > 0xBF)
+                return false;
+        if (c == 0xEF && ((p[1] == 0xBF && p[2] >= 0xBE) || (p[1] == 0xBB && p[2] == 0xBF)))
+            return false;
+        p += n + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -133,7 +179,7 @@ void TLumoXlsxSheetWriter::Check(int AError, const char* AWhat) const {
             QStringLiteral("%1: %2").arg(QLatin1String(AWhat), QString::fromUtf8(lxw_strerror(lxw_error(AError)))));
 }
 
-void TLumoXlsxSheetWriter::Written(int ARow, int ACol, const QString& AText, double ANumber, bool AIsNumber) {
+void TLumoXlsxSheetWriter::Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber) {
     if (ARow < 0 || ACol < 0)
         return;
     if (size_t(ARow) >= FRowsWritten.size())
@@ -164,10 +210,24 @@ void TLumoXlsxSheetWriter::WriteText(int ARow, int ACol, const QString& AText) {
     Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
     // Kept as the file holds it (a lone surrogate becomes U+FFFD on the way); an escaped text
     // is longer than the one given.
-    Written(ARow, ACol,
-            text.size() == AText.size() ? QString::fromUtf8(FBuffer.constData(), end - FBuffer.constData())
-                                        : QString::fromUtf8(AText.toUtf8()),
-            0, false);
+    if (text.size() == AText.size()) {
+        Written(ARow, ACol, std::string_view(FBuffer.constData(), std::size_t(end - FBuffer.constData())), 0, false);
+    } else {
+        const QByteArray original = AText.toUtf8();
+        Written(ARow, ACol, std::string_view(original.constData(), std::size_t(original.size())), 0, false);
+    }
+}
+
+void TLumoXlsxSheetWriter::WriteTextUtf8(int ARow, int ACol, std::string_view AText) {
+    if (AText.empty())
+        return WriteEmpty(ARow, ACol);
+    if (!PassesAsItStands(AText))
+        return WriteText(ARow, ACol, QString::fromUtf8(AText.data(), qsizetype(AText.size())));
+    FBuffer.resize(qsizetype(AText.size()) + 1);
+    std::memcpy(FBuffer.data(), AText.data(), AText.size());
+    FBuffer[qsizetype(AText.size())] = '\0';
+    Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
+    Written(ARow, ACol, AText, 0, false);
 }
 
 void TLumoXlsxSheetWriter::WriteInteger(int ARow, int ACol, qint64 AValue) {
@@ -200,8 +260,10 @@ void TLumoXlsxSheetWriter::MergeText(int AFirstRow, int AFirstCol, int ALastRow,
     Check(worksheet_merge_range(FSheet, lxw_row_t(AFirstRow), lxw_col_t(AFirstCol), lxw_row_t(ALastRow),
                                 lxw_col_t(ALastCol), text.constData(), FMergeFormat),
           "merged range");
-    if (!AText.isEmpty())
-        Written(AFirstRow, AFirstCol, AText, 0, false);
+    if (!AText.isEmpty()) {
+        const QByteArray utf8 = AText.toUtf8();
+        Written(AFirstRow, AFirstCol, std::string_view(utf8.constData(), std::size_t(utf8.size())), 0, false);
+    }
 }
 
 void TLumoXlsxSheetWriter::Commit() {
@@ -243,12 +305,13 @@ void TLumoXlsxSheetWriter::VerifyReadBack(const std::vector<platform::XlsxWritte
     if (FLastRow < 0)
         return;
     const platform::XlsxCell* last = sheet.LastRow.Cell(FLastRow, FLastCol);
+    const QString lastText = QString::fromUtf8(FLastText.data(), qsizetype(FLastText.size()));
     // Numbers travel as decimal text and may lose their last bit; a text holding "_xHHHH_" is
     // read as the character it names, as every spreadsheet program reads it.
     const bool same = last &&
                       (FLastIsNumber ? last->Kind == platform::XlsxCellKind::Number &&
                                            qAbs(last->Number - FLastNumber) <= 1e-9 * qMax(1.0, qAbs(FLastNumber))
-                                     : last->Text == FLastText || FLastText.contains(QLatin1String("_x")));
+                                     : last->Text == lastText || lastText.contains(QLatin1String("_x")));
     // A cut write loses rows; a whole file whose last cell differs was not cut by a full disk.
     if (!same || sheet.LastRow.LastRow() != FLastRow)
         throw platform::XlsxError(

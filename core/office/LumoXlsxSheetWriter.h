@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct lxw_workbook;
@@ -32,6 +34,8 @@ public:
 
     void SetColumnWidth(int ACol, double AWidth);
     void WriteText(int ARow, int ACol, const QString& AText);
+    // The same for a text held as UTF-8 (a table's own bytes): most go to the library as they are.
+    void WriteTextUtf8(int ARow, int ACol, std::string_view AText);
     void WriteInteger(int ARow, int ACol, qint64 AValue);
     // A day number shown as date and time, or as a date alone.
     void WriteDateTime(int ARow, int ACol, platform::TDateTime AValue);
@@ -51,7 +55,7 @@ private:
     void Check(int AError, const char* AWhat) const;
     void Abandon();
     // Notes a cell with a value, for the read-back of Commit().
-    void Written(int ARow, int ACol, const QString& AText, double ANumber, bool AIsNumber);
+    void Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber);
     void VerifyReadBack(const std::vector<platform::XlsxWrittenSheet>& ASheets) const;
 
     QString FFileName;
@@ -68,7 +72,7 @@ private:
     std::vector<bool> FRowsWritten;
     int FLastRow = -1;
     int FLastCol = -1;
-    QString FLastText;
+    std::string FLastText; // UTF-8: kept for every cell, read once
     double FLastNumber = 0;
     bool FLastIsNumber = false;
 };

@@ -656,6 +656,16 @@ QString TMemTableEh::AsString(int row, int field) const {
     return QString();
 }
 
+bool TMemTableEh::TextUtf8(int row, int field, std::string_view& text) const {
+    const TColumn& column = Column(field);
+    if (column.Storage != TFieldStorage::Text) {
+        return false;
+    }
+    const std::size_t slot = Slot(row, field);
+    text = column.Nulls[slot] ? std::string_view() : TextAt(column, slot);
+    return true;
+}
+
 qint64 TMemTableEh::AsInteger(int row, int field) const {
     const TColumn& column = Column(field);
     const std::size_t slot = Slot(row, field);

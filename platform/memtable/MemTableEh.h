@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -121,6 +122,9 @@ public:
 
     // Getters give the type's empty value for a null cell (like a field's AsString of null).
     QString AsString(int row, int field) const;
+    // The stored UTF-8 of a text field's cell, without a copy (empty for null); false for a field
+    // of another kind. Valid until the table changes.
+    bool TextUtf8(int row, int field, std::string_view& text) const;
     qint64 AsInteger(int row, int field) const;
     double AsFloat(int row, int field) const;
     bool AsBoolean(int row, int field) const;

@@ -58,13 +58,15 @@ bool RootElement(const QByteArray& head, QByteArray& name, bool& selfClosing) {
 bool EndsName(char c) { return c == '>' || c == '/' || IsSpace(c); }
 
 // Follows one kind of element through a part handed over in chunks (the rows of a worksheet, the
-// strings of a shared-strings table) and gives each complete element's bytes to a callback, with
-// whether it holds a value tag (<v> or <is>). Only the element being read stays in memory. Tags
-// are found by their names alone, which holds for the parts our writer produces.
+// strings of a shared-strings table): counts the complete elements holding a value tag (<v> or
+// <is>), keeps the last of them, and gives each complete element's bytes to a sink if one is set.
+// Only the element being read stays in memory. Tags are found by their names alone, which holds
+// for the parts our writer produces.
 class ElementTracker {
 public:
     using Sink = std::function<void(std::string_view element, bool hasValue)>;
-    ElementTracker(std::string_view name, Sink sink) : FName(name), FSink(std::move(sink)) {}
+    explicit ElementTracker(std::string_view name, Sink sink = {})
+        : FName(name), FClose("</" + std::string(name)), FSink(std::move(sink)) {}
 
     void Feed(const char* data, int size) {
         FBuf.append(data, std::size_t(size));
@@ -73,6 +75,26 @@ public:
         const std::size_t nameSize = FName.size();
         std::size_t i = FScan;
         while (i < n) {
+            if (FOpen != kNone && FHasValue) {
+                // Known to hold a value: only where it ends matters.
+                const std::size_t at = FindClose(b, i, n);
+                if (at == kNone) {
+                    i = std::max(i, n - std::min(n, FClose.size() - 1));
+                    break;
+                }
+                if (n - at < nameSize + 3) {
+                    i = at;
+                    break;
+                }
+                const char after = b[at + nameSize + 2];
+                if (after != '>' && !IsSpace(after)) {
+                    i = at + 1;
+                    continue;
+                }
+                if (!Close(b, n, at, i))
+                    break;
+                continue;
+            }
             const void* lt = std::memchr(b + i, '<', n - i);
             if (!lt) {
                 i = n;
@@ -85,7 +107,7 @@ public:
             }
             const char* t = b + at + 1;
             if (FOpen == kNone) {
-                if (std::string_view(t, nameSize) == FName && EndsName(t[nameSize])) {
+                if (t[0] == FName[0] && std::memcmp(t, FName.data(), nameSize) == 0 && EndsName(t[nameSize])) {
                     const void* gt = std::memchr(t, '>', n - at - 1);
                     if (!gt) {
                         i = at;
@@ -93,7 +115,7 @@ public:
                     }
                     const std::size_t close = std::size_t(static_cast<const char*>(gt) - b);
                     if (b[close - 1] == '/') {
-                        FSink(std::string_view(b + at, close + 1 - at), false);
+                        Complete(b, at, close + 1 - at, false);
                         i = close + 1;
                         continue;
                     }
@@ -102,24 +124,22 @@ public:
                     i = close + 1;
                     continue;
                 }
-            } else if (t[0] == '/' && std::string_view(t + 1, nameSize) == FName &&
+            } else if (t[0] == '/' && t[1] == FName[0] && std::memcmp(t + 1, FName.data(), nameSize) == 0 &&
                        (t[nameSize + 1] == '>' || IsSpace(t[nameSize + 1]))) {
-                const void* gt = std::memchr(t, '>', n - at - 1);
-                if (!gt) {
-                    i = at;
+                if (!Close(b, n, at, i))
                     break;
-                }
-                const std::size_t close = std::size_t(static_cast<const char*>(gt) - b);
-                FSink(std::string_view(b + FOpen, close + 1 - FOpen), FHasValue);
-                FOpen = kNone;
-                i = close + 1;
                 continue;
             } else if ((t[0] == 'v' && EndsName(t[1])) || (t[0] == 'i' && t[1] == 's' && EndsName(t[2]))) {
                 FHasValue = true;
             }
             i = at + 1;
         }
-        // Keep the open element and an unfinished tag; drop what has been read.
+        // The last valued element read from this chunk is kept (one copy a chunk, not one an
+        // element); then the open element and an unfinished tag stay and the rest is dropped.
+        if (FLastSize > 0) {
+            FLast.assign(b + FLastAt, FLastSize);
+            FLastSize = 0;
+        }
         const std::size_t keep = FOpen == kNone ? i : std::min(FOpen, i);
         FBuf.erase(0, keep);
         FScan = i - keep;
@@ -129,15 +149,63 @@ public:
 
     // Whether the part ended inside an element.
     bool Open() const { return FOpen != kNone; }
+    qint64 Valued() const { return FValued; }
+    const std::string& LastValued() const { return FLast; }
 
 private:
     static constexpr std::size_t kNone = std::size_t(-1);
+
+    // Where the next closing tag's "</name" begins at or after `from`, or kNone. The name's last
+    // letter is what is searched for: far rarer in a sheet than "<", so the search runs at the
+    // speed of memchr rather than stopping at every tag.
+    std::size_t FindClose(const char* b, std::size_t from, std::size_t n) const {
+        const std::size_t size = FClose.size();
+        const char last = FClose.back();
+        for (std::size_t k = from + size - 1; k < n; ++k) {
+            const void* hit = std::memchr(b + k, last, n - k);
+            if (!hit)
+                return kNone;
+            k = std::size_t(static_cast<const char*>(hit) - b);
+            if (std::memcmp(b + k + 1 - size, FClose.data(), size - 1) == 0)
+                return k + 1 - size;
+        }
+        return kNone;
+    }
+
+    // The open element ends with the closing tag at `at`; false when its ">" is still to come.
+    bool Close(const char* b, std::size_t n, std::size_t at, std::size_t& i) {
+        const void* gt = std::memchr(b + at, '>', n - at);
+        if (!gt) {
+            i = at;
+            return false;
+        }
+        const std::size_t close = std::size_t(static_cast<const char*>(gt) - b);
+        Complete(b, FOpen, close + 1 - FOpen, FHasValue);
+        FOpen = kNone;
+        i = close + 1;
+        return true;
+    }
+
+    void Complete(const char* b, std::size_t at, std::size_t size, bool hasValue) {
+        if (hasValue) {
+            ++FValued;
+            FLastAt = at;
+            FLastSize = size;
+        }
+        if (FSink)
+            FSink(std::string_view(b + at, size), hasValue);
+    }
+
     std::string_view FName;
+    std::string FClose; // "</" and the name
     Sink FSink;
     std::string FBuf;
     std::size_t FScan = 0;
     std::size_t FOpen = kNone; // where the open element starts in FBuf
     bool FHasValue = false;
+    qint64 FValued = 0;
+    std::string FLast;
+    std::size_t FLastAt = 0, FLastSize = 0; // the last valued element of the chunk being read
 };
 
 bool IsWorksheetPart(const QString& name) {
@@ -208,12 +276,7 @@ std::vector<XlsxWrittenSheet> XlsxReader::VerifyWorkbookFile(const QString& file
             if (IsWorksheetPart(name)) {
                 sheets.push_back({});
                 sheets.back().Sheet.Part = name;
-                tracker = std::make_unique<ElementTracker>("row", [&](std::string_view row, bool hasValue) {
-                    if (!hasValue)
-                        return;
-                    ++sheets.back().Sheet.RowsWithValues;
-                    sheets.back().LastRow.assign(row);
-                });
+                tracker = std::make_unique<ElementTracker>("row");
             } else if (IsSharedStringsPart(name)) {
                 sawShared = true;
                 tracker = std::make_unique<ElementTracker>("si", [&](std::string_view si, bool) {
@@ -236,14 +299,16 @@ std::vector<XlsxWrittenSheet> XlsxReader::VerifyWorkbookFile(const QString& file
             const bool tracked = tracker != nullptr;
             if (tracker && tracker->Open())
                 throw XlsxError(QStringLiteral("The part %1 is incomplete").arg(name));
-            tracker.reset();
             if (tracked && IsWorksheetPart(name)) {
                 SheetTrack& track = sheets.back();
+                track.Sheet.RowsWithValues = tracker->Valued();
+                track.LastRow = tracker->LastValued();
                 track.Shared =
                     SharedIndices(Wrapped("<worksheet><sheetData>", track.LastRow, "</sheetData></worksheet>"), name);
                 for (const qint64 index : track.Shared)
                     wanted.emplace(index, std::nullopt);
             }
+            tracker.reset();
             if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
                 return;
             sawWorkbook = sawWorkbook || name == QLatin1String("xl/workbook.xml");

@@ -2,10 +2,13 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/xlsx/XlsxZip.h"
 #include "tests/core/office/XlsxReadBack.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -231,6 +234,62 @@ private slots:
         QVERIFY(LeftoverFiles().isEmpty());
         if (!PythonWithOpenpyxl().isEmpty())
             QCOMPARE(ReadWithOpenpyxl(path).At(2, 9).Value.toString(), QStringLiteral("2019-12-31 23:59:59"));
+    }
+
+    // A table's texts read back as the table holds them, whether their bytes go to the file as
+    // they stand or need escapes or repair on the way.
+    void tableTextsReadBackAsStored_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("Chinese with full-width marks") << QByteArray("张三（研发部），Ａ１");
+        QTest::newRow("beyond 16 bits") << QByteArray("😀𠀀x");
+        QTest::newRow("an escape written out") << QByteArray("_x0041_ and _x");
+        QTest::newRow("control characters") << QByteArray("a\x01b\rc\td\ne");
+        QTest::newRow("byte-order mark first") << QByteArray("\xEF\xBB\xBF"
+                                                             "abc");
+        QTest::newRow("U+FFFE and U+FFFF") << QByteArray("a\xEF\xBF\xBE"
+                                                         "b\xEF\xBF\xBF");
+        QTest::newRow("not UTF-8") << QByteArray("a\xFF"
+                                                 "b\xC0\x80"
+                                                 "c\xED\xA0\x80"
+                                                 "d");
+        QTest::newRow("cut at the end") << QByteArray("ab\xE5\xBC");
+    }
+    void tableTextsReadBackAsStored() {
+        QFETCH(QByteArray, stored);
+        TMemTableEh table;
+        Fill(table,
+             {{"id", platform::ftString},
+              {"card_state_id", platform::ftInteger},
+              {"card_use", platform::ftInteger},
+              {"card_type", platform::ftInteger},
+              {"country_name", platform::ftString},
+              {"init_time", platform::ftDateTime},
+              {"user_name", platform::ftString},
+              {"department", platform::ftString},
+              {"complete_time", platform::ftDateTime},
+              {"estimate_return_time", platform::ftDateTime},
+              {"sell_date", platform::ftDateTime},
+              {"card_statuses", platform::ftInteger},
+              {"return_card_flag", platform::ftInteger}},
+             {{"1", 3, 0, 0, "北京", 45292.5, Null, "研发部", Null, Null, Null, 1, 1}});
+        table.SetTextUtf8(0, 6, stored.constData(), std::size_t(stored.size()));
+        table.SetTextUtf8(0, 0, stored.constData(), std::size_t(stored.size()));
+        const QString path = NewPath();
+        TLumoExcelOperation::Execute(table, path, etCardQueryExport);
+        const ReadBack ours = ReadWithOurReader(path);
+        QVERIFY2(ours.Error.isEmpty(), qPrintable(ours.Error));
+        QCOMPARE(ours.At(1, 6).Value.toString(), QString::fromUtf8(stored));
+        QCOMPARE(ours.At(1, 0).Value.toString(), QString::fromUtf8(stored));
+        QCOMPARE(ours.At(1, 1).Value.toString(), QStringLiteral("领用"));
+        // Other programs refuse a sheet that is not UTF-8 throughout.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray sheet = platform::XlsxZip(file.readAll(), platform::XlsxLimits::Unbounded())
+                                     .Read(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8.decode(sheet);
+        QVERIFY2(!utf8.hasError(), "the sheet is not UTF-8");
+        QVERIFY(!decoded.isEmpty());
     }
 
     void otherTableLayouts_data() {
