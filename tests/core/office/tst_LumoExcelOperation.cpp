@@ -61,6 +61,23 @@ void Fill(TMemTableEh& table, const QList<FieldDef>& fields, const QList<QVarian
 
 const QVariant Null;
 
+// The fields of the card query's table, in the order of its export columns' sources.
+QList<FieldDef> CardQueryFields() {
+    return {{"id", platform::ftString},
+            {"card_state_id", platform::ftInteger},
+            {"card_use", platform::ftInteger},
+            {"card_type", platform::ftInteger},
+            {"country_name", platform::ftString},
+            {"init_time", platform::ftDateTime},
+            {"user_name", platform::ftString},
+            {"department", platform::ftString},
+            {"complete_time", platform::ftDateTime},
+            {"estimate_return_time", platform::ftDateTime},
+            {"sell_date", platform::ftDateTime},
+            {"card_statuses", platform::ftInteger},
+            {"return_card_flag", platform::ftInteger}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FieldDef)
@@ -188,20 +205,7 @@ class tst_LumoExcelOperation : public QObject {
 private slots:
     void cardQueryLayout() {
         TMemTableEh table;
-        Fill(table,
-             {{"id", platform::ftString},
-              {"card_state_id", platform::ftInteger},
-              {"card_use", platform::ftInteger},
-              {"card_type", platform::ftInteger},
-              {"country_name", platform::ftString},
-              {"init_time", platform::ftDateTime},
-              {"user_name", platform::ftString},
-              {"department", platform::ftString},
-              {"complete_time", platform::ftDateTime},
-              {"estimate_return_time", platform::ftDateTime},
-              {"sell_date", platform::ftDateTime},
-              {"card_statuses", platform::ftInteger},
-              {"return_card_flag", platform::ftInteger}},
+        Fill(table, CardQueryFields(),
              {
                  {"100000001", 3, 0, 1, "北京", 45292.5, "张三", "研发部", 45293.25, 45300.75, 45301.0, 3, 1},
                  {"100000002", 999, 0, 0, "上海", Null, "李四", "", Null, Null, 0.0, 2, 0},
@@ -257,21 +261,7 @@ private slots:
     void tableTextsReadBackAsStored() {
         QFETCH(QByteArray, stored);
         TMemTableEh table;
-        Fill(table,
-             {{"id", platform::ftString},
-              {"card_state_id", platform::ftInteger},
-              {"card_use", platform::ftInteger},
-              {"card_type", platform::ftInteger},
-              {"country_name", platform::ftString},
-              {"init_time", platform::ftDateTime},
-              {"user_name", platform::ftString},
-              {"department", platform::ftString},
-              {"complete_time", platform::ftDateTime},
-              {"estimate_return_time", platform::ftDateTime},
-              {"sell_date", platform::ftDateTime},
-              {"card_statuses", platform::ftInteger},
-              {"return_card_flag", platform::ftInteger}},
-             {{"1", 3, 0, 0, "北京", 45292.5, Null, "研发部", Null, Null, Null, 1, 1}});
+        Fill(table, CardQueryFields(), {{"1", 3, 0, 0, "北京", 45292.5, Null, "研发部", Null, Null, Null, 1, 1}});
         table.SetTextUtf8(0, 6, stored.constData(), std::size_t(stored.size()));
         table.SetTextUtf8(0, 0, stored.constData(), std::size_t(stored.size()));
         const QString path = NewPath();
