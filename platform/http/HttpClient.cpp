@@ -4,8 +4,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
-
 #include <curl/curl.h>
 
 #ifdef __linux__
@@ -81,8 +79,8 @@ struct TTransfer {
     int ReadTimeoutMs = 0;
     int LowSpeedBytesPerSecond = 0;
     int LowSpeedWindowMs = 0;
-    qint64 MaxReplyBytes = 0;
-    qint64 ReplyBytes = 0; // headers and body so far
+    qint64 MaxReplyBytes = 0; // always a bound: Send puts the default in place of none
+    qint64 ReplyBytes = 0;    // headers and body so far
     curl_off_t LastDown = -1;
     curl_off_t LastUp = -1;
     qint64 LastReceived = 0;
@@ -106,7 +104,7 @@ struct TTransfer {
             FirstByteAt = TClock::now();
         }
         ReplyBytes += qint64(bytes);
-        TooLarge = MaxReplyBytes > 0 && ReplyBytes > MaxReplyBytes;
+        TooLarge = ReplyBytes > MaxReplyBytes;
         return !TooLarge;
     }
 };
@@ -120,7 +118,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
             // is reserved at once, so the body never grows by doubling past what comes.
             curl_off_t declared = -1;
             curl_easy_getinfo(t->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-            if (declared > 0 && t->MaxReplyBytes > 0 && qint64(declared) > t->MaxReplyBytes - t->ReplyBytes) {
+            if (declared > 0 && qint64(declared) > t->MaxReplyBytes - t->ReplyBytes) {
                 t->TooLarge = true;
                 return 0;
             }
