@@ -2,11 +2,11 @@
 // it: the inbox, a new card application and the product picker with its calendar open. The
 // pictures are kept as test artefacts (test-artifacts/ in the build tree) for a reviewer to look
 // at; the checks are what a person would see wrong in them.
+#include "app/LumoModuleList.h"
 #include "core/session/LumoSessionManager.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/settings/Config.h"
 #include "shell/app/LumoApplication.h"
-#include "shell/app/LumoModuleList.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "shell/mainwindow/ModuleFram.h"

@@ -26,7 +26,7 @@ const QString Stat = QStringLiteral("统计");
 const QString Admin = QStringLiteral("管理");
 
 // A registry filled like the system's, to test the registry itself; the real registration
-// functions and their order are tested in tests/shell/app/tst_LumoModuleList.cpp.
+// functions and their order are tested in tests/app/tst_LumoModuleList.cpp.
 const QList<TLumoFrameClassInfo> Modules{
     {Mail, "收件箱", 0, 25, 0},
     {Mail, "通知箱", 1, 24, 1},

@@ -1,4 +1,4 @@
-#include "shell/app/LumoModuleList.h"
+#include "app/LumoModuleList.h"
 
 #include "modules/admin/AdminFramesRegistration.h"
 #include "modules/apply/ApplyFramesRegistration.h"

@@ -1,4 +1,4 @@
-#include "shell/app/LumoModuleList.h"
+#include "app/LumoModuleList.h"
 #include "shell/diagnostics/LumoUnitNames.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 

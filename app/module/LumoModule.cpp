@@ -1,8 +1,8 @@
 // The plug-in module: the exports a host resolves after loading it. The host owns the Qt
 // application; the module never creates one.
+#include "app/LumoModuleList.h"
 #include "shell/app/HalyxHostClient.h"
 #include "shell/app/LumoApplication.h"
-#include "shell/app/LumoModuleList.h"
 #include "shell/frames/LumoModuleUnload.h"
 #include "shell/mainwindow/MainFrm.h"
 
