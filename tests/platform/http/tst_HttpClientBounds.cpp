@@ -179,6 +179,7 @@ private slots:
         const QByteArray reply = head + "12345678";
         QTest::newRow("a byte every 1.5 windows") << QList<QByteArray>{head + "1", "2345678"} << 1500 << 1;
         QTest::newRow("status line trickled") << Pieces(reply, 1) << 150 << 1;
+        QTest::newRow("status line, a byte every 1.5 windows") << Pieces(reply, 1) << 1500 << 1;
         QTest::newRow("header lines trickled") << Pieces(reply, 2) << 300 << 1;
         QTest::newRow("body trickled after the head") << QList<QByteArray>{head} + Pieces("12345678", 1) << 1500 << 2;
         QTest::newRow("final head trickled after an interim reply")
