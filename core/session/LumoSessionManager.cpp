@@ -66,7 +66,26 @@ void TLumoSessionManager::SaveLastUserInfo(const QString& AUserName, const QStri
 
 void TLumoSessionManager::SaveLastSignIn(const QString& AUserName, const QString& APassword, bool AAutoLogin,
                                          const QString& AToken, quint32 ATickCount) {
-    QList<platform::registry::TValue> values = LastUserValues(AUserName, APassword, AAutoLogin);
+    if (!AAutoLogin) {
+        // Forgetting the password needs no key: the user name, the emptied password and Login 0
+        // are written whatever the key's state, so a password the user asked to forget never
+        // stays behind a damaged key. Only the token, which needs the key, may be refused; its
+        // time stays with it, so the stored token and time keep belonging to one sign-in.
+        const QString token = LumoStoredSecret::Protect(AToken);
+        QList<platform::registry::TValue> values = LastUserValues(AUserName, APassword, false);
+        if (!token.isEmpty()) {
+            values.append({kToken, token});
+            values.append({kCreateTime, ATickCount});
+        }
+        WriteRegValues(kKey, values);
+        if (token.isEmpty()) {
+            LumoStoredSecret::RaiseTokenNotStored();
+        }
+        return;
+    }
+    // Remembering needs the key for the password: without it nothing is written, so the stored
+    // name never stands beside another sign-in's password.
+    QList<platform::registry::TValue> values = LastUserValues(AUserName, APassword, true);
     values.append({kToken, LumoStoredSecret::ProtectForStore(AToken)});
     values.append({kCreateTime, ATickCount});
     WriteRegValues(kKey, values);
@@ -77,6 +96,10 @@ void TLumoSessionManager::SaveUserToken(const QString& AToken) {
 }
 
 void TLumoSessionManager::SaveUserCreateTime(quint32 ATickCount) { WriteRegDWord(kKey, kCreateTime, ATickCount); }
+
+void TLumoSessionManager::SaveUserTokenAndCreateTime(const QString& AToken, quint32 ATickCount) {
+    WriteRegValues(kKey, {{kToken, LumoStoredSecret::ProtectForStore(AToken)}, {kCreateTime, ATickCount}});
+}
 
 bool TLumoSessionManager::LoadUserTokenAndCreateTime(quint32& ATickCount, QString& AToken) {
     ATickCount = ReadRegDWord(kKey, kCreateTime, 0);

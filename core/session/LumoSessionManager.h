@@ -77,13 +77,18 @@ public:
     void SaveLastUserInfo(const QString& AUserName, const QString& APassword, bool AAutoLogin);
     // What a sign-in by password leaves: SaveLastUserInfo, "Token" and "CreateTime" as one unit,
     // so that two programs signing in at once never leave one user's name with the other's
-    // password or token.
+    // password or token. A protection key that cannot be used raises ELumoException; with
+    // AAutoLogin nothing is written then, without it the user name, the emptied password and
+    // Login 0 are written all the same (they need no key) and only token and time stay as they were.
     void SaveLastSignIn(const QString& AUserName, const QString& APassword, bool AAutoLogin, const QString& AToken,
                         quint32 ATickCount);
     // The token is stored protected; a key that cannot be used raises as above, and the stored
     // token stays as it was.
     void SaveUserToken(const QString& AToken);
     void SaveUserCreateTime(quint32 ATickCount);
+    // "Token" and "CreateTime" of a sign-in as one unit, so that another program's sign-in never
+    // leaves its time beside this token; a key that cannot be used raises before either is written.
+    void SaveUserTokenAndCreateTime(const QString& AToken, quint32 ATickCount);
     // Reads "CreateTime" and "Token" and copies the token into AccessToken; true when both are set.
     bool LoadUserTokenAndCreateTime(quint32& ATickCount, QString& AToken);
     // Clears SessionId, UserId, UserRoleTypes, UserModelRights and UserName; not signed in.

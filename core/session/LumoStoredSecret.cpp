@@ -41,17 +41,34 @@ QString Protect(const QString& ASecret) {
     return blob.isEmpty() ? QString() : kMarker + Base64Encode(blob);
 }
 
+namespace {
+
+// Why protection cannot be used, for the event log.
+void LogKeyProblem(const QString& AWhat) {
+    const QString problem = platform::protect::KeyProblem();
+    WriteEventLog(
+        QStringLiteral("%1: %2").arg(AWhat, problem.isEmpty() ? QStringLiteral("data protection failed") : problem));
+}
+
+} // namespace
+
 QString ProtectForStore(const QString& ASecret) {
     QString stored = Protect(ASecret);
     if (!stored.isEmpty()) {
         return stored;
     }
-    const QString problem = platform::protect::KeyProblem();
-    WriteEventLog(QStringLiteral("Secrets not stored, the stored ones left as they are: %1")
-                      .arg(problem.isEmpty() ? QStringLiteral("data protection failed") : problem));
+    LogKeyProblem(QStringLiteral("Secrets not stored, the stored ones left as they are"));
     throw ELumoException(QStringLiteral("数据保护密钥文件 %1 无法使用，本次登录的密码和令牌没有保存，"
                                         "此前保存的内容保持不变。请恢复该文件；或将其删除，"
                                         "下次登录时会生成新的密钥（此前保存的密码将无法再读取）。")
+                             .arg(platform::protect::KeyFile()));
+}
+
+void RaiseTokenNotStored() {
+    LogKeyProblem(QStringLiteral("Token not stored; the user name stored, the remembered password forgotten"));
+    throw ELumoException(QStringLiteral("数据保护密钥文件 %1 无法使用，本次登录的令牌没有保存；"
+                                        "用户名已保存，此前记住的密码已按您的选择清除。请恢复该文件；"
+                                        "或将其删除，下次登录时会生成新的密钥。")
                              .arg(platform::protect::KeyFile()));
 }
 

@@ -15,6 +15,10 @@ QString Protect(const QString& ASecret);
 // the user that names the key file and the way out (remove it, and a new key is made), so that
 // the caller writes nothing over the earlier values.
 QString ProtectForStore(const QString& ASecret);
+// What ProtectForStore raises, for a caller that protects with Protect and wrote what needs no
+// key: the text says the token was not stored and that the remembered password is forgotten, as
+// the user asked.
+[[noreturn]] void RaiseTokenNotStored();
 // Logs why a stored protected value cannot be read when the key is the cause; nothing otherwise.
 void ReportUnreadable(const QString& AStored, const QString& AValueName);
 

@@ -85,9 +85,14 @@ struct TTransfer {
     curl_off_t LastUp = -1;
     qint64 LastReceived = 0;
     TClock::time_point LastActivity = TClock::now();
-    // The low-speed check: when the first byte of the reply arrived, and a few samples of the
-    // reply bytes (at least a sixteenth of the window apart) back to one window ago.
-    std::optional<TClock::time_point> FirstByteAt;
+    // The low-speed check judges a stretch of the reply: from its first byte to the end of a head,
+    // or from the first byte after a head on. StretchFrom is the reply's byte count where the
+    // next stretch begins (0: the reply's first byte; after a head, the bytes up to its blank
+    // line), StretchStartAt when its first byte arrived, and Samples a few samples of the reply
+    // bytes (at least a sixteenth of the window apart) back to one window ago; no samples while
+    // no stretch is under way (the line silent before the reply or after a head).
+    qint64 StretchFrom = 0;
+    std::optional<TClock::time_point> StretchStartAt;
     std::deque<std::pair<TClock::time_point, qint64>> Samples;
     std::vector<curl_socket_t> Sockets; // open sockets of the transfer (Linux)
     bool CountConnectionBytes = false;  // plain HTTP: the connection's bytes are the server's
@@ -100,12 +105,19 @@ struct TTransfer {
 
     // Counts `bytes` more of the reply; false (and TooLarge) when they pass the bound.
     bool Take(size_t bytes) {
-        if (!FirstByteAt && bytes > 0) {
-            FirstByteAt = TClock::now();
+        if (!StretchStartAt && bytes > 0) {
+            StretchStartAt = TClock::now();
         }
         ReplyBytes += qint64(bytes);
         TooLarge = ReplyBytes > MaxReplyBytes;
         return !TooLarge;
+    }
+    // A head (interim or final) is complete: the server may now think before what follows, and
+    // that silence is the read time-out's; the next byte begins a new stretch.
+    void EndStretch() {
+        StretchFrom = ReplyBytes;
+        StretchStartAt.reset();
+        Samples.clear();
     }
 };
 
@@ -152,6 +164,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
             t->Interim = line.indexOf(" 1") == line.indexOf(' ');
         } else if (line.isEmpty()) {
             t->HeadDone = !t->Interim;
+            t->EndStretch();
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
             t->Response.Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
@@ -162,21 +175,22 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// The low-speed check: from the first byte of the reply on (status line and headers included),
-// fewer than LowSpeedBytesPerSecond on average over the last LowSpeedWindowMs end the transfer,
-// pauses included: a reply that has begun must keep coming, and a byte now and then never
-// restarts the wait. Silence before the first byte (a server that thinks before it answers) is
-// the read time-out's alone.
+// The low-speed check: over a stretch of the reply (from its first byte to the end of the head,
+// and from the first byte after the head on), fewer than LowSpeedBytesPerSecond on average over
+// the last LowSpeedWindowMs end the transfer, pauses within the stretch included: a reply that
+// is coming must keep coming, and a byte now and then never restarts the wait. Silence with no
+// byte at all before the reply or after a complete head (a server that thinks before it answers,
+// or sends its head at once and works out the body) is the read time-out's alone.
 bool TooSlow(TTransfer& t, TClock::time_point now, qint64 received) {
     if (t.LowSpeedBytesPerSecond <= 0 || t.LowSpeedWindowMs <= 0) {
         return false;
     }
     const auto window = std::chrono::milliseconds(t.LowSpeedWindowMs);
     if (t.Samples.empty()) {
-        if (received == 0) {
+        if (received <= t.StretchFrom) {
             return false;
         }
-        t.Samples.emplace_back(t.FirstByteAt.value_or(now), 0);
+        t.Samples.emplace_back(t.StretchStartAt.value_or(now), t.StretchFrom);
     }
     if (now - t.Samples.back().first < window / 16) {
         return false;

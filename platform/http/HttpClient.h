@@ -24,10 +24,12 @@ struct THttpRequest {
     int ConnectTimeoutMs;
     // Longest wait with no byte moving in either direction once connected.
     int ReadTimeoutMs;
-    // Once the first byte of the reply arrived, fewer than LowSpeedBytesPerSecond on average over
-    // the last LowSpeedWindowMs (status line, headers and body, pauses included) end the transfer
-    // with the read time-out's error: a trickle never restarts the wait for ever. Silence before
-    // the first byte is left to ReadTimeoutMs. 0 in either switches the check off.
+    // While the reply is coming (from its first byte to the end of the head, and from the first
+    // byte after the head on), fewer than LowSpeedBytesPerSecond on average over the last
+    // LowSpeedWindowMs (status line, headers and body, pauses included) end the transfer with the
+    // read time-out's error: a trickle never restarts the wait for ever. Silence before the first
+    // byte and after a complete head, before anything follows it, is left to ReadTimeoutMs. 0 in
+    // either switches the check off.
     int LowSpeedBytesPerSecond;
     int LowSpeedWindowMs;
     // Largest reply (headers and body together) taken in; a longer one is refused. 0 (or less):

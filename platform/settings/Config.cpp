@@ -1,5 +1,6 @@
 #include "platform/settings/Config.h"
 
+#include "platform/eventlog/EventLog.h"
 #include "platform/settings/ConfigFolders.h"
 #include "platform/settings/RegistryFile.h"
 
@@ -30,7 +31,10 @@ State& Shared() {
 }
 
 // Keys are matched without regard to case; values come from the lines before any section and
-// from the section [General]. Lines that are not "name=value" are skipped.
+// from the section [General]. Lines that are not "name=value" are skipped. A file too large to
+// be a settings file is not read (RegistryFile says so in the event log), and a value holding a
+// NUL character is refused: an editor shows it cut at the NUL, so the program would use an
+// address other than the one the file shows.
 void ReadInto(const QString& path, QHash<QString, QString>& values) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return;
@@ -41,6 +45,12 @@ void ReadInto(const QString& path, QHash<QString, QString>& values) {
     }
     for (const QString& section : {QString(), QStringLiteral("General")}) {
         for (const auto& [name, value] : file.Values(section)) {
+            if (name.contains(QChar(0)) || value.contains(QChar(0))) {
+                eventlog::Write(
+                    QStringLiteral("Settings file %1: the value of %2 holds a NUL character and is not used")
+                        .arg(path, QString(name).replace(QChar(0), QStringLiteral("\\0"))));
+                continue;
+            }
             values.insert(name.toLower(), value);
         }
     }

@@ -1,9 +1,13 @@
 #include "platform/settings/RegistryFile.h"
 
+#include "platform/eventlog/EventLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 
 namespace platform::detail {
 
@@ -92,10 +96,31 @@ QString Unescape(QString text) {
 
 } // namespace
 
+void RegistryFile::ReportTooLarge(const QString& path, qint64 size) {
+    // Every read of a store loads its file again: one line for each file and size, not one a read.
+    static QMutex lock;
+    static QSet<QString> reported;
+    const QString what = QStringLiteral("%1|%2").arg(path).arg(size);
+    {
+        QMutexLocker guard(&lock);
+        if (reported.contains(what)) {
+            return;
+        }
+        reported.insert(what);
+    }
+    eventlog::Write(QStringLiteral("Settings file %1 not read: it holds %2 bytes, more than the %3 a settings file "
+                                   "may hold; its values are left at their defaults")
+                        .arg(path)
+                        .arg(size)
+                        .arg(kMaxFileBytes));
+}
+
 RegistryFile::RegistryFile(QString path) : FPath(std::move(path)) {}
 
 bool RegistryFile::Load() {
     FLines.clear();
+    FEndsWithNewline = true;
+    FCrLf = false;
     QFile file(FPath);
     if (!file.exists()) {
         return true;
@@ -103,10 +128,19 @@ bool RegistryFile::Load() {
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    text.remove('\r');
-    FLines = text.split('\n');
-    if (!FLines.isEmpty() && FLines.last().isEmpty()) {
+    // Never more than the bound is read, also from a file that grows meanwhile.
+    const QByteArray data = file.read(kMaxFileBytes + 1);
+    if (data.size() > kMaxFileBytes) {
+        ReportTooLarge(FPath, file.size());
+        return false;
+    }
+    if (data.isEmpty()) {
+        return true;
+    }
+    FEndsWithNewline = data.endsWith('\n');
+    FLines = data.split('\n');
+    FCrLf = FLines.first().endsWith('\r');
+    if (FEndsWithNewline) {
         FLines.removeLast();
     }
     return true;
@@ -120,13 +154,16 @@ bool RegistryFile::Save() const {
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    QByteArray data;
-    for (const QString& line : FLines) {
-        data += line.toUtf8();
+    // Lines nobody changed go back as they came, byte for byte (a line ending, text that is not
+    // UTF-8, a hand-written comment).
+    QByteArray data = FLines.join('\n');
+    if (!FLines.isEmpty() && FEndsWithNewline) {
         data += '\n';
     }
     return file.write(data) == data.size() && file.commit();
 }
+
+QString RegistryFile::Text(int line) const { return QString::fromUtf8(FLines[line]); }
 
 std::optional<QString> RegistryFile::Value(const QString& section, const QString& name) const {
     const int header = FindSection(section);
@@ -134,7 +171,7 @@ std::optional<QString> RegistryFile::Value(const QString& section, const QString
     if (line < 0) {
         return std::nullopt;
     }
-    const QString& text = FLines[line];
+    const QString text = Text(line);
     return Unescape(text.mid(text.indexOf('=') + 1));
 }
 
@@ -148,22 +185,29 @@ QList<std::pair<QString, QString>> RegistryFile::Values(const QString& section) 
         }
         ++first;
     }
-    for (int i = first; i < FLines.size() && !HeaderName(FLines[i]); ++i) {
-        if (const auto name = LineName(FLines[i])) {
-            values.append({*name, Unescape(FLines[i].mid(FLines[i].indexOf('=') + 1))});
+    for (int i = first; i < FLines.size(); ++i) {
+        const QString text = Text(i);
+        if (HeaderName(text)) {
+            break;
+        }
+        if (const auto name = LineName(text)) {
+            values.append({*name, Unescape(text.mid(text.indexOf('=') + 1))});
         }
     }
     return values;
 }
 
 void RegistryFile::SetValue(const QString& section, const QString& name, const QString& value) {
-    const QString line = name + '=' + Escape(value);
+    // New lines end as the file's lines do ("\r\n" in a file written on Windows).
+    const QByteArray ending = FCrLf ? QByteArray("\r") : QByteArray();
+    const QByteArray line = (name + '=' + Escape(value)).toUtf8() + ending;
     int header = FindSection(section);
     if (header < 0) {
         if (!FLines.isEmpty() && !FLines.last().trimmed().isEmpty()) {
-            FLines << QString();
+            FLines << ending;
         }
-        FLines << '[' + section + ']' << line;
+        FLines << ('[' + section + ']').toUtf8() + ending << line;
+        FEndsWithNewline = true;
         return;
     }
     const int existing = FindValue(header, name);
@@ -175,9 +219,12 @@ void RegistryFile::SetValue(const QString& section, const QString& name, const Q
     int at = header + 1;
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
-        if (LineName(FLines[i])) {
+        if (LineName(Text(i))) {
             at = i + 1;
         }
+    }
+    if (at == FLines.size()) {
+        FEndsWithNewline = true;
     }
     FLines.insert(at, line);
 }
@@ -193,7 +240,7 @@ void RegistryFile::RemoveValue(const QString& section, const QString& name) {
 void RegistryFile::RemoveSection(const QString& section) {
     const QString below = section + '\\';
     for (int i = 0; i < FLines.size();) {
-        const auto header = HeaderName(FLines[i]);
+        const auto header = HeaderName(Text(i));
         if (header &&
             (header->compare(section, Qt::CaseInsensitive) == 0 || header->startsWith(below, Qt::CaseInsensitive))) {
             FLines.erase(FLines.begin() + i, FLines.begin() + SectionEnd(i));
@@ -229,7 +276,7 @@ bool RegistryFile::UsableName(const QString& name) {
 
 int RegistryFile::FindSection(const QString& section) const {
     for (int i = 0; i < FLines.size(); ++i) {
-        const auto header = HeaderName(FLines[i]);
+        const auto header = HeaderName(Text(i));
         if (header && header->compare(section, Qt::CaseInsensitive) == 0) {
             return i;
         }
@@ -239,7 +286,7 @@ int RegistryFile::FindSection(const QString& section) const {
 
 int RegistryFile::SectionEnd(int header) const {
     int end = header + 1;
-    while (end < FLines.size() && !HeaderName(FLines[end])) {
+    while (end < FLines.size() && !HeaderName(Text(end))) {
         ++end;
     }
     return end;
@@ -248,7 +295,7 @@ int RegistryFile::SectionEnd(int header) const {
 int RegistryFile::FindValue(int header, const QString& name) const {
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
-        const auto lineName = LineName(FLines[i]);
+        const auto lineName = LineName(Text(i));
         if (lineName && lineName->compare(name, Qt::CaseInsensitive) == 0) {
             return i;
         }

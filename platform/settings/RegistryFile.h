@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,12 +20,18 @@ namespace platform::detail {
 // Lines starting with ";" or "#" are comments and survive rewrites. Sections and names are
 // matched without regard to case. In values "\\", "\n", "\r" and "\t" are escapes, and a value
 // in double quotes keeps its outer blanks. The whole file is read for each operation and
-// replaced atomically on each write, so no state is kept between calls.
+// replaced atomically on each write, so no state is kept between calls; a write changes only
+// the lines it sets or removes, every other byte of the file stays as it was (also text that is
+// not UTF-8). A file larger than kMaxFileBytes is not read at all.
 class RegistryFile {
 public:
+    // A settings file holds a few kilobytes; a larger one is damaged or filled by something else.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
     explicit RegistryFile(QString path);
 
-    // False when the file exists but cannot be read.
+    // False when the file exists but cannot be read, or is larger than kMaxFileBytes (the event
+    // log says so, once for each file and size).
     bool Load();
     // Writes the file (creating its folder); False when that fails.
     bool Save() const;
@@ -49,8 +56,14 @@ private:
     // Index of the value line of `name` inside the section starting at `header`, or -1.
     int FindValue(int header, const QString& name) const;
 
+    // The text of a line (bytes that are not UTF-8 read as U+FFFD; the line itself keeps them).
+    QString Text(int line) const;
+    static void ReportTooLarge(const QString& path, qint64 size);
+
     QString FPath;
-    QStringList FLines;
+    QList<QByteArray> FLines; // as they are in the file, without their "\n"
+    bool FEndsWithNewline = true;
+    bool FCrLf = false; // the file's lines end in "\r\n"
 };
 
 } // namespace platform::detail

@@ -1,6 +1,5 @@
 #include "shell/mainwindow/LumoNetSpeedProbe.h"
 
-#include "core/session/LumoSessionManager.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "platform/http/HttpClient.h"
 #include "platform/rtl/Exception.h"
@@ -18,7 +17,7 @@ platform::THttpResponse Download(const QString& AUrl) {
 
 } // namespace
 
-QList<TLumoNetSpeedInfo> LumoMeasureNetSpeeds() {
+QList<TLumoNetSpeedInfo> LumoMeasureNetSpeeds(const QString& ADomainName, int AUserId) {
     QList<TLumoNetSpeedInfo> speeds;
     for (const TLumoNetServerType server : {nsstDSS, nsstAccount, nsstAuth}) {
         const QString url = NetServerUrls(server);
@@ -37,8 +36,8 @@ QList<TLumoNetSpeedInfo> LumoMeasureNetSpeeds() {
             info.NetServer = server;
             info.DataSize = response.Body.size();
             info.Duration = duration;
-            info.DomainName = TLumoSessionManager::Instance()->DomainName();
-            info.UserId = TLumoSessionManager::Instance()->UserId();
+            info.DomainName = ADomainName;
+            info.UserId = AUserId;
             speeds << info;
         } catch (const platform::Exception&) {
             // An unreachable service has no speed to report.

@@ -212,13 +212,28 @@ TMainForm::~TMainForm() {
     --GInstanceCount;
 }
 
-// On the probe timer's worker thread; the timer keeps an exception from leaving it.
+// On the probe timer's worker thread; the timer keeps an exception from leaving it. The session is
+// the UI thread's: the worker takes the signed-in user from what the UI thread copied for it.
 void TMainForm::TestNetworkSpeedTimerTimer() {
-    const QList<TLumoNetSpeedInfo> speeds = LumoMeasureNetSpeeds();
+    QString domainName;
+    int userId = 0;
+    {
+        std::lock_guard guard(FProbeUserLock);
+        domainName = FProbeDomainName;
+        userId = FProbeUserId;
+    }
+    const QList<TLumoNetSpeedInfo> speeds = LumoMeasureNetSpeeds(domainName, userId);
     if (speeds.isEmpty())
         return;
     FDataManager->PostNetSpeed(speeds);
     FTestNetworkSpeedTimer->SetEnabled(false);
+}
+
+void TMainForm::TakeProbeUser() {
+    const TLumoSessionManager* session = TLumoSessionManager::Instance();
+    std::lock_guard guard(FProbeUserLock);
+    FProbeDomainName = session->DomainName();
+    FProbeUserId = session->UserId();
 }
 
 void TMainForm::PostMessage(int msg, qintptr wParam) {
@@ -306,12 +321,14 @@ void TMainForm::FormShow() {
             LumoPromptUtils::ShowInfo(QStringLiteral("邮件已过期，请重新登陆"));
         }
     }
+    TakeProbeUser();
     if (session->UserLoginType() != ultNone) {
         ShowMainFrame();
         ShowUser();
         try {
-            session->SaveUserToken(session->AccessToken());
-            session->SaveUserCreateTime(SystemTickCount());
+            // One unit, as the login frame stores its sign-in: another program signing in at the
+            // same time never leaves its time beside this token.
+            session->SaveUserTokenAndCreateTime(session->AccessToken(), SystemTickCount());
         } catch (const std::exception& e) {
             TraceEvent(e, QStringLiteral("MF.SAVE"));
         }
@@ -420,6 +437,7 @@ void TMainForm::LoginResult(int result) {
         return;
     switch (result) {
     case glsSuccess:
+        TakeProbeUser();
         FreeLoginFrame();
         ShowMainFrame();
         ShowUser();

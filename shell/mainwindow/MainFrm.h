@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QAction;
 class QActionGroup;
@@ -123,6 +124,8 @@ private:
     void ShowUserMenu();
     void tmrTimer();
     void TestNetworkSpeedTimerTimer();
+    // Copies who is signed in for the probe; on the UI thread, whenever a sign-in was taken in.
+    void TakeProbeUser();
     void alMainUpdate();
 
     QPixmap FBackImage;
@@ -134,6 +137,11 @@ private:
     // measures the speed services and posts what it measured through FDataManager, then stops.
     std::unique_ptr<TLumoDataQueryManager> FDataManager;
     std::unique_ptr<TLumoThreadTimer> FTestNetworkSpeedTimer;
+    // The signed-in user the probe reports, copied from the session on the UI thread (the
+    // session itself is never read on the probe's worker).
+    std::mutex FProbeUserLock;
+    QString FProbeDomainName;
+    int FProbeUserId = 0;
     bool FIsMainModule = false;
     int FStartCount = 0;
     int FModalDepth = 0;

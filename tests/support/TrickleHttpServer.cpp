@@ -12,8 +12,7 @@
 #include <thread>
 
 struct TTrickleHttpServer::TState {
-    QByteArray Reply;
-    int Step = 1;
+    QList<QByteArray> Pieces;
     int IntervalMs = 0;
     int Listener = -1;
     int Stop = -1;
@@ -35,12 +34,11 @@ struct TTrickleHttpServer::TState {
         return ::poll(&stop, 1, IntervalMs) == 0;
     }
     void Serve(int client) const {
-        for (qsizetype at = 0; at < Reply.size(); at += Step) {
+        for (const QByteArray& piece : Pieces) {
             if (!Pause()) {
                 return;
             }
-            const size_t n = size_t(std::min<qsizetype>(Step, Reply.size() - at));
-            if (::send(client, Reply.constData() + at, n, MSG_NOSIGNAL) != ssize_t(n)) {
+            if (::send(client, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL) != ssize_t(piece.size())) {
                 return;
             }
         }
@@ -60,12 +58,26 @@ struct TTrickleHttpServer::TState {
     }
 };
 
-TTrickleHttpServer::TTrickleHttpServer(QByteArray reply, int bytesPerStep, int stepIntervalMs)
-    : FState(std::make_unique<TState>()) {
+namespace {
+
+QList<QByteArray> Steps(const QByteArray& reply, int bytesPerStep) {
+    QList<QByteArray> pieces;
+    const qsizetype step = std::max(1, bytesPerStep);
+    for (qsizetype at = 0; at < reply.size(); at += step) {
+        pieces << reply.mid(at, step);
+    }
+    return pieces;
+}
+
+} // namespace
+
+TTrickleHttpServer::TTrickleHttpServer(const QByteArray& reply, int bytesPerStep, int stepIntervalMs)
+    : TTrickleHttpServer(Steps(reply, bytesPerStep), stepIntervalMs) {}
+
+TTrickleHttpServer::TTrickleHttpServer(QList<QByteArray> pieces, int pauseMs) : FState(std::make_unique<TState>()) {
     TState& st = *FState;
-    st.Reply = std::move(reply);
-    st.Step = std::max(1, bytesPerStep);
-    st.IntervalMs = std::max(0, stepIntervalMs);
+    st.Pieces = std::move(pieces);
+    st.IntervalMs = std::max(0, pauseMs);
     st.Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     st.Stop = ::eventfd(0, EFD_CLOEXEC);
     sockaddr_in addr{};

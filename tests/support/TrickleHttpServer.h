@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -11,9 +12,13 @@
 // server never does.
 //
 //     TTrickleHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 1, 100);
+//
+// Or the reply in pieces of its own, each sent whole after the pause: a head at once, then a
+// pause, then the body.
 class TTrickleHttpServer {
 public:
-    TTrickleHttpServer(QByteArray reply, int bytesPerStep, int stepIntervalMs);
+    TTrickleHttpServer(const QByteArray& reply, int bytesPerStep, int stepIntervalMs);
+    TTrickleHttpServer(QList<QByteArray> pieces, int pauseMs);
     ~TTrickleHttpServer();
     TTrickleHttpServer(const TTrickleHttpServer&) = delete;
     TTrickleHttpServer& operator=(const TTrickleHttpServer&) = delete;

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <tuple>
+
 using platform::registry::RootKey;
 
 namespace {
@@ -239,6 +241,18 @@ private slots:
         QCOMPARE(Session()->AccessToken(), QStringLiteral("tok-123"));
     }
 
+    void tokenAndTimeAreStoredTogether() {
+        Session()->SaveUserTokenAndCreateTime("tok-456", 4000000001u);
+        QVERIFY(Stored("Token").startsWith("P1:"));
+        QVERIFY(!Stored("Token").contains("tok-456"));
+        TLumoSessionManager::ReleaseInstance();
+        quint32 tick = 0;
+        QString token;
+        QVERIFY(Session()->LoadUserTokenAndCreateTime(tick, token));
+        QCOMPARE(tick, 4000000001u);
+        QCOMPARE(token, QStringLiteral("tok-456"));
+    }
+
     void tokenInTheEarlierClearFormIsRead() {
         Store("Token", "clear-token");
         quint32 tick = 1;
@@ -264,20 +278,32 @@ private slots:
         }
     }
 
-    // A damaged or unsafe key writes nothing over the stored secrets: the save raises a text for
-    // the user naming the key file and the way out, the event log says why, the key file is not
-    // replaced, and with the key restored the earlier secrets read back.
+    // A damaged or unsafe key writes nothing that needs it: the save raises a text for the user
+    // naming the key file and the way out, the event log says why, and the key file is not
+    // replaced. Remembering on, nothing is written and with the key restored the earlier sign-in
+    // reads back; remembering off, what needs no key is written all the same (the user name, the
+    // emptied password, Login 0), so the password the user asked to forget never comes back, and
+    // only the token and its time stay as they were.
     void unusableKeyLeavesTheStoredSecrets_data() {
         QTest::addColumn<int>("damage");
         QTest::addColumn<QString>("why");
-        QTest::newRow("cut short") << int(dmShort) << "holds 16 bytes";
-        QTest::newRow("empty") << int(dmEmpty) << "holds 0 bytes";
-        QTest::newRow("mode 0644") << int(dmReadableByOthers) << "mode 0644";
-        QTest::newRow("symbolic link") << int(dmSymlink) << "symbolic link";
+        QTest::addColumn<bool>("remember");
+        const QList<std::tuple<const char*, TDamage, const char*>> damages = {
+            {"cut short", dmShort, "holds 16 bytes"},
+            {"empty", dmEmpty, "holds 0 bytes"},
+            {"mode 0644", dmReadableByOthers, "mode 0644"},
+            {"symbolic link", dmSymlink, "symbolic link"}};
+        for (const auto& [name, damage, why] : damages) {
+            for (const bool remember : {true, false}) {
+                QTest::addRow("%s, remember %s", name, remember ? "on" : "off")
+                    << int(damage) << QString::fromLatin1(why) << remember;
+            }
+        }
     }
     void unusableKeyLeavesTheStoredSecrets() {
         QFETCH(int, damage);
         QFETCH(QString, why);
+        QFETCH(bool, remember);
         const QString keyFile = FDir->filePath("protect.key");
         Session()->SaveLastSignIn("earlier", "pw-earlier", true, "tok-earlier", 77);
         const QStringList before = StoredSignIn();
@@ -294,28 +320,32 @@ private slots:
         QStringList events;
         platform::eventlog::SetSink([&events](const QString& line) { events << line; });
         auto restoreLog = qScopeGuard([] { platform::eventlog::SetSink({}); });
-        for (const bool remember : {true, false}) {
-            try {
-                Session()->SaveLastSignIn("later", "pw-later", remember, "tok-later", 88);
-                QFAIL("the sign-in was saved without a usable key");
-            } catch (const ELumoException& e) {
-                QVERIFY2(e.Message().contains(keyFile) && e.Message().contains(QStringLiteral("删除")),
-                         qPrintable(e.Message()));
-            }
+        try {
+            Session()->SaveLastSignIn("later", "pw-later", remember, "tok-later", 88);
+            QFAIL("the sign-in was saved without a usable key");
+        } catch (const ELumoException& e) {
+            QVERIFY2(e.Message().contains(keyFile) && e.Message().contains(QStringLiteral("删除")),
+                     qPrintable(e.Message()));
         }
-        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveUserToken("tok-later"));
-        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveLastUserInfo("later", "pw-later", true));
-        QCOMPARE(StoredSignIn(), before);
+        const QStringList written = remember ? before
+                                             : QStringList({"later", QString(), "0", before.at(3), before.at(4)});
+        QCOMPARE(StoredSignIn(), written);
         QVERIFY(!events.isEmpty());
         QVERIFY2(events.first().contains(why), qPrintable(events.first()));
+        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveUserToken("tok-later"));
+        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveLastUserInfo("later", "pw-later", true));
+        QVERIFY_THROWS_EXCEPTION(ELumoException, Session()->SaveUserTokenAndCreateTime("tok-later", 88));
+        QCOMPARE(StoredSignIn(), written);
 
-        // Reading: the password cannot be read (the user signs in by password), and says why.
+        // Reading: no password (the user signs in by password); a protected one that cannot be
+        // read says why.
         events.clear();
         QString user, password;
-        bool autoLogin = false;
+        bool autoLogin = true;
         QVERIFY(!Session()->LoadLastUserInfo(user, password, autoLogin));
-        QCOMPARE(user, QStringLiteral("earlier"));
-        QVERIFY(!events.isEmpty());
+        QCOMPARE(user, remember ? QStringLiteral("earlier") : QStringLiteral("later"));
+        QCOMPARE(autoLogin, remember);
+        QCOMPARE(events.isEmpty(), !remember);
 
         // Never replaced behind the user's back.
         if (TDamage(damage) == dmSymlink) {
@@ -326,18 +356,20 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), damaged);
         }
-        // The key restored: what was stored before comes back.
+        // The key restored: what was stored before comes back, but never a forgotten password.
         QFile restored(keyFile);
         QVERIFY(restored.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(restored.write(key), key.size());
         restored.close();
         QCOMPARE(::chmod(QFile::encodeName(keyFile).constData(), 0600), 0);
-        QVERIFY(Session()->LoadLastUserInfo(user, password, autoLogin));
-        QCOMPARE(QStringList({user, password}), QStringList({"earlier", "pw-earlier"}));
+        QCOMPARE(Session()->LoadLastUserInfo(user, password, autoLogin), remember);
+        QCOMPARE(QStringList({user, password}),
+                 remember ? QStringList({"earlier", "pw-earlier"}) : QStringList({"later", QString()}));
         quint32 ticks = 0;
         QString token;
         QVERIFY(Session()->LoadUserTokenAndCreateTime(ticks, token));
         QCOMPARE(token, QStringLiteral("tok-earlier"));
+        QCOMPARE(ticks, 77u);
     }
 
     // The way out the message names: with the damaged key removed, the next save makes a new one.

@@ -42,6 +42,17 @@ TOutcome Failure(const THttpRequest& r) {
 
 constexpr qint64 kMiB = 1024 * 1024;
 
+// An interim reply a server may send before its answer.
+const QByteArray kInterim = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// `bytes` cut into pieces of `size` bytes.
+QList<QByteArray> Pieces(const QByteArray& bytes, int size) {
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < bytes.size(); at += size)
+        pieces << bytes.mid(at, size);
+    return pieces;
+}
+
 } // namespace
 
 // Replies that never end, are too large or trickle in: every call ends, with the transport's
@@ -155,23 +166,30 @@ private slots:
         QCOMPARE(THttpClient::Send(Request(server.Url("/bursts"))).Body.size(), qsizetype(3000));
     }
 
-    // Once the reply has begun, too few bytes over the window end it, whatever part of the reply
+    // While the reply is coming, too few bytes over the window end it, whatever part of the reply
     // they are and however the pauses fall: a byte now and then restarts neither the read
-    // time-out's wait nor the window. Against at least 10 bytes a second over one second.
+    // time-out's wait nor the window. Against at least 10 bytes a second over one second; each
+    // piece comes after one pause, and the call ends one window and a little after the piece
+    // that began the trickle.
     void aReplyThatBeganMustKeepComing_data() {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("trickleFrom"); // the piece whose arrival begins the trickle
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html;charset=utf-8\r\nContent-Length: 8\r\n\r\n";
-        QTest::newRow("a byte every 1.5 windows") << head + "12345678" << int(head.size()) + 1 << 1500;
-        QTest::newRow("status line trickled") << head + "12345678" << 1 << 150;
-        QTest::newRow("header lines trickled") << head + "12345678" << 2 << 300;
+        const QByteArray reply = head + "12345678";
+        QTest::newRow("a byte every 1.5 windows") << QList<QByteArray>{head + "1", "2345678"} << 1500 << 1;
+        QTest::newRow("status line trickled") << Pieces(reply, 1) << 150 << 1;
+        QTest::newRow("status line, a byte every 1.5 windows") << Pieces(reply, 1) << 1500 << 1;
+        QTest::newRow("header lines trickled") << Pieces(reply, 2) << 300 << 1;
+        QTest::newRow("body trickled after the head") << QList<QByteArray>{head} + Pieces("12345678", 1) << 1500 << 2;
+        QTest::newRow("final head trickled after an interim reply")
+            << QList<QByteArray>{kInterim} + Pieces(reply, 1) << 1500 << 2;
     }
     void aReplyThatBeganMustKeepComing() {
-        QFETCH(QByteArray, reply);
-        QFETCH(int, step);
-        QFETCH(int, intervalMs);
-        TTrickleHttpServer server(reply, step, intervalMs);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, pauseMs);
+        QFETCH(int, trickleFrom);
+        TTrickleHttpServer server(pieces, pauseMs);
         THttpClient::SetDefaultTimeouts(30000, 6000);
         THttpClient::SetDefaultLowSpeed(10, 1000);
         QElapsedTimer timer;
@@ -184,8 +202,39 @@ private slots:
             QCOMPARE(e.Message(), QStringLiteral("Connect Failed"));
             QVERIFY2(e.Detail().contains(QStringLiteral("fewer than 10 bytes/s")), qPrintable(e.Detail()));
         }
-        // The first byte comes after one interval; one window and a little after it, the call ends.
-        QVERIFY2(timer.elapsed() < intervalMs + 2500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < trickleFrom * pauseMs + 2500, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A server that sends its head at once and works out the body sends nothing at all for a
+    // while: like the silence before the reply, that is the read time-out's to judge, however
+    // long past the low-speed window it lasts; what comes after it arrives whole. Each piece
+    // comes whole after a pause of 1.5 windows.
+    void aPauseAfterTheHeadIsLeftToTheReadTimeOut_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html;charset=utf-8\r\nContent-Length: 8\r\n\r\n";
+        const QByteArray large(64 * 1024, 'x');
+        const QByteArray largeHead = "HTTP/1.1 200 OK\r\nContent-Length: 65536\r\n\r\n";
+        QTest::newRow("head, pause, body") << QList<QByteArray>{head, "12345678"} << QByteArray("12345678");
+        QTest::newRow("interim reply, pause, reply")
+            << QList<QByteArray>{kInterim, head + "12345678"} << QByteArray("12345678");
+        QTest::newRow("interim reply, pause, head, pause, body")
+            << QList<QByteArray>{kInterim, head, "12345678"} << QByteArray("12345678");
+        QTest::newRow("head, pause, a large body at once") << QList<QByteArray>{largeHead, large} << large;
+    }
+    void aPauseAfterTheHeadIsLeftToTheReadTimeOut() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, body);
+        // Today's rule of 10 bytes a second over 60 s and a pause of 65 s, scaled.
+        TTrickleHttpServer server(pieces, 1500);
+        THttpClient::SetDefaultTimeouts(30000, 6000);
+        THttpClient::SetDefaultLowSpeed(10, 1000);
+        QElapsedTimer timer;
+        timer.start();
+        const auto reply = THttpClient::Send(Request(server.Url("/late-body")));
+        QCOMPARE(reply.Status, 200);
+        QCOMPARE(reply.Body, body);
+        QVERIFY(timer.elapsed() >= qint64(pieces.size()) * 1500 - 50);
     }
 
     void aSlowButSteadyReplyArrives() {

@@ -1,3 +1,4 @@
+#include "platform/eventlog/EventLog.h"
 #include "platform/settings/Config.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,9 @@
 namespace config = platform::config;
 
 namespace {
+// A literal with the NUL characters inside it.
+template <qsizetype N> QByteArray Bytes(const char (&text)[N]) { return QByteArray(text, N - 1); }
+
 void WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -112,6 +116,63 @@ private slots:
         config::Reload();
         QCOMPARE(config::Value(config::kCurrentApiServer), QStringLiteral("http://from-file"));
         QVERIFY(!config::Contains("Extra"));
+    }
+
+    // A settings file holds a few kilobytes: one past 1 MiB (damaged, or filled by something
+    // else) is not read at all, the event log says which and why, and the layers below it count.
+    void anOversizedFileGivesTheDefaults_data() {
+        QTest::addColumn<bool>("perUser");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("beside the program, 1 MiB and a byte") << false << qint64(1024 * 1024 + 1);
+        QTest::newRow("per user, 1 MiB and a byte") << true << qint64(1024 * 1024 + 1);
+        QTest::newRow("per user, 16 MiB") << true << qint64(16 * 1024 * 1024);
+    }
+    void anOversizedFileGivesTheDefaults() {
+        QFETCH(bool, perUser);
+        QFETCH(qint64, size);
+        const QString path = perUser ? PerUser() : Beside();
+        const QByteArray value = "ApplicationTitle=Oversized\n";
+        WriteFile(path, QByteArray(size - value.size(), ';') + '\n' + value);
+        QStringList events;
+        platform::eventlog::SetSink([&events](const QString& line) { events << line; });
+        auto restoreLog = qScopeGuard([] { platform::eventlog::SetSink({}); });
+        config::Reload();
+        QCOMPARE(config::Value(config::kApplicationTitle), QStringLiteral("Lumo"));
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events[0].contains(path) && events[0].contains("1048576"), qPrintable(events[0]));
+    }
+
+    void aFileOfTheBoundIsRead() {
+        const QByteArray value = "ApplicationTitle=Full\n";
+        WriteFile(PerUser(), QByteArray(1024 * 1024 - value.size() - 1, ';') + '\n' + value);
+        config::Reload();
+        QCOMPARE(config::Value(config::kApplicationTitle), QStringLiteral("Full"));
+    }
+
+    // An editor shows a value cut at a NUL character, so the program would use another address
+    // than the one the file shows: such a value is refused (the layer below counts, the event
+    // log names the key), and the file's other values still count.
+    void aValueWithANulIsRefused_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("inside") << Bytes("CurrentApiServer=http://10.0.0.1\0.evil.example\n");
+        QTest::newRow("at the end") << Bytes("CurrentApiServer=http://10.0.0.1\0\n");
+        QTest::newRow("at the start") << Bytes("CurrentApiServer=\0http://10.0.0.1\n");
+        QTest::newRow("in the name") << Bytes("CurrentApiServer\0x=http://10.0.0.1\n");
+    }
+    void aValueWithANulIsRefused() {
+        QFETCH(QByteArray, line);
+        WriteFile(Beside(), "CurrentApiServer=http://beside\n");
+        WriteFile(PerUser(), "ApplicationTitle=Mine\n" + line + "CompanyMailDomain=corp.test\n");
+        QStringList events;
+        platform::eventlog::SetSink([&events](const QString& text) { events << text; });
+        auto restoreLog = qScopeGuard([] { platform::eventlog::SetSink({}); });
+        config::Reload();
+        QCOMPARE(config::Value(config::kCurrentApiServer), QStringLiteral("http://beside"));
+        QCOMPARE(config::Value(config::kApplicationTitle), QStringLiteral("Mine"));
+        QCOMPARE(config::Value(config::kCompanyMailDomain), QStringLiteral("corp.test"));
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events[0].contains(PerUser()) && events[0].contains("CurrentApiServer") && events[0].contains("NUL"),
+                 qPrintable(events[0]));
     }
 
     void unreadableOverrideIsIgnored() {

@@ -1,3 +1,4 @@
+#include "platform/eventlog/EventLog.h"
 #include "platform/settings/Registry.h"
 
 #include <QDir>
@@ -161,13 +162,75 @@ private slots:
         QCOMPARE(ReadString(RootKey::LocalMachine, kKey, "Server"),
                  std::optional<QString>("http://10.1.2.3:8080/Server/LumoWebServer.dll"));
         QCOMPARE(ReadString(RootKey::LocalMachine, kKey, "List"), std::optional<QString>("a, b"));
-        // A write keeps what the administrator wrote, comments included.
+        // A write keeps what the administrator wrote byte for byte, comments and line ends
+        // included, and its own line ends as the file's do.
         QVERIFY(WriteString(RootKey::LocalMachine, kKey, "Other", "x"));
         QFile file(StoreFile(RootKey::LocalMachine));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        QVERIFY(text.startsWith("; set by the installer\n"));
-        QVERIFY(text.contains("List=a, b\nOther=x\n"));
+        QCOMPARE(text, QByteArray("; set by the installer\r\n"
+                                  "[ SOFTWARE\\Orvidex\\Lumo\\2.0 ]\r\n"
+                                  "  Server = http://10.1.2.3:8080/Server/LumoWebServer.dll \r\n"
+                                  "List=a, b\r\n"
+                                  "Other=x\r\n"));
+    }
+
+    // Another program's key may hold text in another encoding: a save that changes the product's
+    // key keeps every byte of the rest as it was.
+    void bytesASaveDoesNotChangeStayAsTheyWere_data() {
+        QTest::addColumn<QByteArray>("other");
+        QTest::newRow("Latin-1 text") << QByteArray("Name=caf\xe9 cr\xe8me\n");
+        QTest::newRow("GBK text") << QByteArray("Name=\xd6\xd0\xce\xc4\n");
+        QTest::newRow("a lone continuation byte") << QByteArray("Name=a\x80z\n");
+        QTest::newRow("a cut UTF-8 sequence") << QByteArray("Name=\xe4\xb8\n");
+        QTest::newRow("in a comment") << QByteArray("; \xff\xfe written elsewhere\nName=x\n");
+        QTest::newRow("in a section name") << QByteArray("[SOFTWARE\\\xc4\xe3]\nName=x\n");
+        QTest::newRow("no line end at the end") << QByteArray("Name=\xe9");
+    }
+    void bytesASaveDoesNotChangeStayAsTheyWere() {
+        QFETCH(QByteArray, other);
+        const QByteArray head = "[SOFTWARE\\Orvidex\\Lumo\\2.0]\nUser=zhangsan\n\n[SOFTWARE\\Other]\n";
+        WriteFile(UserFolder() + "/registry.ini", head + other);
+        QCOMPARE(ReadString(RootKey::CurrentUser, kKey, "User"), std::optional<QString>("zhangsan"));
+        QVERIFY(WriteString(RootKey::CurrentUser, kKey, "User", QStringLiteral("李四")));
+        QVERIFY(WriteDWord(RootKey::CurrentUser, kKey, "Login", 1));
+        QFile file(StoreFile(RootKey::CurrentUser));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "[SOFTWARE\\Orvidex\\Lumo\\2.0]\nUser=" + QStringLiteral("李四").toUtf8() +
+                                     "\nLogin=dword:00000001\n\n[SOFTWARE\\Other]\n" + other);
+    }
+
+    // A store holds a few kilobytes: one past 1 MiB is not read at all (its values are the
+    // defaults, a write is refused and leaves it as it is), and the event log says so once.
+    void anOversizedStoreIsRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("1 MiB and a byte") << qint64(1024 * 1024 + 1);
+        QTest::newRow("16 MiB") << qint64(16 * 1024 * 1024);
+    }
+    void anOversizedStoreIsRefused() {
+        QFETCH(qint64, size);
+        const QByteArray key = "[SOFTWARE\\Orvidex\\Lumo\\2.0]\nUser=zhangsan\n";
+        const QByteArray content = QByteArray(size - key.size() - 1, ';') + '\n' + key;
+        const QString path = UserFolder() + "/registry.ini";
+        WriteFile(path, content);
+        QStringList events;
+        platform::eventlog::SetSink([&events](const QString& line) { events << line; });
+        auto restoreLog = qScopeGuard([] { platform::eventlog::SetSink({}); });
+        QVERIFY(!ReadString(RootKey::CurrentUser, kKey, "User"));
+        QVERIFY(!WriteString(RootKey::CurrentUser, kKey, "User", "lisi"));
+        QVERIFY(!ReadString(RootKey::CurrentUser, kKey, "User"));
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events[0].contains(path) && events[0].contains("1048576"), qPrintable(events[0]));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), size);
+        QVERIFY(file.readAll() == content);
+    }
+
+    void aStoreOfTheBoundIsRead() {
+        const QByteArray key = "[SOFTWARE\\Orvidex\\Lumo\\2.0]\nUser=zhangsan\n";
+        WriteFile(UserFolder() + "/registry.ini", QByteArray(1024 * 1024 - key.size() - 1, ';') + '\n' + key);
+        QCOMPARE(ReadString(RootKey::CurrentUser, kKey, "User"), std::optional<QString>("zhangsan"));
     }
 
     void unwritableStoreFailsCleanly() {

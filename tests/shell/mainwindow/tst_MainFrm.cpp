@@ -5,6 +5,7 @@
 #include "platform/protect/Protect.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
+#include "platform/settings/RegistryFile.h"
 #include "shell/controls/IconFrm.h"
 #include "shell/controls/LumoImageList.h"
 #include "shell/controls/LumoMessageIds.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -37,7 +39,10 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -161,6 +166,108 @@ private slots:
         QCOMPARE(speeds[1]["DataSize"].get<qint64>(), 3);
         for (const char* key : {"NetServerDSSUrl", "NetServerAccountUrl", "NetServerAuthUrl"})
             platform::config::SetValue(QLatin1String(key), QString());
+    }
+
+    // The probe reports the user the UI thread copied for it, never the session as the worker
+    // finds it: the session is the UI thread's, and a change there while the probe downloads
+    // (another sign-in) does not reach the worker half way.
+    void theNetworkProbeReportsTheUserTakenOnTheUiThread() {
+        platform::config::SetValue(QStringLiteral("NetServerDSSUrl"), FApi->Url("/dss"));
+        platform::config::SetValue(QStringLiteral("NetServerAccountUrl"), QString());
+        platform::config::SetValue(QStringLiteral("NetServerAuthUrl"), QString());
+        auto restore = qScopeGuard([] {
+            for (const char* key : {"NetServerDSSUrl", "NetServerAccountUrl", "NetServerAuthUrl"})
+                platform::config::SetValue(QLatin1String(key), QString());
+        });
+        TScriptedReply slow = TScriptedReply::Raw(200, "0123456789");
+        slow.DelayMs = 400;
+        FApi->Answer("/dss", slow);
+        FApi->AnswerTransport("/Server/LumoWebServer.dll/data/net", {{"Result", true}});
+        TLumoSessionManager* session = TLumoSessionManager::Instance();
+        session->SetLastServer(FApi->Url());
+        session->SetDomainName(QStringLiteral("zhangsan"));
+        session->SetUserId(1001);
+        ShowForm();
+        FForm->TestNetworkSpeedTimer()->SetEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!RequestFor("/dss").Method.isEmpty(), 10000);
+        session->SetDomainName(QStringLiteral("lisi"));
+        session->SetUserId(2002);
+        QTRY_VERIFY_WITH_TIMEOUT(!RequestFor("/Server/LumoWebServer.dll/data/net").Method.isEmpty(), 10000);
+        const json speeds = RequestFor("/Server/LumoWebServer.dll/data/net").Json()["NetSpeeds"];
+        QCOMPARE(int(speeds.size()), 1);
+        QCOMPARE(speeds[0]["DomainName"].get<std::string>(), std::string("zhangsan"));
+        QCOMPARE(speeds[0]["UserId"].get<int>(), 1001);
+    }
+
+    // The token and the time of a single sign-on or a session-id sign-in change together: a look
+    // at the store at any moment (another program reading it, or writing its own sign-in beside)
+    // finds a token with the time of its own sign-in, never with the one before.
+    void hostSignInStoresTokenAndTimeAsOneUnit_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("single sign-on") << QByteArray("/api/v1/user/loginex");
+        QTest::newRow("session id") << QByteArray("/api/v1/user/loginbysession");
+    }
+    void hostSignInStoresTokenAndTimeAsOneUnit() {
+        QFETCH(QByteArray, path);
+        QTemporaryDir stores;
+        platform::registry::SetStoreFolders(stores.filePath("user"), stores.filePath("machine"));
+        const QString file = platform::registry::StoreFile(platform::registry::RootKey::CurrentUser);
+        const QString key = QString::fromLatin1(platform::registry::kLumoKey);
+        FSignOn->Answer("/qoz/tarvex/server/logincheck", 200, R"({"status":"success","usercode":"zhangsan"})");
+
+        // What a look at the store finds: its token with its time, read from one version of the file.
+        std::mutex lock;
+        QMap<QString, QSet<QString>> seen;
+        std::atomic<bool> stop{false};
+        std::atomic<int> looks{0};
+        std::thread reader([&] {
+            while (!stop.load()) {
+                platform::detail::RegistryFile store(file);
+                if (!store.Load())
+                    continue;
+                const auto token = store.Value(key, QStringLiteral("Token"));
+                const auto time = store.Value(key, QStringLiteral("CreateTime"));
+                if (token && time) {
+                    std::lock_guard guard(lock);
+                    seen[*token].insert(*time);
+                }
+                ++looks;
+            }
+        });
+        auto join = qScopeGuard([&] {
+            stop = true;
+            reader.join();
+        });
+        QMap<QString, QString> stored; // each sign-in's token and time, as the store keeps them
+        for (int round = 0; round < 15; ++round) {
+            TLumoSessionManager::ReleaseInstance();
+            if (path.endsWith("loginex"))
+                TLumoSessionManager::Instance()->SetPlatFormToken(QStringLiteral("sso"));
+            else
+                TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("mail-7"));
+            json user = User();
+            user["AccessToken"] = "token-" + std::to_string(round);
+            FApi->AnswerTransport(path, user);
+            ShowForm();
+            QVERIFY(FForm->MainFrame());
+            platform::detail::RegistryFile store(file);
+            QVERIFY(store.Load());
+            stored.insert(store.Value(key, QStringLiteral("Token")).value_or(QString()),
+                          store.Value(key, QStringLiteral("CreateTime")).value_or(QString()));
+            delete FForm.data();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(looks.load() > 0, 10000);
+        join.dismiss();
+        stop = true;
+        reader.join();
+        QCOMPARE(stored.size(), 15);
+        QStringList mixed;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            for (const QString& time : it.value())
+                if (stored.contains(it.key()) && stored.value(it.key()) != time)
+                    mixed << QStringLiteral("%1 with %2 instead of %3")
+                                 .arg(it.key().left(12), time, stored.value(it.key()));
+        QVERIFY2(mixed.isEmpty(), qPrintable(mixed.mid(0, 3).join(", ")));
     }
 
     void startsAtTheLoginFrameWithoutHostSignIn() {
