@@ -11,9 +11,10 @@ class QWidget;
 // Boxes, labels and captions therefore show a bounded part of such a text; whatever is cut off
 // goes to the event log whole, so nothing is lost to whoever looks into a failure.
 
-// What a message box shows at most, and what a one-line label or a caption shows at most.
-constexpr qsizetype kLumoShownMessageChars = 2000;
-constexpr int kLumoShownMessageLines = 30;
+// What a message box shows at most (its buttons stay on the screen, also with a narrow box full
+// of Chinese text), and what a one-line label or a caption shows at most.
+constexpr qsizetype kLumoShownMessageChars = 1000;
+constexpr int kLumoShownMessageLines = 20;
 constexpr qsizetype kLumoShownLabelChars = 256;
 
 // The text cut to AMaxChars UTF-16 units and AMaxLines lines, with "…" where it was cut; never
