@@ -36,14 +36,6 @@ template <class V, class J, class F> void ForEachColumnACell(const XlsxSheet& AS
 // format, not a caption: never translated.
 bool IsDeviceNumText(const QString& AText) { return !AText.isEmpty() && !AText.contains(QStringLiteral("锁号")); }
 
-// "A", "B", .. "Z", "AA": the column as a spreadsheet program names it.
-QString ColumnName(int ACol) {
-    QString name;
-    for (int n = ACol + 1; n > 0; n = (n - 1) / 26)
-        name.prepend(QChar(u'A' + (n - 1) % 26));
-    return name;
-}
-
 int DigitCount(const QString& AText) {
     int digits = 0;
     for (const QChar c : AText)
@@ -128,7 +120,18 @@ bool TLumoExcelImport::CellAsDateTime(const XlsxSheet& ASheet, int ARow, int ACo
         return false;
     platform::TDateTime value;
     if (cell->Kind == XlsxCellKind::Number) {
-        value = cell->Number;
+        // A sheet counts its days as if 1900 had a 29 February (serial 60), as the first
+        // spreadsheet programs did: serial 1 is 1900-01-01, 61 is 1900-03-01. The day numbers here
+        // count from 1899-12-30 without that day, so the serials before it are one day short.
+        const double serial = cell->Number;
+        if (serial >= 60 && serial < 61) {
+            if (ARefusal)
+                *ARefusal = QStringLiteral("第%1行%2列的日期1900-02-29不存在")
+                                .arg(ARow + 1)
+                                .arg(platform::XlsxColumnName(ACol));
+            return false;
+        }
+        value = serial >= 1 && serial < 60 ? serial + 1 : serial;
     } else if (cell->Kind == XlsxCellKind::String) {
         QString text = cell->Text.trimmed();
         text.replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -137,13 +140,14 @@ bool TLumoExcelImport::CellAsDateTime(const XlsxSheet& ASheet, int ARow, int ACo
     } else {
         return false;
     }
-    // 1900-01-01 is day 2; a value that rounds to the millisecond into 10000-01-01 is past the end.
+    // 1900-01-01 is day 2 (serial 1); a value that rounds to the millisecond into 10000-01-01 is past the end.
     static const double first = platform::TDateTime::FromDate(1900, 1, 1).Value();
     static const double end = platform::TDateTime::FromDate(9999, 12, 31).Value() + 1.0 - 0.5 / 86400000.0;
     if (!(value.Value() >= first && value.Value() < end)) {
         if (ARefusal)
-            *ARefusal =
-                QStringLiteral("第%1行%2列的日期不在1900-01-01至9999-12-31之间").arg(ARow + 1).arg(ColumnName(ACol));
+            *ARefusal = QStringLiteral("第%1行%2列的日期不在1900-01-01至9999-12-31之间")
+                            .arg(ARow + 1)
+                            .arg(platform::XlsxColumnName(ACol));
         return false;
     }
     AValue = value;

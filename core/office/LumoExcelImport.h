@@ -32,7 +32,9 @@ public:
     // Whether row 0, columns A to G, holds those headings (compared without regard to case).
     static bool HasProductTemplateHeadings(const platform::XlsxSheet& ASheet);
 
-    // A cell read as a date-time: a number is its day number; a text may be written
+    // A cell read as a date-time: a number is the sheet's date serial, read as a spreadsheet
+    // program shows it (1 is 1900-01-01; 60, the 29 February 1900 those programs count, is no
+    // date and refused); a text may be written
     // "yyyy-mm-dd[ hh:nn[:ss]]" or with "/" between the date's parts. False for anything else,
     // an empty cell included, and for a date outside those a sheet holds (1900-01-01 ..
     // 9999-12-31): then ARefusal, when given, names the cell's row and column.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
@@ -48,9 +49,14 @@ bool IsEscapeAt(const QString& AText, qsizetype i) {
 }
 
 // A character that XML text cannot carry as it stands: NUL would end the C string the library
-// takes, the other controls are not XML characters, and a CR would be read back as a LF.
-bool NeedsEscape(QChar c) {
-    const char16_t u = c.unicode();
+// takes, the other controls are not XML characters, a CR would be read back as a LF, and a
+// surrogate without its other half has no UTF-8 form at all.
+bool NeedsEscape(const QString& AText, qsizetype i) {
+    const char16_t u = AText[i].unicode();
+    if (QChar::isHighSurrogate(u))
+        return i + 1 == AText.size() || !AText[i + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(u))
+        return i == 0 || !AText[i - 1].isHighSurrogate();
     return (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
 }
 
@@ -59,14 +65,14 @@ bool NeedsEscape(QChar c) {
 // spreadsheet programs write them. Most texts need nothing and are given back as they are.
 QString CellTextForLibrary(const QString& AText) {
     qsizetype i = 0;
-    while (i < AText.size() && !NeedsEscape(AText[i]) && !IsEscapeAt(AText, i))
+    while (i < AText.size() && !NeedsEscape(AText, i) && !IsEscapeAt(AText, i))
         ++i;
     if (i == AText.size())
         return AText;
     QString out = AText.left(i);
     out.reserve(AText.size() + 16);
     for (; i < AText.size(); ++i) {
-        if (NeedsEscape(AText[i]) || IsEscapeAt(AText, i))
+        if (NeedsEscape(AText, i) || IsEscapeAt(AText, i))
             out += QStringLiteral("_x%1_").arg(QString::number(AText[i].unicode(), 16).toUpper(), 4, QLatin1Char('0'));
         else
             out += AText[i];
@@ -118,6 +124,33 @@ bool PassesAsItStands(std::string_view AText) {
     }
     return true;
 }
+
+// What a cell holds at most, in characters: spreadsheet programs count UTF-16 code units, the
+// library code points of the text as it is given (escapes written out), and neither may pass it.
+constexpr qsizetype kMaxCellChars = 32767;
+
+// The UTF-16 length of well-formed UTF-8.
+qsizetype Utf16Length(std::string_view AUtf8) {
+    qsizetype n = 0;
+    for (const char c : AUtf8) {
+        const auto u = static_cast<unsigned char>(c);
+        n += (u & 0xC0) != 0x80 ? 1 : 0;
+        n += u >= 0xF0 ? 1 : 0;
+    }
+    return n;
+}
+
+// The characters of a UTF-8 text, a leading U+FEFF included (QString::fromUtf8 drops it as a
+// byte-order mark).
+QString TextOf(std::string_view AUtf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(AUtf8.data(), qsizetype(AUtf8.size())));
+}
+
+// A day number counted from 1899-12-30 is the sheet's date serial from 1900-03-01 on; before it
+// the sheet counts a 29 February 1900 that never was (serial 60), so 1900-01-01 is serial 1.
+double SheetSerial(double ADay) { return ADay >= 2 && ADay < 61 ? ADay - 1 : ADay; }
 
 } // namespace
 
@@ -179,7 +212,23 @@ void TLumoXlsxSheetWriter::Check(int AError, const char* AWhat) const {
             QStringLiteral("%1: %2").arg(QLatin1String(AWhat), QString::fromUtf8(lxw_strerror(lxw_error(AError)))));
 }
 
-void TLumoXlsxSheetWriter::Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber) {
+void TLumoXlsxSheetWriter::CheckLength(int ARow, int ACol, qsizetype AUnits) const {
+    // The library would refuse the cell with a code of its own and no word of which cell it was.
+    if (AUnits > kMaxCellChars)
+        WriteFailed(FFileName,
+                    QStringLiteral("第%1行%2列的文字超过了单元格能容纳的%3个字符")
+                        .arg(ARow + 1)
+                        .arg(platform::XlsxColumnName(ACol))
+                        .arg(kMaxCellChars),
+                    QStringLiteral("the text of row %1, column %2 is %3 UTF-16 units long, over %4")
+                        .arg(ARow + 1)
+                        .arg(ACol + 1)
+                        .arg(AUnits)
+                        .arg(kMaxCellChars));
+}
+
+void TLumoXlsxSheetWriter::Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber,
+                                   bool AEscaped) {
     if (ARow < 0 || ACol < 0)
         return;
     if (size_t(ARow) >= FRowsWritten.size())
@@ -191,6 +240,7 @@ void TLumoXlsxSheetWriter::Written(int ARow, int ACol, std::string_view AText, d
         FLastText = AText;
         FLastNumber = ANumber;
         FLastIsNumber = AIsNumber;
+        FLastEscaped = AEscaped;
     }
 }
 
@@ -207,25 +257,22 @@ void TLumoXlsxSheetWriter::WriteText(int ARow, int ACol, const QString& AText) {
     QStringEncoder encoder(QStringEncoder::Utf8);
     char* end = encoder.appendToBuffer(FBuffer.data(), text);
     *end = '\0';
+    const std::string_view utf8(FBuffer.constData(), std::size_t(end - FBuffer.constData()));
+    CheckLength(ARow, ACol, text.size());
     Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
-    // Kept as the file holds it (a lone surrogate becomes U+FFFD on the way); an escaped text
-    // is longer than the one given.
-    if (text.size() == AText.size()) {
-        Written(ARow, ACol, std::string_view(FBuffer.constData(), std::size_t(end - FBuffer.constData())), 0, false);
-    } else {
-        const QByteArray original = AText.toUtf8();
-        Written(ARow, ACol, std::string_view(original.constData(), std::size_t(original.size())), 0, false);
-    }
+    // Kept as the file holds it: an escaped text is longer than the one given.
+    Written(ARow, ACol, utf8, 0, false, text.size() != AText.size());
 }
 
 void TLumoXlsxSheetWriter::WriteTextUtf8(int ARow, int ACol, std::string_view AText) {
     if (AText.empty())
         return WriteEmpty(ARow, ACol);
     if (!PassesAsItStands(AText))
-        return WriteText(ARow, ACol, QString::fromUtf8(AText.data(), qsizetype(AText.size())));
+        return WriteText(ARow, ACol, TextOf(AText));
     FBuffer.resize(qsizetype(AText.size()) + 1);
     std::memcpy(FBuffer.data(), AText.data(), AText.size());
     FBuffer[qsizetype(AText.size())] = '\0';
+    CheckLength(ARow, ACol, Utf16Length(AText));
     Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
     Written(ARow, ACol, AText, 0, false);
 }
@@ -236,15 +283,15 @@ void TLumoXlsxSheetWriter::WriteInteger(int ARow, int ACol, qint64 AValue) {
 }
 
 void TLumoXlsxSheetWriter::WriteDateTime(int ARow, int ACol, platform::TDateTime AValue) {
-    // A day number counted from 1899-12-30 is the spreadsheet's own date serial.
-    Check(worksheet_write_number(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), AValue.Value(), FDateTimeFormat),
-          "date cell");
-    Written(ARow, ACol, {}, AValue.Value(), true);
+    const double serial = SheetSerial(AValue.Value());
+    Check(worksheet_write_number(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), serial, FDateTimeFormat), "date cell");
+    Written(ARow, ACol, {}, serial, true);
 }
 
 void TLumoXlsxSheetWriter::WriteDate(int ARow, int ACol, platform::TDateTime AValue) {
-    Check(worksheet_write_number(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), AValue.Value(), FDateFormat), "date cell");
-    Written(ARow, ACol, {}, AValue.Value(), true);
+    const double serial = SheetSerial(AValue.Value());
+    Check(worksheet_write_number(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), serial, FDateFormat), "date cell");
+    Written(ARow, ACol, {}, serial, true);
 }
 
 void TLumoXlsxSheetWriter::WriteEmpty(int, int) {
@@ -256,14 +303,15 @@ void TLumoXlsxSheetWriter::MergeText(int AFirstRow, int AFirstCol, int ALastRow,
         WriteText(AFirstRow, AFirstCol, AText);
         return;
     }
-    const QByteArray text = CellTextForLibrary(AText).toUtf8();
+    const QString forLibrary = CellTextForLibrary(AText);
+    const QByteArray text = forLibrary.toUtf8();
+    CheckLength(AFirstRow, AFirstCol, forLibrary.size());
     Check(worksheet_merge_range(FSheet, lxw_row_t(AFirstRow), lxw_col_t(AFirstCol), lxw_row_t(ALastRow),
                                 lxw_col_t(ALastCol), text.constData(), FMergeFormat),
           "merged range");
-    if (!AText.isEmpty()) {
-        const QByteArray utf8 = AText.toUtf8();
-        Written(AFirstRow, AFirstCol, std::string_view(utf8.constData(), std::size_t(utf8.size())), 0, false);
-    }
+    if (!AText.isEmpty())
+        Written(AFirstRow, AFirstCol, std::string_view(text.constData(), std::size_t(text.size())), 0, false,
+                forLibrary.size() != AText.size());
 }
 
 void TLumoXlsxSheetWriter::Commit() {
@@ -305,13 +353,14 @@ void TLumoXlsxSheetWriter::VerifyReadBack(const std::vector<platform::XlsxWritte
     if (FLastRow < 0)
         return;
     const platform::XlsxCell* last = sheet.LastRow.Cell(FLastRow, FLastCol);
-    const QString lastText = QString::fromUtf8(FLastText.data(), qsizetype(FLastText.size()));
-    // Numbers travel as decimal text and may lose their last bit; a text holding "_xHHHH_" is
-    // read as the character it names, as every spreadsheet program reads it.
+    const QString lastText = TextOf(FLastText);
+    // Numbers travel as decimal text and may lose their last bit. An escaped text is kept as the
+    // file holds it ("_xHHHH_" for what XML cannot carry), and the reader reads each escape as the
+    // character it names: escaped again, the text read must be the one kept.
     const bool same = last &&
                       (FLastIsNumber ? last->Kind == platform::XlsxCellKind::Number &&
                                            qAbs(last->Number - FLastNumber) <= 1e-9 * qMax(1.0, qAbs(FLastNumber))
-                                     : last->Text == lastText || lastText.contains(QLatin1String("_x")));
+                                     : (FLastEscaped ? CellTextForLibrary(last->Text) : last->Text) == lastText);
     // A cut write loses rows; a whole file whose last cell differs was not cut by a full disk.
     if (!same || sheet.LastRow.LastRow() != FLastRow)
         throw platform::XlsxError(

@@ -55,7 +55,10 @@ private:
     void Check(int AError, const char* AWhat) const;
     void Abandon();
     // Notes a cell with a value, for the read-back of Commit().
-    void Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber);
+    // AEscaped: AText is the cell as the file holds it, with "_xHHHH_" escapes.
+    void Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber, bool AEscaped = false);
+    // Refuses, naming the cell, a text longer than a cell holds.
+    void CheckLength(int ARow, int ACol, qsizetype AUnits) const;
     void VerifyReadBack(const std::vector<platform::XlsxWrittenSheet>& ASheets) const;
 
     QString FFileName;
@@ -75,4 +78,5 @@ private:
     std::string FLastText; // UTF-8: kept for every cell, read once
     double FLastNumber = 0;
     bool FLastIsNumber = false;
+    bool FLastEscaped = false;
 };

@@ -160,8 +160,15 @@ XlsxSheet XlsxReader::ReadFirstSheetFromBytes(const QByteArray& bytes, const Xls
             sheetRel = &r;
     if (!sheetRel)
         throw XlsxError(QStringLiteral("The first sheet's relationship %1 is missing").arg(first.RelId));
+    // A chart sheet (or a dialog or macro sheet) is a workbook all right, but its first sheet has
+    // no cells to read: the user must be told that, not that the file is no workbook.
     if (!sheetRel->Type.endsWith(kWorksheetType))
-        throw XlsxError(QStringLiteral("The first sheet is not a worksheet"));
+        throw XlsxError(
+            (sheetRel->Type.endsWith(QLatin1String("/chartsheet"))
+                 ? QStringLiteral("工作簿的第一个工作表“%1”是图表，不含单元格，无法读取")
+                 : QStringLiteral("工作簿的第一个工作表“%1”不含单元格，无法读取"))
+                .arg(first.Name),
+            QStringLiteral("The first sheet \"%1\" is not a worksheet (%2)").arg(first.Name, sheetRel->Type));
     const QString sheetPart = ResolvePart(folder, sheetRel->Target);
 
     QStringList sharedStrings;

@@ -123,5 +123,7 @@ public:
 
 // "A1" -> row 0, col 0; false for anything that is not a cell reference inside XFD1048576.
 bool ParseXlsxCellRef(QStringView ref, int& row, int& col);
+// Column 0 -> "A", 25 -> "Z", 26 -> "AA": the column as a spreadsheet program names it.
+QString XlsxColumnName(int col);
 
 } // namespace platform

@@ -120,6 +120,13 @@ QString Printable(std::string_view raw) {
 
 } // namespace
 
+QString XlsxColumnName(int col) {
+    QString name;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
 bool ParseXlsxCellRef(QStringView ref, int& row, int& col) {
     const QStringView view = ref;
     struct Chars {

@@ -40,6 +40,13 @@ const char* Find(const char* pos, const char* end, const char* literal) {
 }
 
 void AppendUtf8(QString& out, const char* data, std::size_t size) {
+    // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; inside a text it is a
+    // character like any other, also at the start of a piece after a character reference.
+    while (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        out.append(QChar(0xFEFF));
+        data += 3;
+        size -= 3;
+    }
     // Plain ASCII is by far the common case in these parts.
     std::size_t i = 0;
     while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
@@ -298,7 +305,13 @@ void XlsxXmlScanner::Decode(std::string_view raw, QString& out) const {
             }
             if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
                 Fail("bad character reference");
-            out.append(QString::fromUcs4(&code, 1));
+            // Not through QString::fromUcs4, which takes a U+FEFF for a byte-order mark.
+            if (QChar::requiresSurrogates(code)) {
+                out.append(QChar(QChar::highSurrogate(code)));
+                out.append(QChar(QChar::lowSurrogate(code)));
+            } else {
+                out.append(QChar(char16_t(code)));
+            }
         } else {
             Fail("an undeclared entity");
         }

@@ -1,6 +1,7 @@
 #include "shell/controls/LumoPrompt.h"
 
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoShownText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,8 +93,11 @@ int EscapeAnswer(const QList<int>& buttons) {
     return buttons.size() == 1 ? buttons.first() : IDCANCEL;
 }
 
-int ShowBox(TLumoPromptKind kind, const QString& message, const QString& caption, const QList<int>& buttons,
+int ShowBox(TLumoPromptKind kind, const QString& wholeMessage, const QString& wholeCaption, const QList<int>& buttons,
             QMessageBox::Icon icon) {
+    // Messages often carry a server's text: the box shows a bounded part of it.
+    const QString message = LumoShownMessage(wholeMessage);
+    const QString caption = LumoShownLabel(wholeCaption);
     QMessageBox box(icon, caption, message, QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);

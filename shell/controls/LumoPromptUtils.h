@@ -1,10 +1,12 @@
 #pragma once
 
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoShownText.h"
 
 #include <QString>
 
-// Information and Yes/No confirmation, used by nearly every frame. Texts are shown as plain text.
+// Information and Yes/No confirmation, used by nearly every frame. Texts are shown as plain text,
+// bounded as LumoShownText says (its setters serve the labels that show a server's text).
 namespace LumoPromptUtils {
 
 // "提示" with OK.

@@ -4,6 +4,7 @@
 #include "shell/controls/LumoMessageForm.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/controls/LumoShownText.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QAction>
@@ -44,11 +45,12 @@ TShowConfrimMessageForm::TShowConfrimMessageForm(QWidget* parent) : QDialog(pare
 
 int TShowConfrimMessageForm::ShowConfirmMessage(const QString& message) {
     TShowConfrimMessageForm form(QApplication::activeWindow());
-    form.LabMessage()->setText(message);
+    const QString shown = LumoShownMessage(message);
+    form.LabMessage()->setText(shown);
     TLumoPrompt prompt;
     prompt.Kind = pkConfirmForm;
     prompt.Caption = form.windowTitle();
-    prompt.Message = message;
+    prompt.Message = shown;
     prompt.Icon = QMessageBox::Question;
     prompt.Buttons = {IDYES, IDNO};
     prompt.Dialog = &form;

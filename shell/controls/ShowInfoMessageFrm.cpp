@@ -4,6 +4,7 @@
 #include "shell/controls/LumoMessageForm.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/controls/LumoShownText.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QAction>
@@ -31,11 +32,12 @@ TShowInfoMessageForm::TShowInfoMessageForm(QWidget* parent) : QDialog(parent) {
 
 void TShowInfoMessageForm::ShowInfoMessage(const QString& message) {
     TShowInfoMessageForm form(QApplication::activeWindow());
-    form.LabelMarkWord()->setText(message);
+    const QString shown = LumoShownMessage(message);
+    form.LabelMarkWord()->setText(shown);
     TLumoPrompt prompt;
     prompt.Kind = pkInfoForm;
     prompt.Caption = form.windowTitle();
-    prompt.Message = message;
+    prompt.Message = shown;
     prompt.Icon = QMessageBox::Information;
     prompt.Buttons = {IDOK};
     prompt.Dialog = &form;

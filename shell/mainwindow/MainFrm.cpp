@@ -399,7 +399,7 @@ void TMainForm::FreeMainFrame() {
 
 void TMainForm::ShowUser() {
     TLumoSessionManager* session = TLumoSessionManager::Instance();
-    FUserInfo->setText(QStringLiteral("您好，%1，欢迎使用").arg(session->UserName()));
+    LumoSetShownText(FUserInfo, QStringLiteral("您好，%1，欢迎使用").arg(session->UserName()));
     if (!LoadImageFromBase64(session->UserThumbnailPhoto(), FUserPic))
         FUserPic->setPixmap(FDefaultPic);
     FUserInfoPanel->layout()->activate();

@@ -1,5 +1,6 @@
 #include "shell/mainwindow/UIControls.h"
 
+#include "shell/controls/LumoShownText.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QApplication>
@@ -20,9 +21,11 @@ int RoundHalf(double value) { return int(std::lround(value)); }
 // ---- items ----------------------------------------------------------------------------------
 
 void TUIControl::SetCaption(const QString& value) {
-    if (value == FCaption)
+    // Group and menu names come from the server; the start view lays each one out as it paints.
+    const QString shown = LumoShownLabel(value);
+    if (shown == FCaption)
         return;
-    FCaption = value;
+    FCaption = shown;
     DoChange(false);
 }
 

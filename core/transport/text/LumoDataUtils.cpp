@@ -59,6 +59,7 @@ void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByt
     LumoObjectMapper::TBufferTakeover takeover(json);
     LumoJson::TCursor cursor(b, e);
     LumoObjectMapper::Read(cursor, ABaseData, &takeover);
+    takeover.Finish();
 }
 
 void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QString& AData) {

@@ -1,5 +1,7 @@
 #include "core/transport/text/LumoJsonReader.h"
 
+#include "core/transport/text/LumoUtf8Text.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -452,10 +454,10 @@ std::string Unescaped(const TSpan& span) {
 
 QString ToQString(const TSpan& span) {
     if (!span.Escaped) {
-        return QString::fromUtf8(span.Data, static_cast<qsizetype>(span.Size));
+        return LumoUtf8Text::ToQString(span.Data, span.Size);
     }
     const std::string s = Unescaped(span);
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return LumoUtf8Text::ToQString(s.data(), s.size());
 }
 
 bool SpanEquals(const TSpan& span, const char* text, std::size_t size) {

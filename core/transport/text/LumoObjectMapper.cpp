@@ -1,6 +1,7 @@
 #include "core/transport/text/LumoObjectMapper.h"
 
 #include "core/transport/text/LumoMapperErrors.h"
+#include "core/transport/text/LumoUtf8Text.h"
 #include "core/transport/text/LumoWireDateTime.h"
 
 #include <charconv>
@@ -64,15 +65,31 @@ bool NumberIntegerPart(const TSpan& number, qint64& out) {
     return true;
 }
 
-bool TBufferTakeover::Take(const LumoJson::TSpan& string, QByteArray& taker) {
+bool TBufferTakeover::Claim(const LumoJson::TSpan& string) {
     constexpr std::size_t kWorthIt = 1 << 16;
     char* base = FBuffer.data();
     const char* data = string.Data;
-    if (FTaker || string.Size < kWorthIt || data < base || data + string.Size > base + FBuffer.size()) {
+    if (FTaker || FTextTaker || string.Size < kWorthIt || data < base || data + string.Size > base + FBuffer.size()) {
         return false;
     }
     FSize = LumoJson::UnescapeTo(base, string);
+    return true;
+}
+
+bool TBufferTakeover::Take(const LumoJson::TSpan& string, QByteArray& taker) {
+    if (!Claim(string)) {
+        return false;
+    }
     FTaker = &taker;
+    taker.clear();
+    return true;
+}
+
+bool TBufferTakeover::Take(const LumoJson::TSpan& string, QString& taker) {
+    if (!Claim(string)) {
+        return false;
+    }
+    FTextTaker = &taker;
     taker.clear();
     return true;
 }
@@ -82,6 +99,20 @@ void TBufferTakeover::Finish() {
         FBuffer.truncate(static_cast<qsizetype>(FSize));
         *FTaker = std::move(FBuffer);
         FTaker = nullptr;
+    }
+    if (FTextTaker) {
+        QString* taker = FTextTaker;
+        FTextTaker = nullptr;
+        FBuffer.truncate(static_cast<qsizetype>(FSize));
+        *taker = LumoUtf8Text::Take(FBuffer);
+    }
+}
+
+TBufferTakeover::~TBufferTakeover() {
+    try {
+        Finish();
+    } catch (...) {
+        // Only after a failed read, whose caller gets the failure: the text is left empty.
     }
 }
 
@@ -174,7 +205,10 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
     case TLumoFieldKind::String: {
         auto& s = *static_cast<QString*>(p);
         if (type == TType::String) {
-            s = LumoJson::ToQString(c.ReadString());
+            const TSpan text = c.ReadString();
+            if (!takeover || !takeover->Take(text, s)) {
+                s = LumoJson::ToQString(text);
+            }
         } else if (type == TType::Number) {
             const TSpan n = c.ReadNumber();
             s = QString::fromLatin1(n.Data, static_cast<qsizetype>(n.Size));

@@ -4,6 +4,7 @@
 #include "core/transport/text/LumoJsonReader.h"
 #include "core/transport/text/LumoJsonWriter.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // Moves wire objects to and from JSON by their schema, with the value rules of each property
@@ -13,23 +14,30 @@ namespace LumoObjectMapper {
 void Write(TLumoJsonWriter& writer, const TLumoWireObject& object);
 
 // A decoded JSON text owned by the caller that the reader may hand over to the first large
-// table-text property instead of copying it: the string is moved to the front of the buffer,
-// its escapes resolved on the way (only bytes already read are overwritten), and the buffer
-// becomes the property's value in Finish. A reply's embedded table is most of its bytes, so this
-// halves the peak memory; writers that escape every "/" of the Base64 text lose nothing by it.
+// table-text or text property instead of copying it: the string is moved to the front of the
+// buffer, its escapes resolved on the way (only bytes already read are overwritten), and in Finish
+// the buffer becomes the table text's value, or is turned into the text's characters from its end
+// backwards, giving its memory back as it goes. A reply's embedded table or long text is most of
+// its bytes, so this halves the peak memory; writers that escape every "/" of the Base64 text, or
+// write a Chinese text as \u escapes, lose nothing by it.
 class TBufferTakeover {
 public:
     explicit TBufferTakeover(QByteArray& buffer) : FBuffer(buffer) {}
-    ~TBufferTakeover() { Finish(); }
+    ~TBufferTakeover();
     TBufferTakeover(const TBufferTakeover&) = delete;
     TBufferTakeover& operator=(const TBufferTakeover&) = delete;
     // Takes the string of the buffer for `taker`; false when it does not apply.
     bool Take(const LumoJson::TSpan& string, QByteArray& taker);
+    bool Take(const LumoJson::TSpan& string, QString& taker);
+    // Hands the buffer over; may raise std::bad_alloc while it builds a text.
     void Finish();
 
 private:
+    bool Claim(const LumoJson::TSpan& string);
+
     QByteArray& FBuffer;
     QByteArray* FTaker = nullptr;
+    QString* FTextTaker = nullptr;
     std::size_t FSize = 0;
 };
 

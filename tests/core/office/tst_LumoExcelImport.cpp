@@ -1,7 +1,10 @@
 #include "core/office/LumoExcelImport.h"
 
 #include "core/office/LumoExcelOperation.h"
+#include "core/office/LumoXlsxSheetWriter.h"
+#include "core/vocabulary/LumoTypes.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/xlsx/XlsxZip.h"
 #include "tests/platform/xlsx/XlsxFixtures.h"
 
 #include <QTemporaryDir>
@@ -153,9 +156,22 @@ private slots:
                                                     << TDateTime::FromDate(2024, 1, 1).Value() + 0.5 << "";
         QTest::newRow("not a date") << QByteArray("<is><t>明天</t></is>") << false << 0.0 << "";
         QTest::newRow("impossible date") << QByteArray("<is><t>2024-02-30</t></is>") << false << 0.0 << "";
-        QTest::newRow("1900-01-01") << QByteArray("<v>2</v>") << true << 2.0 << "";
+        // A sheet's serials count a 29 February 1900 (serial 60): they are read as a spreadsheet
+        // program shows them.
+        const QString noSuchDay = QStringLiteral("第1行A列的日期1900-02-29不存在");
+        QTest::newRow("serial 1, 1900-01-01")
+            << QByteArray("<v>1</v>") << true << TDateTime::FromDate(1900, 1, 1).Value() << "";
+        QTest::newRow("serial 2, 1900-01-02")
+            << QByteArray("<v>2</v>") << true << TDateTime::FromDate(1900, 1, 2).Value() << "";
+        QTest::newRow("serial 59.75, 1900-02-28 18:00")
+            << QByteArray("<v>59.75</v>") << true << TDateTime::FromDate(1900, 2, 28).Value() + 0.75 << "";
+        QTest::newRow("serial 60, 1900-02-29") << QByteArray("<v>60</v>") << false << 0.0 << noSuchDay;
+        QTest::newRow("serial 60.5") << QByteArray("<v>60.5</v>") << false << 0.0 << noSuchDay;
+        QTest::newRow("serial 61, 1900-03-01")
+            << QByteArray("<v>61</v>") << true << TDateTime::FromDate(1900, 3, 1).Value() << "";
         QTest::newRow("9999-12-31 noon") << QByteArray("<v>2958465.5</v>") << true << 2958465.5 << "";
-        QTest::newRow("1899-12-31") << QByteArray("<v>1</v>") << false << 0.0 << outside;
+        QTest::newRow("serial 0") << QByteArray("<v>0</v>") << false << 0.0 << outside;
+        QTest::newRow("serial 0.99") << QByteArray("<v>0.99</v>") << false << 0.0 << outside;
         QTest::newRow("10000-01-01") << QByteArray("<v>2958466</v>") << false << 0.0 << outside;
         QTest::newRow("year 0") << QByteArray("<v>-693594</v>") << false << 0.0 << outside;
         QTest::newRow("1e308") << QByteArray("<v>1e308</v>") << false << 0.0 << outside;
@@ -199,6 +215,18 @@ private slots:
         QTest::newRow("text that looks like an escape") << QStringLiteral("_x0041_ and _x000D_");
         QTest::newRow("not a character") << QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b");
         QTest::newRow("Chinese") << QStringLiteral("锁\r");
+        // U+FEFF is a character of the text wherever it stands, also first and after a character
+        // XML writes as a reference.
+        QTest::newRow("U+FEFF first") << QStringLiteral("\uFEFFR&D");
+        QTest::newRow("U+FEFF after &") << QStringLiteral("R&\uFEFFD");
+        QTest::newRow("U+FEFF after < and >") << QStringLiteral("<\uFEFF>\uFEFF");
+        QTest::newRow("U+FEFF alone, twice") << QStringLiteral("\uFEFF\uFEFF");
+        // A surrogate without its other half is written as the escape of its code unit.
+        QTest::newRow("a lone high surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        QTest::newRow("a lone low surrogate first") << QString(QChar(0xDC00)) + QStringLiteral("b");
+        QTest::newRow("a high surrogate last") << QStringLiteral("a") + QChar(0xDBFF);
+        QTest::newRow("a pair the wrong way round") << QString(QChar(0xDC00)) + QChar(0xD800);
+        QTest::newRow("a pair between lone halves") << QString(QChar(0xD800)) + QStringLiteral("😀") + QChar(0xDC00);
     }
     void errorSheetTextsReadBackAsWritten() {
         QFETCH(QString, text);
@@ -207,6 +235,80 @@ private slots:
         QCOMPARE(XlsxReader::ReadFirstSheet(path).Text(1, 0), text);
         TLumoExcelImport::WriteErrorDeviceNums(path, {QStringLiteral("HX1"), text});
         QCOMPARE(XlsxReader::ReadFirstSheet(path).Text(2, 0), text);
+    }
+
+    // A lone surrogate is in the file as the escape spreadsheet programs read as that code unit.
+    void aLoneSurrogateIsWrittenAsItsEscape() {
+        const QString path = NewPath();
+        TLumoExcelImport::WriteErrorDeviceNums(path, {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        platform::XlsxZip zip(file.readAll(), platform::XlsxLimits{});
+        QByteArray xml = zip.Read(QStringLiteral("xl/worksheets/sheet1.xml"));
+        if (zip.Contains(QStringLiteral("xl/sharedStrings.xml")))
+            xml += zip.Read(QStringLiteral("xl/sharedStrings.xml"));
+        QVERIFY2(xml.contains("a_xD800_b"), xml.constData());
+    }
+
+    // A text longer than a cell holds is refused, naming the cell; one at the bound is written.
+    void anOverLongCellIsRefusedByName_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal"); // empty: written
+        const QString refusal = QStringLiteral("第3行A列的文字超过了单元格能容纳的32767个字符");
+        QTest::newRow("32,767 letters") << QString(32767, QLatin1Char('x')) << QString();
+        QTest::newRow("32,768 letters") << QString(32768, QLatin1Char('x')) << refusal;
+        QTest::newRow("32,767 Chinese characters") << QString(32767, QChar(0x9501)) << QString();
+        QTest::newRow("32,768 Chinese characters") << QString(32768, QChar(0x9501)) << refusal;
+        QTest::newRow("the import's longest text") << QString(32'000'000 / 100, QLatin1Char('y')) << refusal;
+        QTest::newRow("16,384 pairs") << QStringLiteral("😀").repeated(16384) << refusal;
+        QTest::newRow("controls that the file escapes") << QString(5000, QChar(1)) << refusal;
+    }
+    void anOverLongCellIsRefusedByName() {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        const QString path = NewPath();
+        QString message;
+        try {
+            TLumoExcelImport::WriteErrorDeviceNums(path, {QStringLiteral("HX1"), text, QStringLiteral("HX2")});
+        } catch (const ELumoException& e) {
+            message = e.Message();
+        }
+        if (refusal.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(XlsxReader::ReadFirstSheet(path).Text(2, 0), text);
+        } else {
+            QVERIFY2(message.contains(refusal), qPrintable(message));
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+
+    // Dates before 1900-03-01 are written as the serials a spreadsheet program shows them by, and
+    // read back as the days they were.
+    void earlyDatesKeepTheirDay_data() {
+        QTest::addColumn<double>("day");
+        QTest::addColumn<double>("serial");
+        QTest::newRow("1900-01-01") << TDateTime::FromDate(1900, 1, 1).Value() << 1.0;
+        QTest::newRow("1900-02-28 noon") << TDateTime::FromDate(1900, 2, 28).Value() + 0.5 << 59.5;
+        QTest::newRow("1900-03-01") << TDateTime::FromDate(1900, 3, 1).Value() << 61.0;
+        QTest::newRow("2024-01-01") << TDateTime::FromDate(2024, 1, 1).Value() << 45292.0;
+    }
+    void earlyDatesKeepTheirDay() {
+        QFETCH(double, day);
+        QFETCH(double, serial);
+        const QString path = NewPath();
+        {
+            TLumoXlsxSheetWriter writer(path, true);
+            writer.WriteDateTime(0, 0, TDateTime(day));
+            writer.WriteDate(1, 0, TDateTime(day));
+            writer.Commit();
+        }
+        const XlsxSheet sheet = XlsxReader::ReadFirstSheet(path);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(sheet.Cell(row, 0)->Number, serial);
+            TDateTime value;
+            QVERIFY(TLumoExcelImport::CellAsDateTime(sheet, row, 0, value));
+            QCOMPARE(value.Value(), day);
+        }
     }
 
     void errorSheet() {

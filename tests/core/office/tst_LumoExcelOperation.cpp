@@ -248,8 +248,8 @@ private slots:
         QTest::newRow("beyond 16 bits") << QByteArray("😀𠀀x");
         QTest::newRow("an escape written out") << QByteArray("_x0041_ and _x");
         QTest::newRow("control characters") << QByteArray("a\x01b\rc\td\ne");
-        QTest::newRow("byte-order mark first") << QByteArray("\xEF\xBB\xBF"
-                                                             "abc");
+        QTest::newRow("U+FEFF first, kept") << QByteArray("\xEF\xBB\xBF"
+                                                          "abc");
         QTest::newRow("U+FFFE and U+FFFF") << QByteArray("a\xEF\xBF\xBE"
                                                          "b\xEF\xBF\xBF");
         QTest::newRow("not UTF-8") << QByteArray("a\xFF"
@@ -268,8 +268,12 @@ private slots:
         TLumoExcelOperation::Execute(table, path, etCardQueryExport);
         const ReadBack ours = ReadWithOurReader(path);
         QVERIFY2(ours.Error.isEmpty(), qPrintable(ours.Error));
-        QCOMPARE(ours.At(1, 6).Value.toString(), QString::fromUtf8(stored));
-        QCOMPARE(ours.At(1, 0).Value.toString(), QString::fromUtf8(stored));
+        // The table's characters, a leading U+FEFF among them (QString::fromUtf8 would drop it).
+        QStringDecoder characters(QStringDecoder::Utf8,
+                                  QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString expected = characters(stored);
+        QCOMPARE(ours.At(1, 6).Value.toString(), expected);
+        QCOMPARE(ours.At(1, 0).Value.toString(), expected);
         QCOMPARE(ours.At(1, 1).Value.toString(), QStringLiteral("领用"));
         // Other programs refuse a sheet that is not UTF-8 throughout.
         QFile file(path);

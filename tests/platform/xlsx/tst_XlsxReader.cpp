@@ -209,6 +209,63 @@ wb.save(sys.argv[1])
         QCOMPARE(sheet.Text(0, 5), QStringLiteral("FALSE"));
     }
 
+    // U+FEFF is a character of a cell's text wherever it stands: first in the text, or right after
+    // a character reference, in shared, inline and formula texts alike.
+    void feffIsKept_data() {
+        QTest::addColumn<QByteArray>("xml"); // the text as the part holds it
+        QTest::addColumn<QString>("text");
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QTest::newRow("first") << bom + "R" << QStringLiteral("\uFEFFR");
+        QTest::newRow("after &amp;") << "R&amp;" + bom + "D" << QStringLiteral("R&\uFEFFD");
+        QTest::newRow("after &lt; and &gt;") << "&lt;" + bom + "&gt;" + bom << QStringLiteral("<\uFEFF>\uFEFF");
+        QTest::newRow("after a numeric reference") << "&#65;" + bom << QStringLiteral("A\uFEFF");
+        QTest::newRow("twice, alone") << bom + bom << QStringLiteral("\uFEFF\uFEFF");
+        QTest::newRow("as a reference") << QByteArray("&#xFEFF;x") << QStringLiteral("\uFEFFx");
+        QTest::newRow("in CDATA") << "<![CDATA[" + bom + "<x>]]>" << QStringLiteral("\uFEFF<x>");
+    }
+    void feffIsKept() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, text);
+        const XlsxSheet sheet = ReadEntries(MinimalWorkbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                                            "<c r=\"B1\" t=\"inlineStr\"><is><t>" +
+                                                                xml +
+                                                                "</t></is></c>"
+                                                                "<c r=\"C1\" t=\"str\"><f>A1</f><v>" +
+                                                                xml + "</v></c></row>",
+                                                            "<si><t>" + xml + "</t></si>"));
+        QCOMPARE(sheet.Text(0, 0), text);
+        QCOMPARE(sheet.Text(0, 1), text);
+        QCOMPARE(sheet.Text(0, 2), text);
+    }
+
+    // A workbook whose first sheet is a chart (or another sheet without cells) is a workbook: the
+    // user is told its first sheet holds no cells, by name.
+    void aFirstSheetWithoutCellsIsNamed_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("chart sheet") << QByteArray("chartsheet")
+                                     << QStringLiteral("工作簿的第一个工作表“图表1”是图表，不含单元格，无法读取");
+        QTest::newRow("dialog sheet") << QByteArray("dialogsheet")
+                                      << QStringLiteral("工作簿的第一个工作表“图表1”不含单元格，无法读取");
+    }
+    void aFirstSheetWithoutCellsIsNamed() {
+        QFETCH(QByteArray, type);
+        const QByteArray bytes = ZipBytes(
+            {{"xl/workbook.xml", WorkbookXml("<sheet name=\"图表1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                             "<sheet name=\"数据\" sheetId=\"2\" r:id=\"rId2\"/>")},
+             {"xl/_rels/workbook.xml.rels",
+              RelsXml(Rel("rId1", type, "chartsheets/sheet1.xml") + Rel("rId2", "worksheet", "worksheets/sheet1.xml"))},
+             {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
+             {"xl/worksheets/sheet1.xml", SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}});
+        QString message;
+        try {
+            XlsxReader::ReadFirstSheetFromBytes(bytes);
+        } catch (const XlsxError& e) {
+            message = e.Message();
+        }
+        QTEST(message, "message");
+    }
+
     void cellsWithoutReferencesAndOutOfOrder() {
         const XlsxSheet sheet = ReadEntries(MinimalWorkbook(
             "<row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>2</v></c></row><row><c><v>3</v></c></row>"

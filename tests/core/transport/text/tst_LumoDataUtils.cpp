@@ -361,6 +361,73 @@ private slots:
         QVERIFY2(r.Table().capacity() >= json.size(), "the table text was copied out of the decoded reply");
     }
 
+    // A long text property, the bulk of its reply, is read from the decoded reply itself: its
+    // characters as written, and no more memory than they need (a Chinese text read through
+    // QString::fromUtf8 keeps three times its size).
+    void largeTextIsReadWhole_data() {
+        QTest::addColumn<QByteArray>("lead");
+        QTest::addColumn<QString>("leadText");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("size");
+        const QString smile = QStringLiteral("😀");
+        QTest::newRow("Latin") << QByteArray() << QString() << QByteArray("abc ") << u"abc "_qs << 200000;
+        QTest::newRow("Chinese") << QByteArray() << QString() << QStringLiteral("锁号中文").toUtf8() << u"锁号中文"_qs
+                                 << 200000;
+        QTest::newRow("Chinese as escapes")
+            << QByteArray() << QString() << QByteArray(R"(\u9501\u53f7)") << u"锁号"_qs << 200000;
+        QTest::newRow("pairs and escaped pairs")
+            << QByteArray() << QString() << (smile.toUtf8() + R"(\ud83d\ude00x)") << smile + smile + u"x"_qs << 200000;
+        QTest::newRow("U+FEFF first") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") << u"\uFEFF\uFEFF"_qs
+                                      << QByteArray("ab") << u"ab"_qs << 200000;
+        QTest::newRow("U+FEFF escaped first")
+            << QByteArray(R"(\ufeff)") << u"\uFEFF"_qs << QByteArray("ab") << u"ab"_qs << 200000;
+        QTest::newRow("a lone escaped surrogate")
+            << QByteArray() << QString() << QByteArray(R"(a\ud800)") << u"a\uFFFD"_qs << 200000;
+        QTest::newRow("bytes that are not UTF-8")
+            << QByteArray() << QString() << QByteArray("a\xFF\xC0\x80") << QString::fromUtf8("a\xFF\xC0\x80") << 200000;
+        QTest::newRow("many steps, characters across them")
+            << QByteArray() << QString() << QStringLiteral("a中😀").toUtf8() << u"a中"_qs + smile << 9'000'000;
+    }
+    void largeTextIsReadWhole() {
+        QFETCH(QByteArray, lead);
+        QFETCH(QString, leadText);
+        QFETCH(QByteArray, piece);
+        QFETCH(QString, expected);
+        QFETCH(int, size);
+        QByteArray text = lead;
+        QString want = leadText;
+        while (text.size() < size) {
+            text += piece;
+            want += expected;
+        }
+        const QByteArray json = "{\"Number\":7,\"Text\":\"" + text + "\",\"Table\":\"small\",\"Flag\":true}";
+        TFixtureRequest r;
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(json));
+        QCOMPARE(r.Text().size(), want.size());
+        QVERIFY(r.Text() == want);
+        QCOMPARE(r.Number(), 7);
+        QCOMPARE(r.Table(), QByteArray("small"));
+        QVERIFY(r.Flag());
+        QVERIFY2(
+            r.Text().capacity() <= want.size() + 16,
+            qPrintable(QStringLiteral("%1 characters held in room for %2").arg(want.size()).arg(r.Text().capacity())));
+    }
+
+    // A short text keeps a leading U+FEFF too: it is a character of the value, not a byte-order mark.
+    void aShortTextKeepsALeadingFeff_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("as it stands") << QByteArray("\xEF\xBB\xBF"
+                                                    "ab");
+        QTest::newRow("escaped") << QByteArray(R"(\ufeffab)");
+    }
+    void aShortTextKeepsALeadingFeff() {
+        QFETCH(QByteArray, value);
+        QString error;
+        QCOMPARE(ReadOne(u"Text"_qs, "\"" + value + "\"", &error), QStringLiteral("\uFEFFab"));
+        QCOMPARE(error, QString());
+    }
+
     void largeTableTextInFailingListItem() {
         // The item is dropped with its table text; nothing may refer to it afterwards.
         const QByteArray big(200000, 'A');
