@@ -176,7 +176,8 @@ bool TLumoAppAnalytics::eventFilter(QObject* AWatched, QEvent* AEvent) {
             // An action triggered while this input is handled was run by this control; once
             // the event loop is reached again the input is over.
             // In a menu the item chosen is the one it made current (under the mouse, or moved
-            // to with the keys) before the release or the key that chooses it.
+            // to with the keys) before the release or the key that chooses it. When that is an
+            // action of an action list, the menu is the control and the action names itself.
             const QObject* item = FCurrentMenuItem.data();
             if (IsMenu(AWatched) && EndsInput(AEvent->type()) && item && item->parent() == AWatched)
                 FInputControl = FCurrentMenuItem.data();
@@ -257,8 +258,11 @@ void TLumoAppAnalytics::ConnectActions(QObject* ARoot) {
         const int signal = meta->indexOfSignal("triggered(bool)");
         if (signal >= 0)
             connect(object, meta->method(signal), this, slot, Qt::UniqueConnection);
+        // Every action a menu shows becomes its current item when hovered, the menu's own items
+        // and the actions of an action list alike: in a menu holding both, the item chosen is
+        // the one hovered last, whichever kind it is.
         const int hover = meta->indexOfSignal("hovered()");
-        if (hover >= 0 && IsMenuItem(object))
+        if (hover >= 0)
             connect(object, meta->method(hover), this, hovered, Qt::UniqueConnection);
     }
 }

@@ -79,7 +79,7 @@ private:
     QSet<const QObject*> FReported;
     // The widget the input being handled went to; cleared when the event loop is reached again.
     QPointer<QObject> FInputControl;
-    // The menu item last made current in any menu.
+    // The action last made current (hovered, or moved to with the keys) in any menu.
     QPointer<QObject> FCurrentMenuItem;
     bool FInputClearPending = false;
     // Receives the server failures the transport reports while this instance lives.

@@ -168,12 +168,11 @@ void TUserAssistsManagerFrame::DeleteAssists() {
     }
     if (removed.isEmpty())
         return;
-    // The rows go only once the server has deleted them; the list is then read again, so the
-    // screen shows what the server holds.
+    // The rows go only once the server has deleted them; they are taken out of the list here,
+    // without reading the list again.
     if (!ServerChanged(*FDataManager, astDelete, removed))
         return;
     LumoAdminUtils::DeleteRows(*FmtUserAssists, rows);
-    LoadAssists();
 }
 
 void TUserAssistsManagerFrame::acIdleUpdate() {

@@ -172,11 +172,10 @@ void TUserRoleManagerFrame::AddMembers() {
         member.RoleId = role;
         members.append(member);
     }
-    // The picker cancelled still sends the empty list and refreshes; a refused add changes nothing.
-    if (!LumoAdminUtils::ServerAgreed([&] { return FDataManager->OperateUserRole(operationAdd, members); },
-                                      LumoAdminUtils::AddRefused) &&
-        !members.isEmpty())
-        return;
+    // The add is sent also when the picker was cancelled (an empty list). Its answer is not
+    // reported: the first page, queried again, shows the members the role holds now, a refused
+    // add included. A failed call leaves the action for the application-wide handler.
+    FDataManager->OperateUserRole(operationAdd, members);
     QueryMembers(role, 1);
 }
 

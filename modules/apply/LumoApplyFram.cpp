@@ -168,10 +168,12 @@ void TLumoApplyFrame::InitUI() {
         button->SetComponentStyle(TLumoToolButtonStyle{});
 }
 
-void TLumoApplyFrame::LoadStoredApply() {
+bool TLumoApplyFrame::LoadStoredApply() {
     // A form the server does not hand out would show blank: the main frame opens no tab for it.
-    if (!LoadApply())
-        setProperty(LoadFailureProperty, QStringLiteral("表单加载失败"));
+    if (LoadApply())
+        return true;
+    setProperty(LoadFailureProperty, QStringLiteral("表单加载失败"));
+    return false;
 }
 
 QString TLumoApplyFrame::NewTopic() const {

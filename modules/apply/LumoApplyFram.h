@@ -120,8 +120,9 @@ protected:
     // The kind's load operation into the kind's record and FApplyStateContext, then the controls;
     // nothing is filled when it answers False.
     virtual bool LoadApply() = 0;
-    // LoadApply for a stored form; a form it cannot load is marked for the main frame.
-    void LoadStoredApply();
+    // LoadApply for a stored form; a form it cannot load is marked for the main frame, which
+    // opens no tab for it. True when the form was loaded.
+    bool LoadStoredApply();
     // The form loaded again into temporary records (after a refused withdrawal).
     virtual bool ReloadApplyState(TLumoApplyStateContext& AStateContext) = 0;
     virtual void GatherApply() = 0;

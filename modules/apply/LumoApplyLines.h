@@ -26,7 +26,7 @@ using TTextOf = std::function<QString(const platform::TMemTableEh& ATable, int A
 // A cell's text colour (invalid: the grid's own).
 using TColorOf = std::function<QColor(const platform::TMemTableEh& ATable, int ARow)>;
 // Whether a typed value may be stored; a check may change the row itself (a refused amount leaves
-// 0, a remark too long is cut), and a refusal it raises is shown.
+// 0, a remark too long is cut), and a refusal it raises reaches the application-wide handler.
 using TCellCheck = std::function<bool(platform::TMemTableEh& ATable, int ARow, int AField, const QVariant& AValue)>;
 
 // One column of a lines grid, declared once: the table's field, its type and title (none: the

@@ -1,10 +1,9 @@
 #include "modules/apply/LumoLineGrid.h"
 
 #include "platform/memtable/MemTableEh.h"
-#include "platform/rtl/Exception.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
-#include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoConnect.h"
 
 using LumoApplyLines::TLumoLineColumn;
 
@@ -15,14 +14,17 @@ bool TLumoLineModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role == Qt::EditRole) {
         const auto check = FChecks.constFind(index.column());
         if (check != FChecks.constEnd()) {
-            // The view calls this while it saves the cell: a refusal raised by a check is shown and
-            // refuses the value, so the view finishes its save and keeps taking edits.
+            // The view calls this while it saves the cell: a refusal raised by a check goes to the
+            // application-wide handler as any action's would, and refuses the value; nothing
+            // unwinds into the view, so it finishes its save and keeps taking edits.
             try {
                 if (!(*check)(*FTable, mapToSource(index).row(), index.column(), value))
                     return false;
             } catch (const std::exception& e) {
-                const auto* own = dynamic_cast<const platform::Exception*>(&e);
-                LumoPromptUtils::ShowInfo(own ? own->Message() : QString::fromUtf8(e.what()));
+                HandleLumoBoundaryException(e);
+                return false;
+            } catch (...) {
+                HandleLumoUnknownBoundaryException();
                 return false;
             }
         }

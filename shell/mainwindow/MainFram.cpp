@@ -151,7 +151,10 @@ void TMainFrame::InitUI() {
     DefineGroups();
     BuildNavBar();
     BuildMainView();
-    UpdateBadgeFromServer();
+    // A count the server could not give stops the set-up there: the user hears of the failure,
+    // and the form a session link names is not opened behind the message.
+    if (!UpdateBadgeFromServer())
+        return;
     OpenSessionLink();
 }
 
@@ -230,15 +233,17 @@ void TMainFrame::BuildMainView() {
     }
 }
 
-void TMainFrame::UpdateBadgeFromServer() {
-    // The count is a hint: when the server cannot give it, the user still gets the window and the
-    // form a session link names.
+bool TMainFrame::UpdateBadgeFromServer() {
+    // Handled here rather than left to the caller: the main form still shows the signed-in user
+    // and keeps the token once the main frame is up, whatever the count did.
     try {
         const int count = FFormApplyManager->LoadUnApproval(TLumoSessionManager::Instance()->UserId()).NotApprovalCount;
         if (count > 0)
             ShowBadge(count);
+        return true;
     } catch (const std::exception& e) {
-        TraceEvent(e, QStringLiteral("MF.BADGE"));
+        HandleApplicationException(e);
+        return false;
     }
 }
 

@@ -91,7 +91,8 @@ private:
     void FillPageEntries(QMenu* menu, QList<QAction*>& entries);
     void BuildNavBar();
     void BuildMainView();
-    void UpdateBadgeFromServer();
+    // False when the count failed (shown by the application-wide handler).
+    bool UpdateBadgeFromServer();
     void OpenSessionLink();
     void OpenTab(const TBaseFrameClass& frameClass, TBaseFrameContext* context, int imageIndex, const QString& title,
                  bool detail = false);

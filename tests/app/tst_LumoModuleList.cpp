@@ -1,11 +1,20 @@
 #include "app/LumoModuleList.h"
 #include "shell/diagnostics/LumoUnitNames.h"
+#include "shell/frames/BaseFram.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "tests/support/forms/ApplyFormServer.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QtTest>
+
+#include <exception>
+#include <memory>
 
 namespace {
 // The groups in the main frame's order.
@@ -25,6 +34,17 @@ QStringList Describe(const TLumoFrameClassGroupList& groups) {
                          .arg(info.ImageIndex);
         }
     return lines;
+}
+// Whether the file declares the class (a declaration, not a mention or a forward declaration).
+bool Declares(const QString& APath, const QString& AClassName) {
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpression declaration(
+        QStringLiteral("^\\s*class\\s+(?:[A-Z][A-Z0-9_]*_EXPORT\\s+)?%1\\b(?:\\s+final)?\\s*(?:[:{]|$)")
+            .arg(QRegularExpression::escape(AClassName)),
+        QRegularExpression::MultilineOption);
+    return declaration.match(QString::fromUtf8(file.readAll())).hasMatch();
 }
 } // namespace
 
@@ -98,6 +118,73 @@ private slots:
                 ++frames;
             }
         QCOMPARE(frames, 26);
+    }
+
+    // Every control class the registered frames create, set up against a server: the inspector's
+    // unit column names a file that exists and declares the class, the system's source of its
+    // unit (or its header) or Qt's header.
+    void everyControlOfTheFramesNamesTheFileThatDeclaresIt() {
+        const QString root = qEnvironmentVariable("LUMO_SOURCE_DIR");
+        QVERIFY(!root.isEmpty());
+        QHash<QString, QString> sources; // file name -> path
+        for (const QString folder : {"shell", "modules", "platform", "core"}) {
+            QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                sources.insert(QFileInfo(path).fileName(), path);
+            }
+        }
+        const QString qtHeaders = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+        TApplyFormServer server;
+        server.Connect();
+        SignInFormUser(77, {urApplior}, QStringLiteral("tok-units"));
+        QWidget host;
+        host.resize(1024, 768);
+        TLumoLocalFormService service(&host);
+        QSet<QString> classes;
+        TLumoFrameClassGroupList groups;
+        TLumoFrameClassManager::Instance()->ExtractFrameClassGroup(~quint32(0), groups);
+        for (const auto& group : groups)
+            for (const auto& item : group->Items()) {
+                std::unique_ptr<TBaseFrame> frame(item->FrameClass().Create(&host, nullptr));
+                QVERIFY(frame);
+                try {
+                    frame->UpdateUI(); // the controls made while a frame is set up count too
+                } catch (const std::exception&) {
+                    // A reply this server does not give in full: the controls made so far are listed.
+                }
+                classes.insert(QString::fromLatin1(frame->metaObject()->className()));
+                for (const QWidget* control : frame->findChildren<QWidget*>())
+                    if (!control->objectName().startsWith(QLatin1String("qt_")))
+                        classes.insert(QString::fromLatin1(control->metaObject()->className()));
+            }
+        server.Disconnect();
+        QStringList wrong;
+        for (const QString& className : classes) {
+            const QString unit = LumoUnitFileName(className);
+            bool found = false;
+            if (className.startsWith(QLatin1Char('T'))) {
+                const QString path = sources.value(unit);
+                const QString header = path.endsWith(QLatin1String(".cpp")) ? path.chopped(4) + QStringLiteral(".h")
+                                                                            : path;
+                found = !path.isEmpty() && (Declares(path, className) || Declares(header, className));
+            } else if (className.startsWith(QLatin1Char('Q'))) {
+                bool installed = false;
+                for (const QString module : {"QtWidgets", "QtGui", "QtCore"}) {
+                    found = found || (!unit.isEmpty() && Declares(qtHeaders + '/' + module + '/' + unit, className));
+                    installed = installed || QFile::exists(qtHeaders + '/' + module + '/' + unit);
+                }
+                // An inner part of a Qt control is declared in a private header or a source that an
+                // installation does not carry: its file is one of those, never an installed header.
+                found = found ||
+                        (!installed && (unit.endsWith(QLatin1String("_p.h")) || unit.endsWith(QLatin1String(".cpp"))));
+            }
+            if (!found)
+                wrong << className + QStringLiteral(" -> ") + unit;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY2(classes.size() > 30, qPrintable(QStringList(classes.values()).join(QLatin1Char(' '))));
     }
 
     void groupsOfOneRight_data() {

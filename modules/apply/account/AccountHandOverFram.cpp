@@ -207,7 +207,7 @@ void TAccountHandOverFrame::InitNewUI() {
 }
 
 void TAccountHandOverFrame::InitEditUI() {
-    if (!LoadApply())
+    if (!LoadStoredApply())
         return;
     if (FApplyEditMode == aemNew) {
         FillSequence();
@@ -233,7 +233,7 @@ void TAccountHandOverFrame::LockHeaderEditors() {
 }
 
 void TAccountHandOverFrame::InitApprovalUI() {
-    if (!LoadApply())
+    if (!LoadStoredApply())
         return;
     LockHeaderEditors();
     FReasonMemo->setEnabled(false);
@@ -245,7 +245,7 @@ void TAccountHandOverFrame::InitApprovalUI() {
 }
 
 void TAccountHandOverFrame::InitViewUI() {
-    if (!LoadApply())
+    if (!LoadStoredApply())
         return;
     LockHeaderEditors();
     SetActionsVisible({acAgree(), acReject(), acUse()}, false);

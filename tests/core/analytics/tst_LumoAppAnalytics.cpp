@@ -82,6 +82,8 @@ private slots:
     void actionCategoryIsPathOfItsControl_data();
     void actionCategoryIsPathOfItsControl();
     void menuOwnItemsAreNoActions();
+    void actionChosenAfterAnOwnItemWasHovered_data();
+    void actionChosenAfterAnOwnItemWasHovered();
     void actionWithoutComponentHasEmptyCategory();
     void windowsAndFramesReportedOnFirstShow();
     void eachActiveWindowChangeReportedOnce();
@@ -277,6 +279,53 @@ void TestLumoAppAnalytics::menuOwnItemsAreNoActions() {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
     QCOMPARE(chosen, 1);
     QCOMPARE(DeliveredSummaries().filter(QStringLiteral("|Click|")), QStringList());
+}
+
+void TestLumoAppAnalytics::actionChosenAfterAnOwnItemWasHovered_data() {
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keys") << true;
+}
+
+// A menu holding its own item and an action of the form's action list: the own item is made
+// current first, then the action is chosen. The category names the action in that menu.
+void TestLumoAppAnalytics::actionChosenAfterAnOwnItemWasHovered() {
+    QFETCH(bool, byKeys);
+    TLumoAppAnalytics::Init(kPropertyId);
+    TMainForm form;
+    form.setObjectName("MainForm");
+    auto* actions = new QActionGroup(&form);
+    actions->setObjectName("acMain");
+    auto* action = new QAction(QString::fromUtf8("确定"), actions);
+    action->setObjectName("acOk");
+    auto* menu = new QMenu(&form);
+    menu->setObjectName("pmMain");
+    QAction* own = menu->addAction(QString::fromUtf8("卡申请"));
+    own->setObjectName("miPage");
+    menu->addAction(action);
+    int runs = 0;
+    int ownRuns = 0;
+    connect(action, &QAction::triggered, [&runs] { ++runs; });
+    connect(own, &QAction::triggered, [&ownRuns] { ++ownRuns; });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    menu->popup(form.mapToGlobal(QPoint(5, 5)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    if (byKeys) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTRY_COMPARE(menu->activeAction(), own);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTRY_COMPARE(menu->activeAction(), action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        QTest::mouseMove(menu, menu->actionGeometry(own).center());
+        QTRY_COMPARE(menu->activeAction(), own);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    QTRY_COMPARE(runs, 1);
+    QCOMPARE(ownRuns, 0);
+    QCOMPARE(DeliveredSummaries().filter(QStringLiteral("|Click|")),
+             QStringList{QString::fromUtf8("event|TMainForm[MainForm]/QMenu[pmMain]/QAction[acOk]|Click|确定")});
 }
 
 void TestLumoAppAnalytics::actionWithoutComponentHasEmptyCategory() {

@@ -128,12 +128,14 @@ void AnswerModal(const std::function<void(TBaseFrame*)>& AAnswer, const std::fun
     TModalFrame::SetShownHook(previous);
 }
 
-void AddRefusalRows() {
+void AddRefusalRows(bool AWithAdd) {
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::newRow("add refused") << false << 200 << LumoAdminUtils::AddRefused;
-    QTest::newRow("add failed") << false << 500 << QString();
+    if (AWithAdd) {
+        QTest::newRow("add refused") << false << 200 << LumoAdminUtils::AddRefused;
+        QTest::newRow("add failed") << false << 500 << QString();
+    }
     QTest::newRow("delete refused") << true << 200 << LumoAdminUtils::DeleteRefused;
     QTest::newRow("delete failed") << true << 500 << QString();
 }

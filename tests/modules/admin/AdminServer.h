@@ -87,8 +87,9 @@ struct TAdminFixture {
 // Runs AExecute with AAnswer called on each modal frame when it is shown (it must leave it).
 void AnswerModal(const std::function<void(TBaseFrame*)>& AAnswer, const std::function<void()>& AExecute);
 // The columns "deleting", "status" and "message" (empty: the failure's own text) and the rows of
-// an add and a delete, each refused by the server (false) and failed (500).
-void AddRefusalRows();
+// an add and a delete, each refused by the server (false) and failed (500); without AWithAdd
+// only those of a delete.
+void AddRefusalRows(bool AWithAdd = true);
 // After a refused or failed change: the last message is AMessage, or for an empty AMessage (a
 // failed call) a text of its own, not one of the refusals or the confirmation.
 void CheckRefusalShown(const QStringList& AMessages, const QString& AMessage);

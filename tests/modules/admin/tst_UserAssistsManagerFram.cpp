@@ -153,17 +153,18 @@ private slots:
         QCOMPARE(FServer->To("data/userassists").size(), 1);
     }
 
-    void deleteRemovesRowsAndReloads() {
+    // A delete takes the ticked rows out of the list; the list is not read again.
+    void deleteRemovesRowsWithoutReloading() {
         auto frame = Open();
         platform::TMemTableEh* rows = frame->mtUserAssists();
         rows->SetBoolean(0, 0, true);
         TLumoPromptScript prompts({IDYES});
-        frame->acDelete()->trigger();
+        QTest::mouseClick(frame->btnDelete(), Qt::LeftButton);
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("确认删除？")});
         const QList<TRecordedRequest> calls = FServer->To("data/userassists");
-        QCOMPARE(calls.size(), 3);
-        const json body = calls.at(1).Json();
+        QCOMPARE(calls.size(), 2); // the load at set-up and the delete
+        const json body = calls.last().Json();
         QCOMPARE(body["ActionType"].get<int>(), int(astDelete));
-        QCOMPARE(calls.last().Json()["ActionType"].get<int>(), int(astGet));
         QCOMPARE(body["UserAssists"][0]["Id"].get<int>(), 1);
         QCOMPARE(body["UserAssists"][0]["UserId"].get<int>(), 42);
         QCOMPARE(rows->RecordCount(), 1);
@@ -171,9 +172,9 @@ private slots:
 
         rows->SetBoolean(0, 0, true);
         TLumoPromptScript refused({IDNO});
-        frame->acDelete()->trigger();
+        QTest::mouseClick(frame->btnDelete(), Qt::LeftButton);
         QCOMPARE(rows->RecordCount(), 1);
-        QCOMPARE(FServer->To("data/userassists").size(), 3);
+        QCOMPARE(FServer->To("data/userassists").size(), 2);
     }
 
     // A failed insert or delete shows its message and leaves the list as it was.

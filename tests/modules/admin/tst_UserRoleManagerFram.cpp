@@ -12,6 +12,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "tests/modules/admin/AdminServer.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -115,15 +116,73 @@ private slots:
         QVERIFY(!frame->btnDel()->isEnabled());
     }
 
-    void addAfterCancelledPickerSendsEmptyList() {
+    // The add goes to the server also after the picker was cancelled; whatever the server
+    // answers, nothing is reported and page 1 is queried again, so the list shows what the role
+    // holds.
+    void addIsSentAndTheListQueriedAgain_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("cancelled, agreed") << true << true;
+        QTest::newRow("cancelled, refused") << true << false;
+        QTest::newRow("picked, agreed") << false << true;
+        QTest::newRow("picked, refused") << false << false;
+    }
+    void addIsSentAndTheListQueriedAgain() {
+        QFETCH(bool, cancelled);
+        QFETCH(bool, agreed);
         auto frame = Open();
-        AnswerModal([](TBaseFrame* modal) { qobject_cast<TUserRoleSelectFrame*>(modal)->acCancel()->trigger(); },
-                    [&] { frame->acAdd()->trigger(); });
+        frame->cbbRole()->setCurrentIndex(1);
+        FServer->SetChangeAnswer(200, agreed);
+        FServer->SetUsers(AdminUserRows({11, 12, 14}), 3);
+        TLumoPromptScript prompts;
+        TBoundaryCapture boundary;
+        AnswerModal(
+            [cancelled](TBaseFrame* modal) {
+                auto* picker = qobject_cast<TUserRoleSelectFrame*>(modal);
+                QVERIFY(picker);
+                if (!cancelled) {
+                    QTreeWidgetItem* dept = Child(picker->tvDepartment()->topLevelItem(0), QStringLiteral("研发部"));
+                    picker->ClickNode(dept);
+                    picker->tvDepartment()->setCurrentItem(Child(dept, QStringLiteral("张三,zhangsan")));
+                    picker->acAdd()->trigger();
+                }
+                (cancelled ? picker->acCancel() : picker->acConfim())->trigger();
+            },
+            [&] { QTest::mouseClick(frame->findChild<QToolButton*>(QStringLiteral("btnAdd")), Qt::LeftButton); });
+        FServer->SetChangeAnswer(200);
+        QCOMPARE(FServer->To("data/operateuserRole").size(), 1);
         const json body = FServer->LastBody("data/operateuserRole");
-        QCOMPARE(int(body["UserRoleList"].size()), 0);
         QCOMPARE(body["OperationType"].get<int>(), int(operationAdd));
-        QCOMPARE(FServer->To("user/dataset").size(), 2);
+        QCOMPARE(int(body["UserRoleList"].size()), cancelled ? 0 : 1);
+        if (!cancelled) {
+            QCOMPARE(body["UserRoleList"][0]["UserId"].get<int>(), 11);
+            QCOMPARE(body["UserRoleList"][0]["RoleId"].get<int>(), 5);
+        }
+        QCOMPARE(prompts.Messages(), QStringList());
+        QCOMPARE(TBoundaryCapture::Messages(), QStringList());
+        QCOMPARE(FServer->To("user/dataset").size(), 2); // at set-up and after the add
         QCOMPARE(FServer->To("user/dataset").last().Field("PageIndex"), QStringLiteral("1"));
+        QCOMPARE(FServer->To("user/dataset").last().Field("RoleTypes"), QString::number(1 << 5));
+        QCOMPARE(frame->mtUserRole()->RecordCount(), 3);
+    }
+
+    // An add the server fails is no refusal: its failure reaches the application-wide handler
+    // and the list stays as it was.
+    void failedAddReachesTheHandler() {
+        auto frame = Open();
+        FServer->SetChangeAnswer(500);
+        TLumoPromptScript prompts;
+        TBoundaryCapture boundary;
+        AnswerModal(
+            [](TBaseFrame* modal) { qobject_cast<TUserRoleSelectFrame*>(modal)->acCancel()->trigger(); },
+            [&] { QTest::mouseClick(frame->findChild<QToolButton*>(QStringLiteral("btnAdd")), Qt::LeftButton); });
+        FServer->SetChangeAnswer(200);
+        QCOMPARE(FServer->To("data/operateuserRole").size(), 1);
+        QCOMPARE(prompts.Messages(), QStringList());
+        QCOMPARE(TBoundaryCapture::Messages().size(), qsizetype(1));
+        QVERIFY(!TBoundaryCapture::Messages().first().isEmpty());
+        QCOMPARE(FServer->To("user/dataset").size(), 1);
+        QCOMPARE(frame->mtUserRole()->RecordCount(), 2);
     }
 
     // Users come from the tree and the search, each once, and reach the role.
@@ -183,22 +242,11 @@ private slots:
         QCOMPARE(body["UserRoleList"][0]["RoleId"].get<int>(), 3);
     }
 
-    // A refused or failed add or delete shows its message and leaves the list as it was.
-    void refusedOrFailedChangesLeaveTheList_data() { AddRefusalRows(); }
-    void refusedOrFailedChangesLeaveTheList() {
+    // A refused or failed delete shows its message and leaves the list as it was.
+    void refusedOrFailedDeletesLeaveTheList_data() { AddRefusalRows(false); }
+    void refusedOrFailedDeletesLeaveTheList() {
         auto frame = Open();
-        RunRefusedChange(*FServer, "data/operateuserRole", frame->mtUserRole(), frame->btnDel(), [&] {
-            AnswerModal(
-                [](TBaseFrame* modal) {
-                    auto* picker = qobject_cast<TUserRoleSelectFrame*>(modal);
-                    QTreeWidgetItem* dept = Child(picker->tvDepartment()->topLevelItem(0), QStringLiteral("研发部"));
-                    picker->ClickNode(dept);
-                    picker->tvDepartment()->setCurrentItem(Child(dept, QStringLiteral("张三,zhangsan")));
-                    picker->acAdd()->trigger();
-                    picker->acConfim()->trigger();
-                },
-                [&] { frame->acAdd()->trigger(); });
-        });
+        RunRefusedChange(*FServer, "data/operateuserRole", frame->mtUserRole(), frame->btnDel(), [] {});
         QCOMPARE(FServer->To("user/dataset").size(), 1); // no reload after a change that did not happen
     }
 

@@ -6,10 +6,12 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/support/BoundaryCapture.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -29,6 +31,12 @@ QByteArray UserRows(int first, int count) {
                         {"department", "研发部"},
                         {"phone_num", "1390000000" + std::to_string(i % 10)}});
     return EncodeTransportText(rows);
+}
+
+// Three users a page, 45 in all.
+TScriptedReply PagedUsers(const TRecordedRequest& request) {
+    const int page = QString::fromStdString(request.Json().value("PageIndex", ordered_json(1)).dump()).toInt();
+    return TScriptedReply::Transport({{"UserDataSet", UserRows(page * 100, 3).toStdString()}, {"RecordCount", 45}});
 }
 
 // Runs the picker; `answer` acts on the frame inside the overlay's loop (it must leave it).
@@ -57,11 +65,7 @@ class TestUserSelectFram : public QObject {
 private slots:
     void initTestCase() {
         FServer = std::make_unique<TLoopbackHttpServer>();
-        FServer->SetHandler([](const TRecordedRequest& request) {
-            const int page = QString::fromStdString(request.Json().value("PageIndex", ordered_json(1)).dump()).toInt();
-            return TScriptedReply::Transport(
-                {{"UserDataSet", UserRows(page * 100, 3).toStdString()}, {"RecordCount", 45}});
-        });
+        FServer->SetHandler(PagedUsers);
         // The older API address must be in place before the user manager's first use.
         TLumoSessionManager::Instance()->SetLastServer(FServer->Url(QStringLiteral("/Server/LumoWebServer.dll/")));
         FHost = std::make_unique<QWidget>();
@@ -151,6 +155,50 @@ private slots:
         QCOMPARE(users[0].UserName, QStringLiteral("用户101"));
         QCOMPARE(users[0].DomainName, QStringLiteral("user101"));
         QCOMPARE(users[0].UserPhone, QStringLiteral("13900000001"));
+    }
+
+    // A search the server fails reaches the application-wide handler; the picker stays open with
+    // an empty list, and the next search fills it again.
+    void failedSearchLeavesThePickerOpenAndEmpty() {
+        bool failing = false;
+        FServer->SetHandler([&failing](const TRecordedRequest&) {
+            if (failing)
+                return TScriptedReply::Raw(500);
+            return TScriptedReply::Transport({{"UserDataSet", UserRows(7, 2).toStdString()}, {"RecordCount", 2}});
+        });
+        QList<TLumoUserInfo> users;
+        QStringList reached;
+        int rowsAfterFailure = -1;
+        bool openAfterFailure = false;
+        const bool chosen = RunPicker({}, users, [&](TUserSelectFrame* frame) {
+            QCOMPARE(frame->mtUser()->RecordCount(), 2);
+            auto* search = frame->findChild<QToolButton*>(QStringLiteral("btnSearch"));
+            QVERIFY(search);
+            failing = true;
+            {
+                TBoundaryCapture boundary;
+                QTest::keyClicks(frame->edtUser(), QStringLiteral("li"));
+                QTest::mouseClick(search, Qt::LeftButton);
+                reached = TBoundaryCapture::Messages();
+            }
+            rowsAfterFailure = frame->mtUser()->RecordCount();
+            for (QWidget* w = frame->parentWidget(); w; w = w->parentWidget())
+                if (auto* overlay = qobject_cast<TModalFrame*>(w))
+                    openAfterFailure = overlay->ModalResult() == mrNone;
+            QVERIFY(!frame->acOk()->isEnabled());
+            failing = false;
+            QTest::mouseClick(search, Qt::LeftButton);
+            QCOMPARE(frame->mtUser()->RecordCount(), 2);
+            frame->acOk()->trigger();
+        });
+        FServer->SetHandler(PagedUsers);
+        QCOMPARE(reached.size(), qsizetype(1));
+        QVERIFY(!reached.first().isEmpty());
+        QCOMPARE(rowsAfterFailure, 0);
+        QVERIFY(openAfterFailure);
+        QVERIFY(chosen);
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users[0].UserId, 7);
     }
 
     void cancelAndEmptyListReturnNothing() {

@@ -241,8 +241,14 @@ private slots:
                                       << "PngShapeButton.cpp";
         QTest::newRow("shadow") << "TLumoShadowBox"
                                 << "LumoShadowBox.cpp";
+        QTest::newRow("edit button") << "TEditButton"
+                                     << "LumoAdvEditBtn.cpp";
+        QTest::newRow("smooth button") << "TAdvSmoothButton"
+                                       << "LumoAdvSmoothButton.cpp";
         QTest::newRow("Qt edit") << "QLineEdit"
                                  << "qlineedit.h";
+        QTest::newRow("Qt date edit") << "QDateEdit"
+                                      << "qdatetimeedit.h";
         QTest::newRow("Qt tree") << "QTreeWidget"
                                  << "qtreewidget.h";
         QTest::newRow("Qt combo box list") << "QComboBoxPrivateContainer"

@@ -730,16 +730,25 @@ private slots:
         QCOMPARE(ticks, quint32(1234));
     }
 
-    void failedBadgeCountKeepsTheDeepLink() {
+    // The count failing at the first set-up is reported by the application-wide handler; the
+    // window and the signed-in user are shown, the form the link names is not opened.
+    void failedBadgeCountOpensNoDeepLink() {
         TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("mail-7"));
         json linked = User();
         linked.update({{"ApplyType", 3}, {"ApplyId", "HC-1"}, {"ApplyMode", 2}});
         FApi->AnswerTransport("/api/v1/user/loginbysession", linked);
-        FApi->Answer("/api/v1/apply/loadunapproval", 500);
+        FApi->Answer("/api/v1/apply/loadunapproval", ServerError("待审批数量查询失败"));
         TLumoPromptScript prompts;
         ShowForm();
         QVERIFY(FForm->MainFrame());
-        QCOMPARE(FForm->MainFrame()->Frames().size(), size_t(1));
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("待审批数量查询失败")});
+        QCOMPARE(prompts.Prompts().first().Kind, pkMessageBox);
+        QCOMPARE(prompts.Prompts().first().Icon, QMessageBox::Critical);
+        QVERIFY(FForm->MainFrame()->Frames().empty());
+        QCOMPARE(FForm->MainFrame()->advPageList()->count(), 1);
+        QVERIFY(FForm->MainFrame()->ipNavBar()->count() > 0);
+        QVERIFY(FForm->lblUserInfo()->text().startsWith(QStringLiteral("您好，")));
+        QVERIFY(FForm->lblUserInfo()->text() != QStringLiteral("您好，欢迎您使用 Lumo 系统"));
     }
 
     void navigationFollowsTheRightsMask_data() {

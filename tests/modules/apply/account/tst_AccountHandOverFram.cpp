@@ -8,7 +8,9 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "shell/mainwindow/MainFram.h"
 #include "tests/modules/apply/LineGridInput.h"
 
 #include <QAction>
@@ -97,6 +99,38 @@ private slots:
         FServer->ClearRequests();
         FServer->SetFileResult(true);
         FServer->SetFileError({});
+    }
+
+    // A stored form the server does not hand out is marked failed in every mode that loads one,
+    // as every kind's is, so the main window opens no blank tab with live actions for it.
+    void refusedLoadMarksTheFormFailed_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("edit") << int(amEdit);
+        QTest::newRow("approval") << int(amApproval);
+        QTest::newRow("view") << int(amView);
+    }
+    void refusedLoadMarksTheFormFailed() {
+        QFETCH(int, mode);
+        const QString stored = FileCompleteForm();
+        SignIn(kManager);
+        {
+            std::unique_ptr<TAccountHandOverFrame> frame(OpenStored(stored, TLumoApplyMode(mode), 1));
+            QCOMPARE(frame->property(LoadFailureProperty).toString(), QString());
+            QCOMPARE(frame->edtFormNum()->text(), stored);
+        }
+        std::unique_ptr<TAccountHandOverFrame> frame(OpenStored(QStringLiteral("ZH-UNKNOWN"), TLumoApplyMode(mode), 1));
+        QCOMPARE(frame->property(LoadFailureProperty).toString(), QStringLiteral("表单加载失败"));
+        QCOMPARE(frame->mtAccountHandOver()->RecordCount(), 0);
+        // Opened as the mailbox and the form query open it: the main window says so, no tab.
+        std::unique_ptr<TMainFrame> main(CreateFrame<TMainFrame>());
+        auto* context = new TAccountHandOverFrameContext(TApplyFormServer::ApplyIdOf(QStringLiteral("ZH-UNKNOWN")),
+                                                         TLumoApplyMode(mode), 1, aemRemain);
+        context->SetFreeOnRelease(true);
+        TLumoPromptScript prompts;
+        main->EnterDetailFrame(TBaseFrameClass::Of<TAccountHandOverFrame>(), QStringLiteral("交接客户账号"), context);
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("表单加载失败")});
+        QCOMPARE(main->advPageList()->count(), 1);
+        QVERIFY(main->Frames().empty());
     }
 
     void batchOpensNewForm() {

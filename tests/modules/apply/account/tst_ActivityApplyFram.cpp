@@ -12,6 +12,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QToolButton>
 
 using namespace AccountFormTest;
 using platform::TDateTime;
@@ -340,6 +342,33 @@ private slots:
         QVERIFY(!frame->dgActivityApply()->isColumnHidden(colLicenseValidDays));
         QVERIFY(frame->dgActivityApply()->isColumnHidden(colTrialEndDate));
         QCOMPARE(frame->mtActivityApply()->AsInteger(0, QStringLiteral("license_valid_days")), 30);
+    }
+
+    // The consumption-product list failing while its picker opens: the failure reaches the
+    // application-wide handler, no picker is shown and the form keeps its products.
+    void failingFeatureListOpensNoPicker() {
+        SignIn(kApplicant);
+        std::unique_ptr<TActivityApplyFrame> frame(NewFrame());
+        const QByteArray featureList = "/api/v1/data/product/feature";
+        FServer->Answer(featureList, TScriptedReply::Raw(299, R"({"code":"1001","message":"产品列表查询失败"})"));
+        int shown = 0;
+        const auto previous = TModalFrame::SetShownHook([&shown](TModalFrame* overlay) {
+            ++shown;
+            GetFormService()->LeaveModalFrame(overlay->Frame(), mrCancel);
+        });
+        TLumoPromptScript prompts;
+        TBoundaryCapture boundary;
+        auto* button = frame->findChild<QToolButton*>(QStringLiteral("btnAddProductFeature"));
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        TModalFrame::SetShownHook(previous);
+        // Later tests get the list again.
+        FServer->AnswerTransport(featureList, json::object());
+        QCOMPARE(FServer->Requests().last().Path, featureList);
+        QCOMPARE(TBoundaryCapture::Messages(), QStringList{QStringLiteral("产品列表查询失败")});
+        QCOMPARE(shown, 0);
+        QCOMPARE(prompts.Count(), 0);
+        QVERIFY(frame->ConsumeProductInfos().isEmpty());
     }
 
     void testAccountList_data() {

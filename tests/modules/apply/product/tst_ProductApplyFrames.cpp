@@ -787,7 +787,8 @@ private slots:
         QCOMPARE(frame->mtCards()->AsString(0, TProductApplyFrame::colRemark), QStringLiteral("备用"));
     }
 
-    // A refused return time shows its message once; the grid goes on taking edits.
+    // A refused return time reaches the application-wide handler once (no information box); the
+    // grid goes on taking edits.
     void productRefusedReturnTimeKeepsEditing() {
         auto frame = ShownProductFrameWithCard11();
         QVERIFY(frame);
@@ -798,11 +799,14 @@ private slots:
         QCOMPARE(date->date(), QDate(2027, 3, 31));
         QCOMPARE(date->currentSection(), QDateTimeEdit::YearSection);
         TLumoPromptScript prompts;
+        TBoundaryCapture boundary;
         QTest::keyClick(date, Qt::Key_Up); // 2028: beyond a year after the apply day
         QTest::keyClick(date, Qt::Key_Return);
         QTRY_VERIFY(!LineGridInput::Editing(grid));
-        QCOMPARE(prompts.Count(), 1);
-        QVERIFY(prompts.Messages().first().startsWith(QStringLiteral("归还时间必须在2026-12-16--2027-12-16内")));
+        QCOMPARE(prompts.Count(), 0);
+        QCOMPARE(TBoundaryCapture::Messages().size(), qsizetype(1));
+        QVERIFY(
+            TBoundaryCapture::Messages().first().startsWith(QStringLiteral("归还时间必须在2026-12-16--2027-12-16内")));
         QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(), QDate(2027, 3, 31));
         QVERIFY(LineGridInput::EnterIntoCell(grid, 0, TProductApplyFrame::colRemark, QStringLiteral("备用")));
         QCOMPARE(frame->mtCards()->AsString(0, TProductApplyFrame::colRemark), QStringLiteral("备用"));
@@ -812,7 +816,8 @@ private slots:
         QTest::keyClicks(editor, "2027-04-30");
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!LineGridInput::Editing(grid));
-        QCOMPARE(prompts.Count(), 1);
+        QCOMPARE(prompts.Count(), 0);
+        QCOMPARE(TBoundaryCapture::Messages().size(), qsizetype(1));
         QCOMPARE(frame->mtCards()->AsDateTime(0, TProductApplyFrame::colReturnTime).Date(), QDate(2027, 4, 30));
         frame->acStore()->trigger();
         const json stored = FServer->LastBody(TApplyFormServer::ApiPath("product"));
