@@ -57,6 +57,9 @@ bool TLumoGridEditorDelegate::RunButton(const QModelIndex& AIndex) const {
     const TLumoCellEditor* editor = OfferedButton(AIndex);
     if (!editor)
         return false;
+    // The picker takes over the keyboard and reads the row: a value still open in a cell goes in
+    // first, and no editor is left open under the picker or after it.
+    LumoGridEditors::CommitOpenEditors(FGrid);
     editor->Click(AIndex.row());
     return true;
 }
@@ -211,19 +214,30 @@ namespace LumoGridEditors {
 
 namespace {
 
-void CommitOpenEditor(QAbstractItemView* AView) {
-    const QModelIndex current = AView->currentIndex();
-    if (!current.isValid())
-        return;
-    // The grids keep no persistent editors: a widget on the current cell is the open editor.
-    QPointer<QWidget> editor = AView->indexWidget(current);
-    QAbstractItemDelegate* delegate = AView->itemDelegateForIndex(current);
+void CommitEditorAt(QAbstractItemView* AView, const QModelIndex& AIndex) {
+    // The grids keep no persistent editors: a widget on a cell is its open editor.
+    QPointer<QWidget> editor = AIndex.isValid() ? AView->indexWidget(AIndex) : nullptr;
+    QAbstractItemDelegate* delegate = editor ? AView->itemDelegateForIndex(AIndex) : nullptr;
     if (!editor || !delegate)
         return;
     // The view's own commit and close, as when the editor loses the focus.
     emit delegate->commitData(editor);
     if (editor)
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void CommitOpenEditor(QAbstractItemView* AView) {
+    CommitEditorAt(AView, AView->currentIndex());
+    // An editor the current cell moved away from without closing it (the focus elsewhere, as
+    // under a picker) sits on another cell: the editors are the viewport's own children.
+    QList<QPersistentModelIndex> open;
+    for (QWidget* child : AView->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QModelIndex index = AView->indexAt(child->geometry().center());
+        if (index.isValid() && AView->indexWidget(index) == child)
+            open << index;
+    }
+    for (const QPersistentModelIndex& index : open)
+        CommitEditorAt(AView, index);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
@@ -653,6 +654,12 @@ private slots:
         frame->acExport()->trigger();
         QVERIFY(QFile::exists(target));
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 201 条记录！"));
+        // The return layout: the title, then each card in grid order.
+        const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(target);
+        QCOMPARE(sheet.LastRow(), 201);
+        QCOMPARE(sheet.Text(0, 0), QStringLiteral("锁号"));
+        QCOMPARE(sheet.Text(1, 0), QStringLiteral("1"));
+        QCOMPARE(sheet.Text(201, 0), QStringLiteral("201"));
         QVERIFY(frame->acExport()->isEnabled());
     }
 
