@@ -58,8 +58,9 @@ private:
 };
 
 // The grid delegate with the columns' editors. A pick-list cell offers the names of its items and
-// stores the chosen ordinal; a button cell shows its edit button on the current cell and opens its
-// picker by a click on the button, Enter or a double-click, wherever the column offers it.
+// stores the chosen ordinal (a drop-down one shows its button on every cell that takes a value and
+// opens its list by a click on it); a button cell shows its edit button on the current cell and
+// opens its picker by a click on the button, Enter or a double-click, wherever the column offers it.
 class TLumoGridEditorDelegate : public TLumoGridDelegate {
 public:
     explicit TLumoGridEditorDelegate(TLumoDBGrid* AGrid);
