@@ -334,7 +334,7 @@ void TLumoDBGrid::FitColumns() {
     if (!verticalScrollBar()->isVisible() && model()->rowCount() * RowHeight > viewport()->height())
         room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const QList<int> widths =
-        LumoGridColumnFit::FitWidths(*model(), fontMetrics(), FTitle->fontMetrics(), room, FFixedWidths, hidden);
+        LumoGridColumnFit::FitWidths(*model(), font(), FTitle->fontMetrics(), room, FFixedWidths, hidden);
     for (int column = 0; column < count; ++column)
         if (!hidden[column] && FTitle->sectionSize(column) != widths[column])
             FTitle->resizeSection(column, widths[column]);

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QFont>
 #include <QFontMetrics>
 #include <QRegularExpression>
 
@@ -19,25 +20,31 @@ bool LooksLikeDateTime(const QString& text) {
 }
 } // namespace
 
-int NaturalWidth(const QAbstractItemModel& model, int column, const QFontMetrics& cells, const QFontMetrics& titles) {
+int NaturalWidth(const QAbstractItemModel& model, int column, const QFont& cells, const QFontMetrics& titles) {
     int width =
         titles.horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + TitlePadding;
+    const QFontMetrics plain(cells);
     bool dateTime = false;
+    int dateTimeWidth = 0; // the date-time pattern in the widest font of the rows measured
     const int rows = qMin(model.rowCount(), SampledRows);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model.index(row, column);
         const QString text = LumoDisplayText(model.data(index, Qt::DisplayRole));
+        const QVariant font = model.data(index, Qt::FontRole);
+        // The delegate draws a cell in the font the row asks for, the grid's own elsewhere.
+        const QFontMetrics metrics = font.isValid() ? QFontMetrics(font.value<QFont>().resolve(cells)) : plain;
         dateTime = dateTime || model.data(index, Qt::EditRole).typeId() == QMetaType::QDateTime ||
                    LooksLikeDateTime(text);
-        width = qMax(width, cells.horizontalAdvance(text) + CellPadding);
+        dateTimeWidth = qMax(dateTimeWidth, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")));
+        width = qMax(width, metrics.horizontalAdvance(text) + CellPadding);
     }
     width = qMin(width, MaxNaturalWidth);
     if (dateTime)
-        width = qMax(width, cells.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + CellPadding);
+        width = qMax(width, dateTimeWidth + CellPadding);
     return qMax(width, MinColumnWidth);
 }
 
-QList<int> FitWidths(const QAbstractItemModel& model, const QFontMetrics& cells, const QFontMetrics& titles, int room,
+QList<int> FitWidths(const QAbstractItemModel& model, const QFont& cells, const QFontMetrics& titles, int room,
                      const QHash<int, int>& fixedWidths, const QList<bool>& hidden) {
     const int count = model.columnCount();
     QList<int> widths(count, 0);

@@ -4,10 +4,12 @@
 #include <QList>
 
 class QAbstractItemModel;
+class QFont;
 class QFontMetrics;
 
 // Column widths of a grid that fits its columns to its width: each column is as wide as its title
-// and the texts of its first rows need (a date-time column at least "yyyy-mm-dd hh:nn:ss"), never
+// and the texts of its first rows need, each in the font it is drawn in (a bold unread mail is
+// wider than a read one; a date-time column at least "yyyy-mm-dd hh:nn:ss" in its widest font), never
 // under 50 px; the columns the user sized keep their widths. When the natural widths leave room,
 // the other columns share it in proportion; when they do not, they keep their natural widths and
 // the grid scrolls sideways.
@@ -15,8 +17,8 @@ namespace LumoGridColumnFit {
 constexpr int MinColumnWidth = 50;
 constexpr int SampledRows = 50; // the rows a column is measured on: the first page a user sees
 
-int NaturalWidth(const QAbstractItemModel& model, int column, const QFontMetrics& cells, const QFontMetrics& titles);
+int NaturalWidth(const QAbstractItemModel& model, int column, const QFont& cells, const QFontMetrics& titles);
 // fixedWidths: column -> width the user gave it; hidden columns get 0.
-QList<int> FitWidths(const QAbstractItemModel& model, const QFontMetrics& cells, const QFontMetrics& titles, int room,
+QList<int> FitWidths(const QAbstractItemModel& model, const QFont& cells, const QFontMetrics& titles, int room,
                      const QHash<int, int>& fixedWidths, const QList<bool>& hidden);
 } // namespace LumoGridColumnFit

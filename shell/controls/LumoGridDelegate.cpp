@@ -3,12 +3,49 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoLocale.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QMouseEvent>
 #include <QPainter>
 
 TLumoGridDelegate::TLumoGridDelegate(TLumoDBGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
 
+namespace {
+
+// A check cell holds its box and nothing else.
+bool IsCheckCell(const QModelIndex& index) {
+    return index.data(Qt::CheckStateRole).isValid() && LumoDisplayText(index.data(Qt::DisplayRole)).isEmpty() &&
+           !index.data(Qt::DecorationRole).isValid();
+}
+
+// The box of a check cell, in the middle of the cell however wide its column is.
+QRect CheckRect(const QStyleOptionViewItem& option, const QWidget* widget) {
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget);
+    const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget);
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(width, height), option.rect);
+}
+
+} // namespace
+
 void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (IsCheckCell(index)) {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The cell's background and focus as the style draws them, then the box in the middle.
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        QStyleOptionViewItem box(cell);
+        box.rect = CheckRect(option, widget);
+        box.state &= ~QStyle::State_HasFocus;
+        box.state |= cell.checkState == Qt::Checked     ? QStyle::State_On
+                     : cell.checkState == Qt::Unchecked ? QStyle::State_Off
+                                                        : QStyle::State_NoChange;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        return;
+    }
     if (index.data(Qt::CheckStateRole).isValid() || index.data(Qt::DecorationRole).isValid())
         return QStyledItemDelegate::paint(painter, option, index);
 
@@ -32,7 +69,7 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!selected && foreground.canConvert<QBrush>())
         color = foreground.value<QBrush>().color();
     const QVariant fontData = index.data(Qt::FontRole);
-    const QFont font = fontData.isValid() ? fontData.value<QFont>() : option.font;
+    const QFont font = fontData.isValid() ? fontData.value<QFont>().resolve(option.font) : option.font;
     const QVariant alignData = index.data(Qt::TextAlignmentRole);
     const Qt::Alignment horizontal = alignData.isValid() ? Qt::Alignment(alignData.toInt()) & Qt::AlignHorizontal_Mask
                                                          : Qt::AlignLeft;
@@ -50,6 +87,19 @@ bool TLumoGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
                                     const QModelIndex& index) {
     if (FGrid->ReadOnly())
         return false;
+    const Qt::ItemFlags flags = model->flags(index);
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    if (mouse && IsCheckCell(index) && (flags & Qt::ItemIsUserCheckable) && (flags & Qt::ItemIsEnabled)) {
+        // The whole cell is the box's: a click anywhere in it ticks, as the box is drawn in its middle.
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() != Qt::LeftButton || !option.rect.contains(click->position().toPoint()))
+            return false;
+        if (event->type() != QEvent::MouseButtonRelease)
+            return true;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 

@@ -57,8 +57,37 @@ bool TLumoGridEditorDelegate::RunButton(const QModelIndex& AIndex) const {
     const TLumoCellEditor* editor = OfferedButton(AIndex);
     if (!editor)
         return false;
+    // The picker takes over the keyboard and reads the row: a value still open in a cell goes in
+    // first, and no editor is left open under the picker or after it.
+    LumoGridEditors::CommitOpenEditors(FGrid);
     editor->Click(AIndex.row());
     return true;
+}
+
+const TLumoCellEditor* TLumoGridEditorDelegate::ShownDropDown(const QModelIndex& AIndex) const {
+    const TLumoCellEditor* editor = AIndex.isValid() ? EditorOf(AIndex) : nullptr;
+    if (!editor || editor->Kind != TLumoCellEditor::cePickList || !editor->AlwaysShowButton)
+        return nullptr;
+    // A locked form's cells take nothing: its lists offer no button either.
+    return !FGrid->ReadOnly() && (AIndex.flags() & Qt::ItemIsEditable) ? editor : nullptr;
+}
+
+void TLumoGridEditorDelegate::OpenDropDown(const QModelIndex& AIndex) {
+    // After the click that asked for it has been handled: the view is not opening an editor
+    // from inside its own mouse handling.
+    const QPersistentModelIndex cell(AIndex);
+    QMetaObject::invokeMethod(
+        this,
+        [this, cell] {
+            if (!cell.isValid() || !ShownDropDown(cell))
+                return;
+            FGrid->setCurrentIndex(cell);
+            if (!FGrid->indexWidget(cell))
+                FGrid->edit(cell);
+            if (auto* combo = qobject_cast<QComboBox*>(FGrid->indexWidget(cell)))
+                combo->showPopup();
+        },
+        Qt::QueuedConnection);
 }
 
 void TLumoGridEditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -70,6 +99,17 @@ void TLumoGridEditorDelegate::paint(QPainter* painter, const QStyleOptionViewIte
             painter->fillRect(option.rect, background);
     }
     TLumoGridDelegate::paint(painter, option, index);
+    if (ShownDropDown(index) && !FGrid->indexWidget(index)) {
+        QStyleOptionButton button;
+        button.initFrom(FGrid);
+        button.rect = ButtonRect(option.rect);
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        QStyle* style = FGrid->style();
+        style->drawControl(QStyle::CE_PushButton, &button, painter, FGrid);
+        button.rect = button.rect.adjusted(4, 6, -4, -6);
+        style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &button, painter, FGrid);
+        return;
+    }
     if (FGrid->currentIndex() != index || !OfferedButton(index))
         return;
     QStyleOptionButton button;
@@ -96,6 +136,14 @@ QWidget* TLumoGridEditorDelegate::createEditor(QWidget* parent, const QStyleOpti
         auto* combo = new QComboBox(parent);
         for (const auto& [name, ordinal] : editor->Items)
             combo->addItem(name, ordinal);
+        if (editor->AlwaysShowButton) {
+            // The item clicked in the list is the choice: stored and the cell closed at once.
+            auto* self = const_cast<TLumoGridEditorDelegate*>(this);
+            LumoConnect(combo, &QComboBox::activated, self, [self, combo] {
+                emit self->commitData(combo);
+                emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
+            });
+        }
         return combo;
     }
     default:
@@ -135,6 +183,13 @@ void TLumoGridEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
 
 bool TLumoGridEditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease && ShownDropDown(index)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && ButtonRect(option.rect).contains(mouse->position().toPoint())) {
+            OpenDropDown(index);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && OfferedButton(index)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && FGrid->currentIndex() == index &&
@@ -159,19 +214,30 @@ namespace LumoGridEditors {
 
 namespace {
 
-void CommitOpenEditor(QAbstractItemView* AView) {
-    const QModelIndex current = AView->currentIndex();
-    if (!current.isValid())
-        return;
-    // The grids keep no persistent editors: a widget on the current cell is the open editor.
-    QPointer<QWidget> editor = AView->indexWidget(current);
-    QAbstractItemDelegate* delegate = AView->itemDelegateForIndex(current);
+void CommitEditorAt(QAbstractItemView* AView, const QModelIndex& AIndex) {
+    // The grids keep no persistent editors: a widget on a cell is its open editor.
+    QPointer<QWidget> editor = AIndex.isValid() ? AView->indexWidget(AIndex) : nullptr;
+    QAbstractItemDelegate* delegate = editor ? AView->itemDelegateForIndex(AIndex) : nullptr;
     if (!editor || !delegate)
         return;
     // The view's own commit and close, as when the editor loses the focus.
     emit delegate->commitData(editor);
     if (editor)
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void CommitOpenEditor(QAbstractItemView* AView) {
+    CommitEditorAt(AView, AView->currentIndex());
+    // An editor the current cell moved away from without closing it (the focus elsewhere, as
+    // under a picker) sits on another cell: the editors are the viewport's own children.
+    QList<QPersistentModelIndex> open;
+    for (QWidget* child : AView->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QModelIndex index = AView->indexAt(child->geometry().center());
+        if (index.isValid() && AView->indexWidget(index) == child)
+            open << index;
+    }
+    for (const QPersistentModelIndex& index : open)
+        CommitEditorAt(AView, index);
 }
 
 } // namespace

@@ -28,11 +28,19 @@ struct TLumoCellEditor {
     std::function<bool(int ARow)> Offered;
     // The cell's background (invalid: the grid's own).
     std::function<QColor(const QModelIndex&)> Background;
+    // A pick list whose drop-down button shows on every cell the user may edit, not only once its
+    // editor is open; a click on it opens the list, a click on an item stores it.
+    bool AlwaysShowButton = false;
 
     static TLumoCellEditor Date() { return WithKind(ceDate); }
     static TLumoCellEditor PickList(QList<std::pair<QString, int>> AItems) {
         TLumoCellEditor editor = WithKind(cePickList);
         editor.Items = std::move(AItems);
+        return editor;
+    }
+    static TLumoCellEditor DropDown(QList<std::pair<QString, int>> AItems) {
+        TLumoCellEditor editor = PickList(std::move(AItems));
+        editor.AlwaysShowButton = true;
         return editor;
     }
     static TLumoCellEditor Button(std::function<void(int ARow)> AClick) {
@@ -50,8 +58,9 @@ private:
 };
 
 // The grid delegate with the columns' editors. A pick-list cell offers the names of its items and
-// stores the chosen ordinal; a button cell shows its edit button on the current cell and opens its
-// picker by a click on the button, Enter or a double-click, wherever the column offers it.
+// stores the chosen ordinal (a drop-down one shows its button on every cell that takes a value and
+// opens its list by a click on it); a button cell shows its edit button on the current cell and
+// opens its picker by a click on the button, Enter or a double-click, wherever the column offers it.
 class TLumoGridEditorDelegate : public TLumoGridDelegate {
 public:
     explicit TLumoGridEditorDelegate(TLumoDBGrid* AGrid);
@@ -77,6 +86,9 @@ private:
     // The cell's button editor where its column offers the button on that row, else null.
     const TLumoCellEditor* OfferedButton(const QModelIndex& AIndex) const;
     bool RunButton(const QModelIndex& AIndex) const;
+    // The cell's drop-down editor where its button is always shown and the cell takes a value now.
+    const TLumoCellEditor* ShownDropDown(const QModelIndex& AIndex) const;
+    void OpenDropDown(const QModelIndex& AIndex);
 
     TLumoDBGrid* FGrid;
     QHash<int, TLumoCellEditor> FEditors;

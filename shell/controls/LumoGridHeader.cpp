@@ -50,7 +50,9 @@ void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
     }
     const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
                                  : QString();
-    painter->setPen(palette().color(QPalette::WindowText));
+    // The titles name the columns whether or not the grid takes input yet: a lines grid waits
+    // disabled for its first line and still reads as the grid the lines go into.
+    painter->setPen(palette().color(QPalette::Active, QPalette::WindowText));
     const QRect textRect = rect.adjusted(4, 0, -4, 0);
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
                       painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));

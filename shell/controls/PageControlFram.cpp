@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -59,8 +60,17 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     auto* pnlClient = new QWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
     outer->addWidget(pnlClient);
-    auto* row = new QHBoxLayout(pnlClient);
-    row->setContentsMargins(4, 2, 4, 2);
+    // One row while the bar is wide enough; in a narrow host the page size goes on a second row
+    // (PlaceCountPerPage), so no text of the bar is cut.
+    auto* rows = new QVBoxLayout(pnlClient);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    FTopRow = row;
+    rows->addLayout(row);
+    FBottomRow = new QHBoxLayout;
+    FBottomRow->addStretch(1);
+    rows->addLayout(FBottomRow);
     row->addStretch(1);
     AddButton(pnlClient, row, "btnFirst", FacFirst);
     AddButton(pnlClient, row, "btnPreviousPage", FacPrevious);
@@ -74,21 +84,65 @@ TPageControlFrame::TPageControlFrame(QWidget* owner, TBaseFrameContext* context)
     FlbPage2 = AddLabel(pnlClient, row, "lbPage2", QString());
     AddButton(pnlClient, row, "btnNextPage", FacNextPage);
     AddButton(pnlClient, row, "btnLastPage", FacLastPage);
-    AddLabel(pnlClient, row, "lblPage3", QStringLiteral("每页"));
-    FcbCountPerPage = new QComboBox(pnlClient);
+    FpnlCountPerPage = new QWidget(pnlClient);
+    FpnlCountPerPage->setObjectName(QStringLiteral("pnlCountPerPage"));
+    row->addWidget(FpnlCountPerPage);
+    auto* countRow = new QHBoxLayout(FpnlCountPerPage);
+    countRow->setContentsMargins(0, 0, 0, 0);
+    AddLabel(FpnlCountPerPage, countRow, "lblPage3", QStringLiteral("每页"));
+    FcbCountPerPage = new QComboBox(FpnlCountPerPage);
     FcbCountPerPage->setObjectName(QStringLiteral("cbCountPerPage"));
     FcbCountPerPage->addItems(
         {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100")});
     FcbCountPerPage->setCurrentIndex(-1);
     FcbCountPerPage->setPlaceholderText(QStringLiteral("20")); // what an unchosen size means
-    row->addWidget(FcbCountPerPage);
+    countRow->addWidget(FcbCountPerPage);
     // Not through acFirst: that action is disabled on page 1, where a new size must re-query too.
     LumoConnect(FcbCountPerPage, &QComboBox::activated, this, [this] {
         First();
         RefreshDisplay();
     });
-    AddLabel(pnlClient, row, "lblPage4", QStringLiteral("条"));
+    AddLabel(FpnlCountPerPage, countRow, "lblPage4", QStringLiteral("条"));
     RefreshDisplay();
+}
+
+int TPageControlFrame::OneRowWidth() const {
+    // From the widgets' own hints: the row's cached hint lags behind a label's new text.
+    int width = FpnlCountPerPage->sizeHint().width();
+    int items = 1;
+    for (int i = 0; i < FTopRow->count(); ++i) {
+        const QWidget* widget = FTopRow->itemAt(i)->widget();
+        if (widget && widget != FpnlCountPerPage && !widget->isHidden()) {
+            width += qMax(widget->sizeHint().width(), widget->minimumWidth());
+            ++items;
+        }
+    }
+    return width + (items - 1) * qMax(0, FTopRow->spacing()) + 8; // the rows' margins, 4 on each side
+}
+
+void TPageControlFrame::PlaceCountPerPage() {
+    const bool wrap = width() < OneRowWidth();
+    if (wrap == FCountPerPageWrapped)
+        return;
+    FCountPerPageWrapped = wrap;
+    if (wrap)
+        FBottomRow->addWidget(FpnlCountPerPage);
+    else
+        FTopRow->addWidget(FpnlCountPerPage);
+    updateGeometry();
+}
+
+void TPageControlFrame::resizeEvent(QResizeEvent* event) {
+    TBaseFrame::resizeEvent(event);
+    PlaceCountPerPage();
+}
+
+QSize TPageControlFrame::minimumSizeHint() const {
+    // As narrow as the first row alone: a narrower host puts the page size underneath.
+    QSize size = TBaseFrame::minimumSizeHint();
+    if (!FCountPerPageWrapped)
+        size.setWidth(size.width() - FTopRow->spacing() - FpnlCountPerPage->sizeHint().width());
+    return size;
 }
 
 QAction* TPageControlFrame::AddAction(const char* name, const QString& text, void (TPageControlFrame::*run)()) {
@@ -137,6 +191,7 @@ void TPageControlFrame::RefreshDisplay() {
                    .arg(FCurrentPage));
     FedtPageIndex->setText(QString::number(FCurrentPage));
     FlbPage2->setText(QStringLiteral("页，共 %1 页 %2 条").arg(pages).arg(FRecordCount));
+    PlaceCountPerPage(); // a longer count may no longer fit one row
     UpdateActions();
 }
 

@@ -10,6 +10,7 @@ class QAbstractItemView;
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -52,14 +53,20 @@ public:
     QLineEdit* edtPageIndex() const { return FedtPageIndex; }
     QComboBox* cbCountPerPage() const { return FcbCountPerPage; }
     QLabel* lbPage2() const { return FlbPage2; }
+    QSize minimumSizeHint() const override;
 
 protected:
     TPageControlFrame(QWidget* owner, TBaseFrameContext* context);
     void InitUI() override;
     void DoUpdateUI() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RefreshDisplay();
+    // The width the bar needs to show everything on one row.
+    int OneRowWidth() const;
+    // The page size on the first row when it fits there, else on the second.
+    void PlaceCountPerPage();
     void UpdateActions();
     void Fire(int pageIndex, TPageActionType pageType);
     void First();
@@ -83,6 +90,10 @@ private:
     QLineEdit* FedtPageIndex;
     QComboBox* FcbCountPerPage;
     QLabel* FlbPage2;
+    QWidget* FpnlCountPerPage;
+    QHBoxLayout* FTopRow;
+    QHBoxLayout* FBottomRow;
+    bool FCountPerPageWrapped = false;
     TLumoImageList* FilMain;
 };
 

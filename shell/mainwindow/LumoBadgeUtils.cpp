@@ -15,12 +15,29 @@ TLumoBadgeImage::~TLumoBadgeImage() { RestoreBadge(); }
 
 QString TLumoBadgeImage::BadgeText(int count) { return count < 100 ? QString::number(count) : QStringLiteral(">99"); }
 
+namespace {
+// The size the badge's box was made for: 30 x 14 at (32, 2) on 64 px icons.
+constexpr int kFullSizeIcon = 62;
+
+bool IsSmallIcon(const QSize& imageSize) { return imageSize.width() < kFullSizeIcon; }
+} // namespace
+
 QRect TLumoBadgeImage::BadgeRect(const QSize& imageSize) {
-    // The box is 30 x 14 at (32, 2) on the 64 px icons it was made for; on smaller icons it
-    // keeps its size and moves left so that it stays inside the picture.
-    const int width = std::min(30, imageSize.width());
-    const int x = imageSize.width() >= 62 ? 32 : std::max(0, imageSize.width() - width);
-    return QRect(x, 2, width, 14);
+    if (!IsSmallIcon(imageSize))
+        return QRect(32, 2, 30, 14);
+    // On a small icon a box of that size would hide the top of the picture: the box takes the
+    // top-right corner only, and the picture moves aside (PictureRect).
+    const int width = std::max(1, imageSize.width() / 2);
+    const int height = std::max(1, imageSize.height() * 11 / 32);
+    return QRect(imageSize.width() - width, 0, width, height);
+}
+
+QRect TLumoBadgeImage::PictureRect(const QSize& imageSize) {
+    if (!IsSmallIcon(imageSize))
+        return QRect(QPoint(0, 0), imageSize);
+    // Drawn smaller in the bottom-left corner, the whole picture stays in sight beside the box.
+    const QSize size = imageSize * 11 / 16;
+    return QRect(QPoint(0, imageSize.height() - size.height()), size);
 }
 
 void TLumoBadgeImage::ReplaceBadge(int imageIndex, int count) {
@@ -36,11 +53,12 @@ void TLumoBadgeImage::ReplaceBadge(int imageIndex, int count) {
     QImage bitmap(FImageList->ImageSize(), QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(Qt::transparent);
     QPainter p(&bitmap);
-    p.drawPixmap(0, 0, plain);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(PictureRect(bitmap.size()), plain);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF box = BadgeRect(bitmap.size());
-    const qreal r = std::round(16 / 2.5);
+    const qreal r = std::min(std::round(16 / 2.5), std::min(box.width(), box.height()) / 2);
     QPainterPath path;
     path.arcMoveTo(box.left(), box.top(), 2 * r, 2 * r, 180);
     path.arcTo(box.left(), box.top(), 2 * r, 2 * r, 180, -90);
@@ -50,7 +68,10 @@ void TLumoBadgeImage::ReplaceBadge(int imageIndex, int count) {
     path.closeSubpath();
     p.fillPath(path, QColor(255, 0, 0));
     QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
+    if (IsSmallIcon(bitmap.size()))
+        font.setPixelSize(std::max(6, int(box.height()) - 2));
+    else
+        font.setPointSize(8);
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(box, Qt::AlignCenter, BadgeText(count));

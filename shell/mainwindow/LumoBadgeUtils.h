@@ -26,6 +26,9 @@ public:
     static QString BadgeText(int count);
     // Where the badge goes on a picture of that size: the top-right corner.
     static QRect BadgeRect(const QSize& imageSize);
+    // Where the plain picture is drawn under the badge: the whole icon, or on icons smaller than
+    // the badge was made for, a smaller copy beside the badge's box.
+    static QRect PictureRect(const QSize& imageSize);
 
     int SaveIndex() const { return FSaveIndex; }
     int SaveBadgeNum() const { return FSaveBadgeNum; }

@@ -301,7 +301,7 @@ void TReturnCardApplyFrame::FillCardStatePickList() {
         FCardStateKeyList << QString::number(int(state));
         items.append({FCardStatePickList.last(), int(state)});
     }
-    FLines.Editors->SetColumnEditor(colCardState, TLumoCellEditor::PickList(items));
+    FLines.Editors->SetColumnEditor(colCardState, TLumoCellEditor::DropDown(items));
 }
 
 bool TReturnCardApplyFrame::LoadApply() {

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -56,6 +58,70 @@ inline bool EnterIntoCell(QTableView* AGrid, int ARow, int AColumn, const QStrin
         return false;
     QTest::keyClick(editor, Qt::Key_Return);
     return QTest::qWaitFor([AGrid] { return !Editing(AGrid); });
+}
+
+// A click on the point of the grid's viewport, received by whatever lies on top there (the
+// frozen check column covers the grid's own first column).
+inline bool ClickAt(QTableView* AGrid, const QPoint& AViewportPoint) {
+    QWidget* window = AGrid->window();
+    const QPoint inWindow = AGrid->viewport()->mapTo(window, AViewportPoint);
+    QWidget* target = window->childAt(inWindow);
+    if (!target)
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, inWindow));
+    return true;
+}
+
+// A click on the drop-down button at the right end of the cell, then a click on the item of the
+// list that opened; waits until the grid has stored the choice and closed the cell.
+inline bool ChooseInDropDown(QTableView* AGrid, int ARow, int AColumn, const QString& AItem) {
+    const QModelIndex index = AGrid->model()->index(ARow, AColumn);
+    AGrid->scrollTo(index);
+    const QRect cell = AGrid->visualRect(index);
+    if (!ClickAt(AGrid, QPoint(cell.right() - 6, cell.center().y())))
+        return false;
+    QComboBox* combo = nullptr;
+    if (!QTest::qWaitFor([&] {
+            combo = qobject_cast<QComboBox*>(AGrid->indexWidget(index));
+            return combo && combo->view()->isVisible();
+        }))
+        return false;
+    const int item = combo->findText(AItem);
+    if (item < 0)
+        return false;
+    QAbstractItemView* list = combo->view();
+    const QRect itemRect = list->visualRect(list->model()->index(item, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, itemRect.center());
+    return QTest::qWaitFor([AGrid, index] { return !AGrid->indexWidget(index); });
+}
+
+// A click on the middle of the column's title where the user sees it (the frozen check column's
+// title lies over the grid's own).
+inline bool ClickTitle(QTableView* AGrid, int AColumn) {
+    QHeaderView* title = AGrid->horizontalHeader();
+    const QPoint centre(title->sectionViewportPosition(AColumn) + title->sectionSize(AColumn) / 2, title->height() / 2);
+    QWidget* window = AGrid->window();
+    const QPoint inWindow = title->viewport()->mapTo(window, centre);
+    QWidget* target = window->childAt(inWindow);
+    if (!target)
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, inWindow));
+    return true;
+}
+
+// A click in the middle of the cell of the row.
+inline bool ClickCellCentre(QTableView* AGrid, int ARow, int AColumn) {
+    const QModelIndex index = AGrid->model()->index(ARow, AColumn);
+    AGrid->scrollTo(index);
+    return ClickAt(AGrid, AGrid->visualRect(index).center());
+}
+
+// A click on the cell, then on the "…" button it shows at its right end as the current cell.
+inline bool ClickCellButton(QTableView* AGrid, int ARow, int AColumn) {
+    if (!ClickCellCentre(AGrid, ARow, AColumn))
+        return false;
+    const QRect cell = AGrid->visualRect(AGrid->model()->index(ARow, AColumn));
+    return ClickAt(AGrid, QPoint(cell.right() - 6, cell.center().y()));
 }
 
 inline QToolButton* Button(QWidget* AFrame, const char* AName) {

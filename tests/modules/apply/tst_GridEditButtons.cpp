@@ -308,6 +308,48 @@ private slots:
         frame.reset();
         delete list;
     }
+
+    // A value left open in a cell editor when the user opens a line's picker goes into the line:
+    // no editor stays open under the picker, nor after it closes, nor after 提交.
+    void openEditorIsCommittedWhenAPickerOpens() {
+        TOpened opened = Open(csCardNewProducts);
+        QVERIFY(opened.Frame);
+        auto* frame = static_cast<TCardApplyFrame*>(opened.Frame.get());
+        QTableView* grid = opened.Grid;
+        const int remark = frame->mtCardApply()->FieldByName(QStringLiteral("remark"));
+        const int count = frame->mtCardApply()->FieldByName(QStringLiteral("card_count"));
+        auto openEditors = [grid] {
+            int open = 0;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                for (int column = 0; column < grid->model()->columnCount(); ++column)
+                    open += grid->indexWidget(grid->model()->index(row, column)) ? 1 : 0;
+            return open;
+        };
+        QVERIFY(LineGridInput::TypeIntoCell(grid, 0, remark, QStringLiteral("急用")));
+        QCOMPARE(openEditors(), 1);
+        int openUnderPicker = -1;
+        {
+            const auto previous = TModalFrame::SetShownHook([&](TModalFrame* overlay) {
+                openUnderPicker = openEditors();
+                GetFormService()->LeaveModalFrame(overlay->Frame(), mrCancel);
+            });
+            QVERIFY(LineGridInput::ClickCellButton(grid, 0, opened.Column));
+            TModalFrame::SetShownHook(previous);
+        }
+        QCOMPARE(openUnderPicker, 0);
+        QCOMPARE(openEditors(), 0);
+        QCOMPARE(frame->mtCardApply()->AsString(0, remark), QStringLiteral("急用"));
+        // The same with the count typed and the picker opened from the keyboard.
+        QVERIFY(LineGridInput::TypeIntoCell(grid, 0, count, QStringLiteral("3")));
+        QVERIFY(LineGridInput::ClickCellCentre(grid, 0, opened.Column));
+        {
+            TOverlayCount overlays;
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCOMPARE(overlays.Count(), 1);
+        }
+        QCOMPARE(openEditors(), 0);
+        QCOMPARE(frame->mtCardApply()->AsInteger(0, count), 3);
+    }
 };
 
 QTEST_MAIN(TestGridEditButtons)

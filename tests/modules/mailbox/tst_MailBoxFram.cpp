@@ -12,7 +12,9 @@
 #include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/BoundaryCapture.h"
+#include "tests/support/GridTexts.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAbstractButton>
@@ -341,8 +343,15 @@ private slots:
         auto frame = Open<TMailDraftBoxFrame>();
         platform::TMemTableEh* mails = frame->mtMail();
         const int selected = mails->FieldByName(QStringLiteral("selected"));
-        mails->SetBoolean(0, selected, true);
-        mails->SetBoolean(2, selected, true);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        // A click in the middle of a wide check cell ticks its row, a second one unticks it.
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgMail(), 0, selected));
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgMail(), 1, selected));
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgMail(), 2, selected));
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgMail(), 1, selected));
+        QVERIFY(mails->AsBoolean(0, selected));
+        QVERIFY(!mails->AsBoolean(1, selected));
+        QVERIFY(mails->AsBoolean(2, selected));
         const int searches = int(FServer->To("mail/search").size());
         {
             TLumoPromptScript prompts({IDNO});
@@ -357,8 +366,7 @@ private slots:
         QCOMPARE(prompts.Messages().last(), QStringLiteral("删除成功"));
         QCOMPARE(int(FServer->To("mail/search").size()), searches + 1);
         // The title box ticks every row of the page.
-        frame->dgMail()->SetChecked(true);
-        emit frame->dgMail()->TitleBtnClick(selected);
+        QVERIFY(LineGridInput::ClickTitle(frame->dgMail(), selected));
         for (int row = 0; row < mails->RecordCount(); ++row)
             QVERIFY(mails->AsBoolean(row, selected));
     }
@@ -477,6 +485,38 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, shown);
         QCOMPARE(TLumoMailDisplayModel::NextApproversText(names, state), shown);
+    }
+
+    // Every value of the page shows whole: the new form numbers and the times of unread mails,
+    // drawn in bold, included.
+    void everyValueOfThePageShowsWhole_data() {
+        QTest::addColumn<int>("box");
+        QTest::newRow("收件箱") << int(mtInBox);
+        QTest::newRow("原稿箱") << int(mtOriginalBox);
+        QTest::newRow("通知箱") << int(mtNotificationBox);
+    }
+    void everyValueOfThePageShowsWhole() {
+        QFETCH(int, box);
+        ordered_json mails = ordered_json::array();
+        for (int i = 1; i <= 12; ++i) {
+            ordered_json mail = Mail(std::to_string(i), 10, 0, i % 3 == 0);
+            mail["Code"] = "ZH-20261217-" + std::string(i < 10 ? "000" : "00") + std::to_string(i);
+            mail["Topic"] = "会话用户@总部（研发部）@账号交接申请";
+            mail["CreateTime"] = "2026-12-17 10:0" + std::to_string(i % 10) + ":00";
+            mails.push_back(mail);
+        }
+        FServer->SetMails(mails);
+        auto frame = OpenBox(box);
+        frame->window()->resize(1024, 700);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        frame->window()->resize(1024, 700);
+        QTest::mouseClick(frame->findChild<QAbstractButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->mtMail()->RecordCount(), 12, 20000);
+        const QModelIndex firstCode =
+            frame->dgMail()->model()->index(0, frame->mtMail()->FieldByName(QStringLiteral("code")));
+        QVERIFY(firstCode.data(Qt::FontRole).value<QFont>().bold());
+        const QStringList cut = GridTexts::CutCells(frame->dgMail());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void gridShowsStatesAndUnreadBold() {

@@ -6,6 +6,7 @@
 #include "modules/query/CardQueryGrid.h"
 #include "modules/query/LumoQueryFrameUtils.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
@@ -472,6 +473,18 @@ private slots:
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 2 条记录！"));
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
         QVERIFY(FFrame->acExport()->isEnabled());
+        // One row as the card layout writes it: the card's values under the titles, names for codes.
+        const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(file);
+        QCOMPARE(sheet.LastRow(), 2);
+        QStringList titles, second;
+        for (int column = 0; column <= 4; ++column) {
+            titles << sheet.Text(0, column);
+            second << sheet.Text(2, column);
+        }
+        QCOMPARE(titles, (QStringList{"锁号", "锁状态", "锁用途", "锁类型", "归属地区"}));
+        QCOMPARE(second, (QStringList{"13", DeviceStateTypeNames()[dstInit], DeviceUseNames()[gduGeneric],
+                                      DeviceTypeNames()[gdtLocal], "海外"}));
+        QCOMPARE(sheet.Text(1, 6), QStringLiteral("张三"));
     }
 };
 

@@ -40,7 +40,14 @@ private slots:
         prompts.AddFileName(fileName);
         frame->acExport()->trigger();
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 16 条记录！"));
-        QCOMPARE(platform::XlsxReader::ReadFirstSheet(fileName).LastRow(), 16);
+        const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(fileName);
+        QCOMPARE(sheet.LastRow(), 16);
+        // A row of the details layout: a form of the kind asked for, with its applicant.
+        QCOMPARE(sheet.Text(0, 0), QStringLiteral("表单编号"));
+        QVERIFY2(sheet.Text(1, 0).startsWith(QStringLiteral("CP-")), qPrintable(sheet.Text(1, 0)));
+        QCOMPARE(sheet.Text(0, 1), QStringLiteral("表单类型"));
+        QVERIFY(!sheet.Text(1, 1).isEmpty()); // the server's own text for the kind, as it stands
+        QVERIFY(!sheet.Text(1, 6).isEmpty());
     }
 
     void deletedTwice() {

@@ -7,10 +7,13 @@
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/settings/Config.h"
 #include "shell/app/LumoApplication.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "shell/mainwindow/ModuleFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/GridTexts.h"
 #include "tests/support/OffscreenScreens.h"
 #include "tests/support/forms/ModalScript.h"
 
@@ -20,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
@@ -101,9 +106,24 @@ private slots:
         FSession.reset();
     }
 
-    void inbox() {
-        Open(QStringLiteral("稿件箱"), QStringLiteral("收件箱"));
-        Save(WindowPicture(FForm), QStringLiteral("inbox-1024x768.png"));
+    // Each box as its first page shows: every value of every column whole.
+    void boxes_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("收件箱") << QStringLiteral("收件箱") << QStringLiteral("inbox-1024x768.png");
+        QTest::newRow("原稿箱") << QStringLiteral("原稿箱") << QStringLiteral("original-box-1024x768.png");
+        QTest::newRow("通知箱") << QStringLiteral("通知箱") << QStringLiteral("notification-box-1024x768.png");
+    }
+    void boxes() {
+        QFETCH(QString, box);
+        QFETCH(QString, file);
+        Open(QStringLiteral("稿件箱"), box);
+        auto* grid = FForm->MainFrame()->ActiveFrame()->findChild<TLumoDBGrid*>();
+        QVERIFY(grid && grid->isVisible());
+        QTest::qWait(50);
+        Save(WindowPicture(FForm), file);
+        const QStringList cut = GridTexts::CutCells(grid);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void cardApplication() {
@@ -112,6 +132,50 @@ private slots:
             if (edit->isVisible())
                 CheckDateFieldWideEnough(edit);
         Save(WindowPicture(FForm), QStringLiteral("card-application-1024x768.png"));
+        // Before its first line the lines grid's titles read as those of a grid that takes lines.
+        auto* grid = FForm->MainFrame()->ActiveFrame()->findChild<TLumoDBGrid*>();
+        QVERIFY(grid && grid->isVisible() && grid->model()->rowCount() == 0);
+        const QImage titles = grid->horizontalHeader()->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < titles.height(); ++y)
+            for (int x = 0; x < titles.width(); ++x)
+                darkest = qMin(darkest, qGray(titles.pixel(x, y)));
+        const int text = qGray(grid->palette().color(QPalette::Active, QPalette::WindowText).rgb());
+        QVERIFY2(darkest <= text + 40, qPrintable(QStringLiteral("the darkest title pixel is %1").arg(darkest)));
+    }
+
+    // The product picker as it opens: the pager's texts whole, every value of its lists whole.
+    void productPicker() {
+        bool shown = false;
+        TModalScript overlays({[&](TBaseFrame* frame) {
+            auto* picker = qobject_cast<TProductSelectFrame*>(frame);
+            QVERIFY(picker);
+            auto* grid = picker->findChild<TLumoDBGrid*>(QStringLiteral("dgProduct"));
+            QVERIFY(grid);
+            QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() > 0, 20000);
+            QTest::qWait(50);
+            Save(WindowPicture(FForm), QStringLiteral("product-picker-1024x768.png"));
+            auto* pager = picker->findChild<TPageControlFrame*>();
+            QVERIFY(pager && pager->isVisible());
+            for (QLabel* label : pager->findChildren<QLabel*>()) {
+                const int needed = label->fontMetrics().horizontalAdvance(label->text());
+                QVERIFY2(label->contentsRect().width() >= needed,
+                         qPrintable(QStringLiteral("%1: %2 px for %3 px of \"%4\"")
+                                        .arg(label->objectName())
+                                        .arg(label->contentsRect().width())
+                                        .arg(needed)
+                                        .arg(label->text())));
+                QVERIFY(pager->rect().contains(QRect(label->mapTo(pager, QPoint(0, 0)), label->size())));
+            }
+            const QStringList cut = GridTexts::CutCells(grid);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            shown = true;
+            GetFormService()->LeaveModalFrame(frame, mrCancel);
+        }});
+        QList<TLumoProductInfo> picked;
+        const platform::TDateTime today = platform::TDateTime::Today();
+        TProductSelectFrame::Execute({}, picked, today, platform::TDateTime(today.Value() + 365), ltLocal);
+        QVERIFY(shown);
     }
 
     void productPickerWithItsCalendarOpen() {

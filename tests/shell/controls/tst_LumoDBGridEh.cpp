@@ -243,6 +243,52 @@ private slots:
         QVERIFY(!frozen->isVisible()); // the empty text is not covered
     }
 
+    // The box of a check cell sits in the middle of its cell, and a click anywhere in the cell,
+    // its middle included, ticks the row; a second click unticks it.
+    void checkBoxSitsInTheMiddleOfItsCell_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the check column's own width") << 0;
+        QTest::newRow("a wide check column") << 120;
+    }
+    void checkBoxSitsInTheMiddleOfItsCell() {
+        QFETCH(int, width);
+        TShownGrid shown(3);
+        TLumoDBGrid& grid = shown.Grid;
+        grid.SetShowChecked(true);
+        if (width > 0)
+            DragTitleBorder(grid, 0, width - grid.columnWidth(0));
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView* frozen = grid.FrozenView();
+        QTRY_VERIFY(frozen && frozen->isVisible() && frozen->columnWidth(0) == grid.columnWidth(0));
+        QVERIFY(width == 0 || grid.columnWidth(0) >= width - 2);
+        const QRect cell = frozen->visualRect(grid.model()->index(1, 0));
+        const QImage image = frozen->viewport()->grab(cell).toImage();
+        const QRgb background = image.pixel(0, 0);
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background)
+                    drawn |= QRect(x, y, 1, 1);
+        QVERIFY(!drawn.isEmpty());
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        QVERIFY2(qAbs(drawn.center().x() - middle.x()) <= 2 && qAbs(drawn.center().y() - middle.y()) <= 2,
+                 qPrintable(QStringLiteral("box at %1,%2 %3x%4 in a cell of %5x%6")
+                                .arg(drawn.x())
+                                .arg(drawn.y())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(image.width())
+                                .arg(image.height())));
+        for (const QPoint click : {cell.center(), cell.topLeft() + QPoint(3, cell.height() / 2),
+                                   cell.topRight() + QPoint(-3, cell.height() / 2)}) {
+            QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, click);
+            QVERIFY(shown.Table->AsBoolean(1, 0));
+            QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, click);
+            QVERIFY(!shown.Table->AsBoolean(1, 0));
+        }
+        QVERIFY(!shown.Table->AsBoolean(0, 0) && !shown.Table->AsBoolean(2, 0));
+    }
+
     // Below the last row the grid shows its empty background, under the check column too.
     void checkColumnDrawsNothingBelowTheLastRow_data() {
         QTest::addColumn<int>("rows");

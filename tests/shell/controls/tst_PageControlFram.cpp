@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -220,6 +221,56 @@ private slots:
                                  "btnPreviousPage", "btnNextPage", "btnLastPage", "edtPageIndex", "cbCountPerPage",
                                  "lbPage1", "lbPage2", "lblPage3", "lblPage4", "pnlClient", "ilMain"})
             QVERIFY2(FPager->findChild<QObject*>(name), name);
+    }
+
+    // However narrow its host, the bar shows every text whole: the page size moves to a second
+    // row when one row does not fit, and back when it does.
+    void narrowBarShowsEveryTextWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("wide") << 700 << true;
+        QTest::newRow("a picker's half") << 330 << false;
+    }
+    void narrowBarShowsEveryTextWhole() {
+        QFETCH(int, width);
+        QFETCH(bool, oneRow);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        Make(235, 1);
+        FPager->setParent(&host);
+        // The pager is the test's: out of the host before the host goes, however the test ends.
+        const std::unique_ptr<QWidget, void (*)(QWidget*)> unparent(FPager.get(),
+                                                                    [](QWidget* pager) { pager->setParent(nullptr); });
+        layout->addWidget(FPager.get());
+        host.resize(width, 80);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(FPager->lbPage2()->text(), QStringLiteral("页，共 12 页 235 条"));
+        // What a person reads once the bar has settled: the first label cut or outside the bar.
+        auto cutLabel = [this] {
+            for (QLabel* label : FPager->findChildren<QLabel*>()) {
+                const int needed = label->fontMetrics().horizontalAdvance(label->text());
+                const QRect inBar(label->mapTo(FPager.get(), QPoint(0, 0)), label->size());
+                if (label->contentsRect().width() < needed || !FPager->rect().contains(inBar))
+                    return QStringLiteral("%1: %2 px for %3").arg(label->text()).arg(label->width()).arg(needed);
+            }
+            return QString();
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            QTRY_VERIFY(FPager->width() == host.width());
+            QTRY_COMPARE(cutLabel(), QString());
+            auto sizeOnPageRow = [this] {
+                const int pageRow = FPager->lbPage2()->mapTo(FPager.get(), QPoint(0, 0)).y();
+                const int sizeRow = FPager->cbCountPerPage()->mapTo(FPager.get(), QPoint(0, 0)).y();
+                return sizeRow < pageRow + FPager->lbPage2()->height();
+            };
+            QTRY_COMPARE(sizeOnPageRow(), oneRow);
+            QCOMPARE(cutLabel(), QString());
+            // The other width, then back.
+            oneRow = !oneRow;
+            host.resize(oneRow ? 700 : 330, 80);
+        }
     }
 };
 

@@ -141,6 +141,61 @@ private slots:
         QVERIFY(changed.count() >= 4);
     }
 
+    // On the 32 px module icons the badge sits in the corner beside the whole picture: the white
+    // glyph of the icon shows, nowhere under or against the red box.
+    void badgeLeavesASmallIconsPictureInSight_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("4") << 4;
+        QTest::newRow(">99") << 120;
+    }
+    void badgeLeavesASmallIconsPictureInSight() {
+        QFETCH(int, count);
+        QImage tile = Solid(32, 32, QColor(40, 90, 200));
+        {
+            QPainter p(&tile);
+            QFont font = p.font();
+            font.setPixelSize(20);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(tile.rect(), Qt::AlignCenter, QStringLiteral("收"));
+        }
+        TLumoImageList list(QSize(32, 32));
+        list.Add(QPixmap::fromImage(tile));
+        TLumoBadgeImage badge(&list);
+        badge.ReplaceBadge(0, count);
+        const QImage badged = list.Image(0).toImage();
+        auto isRed = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90; };
+        auto isWhite = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; };
+        QRect box;
+        for (int y = 0; y < badged.height(); ++y)
+            for (int x = 0; x < badged.width(); ++x)
+                if (isRed(badged.pixel(x, y)))
+                    box |= QRect(x, y, 1, 1);
+        QVERIFY(!box.isEmpty());
+        QRect glyph;
+        int glyphPixels = 0;
+        for (int y = 0; y < badged.height(); ++y)
+            for (int x = 0; x < badged.width(); ++x)
+                if (!box.contains(x, y) && isWhite(badged.pixel(x, y))) {
+                    glyph |= QRect(x, y, 1, 1);
+                    ++glyphPixels;
+                }
+        QVERIFY(glyphPixels > 20);
+        QVERIFY2(!glyph.intersects(box.adjusted(-1, -1, 1, 1)),
+                 qPrintable(QStringLiteral("glyph %1,%2 %3x%4 against the badge %5,%6 %7x%8")
+                                .arg(glyph.x())
+                                .arg(glyph.y())
+                                .arg(glyph.width())
+                                .arg(glyph.height())
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
+        badge.RestoreBadge();
+        QCOMPARE(list.Image(0).toImage().convertToFormat(tile.format()), tile);
+    }
+
     void gradientRendersOncePerSize() {
         TGradient gradient;
         QImage canvas = Solid(200, 100, Qt::black);

@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(RowIds(frame.get()), (QStringList{"CH-1", "CH-4", "CH-5"}));
         // A remark typed into a row is taken back into the list when rows are deleted.
         frame->mtAccountHandOver()->SetText(2, 9, QStringLiteral("保留"));
-        frame->mtAccountHandOver()->SetBoolean(1, 0, true);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgAccountHandOver(), 1, 0));
         TLumoPromptScript prompts({IDYES});
         frame->acDel()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("确认删除？")});
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(RowIds(frame.get()), (QStringList{"CH-1", "CH-2", "CH-3", "CH-4"}));
         QCOMPARE(frame->mtAccountHandOver()->AsString(2, colRemark), QStringLiteral("保留"));
         QVERIFY(LineGridInput::EnterIntoCell(frame->dgAccountHandOver(), 3, colRemark, QStringLiteral("新增")));
-        frame->mtAccountHandOver()->SetBoolean(0, 0, true);
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgAccountHandOver(), 0, 0));
         TLumoPromptScript prompts({IDYES});
         QVERIFY(LineGridInput::ClickButton(frame.get(), "btnDel"));
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("确认删除？")});

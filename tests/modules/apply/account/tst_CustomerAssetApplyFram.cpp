@@ -9,6 +9,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/modules/apply/LineGridInput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -120,8 +121,9 @@ private slots:
 
     void batchProductsMergeIntoTickedAssets() {
         std::unique_ptr<TCustomerAssetApplyFrame> frame(EnterpriseFrame(QStringLiteral("A-1\nA-2\nA-3")));
-        frame->mtAccountAssetApply()->SetBoolean(0, 0, true);
-        frame->mtAccountAssetApply()->SetBoolean(2, 0, true);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgAccountAssetApply(), 0, 0));
+        QVERIFY(LineGridInput::ClickCellCentre(frame->dgAccountAssetApply(), 2, 0));
         QCOMPARE(frame->AssetSelectedCount(), 2);
         TLumoLicenseType asked = ltLocal;
         int existing = -1;

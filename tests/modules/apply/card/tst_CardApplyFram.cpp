@@ -688,12 +688,14 @@ private slots:
         QCOMPARE(frame->memApplyReason()->toPlainText(), QStringLiteral("库存不足"));
         QCOMPARE(Prompts([&] { frame->acAgree()->trigger(); }),
                  QStringList{QStringLiteral("已分配的锁数量和申请的数量不一致")});
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
         {
+            // The approver's road: a click on the line's distributed count, then on its "…".
             TModalScript script({PickStock({201, 202}), PickStock({203}), PickStock({}, false)});
-            frame->OpenDistributedCards(0);
+            QVERIFY(LineGridInput::ClickCellButton(frame->dgCardApply(), 0, colDeviceNum));
             QCOMPARE(FServer->Requests().constLast().Path, kStockPath);
             QCOMPARE(frame->mtCardApply()->AsInteger(0, colDeviceNum), 2);
-            frame->OpenDistributedCards(1);
+            QVERIFY(LineGridInput::ClickCellButton(frame->dgCardApply(), 1, colDeviceNum));
             QList<TRecordedRequest> stock;
             for (const TRecordedRequest& r : FServer->Requests())
                 if (r.Path == kStockPath)
@@ -708,7 +710,8 @@ private slots:
                     .contains(QStringLiteral(
                         "( card_use = 3 AND card_type = 0 AND card_state_id = 0  AND t_card.id not in (201, 202))")));
             QCOMPARE(frame->mtCardApply()->AsInteger(1, colDeviceNum), 1);
-            frame->OpenDistributedCards(1); // cancelled: the line keeps its card
+            // Enter on the current cell opens it too; cancelled, the line keeps its card.
+            QTest::keyClick(frame->dgCardApply(), Qt::Key_Return);
             QVERIFY(script.Done());
         }
         QCOMPARE(frame->mtCardApply()->AsInteger(1, colDeviceNum), 1);

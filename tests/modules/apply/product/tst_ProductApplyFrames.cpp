@@ -3,6 +3,7 @@
 
 #include "core/office/LumoExcelImport.h"
 #include "core/session/LumoSessionManager.h"
+#include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/product/LostCardApplyFram.h"
 #include "modules/apply/product/ProductApplyFram.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
@@ -12,6 +13,7 @@
 #include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
+#include "platform/xlsx/XlsxReader.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoGridEditors.h"
 #include "shell/controls/LumoMemo.h"
@@ -652,6 +654,12 @@ private slots:
         frame->acExport()->trigger();
         QVERIFY(QFile::exists(target));
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 201 条记录！"));
+        // The return layout: the title, then each card in grid order.
+        const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(target);
+        QCOMPARE(sheet.LastRow(), 201);
+        QCOMPARE(sheet.Text(0, 0), QStringLiteral("锁号"));
+        QCOMPARE(sheet.Text(1, 0), QStringLiteral("1"));
+        QCOMPARE(sheet.Text(201, 0), QStringLiteral("201"));
         QVERIFY(frame->acExport()->isEnabled());
     }
 
@@ -703,18 +711,33 @@ private slots:
         QVERIFY(frame->acAgree()->isVisible());
         QCOMPARE(frame->CardStateKeyList(), (QStringList{"0", "6", "11", "12"}));
         QCOMPARE(frame->mtCards()->AsInteger(0, TReturnCardApplyFrame::colCardState), dstReturnCard);
+        // A state the drop-down never offers, as a form filed elsewhere may carry.
         frame->mtCards()->SetNull(1, TReturnCardApplyFrame::colCardState);
         TLumoPromptScript prompts;
         frame->acAgree()->trigger();
         QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请首先设置锁状态")});
         QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("workflow")), 0);
-        frame->mtCards()->SetInteger(1, TReturnCardApplyFrame::colCardState, dstDamage);
-        frame->acAgree()->trigger();
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        QVERIFY(LineGridInput::ChooseInDropDown(frame->dgCards(), 1, TReturnCardApplyFrame::colCardState,
+                                                ReturnDeviceStateTypeNames()[dstDamage]));
+        QCOMPARE(frame->mtCards()->AsInteger(1, TReturnCardApplyFrame::colCardState), dstDamage);
+        QVERIFY(LineGridInput::ChooseInDropDown(frame->dgCards(), 0, TReturnCardApplyFrame::colCardState,
+                                                ReturnDeviceStateTypeNames()[dstInit]));
+        QVERIFY(LineGridInput::ClickButton(frame.get(), "btnAgree"));
         const json step = FServer->LastBody(TApplyFormServer::ApiPath("workflow"));
         QCOMPARE(Text(step["Action"]), QString::number(atAgree));
-        QVERIFY2(QString::fromStdString(step.dump()).contains(QStringLiteral("11")), step.dump().c_str());
+        const json& cards = step["ExtendData"]["cardList"];
+        QVERIFY2(cards.size() == 2, step.dump().c_str());
+        QCOMPARE(Text(cards[0]["CardID"]), QStringLiteral("11"));
+        QCOMPARE(Text(cards[0]["CardState"]), QString::number(dstInit));
+        QCOMPARE(Text(cards[1]["CardID"]), QStringLiteral("12"));
+        QCOMPARE(Text(cards[1]["CardState"]), QString::number(dstDamage));
         QCOMPARE(prompts.Messages().last(), QStringLiteral("审批成功"));
         QVERIFY(!frame->acAgree()->isEnabled());
+        // Agreed, the cells take no state any more: a click where the button was opens nothing.
+        QVERIFY(!LineGridInput::ChooseInDropDown(frame->dgCards(), 1, TReturnCardApplyFrame::colCardState,
+                                                 ReturnDeviceStateTypeNames()[dstInit]));
+        QCOMPARE(frame->mtCards()->AsInteger(1, TReturnCardApplyFrame::colCardState), dstDamage);
         FServer->SetDefaultState(kFiledState);
     }
 

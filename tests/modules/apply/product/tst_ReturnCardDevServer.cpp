@@ -1,11 +1,14 @@
 // The return-card road by hand against the development server: the sample user imports and picks
 // cards, submits, the product manager sets the card states and agrees, the applicant views it.
 #include "core/office/LumoExcelImport.h"
+#include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
 #include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
+#include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/forms/ModalScript.h"
 
@@ -61,10 +64,13 @@ private slots:
             std::unique_ptr<TReturnCardApplyFrame> frame = Open(applyId, amApproval, 2);
             QVERIFY(frame->acAgree()->isVisible());
             QCOMPARE(frame->mtCards()->AsInteger(0, TReturnCardApplyFrame::colCardState), dstReturnCard);
-            frame->mtCards()->SetInteger(2, TReturnCardApplyFrame::colCardState, dstDamage);
+            QVERIFY(LineGridInput::ShowFrame(frame.get()));
+            QVERIFY(LineGridInput::ChooseInDropDown(frame->dgCards(), 2, TReturnCardApplyFrame::colCardState,
+                                                    ReturnDeviceStateTypeNames()[dstDamage]));
+            QCOMPARE(frame->mtCards()->AsInteger(2, TReturnCardApplyFrame::colCardState), dstDamage);
             frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
             TLumoPromptScript prompts;
-            frame->acAgree()->trigger();
+            QVERIFY(LineGridInput::ClickButton(frame.get(), "btnAgree"));
             QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("审批成功")});
         }
         SignIn(QStringLiteral("demo"));

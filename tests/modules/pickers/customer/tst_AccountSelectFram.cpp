@@ -5,6 +5,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/modules/apply/LineGridInput.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
@@ -156,13 +157,15 @@ private slots:
         QList<TLumoAccountInfo> accounts{Chosen("old")};
         const bool chosen = Pick({Chosen("G3")}, accounts, [&](TAccountSelectFrame* frame) {
             platform::TMemTableEh* table = frame->mtAccount();
+            QVERIFY(QTest::qWaitForWindowExposed(frame->window()));
             if (tickAll) {
-                frame->dgAccount()->SetChecked(true);
-                emit frame->dgAccount()->TitleBtnClick(0);
+                QVERIFY(LineGridInput::ClickTitle(frame->dgAccount(), 0));
             } else if (answer.size() > 1) {
-                table->SetBoolean(2, 0, true); // G4, ticked first
-                table->SetBoolean(0, 0, true); // G1
+                QVERIFY(LineGridInput::ClickCellCentre(frame->dgAccount(), 2, 0)); // G4, ticked first
+                QVERIFY(LineGridInput::ClickCellCentre(frame->dgAccount(), 0, 0)); // G1
             }
+            QCOMPARE(table->AsBoolean(0, 0), tickAll || answer.size() > 1);
+            QCOMPARE(table->AsBoolean(2, 0), tickAll || answer.size() > 1);
             (confirm ? frame->acConfirm() : frame->acCancel())->trigger();
         });
         QCOMPARE(chosen, confirm);

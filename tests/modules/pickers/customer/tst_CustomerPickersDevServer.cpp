@@ -8,6 +8,7 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/DevServerSession.h"
 
 #include <QAction>
@@ -37,7 +38,9 @@ private slots:
             frame->edtSearch()->setText(QStringLiteral("远山"));
             frame->acSearch()->trigger();
             QCOMPARE(frame->mtAccount()->RecordCount(), 2);
-            frame->mtAccount()->SetBoolean(1, 0, true);
+            QVERIFY(QTest::qWaitForWindowExposed(frame->window()));
+            QVERIFY(LineGridInput::ClickCellCentre(frame->dgAccount(), 1, 0));
+            QVERIFY(frame->mtAccount()->AsBoolean(1, 0));
             frame->acConfirm()->trigger();
         });
         TLumoAccountInfo chosen;

@@ -55,7 +55,14 @@ private slots:
         prompts.AddFileName(fileName);
         frame->acExport()->trigger();
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 57 条记录！"));
-        QCOMPARE(platform::XlsxReader::ReadFirstSheet(fileName).LastRow(), 57);
+        const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(fileName);
+        QCOMPARE(sheet.LastRow(), 57);
+        // The first form of the list as the statistics layout writes it.
+        QCOMPARE(sheet.Text(0, 0), QStringLiteral("表单编号"));
+        QCOMPARE(sheet.Text(1, 0), frame->mtApplyData()->AsString(0, QStringLiteral("code")));
+        QCOMPARE(sheet.Text(1, 2), frame->mtApplyData()->AsString(0, QStringLiteral("applior_name")));
+        QCOMPARE(sheet.Text(1, 8), frame->mtApplyData()->AsString(0, QStringLiteral("card_count")));
+        QVERIFY(!sheet.Text(1, 0).isEmpty() && !sheet.Text(1, 2).isEmpty());
     }
 };
 
