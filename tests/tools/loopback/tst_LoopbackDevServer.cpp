@@ -92,7 +92,10 @@ private slots:
         });
         // Until its bytes are in, a connection is idle and would give way to a newcomer.
         QTRY_VERIFY_WITH_TIMEOUT(rounds >= 3, kAnswerMs);
-        QTRY_COMPARE_WITH_TIMEOUT(StatusOf(port, PlainGet()), QByteArray("299"), kAnswerMs);
+        // Each try is a new client; once one is served the check holds (QTRY evaluates it again).
+        bool served = false;
+        const auto serves = [&] { return served = served || StatusOf(port, PlainGet()) == "299"; };
+        QTRY_VERIFY_WITH_TIMEOUT(serves(), kAnswerMs);
         trickle.request_stop();
         trickle.join();
         for (const auto& client : trickling) {
