@@ -1,6 +1,6 @@
 #include "tools/loopback/LoopbackHttpServer.h"
 
-#include "tools/loopback/RawHttpTap.h"
+#include "tools/loopback/RawHttpServer.h"
 
 #include <QUrlQuery>
 
@@ -86,32 +86,56 @@ TScriptedReply TScriptedReply::Raw(int status, const QByteArray& body) {
     return reply;
 }
 
+// ---- TLoopbackLimits ----
+
+namespace {
+
+std::mutex DefaultLimitsLock;
+TLoopbackLimits DefaultLimits;
+
+} // namespace
+
+TLoopbackLimits TLoopbackLimits::Defaults() {
+    std::lock_guard guard(DefaultLimitsLock);
+    return DefaultLimits;
+}
+
+void TLoopbackLimits::SetDefaults(const TLoopbackLimits& limits) {
+    std::lock_guard guard(DefaultLimitsLock);
+    DefaultLimits = limits;
+}
+
 // ---- TLoopbackHttpServer ----
 
 struct TLoopbackHttpServer::TState {
+    explicit TState(TOptions options)
+        : Options(std::move(options)), Budget(std::max<qint64>(0, Options.Limits.MaxInFlightBytes)) {}
+
     TOptions Options;
+    TByteBudget Budget; // bodies being read or answered
     std::unique_ptr<X509, TFree<X509_free>> Cert;
     std::unique_ptr<EVP_PKEY, TFree<EVP_PKEY_free>> Key;
-    std::unique_ptr<httplib::Server> Server;
+    std::unique_ptr<httplib::Server> Server; // over TLS
     std::thread Thread;
     int Port = 0;
-    std::unique_ptr<TRawHttpTap> Tap; // plain HTTP only: records the raw bytes
+    std::unique_ptr<TRawHttpServer> Plain; // plain HTTP
 
     mutable std::mutex Lock;
     mutable std::condition_variable Changed;
     bool Stopping = false;
     QList<TRecordedRequest> Requests;
-    qsizetype Seen = 0;                      // requests since construction or ClearRequests
-    qint64 RecordedBytes = 0;                // body bytes of Requests
-    std::map<int, TRecordedRequest> Relayed; // by the relay's port, until the server behind serves it
+    qsizetype Seen = 0;       // requests since construction or ClearRequests
+    qint64 RecordedBytes = 0; // body bytes of Requests
     std::map<QByteArray, TScriptedReply> Answers;
     THandler Handler;
     TScriptedReply DefaultReply = TScriptedReply::Raw(404);
 
-    void Record(const TRecordedRequest& record, int relayPort);
     // Keeps `record` and drops the oldest ones past the bounds; under Lock.
     void Keep(const TRecordedRequest& record);
-    void Serve(const httplib::Request& req, httplib::Response& res);
+    // Records the request and gives its answer.
+    TScriptedReply Serve(const TRecordedRequest& record);
+    void ServeTls(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* body);
+    void StartTls();
 };
 
 void TLoopbackHttpServer::TState::Keep(const TRecordedRequest& record) {
@@ -126,20 +150,19 @@ void TLoopbackHttpServer::TState::Keep(const TRecordedRequest& record) {
     Changed.notify_all();
 }
 
-void TLoopbackHttpServer::TState::Record(const TRecordedRequest& record, int relayPort) {
-    std::lock_guard guard(Lock);
-    Keep(record);
-    // A relayed request that never reached the server behind leaves its entry; those are few.
-    if (Relayed.size() >= 256) {
-        Relayed.clear();
-    }
-    Relayed[relayPort] = record;
-}
-
 namespace {
 
-// Over TLS there is no tap: the request is recorded as cpp-httplib parsed it, which drops
-// headers with empty values and percent-decodes header values.
+bool IsServedMethod(const QByteArray& method) {
+    for (const char* served : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) {
+        if (method == served) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Over TLS the request is recorded as cpp-httplib parsed it, which drops headers with empty
+// values and percent-decodes header values.
 TRecordedRequest FromParsed(const httplib::Request& req) {
     TRecordedRequest record;
     record.Method = Bytes(req.method);
@@ -149,24 +172,19 @@ TRecordedRequest FromParsed(const httplib::Request& req) {
             record.Headers.append({Bytes(name), Bytes(value)});
         }
     }
-    record.Body = Bytes(req.body);
     return record;
 }
 
 } // namespace
 
-void TLoopbackHttpServer::TState::Serve(const httplib::Request& req, httplib::Response& res) {
-    TRecordedRequest record;
+TScriptedReply TLoopbackHttpServer::TState::Serve(const TRecordedRequest& record) {
     TScriptedReply reply;
     THandler handler;
     {
         std::lock_guard guard(Lock);
-        if (auto relayed = Relayed.find(req.remote_port); relayed != Relayed.end()) {
-            record = relayed->second;
-            Relayed.erase(relayed);
-        } else {
-            record = FromParsed(req);
-            Keep(record);
+        Keep(record);
+        if (!IsServedMethod(record.Method)) {
+            return TScriptedReply::Raw(501);
         }
         if (auto it = Answers.find(record.Path); it != Answers.end()) {
             reply = it->second;
@@ -183,79 +201,99 @@ void TLoopbackHttpServer::TState::Serve(const httplib::Request& req, httplib::Re
         std::unique_lock guard(Lock);
         Changed.wait_for(guard, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
     }
-    res.status = reply.Status;
-    for (const auto& [name, value] : reply.Headers) {
-        res.set_header(Std(name), Std(value));
+    return reply;
+}
+
+void TLoopbackHttpServer::TState::ServeTls(const httplib::Request& req, httplib::Response& res,
+                                           const httplib::ContentReader* body) {
+    TRecordedRequest record = FromParsed(req);
+    TBudgetShare share;
+    if (body) {
+        // The body is read here, not by cpp-httplib, so that it is held once and no content
+        // type gets a bound of its own.
+        const qint64 declared = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
+        if (declared > Options.Limits.MaxBodyBytes || !share.Take(Budget, declared)) {
+            res.status = declared > Options.Limits.MaxBodyBytes ? 413 : 503;
+            res.set_header("Connection", "close");
+            return;
+        }
+        record.Body.reserve(qsizetype(declared));
+        (*body)([&record](const char* data, size_t size) {
+            record.Body.append(data, qsizetype(size));
+            return true;
+        });
     }
-    res.set_content(Std(reply.Body), Std(reply.ContentType));
+    try {
+        const TScriptedReply reply = Serve(record);
+        res.status = reply.Status;
+        for (const auto& [name, value] : reply.Headers) {
+            res.set_header(Std(name), Std(value));
+        }
+        res.set_content(Std(reply.Body), Std(reply.ContentType));
+    } catch (const std::exception&) {
+        res.status = 500;
+    }
+}
+
+void TLoopbackHttpServer::TState::StartTls() {
+    if (Options.Certificate.CertificatePem.isEmpty()) {
+        Options.Certificate = TLoopbackCertificate::SelfSigned({Options.BindHost});
+    }
+    const QByteArray& certPem = Options.Certificate.CertificatePem;
+    const QByteArray& keyPem = Options.Certificate.PrivateKeyPem;
+    std::unique_ptr<BIO, TFree<BIO_free>> certBio(BIO_new_mem_buf(certPem.constData(), int(certPem.size())));
+    std::unique_ptr<BIO, TFree<BIO_free>> keyBio(BIO_new_mem_buf(keyPem.constData(), int(keyPem.size())));
+    Cert.reset(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
+    Key.reset(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
+    if (!Cert || !Key) {
+        throw std::runtime_error("loopback server: unreadable TLS certificate or key");
+    }
+    Server = std::make_unique<httplib::SSLServer>(Cert.get(), Key.get());
+    if (!Server->is_valid()) {
+        throw std::runtime_error("loopback server: cannot set up the server");
+    }
+    const TLoopbackLimits& limits = Options.Limits;
+    Server->set_payload_max_length(size_t(std::max<qint64>(0, limits.MaxBodyBytes)));
+    Server->set_read_timeout(std::chrono::milliseconds(std::max(1, limits.IdleTimeoutMs)));
+    Server->set_write_timeout(std::chrono::milliseconds(std::max(1, limits.IdleTimeoutMs)));
+    const auto plain = [this](const httplib::Request& req, httplib::Response& res) { ServeTls(req, res, nullptr); };
+    const auto withBody = [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& body) { ServeTls(req, res, &body); };
+    Server->Get(".*", plain);
+    Server->Options(".*", plain);
+    Server->Post(".*", withBody);
+    Server->Put(".*", withBody);
+    Server->Patch(".*", withBody);
+    Server->Delete(".*", withBody);
+    const std::string host = Options.BindHost.toStdString();
+    if (Options.Port == 0) {
+        Port = Server->bind_to_any_port(host);
+    } else {
+        Port = Server->bind_to_port(host, Options.Port) ? Options.Port : -1;
+    }
+    if (Port <= 0) {
+        throw std::runtime_error("loopback server: cannot bind " + host);
+    }
+    // Everything that can fail comes before the serving thread: a constructor that throws must
+    // not leave a running thread behind.
+    Thread = std::thread([server = Server.get()] { server->listen_after_bind(); });
+    // stop() only ends a server that is already listening, so wait for that before returning.
+    while (!Server->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TLoopbackHttpServer::TLoopbackHttpServer() : TLoopbackHttpServer(TOptions{}) {}
 
-TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_unique<TState>()) {
+TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_unique<TState>(std::move(options))) {
     TState& st = *FState;
-    st.Options = std::move(options);
     if (st.Options.Tls) {
-        if (st.Options.Certificate.CertificatePem.isEmpty()) {
-            st.Options.Certificate = TLoopbackCertificate::SelfSigned({st.Options.BindHost});
-        }
-        const QByteArray& certPem = st.Options.Certificate.CertificatePem;
-        const QByteArray& keyPem = st.Options.Certificate.PrivateKeyPem;
-        std::unique_ptr<BIO, TFree<BIO_free>> certBio(BIO_new_mem_buf(certPem.constData(), int(certPem.size())));
-        std::unique_ptr<BIO, TFree<BIO_free>> keyBio(BIO_new_mem_buf(keyPem.constData(), int(keyPem.size())));
-        st.Cert.reset(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
-        st.Key.reset(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
-        if (!st.Cert || !st.Key) {
-            throw std::runtime_error("loopback server: unreadable TLS certificate or key");
-        }
-        st.Server = std::make_unique<httplib::SSLServer>(st.Cert.get(), st.Key.get());
-    } else {
-        st.Server = std::make_unique<httplib::Server>();
+        st.StartTls();
+        return;
     }
-    if (!st.Server->is_valid()) {
-        throw std::runtime_error("loopback server: cannot set up the server");
-    }
-    st.Server->set_payload_max_length(size_t(std::max<qint64>(0, st.Options.MaxBodyBytes)));
-    st.Server->set_read_timeout(std::chrono::milliseconds(std::max(1, st.Options.IdleTimeoutMs)));
-    const auto serve = [state = FState.get()](const httplib::Request& req, httplib::Response& res) {
-        state->Serve(req, res);
-    };
-    st.Server->Get(".*", serve);
-    st.Server->Post(".*", serve);
-    st.Server->Put(".*", serve);
-    st.Server->Patch(".*", serve);
-    st.Server->Delete(".*", serve);
-    st.Server->Options(".*", serve);
-
-    const std::string host = st.Options.BindHost.toStdString();
-    const bool direct = st.Options.Tls;
-    if (!direct) {
-        st.Port = st.Server->bind_to_any_port("127.0.0.1");
-    } else if (st.Options.Port == 0) {
-        st.Port = st.Server->bind_to_any_port(host);
-    } else {
-        st.Port = st.Server->bind_to_port(host, st.Options.Port) ? st.Options.Port : -1;
-    }
-    if (st.Port <= 0) {
-        throw std::runtime_error("loopback server: cannot bind " + host);
-    }
-    // Everything that can fail (the tap's own port may be taken) comes before the serving
-    // thread: a constructor that throws must not leave a running thread behind.
-    if (!direct) {
-        TRawHttpTap::TLimits limits;
-        limits.MaxHeadBytes = st.Options.MaxHeadBytes;
-        limits.MaxBodyBytes = st.Options.MaxBodyBytes;
-        limits.IdleTimeoutMs = st.Options.IdleTimeoutMs;
-        limits.MaxConnections = st.Options.MaxConnections;
-        st.Tap = std::make_unique<TRawHttpTap>(
-            st.Options.BindHost, st.Options.Port, st.Port,
-            [state = &st](const TRecordedRequest& record, int relayPort) { state->Record(record, relayPort); }, limits);
-    }
-    st.Thread = std::thread([server = st.Server.get()] { server->listen_after_bind(); });
-    // stop() only ends a server that is already listening, so wait for that before returning.
-    while (!st.Server->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    st.Plain = std::make_unique<TRawHttpServer>(
+        st.Options.BindHost, st.Options.Port,
+        [state = &st](const TRecordedRequest& record) { return state->Serve(record); }, st.Options.Limits, st.Budget);
 }
 
 TLoopbackHttpServer::~TLoopbackHttpServer() {
@@ -264,15 +302,17 @@ TLoopbackHttpServer::~TLoopbackHttpServer() {
         FState->Stopping = true;
         FState->Changed.notify_all();
     }
-    FState->Tap.reset();
-    FState->Server->stop();
+    FState->Plain.reset();
+    if (FState->Server) {
+        FState->Server->stop();
+    }
     if (FState->Thread.joinable()) {
         FState->Thread.join();
     }
 }
 
 QString TLoopbackHttpServer::Host() const { return FState->Options.BindHost; }
-quint16 TLoopbackHttpServer::Port() const { return FState->Tap ? FState->Tap->Port() : quint16(FState->Port); }
+quint16 TLoopbackHttpServer::Port() const { return FState->Plain ? FState->Plain->Port() : quint16(FState->Port); }
 
 QString TLoopbackHttpServer::Url(const QString& path) const {
     return QStringLiteral("%1://%2:%3%4")
@@ -333,3 +373,5 @@ void TLoopbackHttpServer::ClearRequests() {
     FState->Seen = 0;
     FState->RecordedBytes = 0;
 }
+
+qint64 TLoopbackHttpServer::BytesInFlight() const { return FState->Budget.Held(); }

@@ -43,10 +43,31 @@ struct TScriptedReply {
     static TScriptedReply Raw(int status, const QByteArray& body = {});
 };
 
+// What the loopback server lets its clients hold, so that no local client can stall or exhaust
+// it. A request past a bound is refused at once and its connection closed.
+struct TLoopbackLimits {
+    qint64 MaxHeadBytes = 64 * 1024;        // request line and headers (413 past it)
+    qint64 MaxBodyBytes = 64 * 1024 * 1024; // one body, whatever its content type (413)
+    // Bodies held at once over every connection, read or being read (503 for a body that would
+    // take more).
+    qint64 MaxInFlightBytes = 256 * 1024 * 1024;
+    int HeadTimeoutMs = 30000;  // from a request's first byte to the end of its head (408)
+    int BodyTimeoutMs = 120000; // from the end of the head to the end of the body (408)
+    int IdleTimeoutMs = 30000;  // silence on a connection, between requests or within one
+    int MaxConnections = 64;    // served at once; a new one beyond takes an idle one's place or gets 503
+
+    // What a server takes unless its options say otherwise: the values above, or what
+    // SetDefaults gave (a test shrinks them for a server it does not construct itself).
+    static TLoopbackLimits Defaults();
+    static void SetDefaults(const TLoopbackLimits& limits);
+};
+
 // An HTTP (or HTTPS) server on 127.0.0.1 with a free port, serving on its own threads from
 // construction to destruction. Every request is recorded (the latest ones within the bounds of
 // TOptions); the answer is, in this order, the
 // one scripted for the request's path, the handler's, or the default reply (404, empty body).
+// Plain HTTP is read by the server's own front (tools/loopback/RawHttpServer.h), which keeps
+// headers as sent; over TLS cpp-httplib reads the request.
 //
 //     TLoopbackHttpServer server;
 //     server.AnswerTransport("/api/v1/user/login", {{"AccessToken", "t1"}});
@@ -60,12 +81,9 @@ public:
         TLoopbackCertificate Certificate;
         quint16 Port = 0; // 0: any free port
         QString BindHost = QStringLiteral("127.0.0.1");
-        // What one client may hold (tools/loopback/RawHttpTap.h): past a bound the request is
-        // answered 413. Over TLS cpp-httplib applies the body bound and a read time-out.
-        qint64 MaxHeadBytes = 64 * 1024;
-        qint64 MaxBodyBytes = 64 * 1024 * 1024;
-        int IdleTimeoutMs = 30000;
-        int MaxConnections = 64;
+        // Over TLS cpp-httplib applies the head bounds of its own, the body bound, the in-flight
+        // bound and the idle time as its read time-out.
+        TLoopbackLimits Limits = TLoopbackLimits::Defaults();
         // The recording keeps the latest requests, at most this many and (beyond the last one)
         // this many body bytes; RequestCount counts every request since the last ClearRequests.
         int MaxRecordedRequests = 1000;
@@ -97,6 +115,8 @@ public:
     TRecordedRequest LastRequest() const;     // an empty record when nothing arrived yet
     bool WaitForRequests(qsizetype count, int timeoutMs = 5000) const;
     void ClearRequests();
+    // Body bytes of the requests being read or answered now; none once every answer is out.
+    qint64 BytesInFlight() const;
 
 private:
     struct TState;

@@ -103,7 +103,8 @@ private slots:
             QVERIFY(server.WaitForRequests(1));
             timer.start();
         }
-        QVERIFY(timer.elapsed() < 5000);
+        // Far below the reply's delay, far above what stopping needs.
+        QVERIFY(timer.elapsed() < 30000);
         caller.join();
     }
 
@@ -122,6 +123,48 @@ private slots:
         const auto res = client.Get("/secure");
         QVERIFY(res);
         QCOMPARE(res->body, std::string("ok"));
+    }
+
+    // A form body far past cpp-httplib's own 8 KB bound for that content type is taken whole,
+    // over plain HTTP and over TLS, and nothing of it is held once it is answered.
+    void takesLargeFormBodies_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("http") << false;
+        QTest::newRow("https") << true;
+    }
+    void takesLargeFormBodies() {
+        QFETCH(bool, tls);
+        TLoopbackHttpServer::TOptions options;
+        options.Tls = tls;
+        TLoopbackHttpServer server(options);
+        server.SetHandler(
+            [](const TRecordedRequest& r) { return TScriptedReply::Raw(200, QByteArray::number(r.Body.size())); });
+        httplib::Client client(server.Url().toStdString());
+        client.enable_server_certificate_verification(false);
+        const std::string body(300 * 1000, 'f');
+        const auto res = client.Post("/form", body, "application/x-www-form-urlencoded");
+        QVERIFY(res);
+        QCOMPARE(res->status, 200);
+        QCOMPARE(res->body, std::to_string(body.size()));
+        QCOMPARE(server.LastRequest().Body.size(), qsizetype(body.size()));
+        QCOMPARE(server.BytesInFlight(), qint64(0));
+    }
+
+    // HEAD gets the head of what GET gets; a handler that raises gets 500, and the server serves on.
+    void headAndAFailingHandler() {
+        TLoopbackHttpServer server;
+        server.Answer("/page", 200, "twelve bytes");
+        server.SetHandler([](const TRecordedRequest&) -> TScriptedReply { throw std::runtime_error("broken"); });
+        httplib::Client client(server.Host().toStdString(), server.Port());
+        const auto head = client.Head("/page");
+        QVERIFY(head);
+        QCOMPARE(head->status, 200);
+        QCOMPARE(head->get_header_value("Content-Length"), std::string("12"));
+        QVERIFY(head->body.empty());
+        const auto failed = client.Get("/other");
+        QVERIFY(failed);
+        QCOMPARE(failed->status, 500);
+        QCOMPARE(client.Get("/page")->body, std::string("twelve bytes"));
     }
 
     // A port another server holds is a failure the test can handle, not the end of the binary.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+
+// Bytes that several connections may hold at once, taken before a body is read and given back
+// once its answer is out.
+class TByteBudget {
+public:
+    explicit TByteBudget(qint64 limit) : FLimit(limit) {}
+
+    // Takes `bytes` when they fit beside what is held; false (nothing taken) when not.
+    bool Take(qint64 bytes) {
+        qint64 held = FHeld.load();
+        do {
+            if (bytes > FLimit - held)
+                return false;
+        } while (!FHeld.compare_exchange_weak(held, held + bytes));
+        return true;
+    }
+    void Give(qint64 bytes) { FHeld -= bytes; }
+    qint64 Held() const { return FHeld.load(); }
+
+private:
+    const qint64 FLimit;
+    std::atomic<qint64> FHeld{0};
+};
+
+// What one request took of a budget, given back when the request is over.
+class TBudgetShare {
+public:
+    TBudgetShare() = default;
+    ~TBudgetShare() { Release(); }
+    TBudgetShare(const TBudgetShare&) = delete;
+    TBudgetShare& operator=(const TBudgetShare&) = delete;
+
+    bool Take(TByteBudget& budget, qint64 bytes) {
+        Release();
+        if (bytes <= 0 || !budget.Take(bytes))
+            return bytes <= 0;
+        FBudget = &budget;
+        FBytes = bytes;
+        return true;
+    }
+    void Release() {
+        if (FBudget)
+            FBudget->Give(FBytes);
+        FBudget = nullptr;
+        FBytes = 0;
+    }
+
+private:
+    TByteBudget* FBudget = nullptr;
+    qint64 FBytes = 0;
+};
