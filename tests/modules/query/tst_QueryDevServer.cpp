@@ -39,8 +39,9 @@ private slots:
         TLumoPromptScript prompts({IDYES});
         prompts.AddFileName(fileName);
         frame->acExport()->trigger();
-        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 16 条记录！"));
-        QCOMPARE(platform::XlsxReader::ReadFirstSheet(fileName).LastRow(), 16);
+        // One row for the one card each sample product form names.
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 8 条记录！"));
+        QCOMPARE(platform::XlsxReader::ReadFirstSheet(fileName).LastRow(), 8);
     }
 
     void deletedTwice() {
