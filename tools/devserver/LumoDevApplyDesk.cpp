@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevApplyDesk.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevCardMoves.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
@@ -17,27 +18,6 @@ QString Str(const json& object, const char* key) { return JsonValueText(object.v
 int Int(const json& object, const char* key) { return Str(object, key).toInt(); }
 std::string Std(const QString& text) { return text.toStdString(); }
 QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
-json SampleCards(const json& AUsers) {
-    json cards = json::array();
-    int id = 5001;
-    for (const json& user : AUsers)
-        for (int i = 0; i < 3; ++i, ++id)
-            cards.push_back({{"id", id},
-                             {"card_devicenum", "HX" + std::to_string(100000 + id)},
-                             {"card_state_id", i == 2 ? 4 : 3},
-                             {"card_type", i % 2},
-                             {"card_use", 1},
-                             {"country_name", "华东"},
-                             {"estimate_return_time", i == 1 ? json(nullptr) : json("2027-06-30 00:00:00")},
-                             {"apply_submit_time", "2026-01-05 10:00:00"},
-                             {"complete_time", "2026-01-08 15:00:00"},
-                             {"product_count", i + 1},
-                             {"recover_data", 0},
-                             {"user_id", user.value("UserId", 0)},
-                             {"user_name", user.value("UserName", "")}});
-    return cards;
-}
 
 // The products on a sample card: as many as the card counts, with the keys of a product entity.
 json SampleCardProducts(int ACount = 1) {
@@ -60,46 +40,88 @@ json SampleCardProducts(int ACount = 1) {
     return products;
 }
 
-QString DigitsOf(const QString& AText) {
-    QString digits;
-    for (QChar c : AText)
-        if (c.isDigit())
-            digits += c;
-    return digits;
+const json& CostAttributions() {
+    static const json list = {{{"Code", "11"}, {"Name", "研发中心"}},
+                              {{"Code", "12"}, {"Name", "销售服务部"}},
+                              {{"Code", "13"}, {"Name", "市场部"}}};
+    return list;
+}
+
+QString CostAttributionName(const QString& ACode) {
+    for (const json& item : CostAttributions())
+        if (Str(item, "Code") == ACode)
+            return Str(item, "Name");
+    return {};
 }
 
 } // namespace
 
-TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData)
-    : FUsers(AData.value("users", json::array())), FCards(AData.value("cards", json())) {
-    if (!FCards.is_array())
-        FCards = SampleCards(FUsers);
+TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData, const json& AUsers, std::function<int(int)> AProductCount,
+                                     TLumoDevStore& AStore)
+    : FUsers(AUsers), FProductCount(std::move(AProductCount)), FStore(AStore) {
+    FSeeding = true;
     Seed(AData);
+    FSeeding = false;
 }
 
-TScriptedReply TLumoDevApplyDesk::CheckDevices(const json& ABody) const {
-    // Device numbers one a line, matched by their digits against the holder's cards.
-    json found = json::array();
-    json refusals = json::array();
-    for (const QString& number :
-         Str(ABody, "DeviceNums").split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
-        bool matched = false;
-        for (const json& card : FCards)
-            if (card.value("user_id", 0) == Int(ABody, "UserId") &&
-                DigitsOf(QString::fromStdString(card.value("card_devicenum", ""))).toLongLong() ==
-                    number.toLongLong()) {
-                found.push_back({{"CardID", card.value("id", 0)},
-                                 {"DeviceNum", card.value("card_devicenum", "")},
-                                 {"DeviceType", card.value("card_type", 0)},
-                                 {"DeviceUse", card.value("card_use", 0)},
-                                 {"CardState", card.value("card_state_id", 0)},
-                                 {"ProductCount", card.value("product_count", 0)}});
-                matched = true;
-            }
-        if (!matched)
-            refusals.push_back({{"ErrorMessage", "锁号问题"}, {"ErrorCode", 1}, {"Tag", Std(number)}});
+QString TLumoDevApplyDesk::HoldCards(const QString& AApplyId, const json& ABody, int AApplyType) {
+    // The forms about cards the applicant holds keep them from the moment they are submitted.
+    if (FSeeding || (AApplyType != atHandleApply && AApplyType != atReturnApply && AApplyType != atProductApply &&
+                     AApplyType != atLostApply))
+        return {};
+    QMutexLocker store(&FStore.Lock());
+    return LumoDevCardMoves::Hold(FStore, AApplyId, LumoDevCardMoves::CardsOf(ABody), LumoDevChain::Owner(ABody));
+}
+
+QString TLumoDevApplyDesk::HoldDistributed(const QString& AApplyId, const json& ALines) {
+    // The manufacturing step hands stock cards to the lines: the form keeps them until 领用.
+    if (FSeeding)
+        return {};
+    QList<int> ids;
+    for (const json& line : ALines)
+        for (const char* key : {"distributedCardList", "DistributedCardsInfo"})
+            for (const json& card : line.value(key, json::array()))
+                if (const int id = Str(card, "CardID").toInt(); id > 0 && !ids.contains(id))
+                    ids << id;
+    QMutexLocker store(&FStore.Lock());
+    return LumoDevCardMoves::Hold(FStore, AApplyId, ids, 0);
+}
+
+void TLumoDevApplyDesk::FormEnded(const QString& AApplyId, const TForm& AForm, bool ACompleted) {
+    if (FSeeding)
+        return;
+    QMutexLocker store(&FStore.Lock());
+    if (!ACompleted) {
+        LumoDevCardMoves::Release(FStore, AApplyId);
+        return;
     }
-    return TScriptedReply::Transport({{"Result", true}, {"CardList", found}, {"DataCheckResults", refusals}});
+    switch (AForm.ApplyType) {
+    case atCardApply: // 领用 by the applicant
+        if (const json* applicant = User(Int(AForm.Body, "ApplicantId")))
+            LumoDevCardMoves::TakeIntoUse(FStore, AApplyId, *applicant, Str(AForm.Body, "ReturnTime"));
+        break;
+    case atHandleApply: // 领用 by the receiver
+        if (const json* receiver = User(Int(AForm.Body, "HandlerId")))
+            LumoDevCardMoves::TakeIntoUse(FStore, AApplyId, *receiver, QString());
+        break;
+    case atReturnApply:
+        LumoDevCardMoves::SetStates(FStore, AApplyId, FReturnStates[AApplyId]);
+        break;
+    case atLostApply: {
+        QList<QPair<int, int>> lost;
+        for (int id : LumoDevCardMoves::CardsOf(AForm.Body))
+            lost.append({id, dstLost});
+        LumoDevCardMoves::SetStates(FStore, AApplyId, lost);
+        break;
+    }
+    default:
+        LumoDevCardMoves::Release(FStore, AApplyId);
+    }
+}
+
+void TLumoDevApplyDesk::SetUsers(const json& AUsers) {
+    QMutexLocker lock(&FLock);
+    FUsers = AUsers;
 }
 
 const json* TLumoDevApplyDesk::User(int AUserId) const {
@@ -114,12 +136,7 @@ QString TLumoDevApplyDesk::UserName(int AUserId) const {
     return user ? QString::fromStdString(user->value("UserName", "")) : QStringLiteral("用户%1").arg(AUserId);
 }
 
-int TLumoDevApplyDesk::ProductCount(int ACardId) const {
-    for (const json& card : FCards)
-        if (card.value("id", 0) == ACardId)
-            return card.value("product_count", 1);
-    return 1;
-}
+int TLumoDevApplyDesk::ProductCount(int ACardId) const { return FProductCount ? FProductCount(ACardId) : 1; }
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APath, const json& ABody) {
     QMutexLocker lock(&FLock);
@@ -133,27 +150,12 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         FIssued.insert(number);
         return TScriptedReply::Transport({{"SequenceNum", Std(number)}, {"ServerTime", Std(Now())}});
     }
-    if (APath.endsWith("/data/countyinfo"))
-        return TScriptedReply::Transport(
-            {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}, {"CountryCode", "HD"}},
-                                          {{"CountryID", 2}, {"CountryName", "华南"}, {"CountryCode", "HN"}}})}});
-    if (APath.endsWith("/data/owner/card")) {
-        // The holder's cards; the filter conditions are not evaluated here.
-        json rows = json::array();
-        for (const json& card : FCards)
-            if (card.value("user_id", 0) == Int(ABody, "UserId"))
-                rows.push_back(card);
-        return TScriptedReply::Transport(
-            {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", rows.size()}});
-    }
     if (APath.endsWith("/data/workflow")) { // the older API's workflow rows, as a data set
         json flow = WorkFlowJson(Str(ABody, "ApplyId"));
         flow["WorkFlowDataSet"] = EncodeTransportText(flow["workFlowDataList"]).toStdString();
         flow.erase("workFlowDataList");
         return TScriptedReply::Transport(flow);
     }
-    if (APath.endsWith("/data/devicecheck"))
-        return CheckDevices(ABody);
     if (APath.endsWith("/data/queryassetnumber")) // two sample asset numbers per enterprise
         return TScriptedReply::Transport(
             {{"Result", true},
@@ -180,8 +182,6 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
                 found.push_back(user);
         return TScriptedReply::Transport({{"Result", !found.empty()}, {"UserInformationList", found}});
     }
-    if (APath.endsWith("/user/dataset"))
-        return UsersByRole(ABody);
     return std::nullopt;
 }
 
@@ -224,14 +224,31 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
     if (APath == "/api/v1/apply/getcardapproval")
         return DistributedCards(Str(ABody, "CardApplyId"));
     if (APath == "/api/v1/data/costAttribution")
-        return TScriptedReply::Transport({{"CostAttributionList",
-                                           {{{"Code", "11"}, {"Name", "研发中心"}},
-                                            {{"Code", "12"}, {"Name", "销售服务部"}},
-                                            {{"Code", "13"}, {"Name", "市场部"}}}}});
-    if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard"))
-        FDistributed[Str(ABody, "ApplyId")] = ABody["ExtendData"]["cardApplyDistributedCard"];
-    if (APath == "/api/v1/apply/workflow")
-        return Act(ABody, AUser);
+        return TScriptedReply::Transport({{"CostAttributionList", CostAttributions()}});
+    if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard")) {
+        const json& lines = ABody["ExtendData"]["cardApplyDistributedCard"];
+        if (const QString refused = HoldDistributed(Str(ABody, "ApplyId"), lines); !refused.isEmpty())
+            return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", Std(refused)}});
+        FDistributed[Str(ABody, "ApplyId")] = lines;
+    }
+    if (APath == "/api/v1/apply/workflow") {
+        const json extend = ABody.value("ExtendData", json::object());
+        if (extend.is_object() && extend.contains("cardList")) { // a return's states, chosen at its step
+            QList<QPair<int, int>> states;
+            for (const json& card : extend["cardList"])
+                states.append({Int(card, "CardID"), Int(card, "CardState")});
+            FReturnStates[Str(ABody, "ApplyId")] = states;
+        }
+        const json reply = Act(ABody, AUser);
+        // The card flag and cost attribution the manufacturing step chose come back with the form.
+        const auto form = FForms.find(Str(ABody, "ApplyId"));
+        if (reply.value("Result", false) && form != FForms.end() && extend.is_object() &&
+            extend.contains("CostAttributionCode")) {
+            form->second.Body["CardFlag"] = extend.value("CardFlag", json(0));
+            form->second.Body["CostAttributionCode"] = extend["CostAttributionCode"];
+        }
+        return TScriptedReply::Transport(reply);
+    }
     if (APath == "/api/v1/apply/revokeapplyform")
         return Revoke(ABody, AUser);
     if (APath == "/api/v1/apply/getrevokeroleapprovalnum")
@@ -242,8 +259,19 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
     // manufacturing step's approval of a card form answer their outcome only.
     if (APath == "/api/v1/apply/receiveaccounthandover")
         return TScriptedReply::Transport({{"Result", FForms.count(Str(ABody, "AccountHandOverId")) != 0}});
-    if (APath == "/api/v1/apply/cardstate" || APath == "/api/v1/apply/cardapproveral")
-        return TScriptedReply::Transport({{"Result", true}});
+    if (APath == "/api/v1/apply/cardstate") { // the states a return's approver chose, set when it ends
+        QList<QPair<int, int>> states;
+        for (const json& card : ABody.value("CardList", json::array()))
+            states.append({Int(card, "CardID"), Int(card, "CardState")});
+        FReturnStates[Str(ABody, "ApplyID")] = states;
+        return TScriptedReply::Transport({{"Result", FForms.count(Str(ABody, "ApplyID")) != 0}});
+    }
+    if (APath == "/api/v1/apply/cardapproveral") {
+        const QString refused = HoldDistributed(Str(ABody, "CardApplyId"), ABody.value("DistributedCardList", json()));
+        return TScriptedReply::Transport({{"Result", refused.isEmpty()},
+                                          {"CardDistributedByOthers", !refused.isEmpty()},
+                                          {"ErrorMessage", Std(refused)}});
+    }
     if (APath == "/api/v1/apply/querycustomerproduct")
         return TScriptedReply::Transport({{"productList", SampleCardProducts()}});
     return std::nullopt;
@@ -282,9 +310,16 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
     };
     if (Str(body, "FormNumber").isEmpty())
         return reply(false);
-    TForm& form = FForms[id];
-    if (form.State != aptTempStore)
+    if (const auto held = FForms.find(id); held != FForms.end() && held->second.State != aptTempStore)
         return reply(false);
+    if (Int(body, "FormActionType") == fatSubmit)
+        if (const QString refused = HoldCards(id, body, AApplyType); !refused.isEmpty()) {
+            json out = {{"Result", false}, {"ErrorMessage", Std(refused)}};
+            if (AIdKey)
+                out[AIdKey] = "";
+            return TScriptedReply::Transport(out);
+        }
+    TForm& form = FForms[id];
     if (!FOrder.contains(id))
         FOrder.append(id);
     if (form.Serial == 0)
@@ -312,6 +347,9 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
     const TForm& form = found->second;
     json reply = form.Body;
     reply["Result"] = true;
+    if (const QString code = Str(reply, "CostAttributionCode");
+        !code.isEmpty() && Str(reply, "CostAttributionName").isEmpty())
+        reply["CostAttributionName"] = Std(CostAttributionName(code));
     reply["ApplyState"] = form.State;
     reply["ApproverNum"] = form.ApproverNum;
     reply["NextApproverIds"] = "";
@@ -327,19 +365,19 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
     return TScriptedReply::Transport(reply);
 }
 
-TScriptedReply TLumoDevApplyDesk::Act(const json& ABody, const json& AUser) {
+TLumoDevApplyDesk::json TLumoDevApplyDesk::Act(const json& ABody, const json& AUser) {
     auto found = FForms.find(Str(ABody, "ApplyId"));
     if (found == FForms.end())
-        return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "表单不存在"}});
+        return json{{"Result", false}, {"ErrorMessage", "表单不存在"}};
     TForm& form = found->second;
     const int userId = AUser.value("UserId", 0);
     if ((form.State != asSubmit && form.State != asInApproval) || Int(ABody, "ApproverNum") != form.ApproverNum)
-        return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "该步骤已处理"}});
+        return json{{"Result", false}, {"ErrorMessage", "该步骤已处理"}};
     for (TLumoDevStep& step : form.Steps) {
         if (step.Num != form.ApproverNum)
             continue;
         if (!step.UserIds.contains(userId))
-            return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "您不是当前步骤的审批人"}});
+            return json{{"Result", false}, {"ErrorMessage", "您不是当前步骤的审批人"}};
         const int action = Int(ABody, "Action");
         step.ActingUserId = userId;
         step.UserName = QString::fromStdString(AUser.value("UserName", ""));
@@ -352,16 +390,18 @@ TScriptedReply TLumoDevApplyDesk::Act(const json& ABody, const json& AUser) {
         if (action == atReject) {
             form.State = asApprovalReject;
             form.ApproverNum = 0;
+            FormEnded(found->first, form, false);
         } else if (step.Num + 1 >= form.Steps.last().Num) {
             form.State = asApprovalCompleted;
             form.ApproverNum = 0;
+            FormEnded(found->first, form, true);
         } else {
             form.State = asInApproval;
             form.ApproverNum = step.Num + 1;
         }
-        return TScriptedReply::Transport({{"Result", true}});
+        return json{{"Result", true}};
     }
-    return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "该步骤已处理"}});
+    return json{{"Result", false}, {"ErrorMessage", "该步骤已处理"}};
 }
 
 TScriptedReply TLumoDevApplyDesk::Revoke(const json& ABody, const json& AUser) {
@@ -376,6 +416,7 @@ TScriptedReply TLumoDevApplyDesk::Revoke(const json& ABody, const json& AUser) {
     form.State = asRevoke;
     form.RevokedAt = form.ApproverNum;
     form.ApproverNum = 0;
+    FormEnded(found->first, form, false);
     return TScriptedReply::Transport({{"Result", true}, {"ErrorMessage", "撤回成功"}});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/LumoDevForms.h"
+#include "tools/devserver/LumoDevStore.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -18,8 +20,8 @@
 // role, and the forms of every kind, stored, submitted and moved along their chains, rejected and
 // withdrawn, with their workflow rows. A chain is built from the approvers the form names
 // (department manager, the CEO or the sales-service manager) and the kind's own last steps, whose
-// approvers are the users holding the step's role (LumoDevChain). Users come from the data file;
-// cards from its "cards" list, or three sample cards per user when it has none. The data file's
+// approvers are the users holding the step's role (LumoDevChain). Users and cards come from the store
+// (LumoDevStoreDesk). The data file's
 // "handCardForms" are filed at start-up by their applicants, and each of its "sampleForms" is filed
 // once for every step of its chain and walked up to that step, and once more to be completed,
 // rejected and withdrawn, so that every step of every kind has a form waiting.
@@ -30,7 +32,12 @@ class TLumoDevApplyDesk {
 public:
     using json = nlohmann::ordered_json;
 
-    explicit TLumoDevApplyDesk(const json& AData);
+    // AUsers: the users with their roles as the store holds them; AProductCount: the products on a
+    // card of the store; AStore: where the decisions move the cards (under its own lock).
+    TLumoDevApplyDesk(const json& AData, const json& AUsers, std::function<int(int)> AProductCount,
+                      TLumoDevStore& AStore);
+    // The users after a change of roles, for the chains filed from now on.
+    void SetUsers(const json& AUsers);
 
     // A reply for an application path of the current API (signed-in user AUser); none for others.
     std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
@@ -55,17 +62,21 @@ private:
 
     TScriptedReply File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey = nullptr);
     TScriptedReply Load(const QString& AApplyId);
-    TScriptedReply Act(const json& ABody, const json& AUser);
+    json Act(const json& ABody, const json& AUser); // the reply object
     TScriptedReply Revoke(const json& ABody, const json& AUser);
     TScriptedReply WorkFlow(const QString& AApplyId);
     json WorkFlowJson(const QString& AApplyId) const;
     const json* User(int AUserId) const;
     QString UserName(int AUserId) const;
-    TScriptedReply CheckDevices(const json& ABody) const;
     TScriptedReply DistributedCards(const QString& AApplyId) const;
     int ProductCount(int ACardId) const; // of a sample card, 1 for an unknown one
     // Files the data file's sample forms and walks them along their chains.
     void Seed(const json& AData);
+    // What a decision does to the cards the form names (LumoDevCardMoves); an empty text when it
+    // may go on, else why not.
+    QString HoldCards(const QString& AApplyId, const json& ABody, int AApplyType);
+    QString HoldDistributed(const QString& AApplyId, const json& ALines);
+    void FormEnded(const QString& AApplyId, const TForm& AForm, bool ACompleted);
     // The acting user of the form's current step takes it one step on (or rejects it).
     bool Advance(const QString& AApplyId, int AAction);
     // The number a filed form is kept under: a number the sequence handed out gets the kind's
@@ -79,13 +90,15 @@ private:
     TScriptedReply DeleteMails(const json& ABody, int AUserId);
     TScriptedReply SearchForms(const json& ABody) const;
     TScriptedReply FormDetails(const json& ABody) const;
-    TScriptedReply UsersByRole(const json& ABody) const;
     int UnapprovedLocked(int AUserId) const;
     // The inbox mail of step AStep reads as opened for AUserId, who decided it.
     void MarkActedMailRead(const TForm& AForm, int AStep, int AUserId);
 
     json FUsers;
-    json FCards;
+    std::function<int(int)> FProductCount;
+    TLumoDevStore& FStore;
+    bool FSeeding = false;                                   // the sample forms' history moves no card
+    std::map<QString, QList<QPair<int, int>>> FReturnStates; // return forms: (card, state) the approver chose
     QMutex FLock;
     int FSequence = 0;
     int FAssetSequence = 0;

@@ -15,13 +15,13 @@ int Int(const json& AObject, const char* AKey) { return Str(AObject, AKey).toInt
 
 // Stock cards for every line of a card form, as the manufacturing step hands them out.
 json SampleDistribution(const json& ABody) {
-    static int next = 9001;
+    static int next = 209001; // a card's id is its device counter
     json lines = json::array();
     for (const json& line : ABody.value("CardList", json::array())) {
         json cards = json::array();
         for (int i = 0; i < Int(line, "CardCount"); ++i, ++next)
             cards.push_back({{"CardID", next},
-                             {"DeviceNum", "HX" + std::to_string(200000 + next)},
+                             {"DeviceNum", "HX" + std::to_string(next)},
                              {"DeviceType", Int(line, "CardType")},
                              {"DeviceUse", Int(line, "CardUse")},
                              {"ReturnTime", line.value("ReturnTime", json(nullptr))},

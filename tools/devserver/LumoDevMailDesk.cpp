@@ -2,6 +2,7 @@
 // forms the application road holds: every box is a view of them for the signed-in user.
 #include "tools/devserver/LumoDevApplyDesk.h"
 
+#include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/loopback/TransportText.h"
 
@@ -250,69 +251,56 @@ TScriptedReply TLumoDevApplyDesk::SearchForms(const json& ABody) const {
 }
 
 TScriptedReply TLumoDevApplyDesk::FormDetails(const json& ABody) const {
+    // One row for every card the form names (the cards handed to a card application's lines once
+    // they are), one row for a form without cards.
     static const char* const stateNames[] = {"暂存", "审批中", "审批中", "已结案_同意", "已结案_拒绝", "已结案_撤回"};
+    auto name = [](const auto& ANames, int AIndex) {
+        return AIndex >= 0 && AIndex < ANames.Size() ? Std(ANames[AIndex]) : std::string();
+    };
     json rows = json::array();
     for (const json& entry : ABody.value("FormApplyList", json::array()))
         for (const QString& id : Str(entry, "ApplyFormIds").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const auto found = FForms.find(id);
-            const TForm* form = found == FForms.end() ? nullptr : &found->second;
-            const int owner = form ? LumoDevChain::Owner(form->Body) : 0;
+            if (found == FForms.end())
+                continue;
+            const TForm& form = found->second;
+            const int owner = LumoDevChain::Owner(form.Body);
             const json* user = User(owner);
-            // Two sample cards for every form.
-            for (int card = 0; card < 2; ++card)
-                rows.push_back(
-                    {{"Code", form ? Std(Str(form->Body, "FormNumber")) : Std(id)},
-                     {"UserName", Std(form ? UserName(owner) : QString())},
-                     {"Department", user ? user->value("Department", "") : ""},
-                     {"CardUse", "内部试用"},
-                     {"CardDeviceNum", "HX" + std::to_string(100200 + card)},
-                     {"CardType", "网络锁"},
-                     {"EstimateReturnTime", "2027-03-31 00:00:00"},
-                     {"ApplyType", std::to_string(entry.value("ApplyFormType", 0))},
-                     {"ApplyState", form && form->State >= 0 && form->State < 6 ? stateNames[form->State] : ""},
-                     {"CustomerName", ""},
-                     {"LicenseType", ""},
-                     {"AdminName", ""}});
+            json cards = json::array();
+            if (const auto handed = FDistributed.find(id); handed != FDistributed.end())
+                for (const json& line : handed->second)
+                    for (const json& card : line.value("distributedCardList", json::array()))
+                        cards.push_back(card);
+            for (const char* list : {"CardList", "LostCardApplyCardList"})
+                for (const json& card : form.Body.value(list, json::array()))
+                    if (!Str(card, "DeviceNum").isEmpty())
+                        cards.push_back(card);
+            const json account = form.Body.value("AccountList", json::array()).empty() ? json::object()
+                                                                                       : form.Body["AccountList"][0];
+            json row = {{"Code", Std(Str(form.Body, "FormNumber"))},
+                        {"UserName", Std(UserName(owner))},
+                        {"Department", user ? user->value("Department", "") : ""},
+                        {"CardUse", ""},
+                        {"CardDeviceNum", ""},
+                        {"CardType", ""},
+                        {"EstimateReturnTime", ""},
+                        {"ApplyType", name(WorkFlowTypeNames(), Int(form.Body, "WorkFlowType", -1))},
+                        {"ApplyState", form.State >= 0 && form.State < 6 ? stateNames[form.State] : ""},
+                        {"CustomerName", account.value("AccountName", "")},
+                        {"LicenseType", ""},
+                        {"AdminName", account.value("AdminAccount", "")}};
+            if (cards.empty())
+                rows.push_back(row);
+            for (const json& card : cards) {
+                const bool line = card.contains("DeviceUse");
+                row["CardUse"] = name(DeviceUseNames(), Int(card, line ? "DeviceUse" : "CardUse", -1));
+                row["CardType"] = name(DeviceTypeNames(), Int(card, line ? "DeviceType" : "CardType", -1));
+                row["CardDeviceNum"] = Std(Str(card, "DeviceNum"));
+                row["EstimateReturnTime"] = Std(Str(card, "ReturnTime"));
+                rows.push_back(row);
+            }
         }
     return TScriptedReply::Transport({{"dataList", rows}});
-}
-
-TScriptedReply TLumoDevApplyDesk::UsersByRole(const json& ABody) const {
-    // The picker's condition names the typed name, department, domain account and phone number as
-    // quoted literals (quotes and backslashes doubled); each narrows the list.
-    const QString condition = Str(ABody, "Condition");
-    auto typed = [&](const QString& AColumn) {
-        const QRegularExpression literal(QRegularExpression::escape(AColumn) +
-                                             QStringLiteral("\\s+like\\s+'%((?:[^']|'')*)%'"),
-                                         QRegularExpression::CaseInsensitiveOption);
-        QString value = literal.match(condition).captured(1);
-        return value.replace(QStringLiteral("''"), QStringLiteral("'"))
-            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    };
-    const QString name = typed(QStringLiteral("user_name"));
-    const QString domain = typed(QStringLiteral("domain_name"));
-    const QString phone = typed(QStringLiteral("phone_num"));
-    static const QRegularExpression departmentLiteral(QStringLiteral("UPPER\\('((?:[^']|'')*)'\\)"));
-    const QString department =
-        departmentLiteral.match(condition).captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
-    const qint64 roles = Str(ABody, "RoleTypes").toLongLong();
-    QList<json> rows;
-    for (const json& user : FUsers) {
-        const QString userName = Str(user, "UserName");
-        const QString userPhone = user.contains("PhoneNum") ? Str(user, "PhoneNum") : QStringLiteral("13800000000");
-        if ((roles != 0 && (Str(user, "UserRoleTypes").toLongLong() & roles) == 0) || !Contains(userName, name) ||
-            !Contains(Str(user, "DomainName"), domain) || !Contains(userPhone, phone) ||
-            !Contains(Str(user, "Department"), department))
-            continue;
-        rows.append(json{{"user_id", user.value("UserId", 0)},
-                         {"domain_name", user.value("DomainName", "")},
-                         {"user_name", Std(userName)},
-                         {"department", user.value("Department", "")},
-                         {"phone_num", Std(userPhone)}});
-    }
-    const json page = Page(rows, Int(ABody, "PageIndex", 1), Int(ABody, "RecordCountPerPage", 0));
-    return TScriptedReply::Transport(
-        {{"UserDataSet", EncodeTransportText(page).toStdString()}, {"RecordCount", rows.size()}});
 }
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::MailApi(const QByteArray& APath, const json& ABody, int AUserId) {

@@ -2,7 +2,6 @@
 
 #include "tools/loopback/TransportText.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -61,28 +60,6 @@ json Product(const TSample& ASample, const std::string& AParentCode) {
             {"FeatureList", json::array()}};
 }
 
-// Whether a sample passes the picker's condition text (" 1=1  and  product_type = 2 ...").
-bool Matches(const TSample& ASample, const QString& ACondition, int APackageType) {
-    if (APackageType == 1 && ASample.Type == 5)
-        return false;
-    if (APackageType == 2 && ASample.Type != 5)
-        return false;
-    static const QRegularExpression type(QStringLiteral("product_type = (\\d+)"));
-    static const QRegularExpression pid(QStringLiteral("lumo_pid = (\\d+)"));
-    static const QRegularExpression name(QStringLiteral("LIKE '%(.*)%'"));
-    if (const auto m = type.match(ACondition); m.hasMatch() && m.captured(1).toInt() != ASample.Type)
-        return false;
-    if (const auto m = pid.match(ACondition); m.hasMatch() && m.captured(1).toInt() != ASample.ProductId)
-        return false;
-    if (const auto m = name.match(ACondition); m.hasMatch()) {
-        QString typed = m.captured(1);
-        typed.replace(QStringLiteral("''"), QStringLiteral("'")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-        if (!QString::fromStdString(ASample.Name).contains(typed, Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
-}
-
 json Members(const std::string& APackageCode) {
     json members = json::array();
     const auto& samples = Catalogue();
@@ -98,26 +75,6 @@ json Members(const std::string& APackageCode) {
 } // namespace
 
 std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody) {
-    if (APath.endsWith("/data/product")) {
-        const QString condition = QString::fromStdString(ABody.value("Condition", std::string()));
-        json rows = json::array();
-        for (const TSample& sample : Catalogue())
-            if (Matches(sample, condition, Int(ABody, "PackageType")))
-                rows.push_back({{"id", sample.Id},
-                                {"product_id", sample.ProductId},
-                                {"product_type", sample.Type},
-                                {"product_name", sample.Name},
-                                {"product_code", sample.Code},
-                                {"product_package_type", sample.Type == 5 ? 2 : 1}});
-        const int total = int(rows.size());
-        const int perPage = std::max(1, Int(ABody, "RecordCountPerPage", 20));
-        const int first = std::max(0, Int(ABody, "CurrentPage", 1) - 1) * perPage;
-        json page = json::array();
-        for (int i = first; i < std::min(total, first + perPage); ++i)
-            page.push_back(rows[std::size_t(i)]);
-        return TScriptedReply::Transport(
-            {{"ProductDataSet", EncodeTransportText(page).toStdString()}, {"RecordCount", total}});
-    }
     if (APath.endsWith("/data/productpackagedetail"))
         return TScriptedReply::Transport(
             {{"ProductPackageInfo", Members(ABody.value("ProductCode", std::string()))}, {"Result", true}});

@@ -48,8 +48,6 @@ json DeletedRecord(int ACardId, int AIndex) {
 } // namespace
 
 std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody) {
-    if (APath.endsWith("/data/changecardstate") || APath.endsWith("/data/changecardcountry"))
-        return TScriptedReply::Transport({{"Result", Int(ABody, "CardId") != 13}});
     if (APath.endsWith("/data/batchchangecardinfo")) // the batch change of cards found in an imported list
         return TScriptedReply::Transport({{"Result", true},
                                           {"UpdateCardsCountrySuccess", ABody.value("BatchChangeCountry", false)},

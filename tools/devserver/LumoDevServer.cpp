@@ -2,11 +2,11 @@
 
 #include "platform/rtl/Exception.h"
 #include "tools/devserver/LumoDevCustomerDesk.h"
-#include "tools/devserver/LumoDevMailAdminDesk.h"
 #include "tools/devserver/LumoDevOlderDesk.h"
 #include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
+#include "tools/devserver/LumoDevStoreSeed.h"
 #include "tools/devserver/LumoDevTemplates.h"
 
 #include <QFile>
@@ -31,14 +31,30 @@ QString Text(const json& object, const char* key) {
 
 QString TLumoDevServer::DefaultDataFile() { return QStringLiteral(LUMO_DEVSERVER_SOURCE_DIR "/devserver-data.json"); }
 
-TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports) {
+TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports, const QString& AStoreFile) {
     QFile file(dataFile);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Exception(QStringLiteral("cannot read %1").arg(dataFile));
     FData = json::parse(file.readAll().toStdString(), nullptr, false);
     if (!FData.is_object())
         throw platform::Exception(QStringLiteral("%1 is not a JSON object").arg(dataFile));
-    FApplyDesk = std::make_unique<TLumoDevApplyDesk>(FData);
+    FStore = std::make_unique<TLumoDevStore>(AStoreFile);
+    LumoDevStoreSeed::Fill(*FStore, FData);
+    FUsers = LumoDevStoreSeed::Users(*FStore);
+    FStoreDesk = std::make_unique<TLumoDevStoreDesk>(*FStore, [this] {
+        json users;
+        {
+            QMutexLocker store(&FStore->Lock());
+            users = LumoDevStoreSeed::Users(*FStore);
+        }
+        {
+            QMutexLocker guard(&FLock);
+            FUsers = users;
+        }
+        FApplyDesk->SetUsers(users);
+    });
+    FApplyDesk = std::make_unique<TLumoDevApplyDesk>(
+        FData, FUsers, [this](int ACardId) { return FStoreDesk->ProductCount(ACardId); }, *FStore);
     auto listen = [](quint16 port) {
         TLoopbackHttpServer::TOptions options;
         options.Port = port;
@@ -62,20 +78,31 @@ quint16 TLumoDevServer::OlderApiPort() const { return FOlderApi->Port(); }
 
 QList<TRecordedRequest> TLumoDevServer::CurrentApiRequests() const { return FCurrentApi->Requests(); }
 
-const json* TLumoDevServer::FindUser(const char* key, const QString& value) const {
-    const auto users = FData.find("users");
-    if (users == FData.end() || !users->is_array())
-        return nullptr;
-    for (const json& user : *users)
+std::optional<json> TLumoDevServer::FindUser(const char* key, const QString& value) const {
+    QMutexLocker guard(&FLock);
+    for (const json& user : FUsers)
         if (Text(user, key).compare(value, Qt::CaseInsensitive) == 0)
-            return &user;
-    return nullptr;
+            return user;
+    return std::nullopt;
 }
 
-const json* TLumoDevServer::UserOfToken(const QByteArray& token) const {
-    QMutexLocker guard(const_cast<QMutex*>(&FLock));
-    const auto found = FTokens.constFind(token);
-    return found == FTokens.constEnd() ? nullptr : FindUser("UserName", found.value());
+std::optional<json> TLumoDevServer::UserOfToken(const QByteArray& token) const {
+    QString name;
+    {
+        QMutexLocker guard(&FLock);
+        const auto found = FTokens.constFind(token);
+        if (found == FTokens.constEnd())
+            return std::nullopt;
+        name = found.value();
+    }
+    return FindUser("UserName", name);
+}
+
+std::optional<TScriptedReply> TLumoDevServer::PasswordSignIn(const TRecordedRequest& request) {
+    const std::optional<json> user = FindUser("UserName", request.Field("UserName"));
+    if (!user || !FStoreDesk->PasswordMatches(user->value("UserId", 0), request.Field("PassWord")))
+        return ServerError(QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
+    return SignedIn(*user);
 }
 
 TScriptedReply TLumoDevServer::SignedIn(const json& user, const json& extra) {
@@ -95,21 +122,17 @@ TScriptedReply TLumoDevServer::SignedIn(const json& user, const json& extra) {
 TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
     const QByteArray path = request.Path;
     const json body = request.Json();
-    if (path == "/api/v1/user/login") {
-        const json* user = FindUser("UserName", request.Field("UserName"));
-        if (!user || Text(*user, "PassWord") != request.Field("PassWord"))
-            return ServerError(QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
-        return SignedIn(*user);
-    }
+    if (path == "/api/v1/user/login")
+        return *PasswordSignIn(request);
     if (path == "/api/v1/user/loginex") {
-        const json* user = FindUser("DomainName", request.Field("DomainName"));
+        const std::optional<json> user = FindUser("DomainName", request.Field("DomainName"));
         if (!user)
             return ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
         return SignedIn(*user);
     }
     if (path == "/api/v1/user/loginbysession")
         return SessionSignIn(request.Field("SessionId"));
-    const json* user = UserOfToken(request.Header("Authorization-basic"));
+    const std::optional<json> user = UserOfToken(request.Header("Authorization-basic"));
     if (!user)
         return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path == "/api/v1/user/verify")
@@ -131,7 +154,7 @@ TScriptedReply TLumoDevServer::SessionSignIn(const QString& sessionId) {
     for (const json& link : FData.value("sessions", json::array())) {
         if (Text(link, "SessionId") != sessionId)
             continue;
-        const json* user = FindUser("UserName", Text(link, "UserName"));
+        const std::optional<json> user = FindUser("UserName", Text(link, "UserName"));
         if (!user)
             break;
         json extra = link;
@@ -144,14 +167,10 @@ TScriptedReply TLumoDevServer::SessionSignIn(const QString& sessionId) {
 
 std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& request) {
     const QByteArray& path = request.Path;
-    if (path.endsWith("/user/login")) {
-        const json* user = FindUser("UserName", request.Field("UserName"));
-        if (!user || Text(*user, "PassWord") != request.Field("PassWord"))
-            return ServerError(QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
-        return SignedIn(*user);
-    }
+    if (path.endsWith("/user/login"))
+        return PasswordSignIn(request);
     if (path.endsWith("/user/loginbyuserdomain")) {
-        const json* user = FindUser("DomainName", request.Field("UserDomainName"));
+        const std::optional<json> user = FindUser("DomainName", request.Field("UserDomainName"));
         return user ? SignedIn(*user) : ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
     }
     if (path.endsWith("/user/loginbysession"))
@@ -159,14 +178,14 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
     if (path.endsWith("/user/loginbyusertoken")) {
         for (const json& entry : FData.value("signOnTokens", json::array()))
             if (Text(entry, "token") == request.Field("UserToken"))
-                if (const json* user = FindUser("DomainName", Text(entry, "usercode")))
+                if (const std::optional<json> user = FindUser("DomainName", Text(entry, "usercode")))
                     return SignedIn(*user, {{"LoginResult", true}, {"UserDomainName", entry.value("usercode", "")}});
         return TScriptedReply::Transport({{"LoginResult", false}, {"UserDomainName", ""}});
     }
     // The rest need a signed-in user; the older API carries the token in the body.
     const bool ownPath = path.endsWith("/user/loadconfig") || path.endsWith("/user/logout") ||
                          path.endsWith("/user/saveconfig") || path.endsWith("/user/changeuserpassword");
-    const json* user = ownPath ? UserOfToken(request.Field("Token").toUtf8()) : nullptr;
+    const std::optional<json> user = ownPath ? UserOfToken(request.Field("Token").toUtf8()) : std::nullopt;
     if (!ownPath)
         return std::nullopt;
     if (!user)
@@ -175,9 +194,8 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
         return TScriptedReply::Transport({{"NotApprovalCount", FApplyDesk->Unapproved(user->value("UserId", 0))}});
     if (path.endsWith("/user/logout") || path.endsWith("/user/saveconfig"))
         return TScriptedReply::Transport(json::object());
-    // A password change is accepted but not kept: every sample user keeps demo123.
     if (path.endsWith("/user/changeuserpassword"))
-        return TScriptedReply::Transport({{"Result", true}});
+        return FStoreDesk->OlderApi(path, request.Json(), &*user);
     return std::nullopt;
 }
 
@@ -196,6 +214,8 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = OlderUser(request))
         return *reply;
+    if (auto reply = FStoreDesk->OlderApi(request.Path, request.Json(), nullptr))
+        return *reply;
     if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevTemplates::OlderApi(request.Path))
@@ -204,11 +224,7 @@ TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::OlderApi(request.Path, request.Json()))
         return *reply;
-    if (auto reply = LumoDevCustomerDesk::OlderApi(request.Path, request.Json()))
-        return *reply;
     if (auto reply = LumoDevQueryDesk::OlderApi(request.Path, request.Json()))
-        return *reply;
-    if (auto reply = LumoDevMailAdminDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevProductDesk::OlderApi(request.Path, request.Json()))
         return *reply;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tools/devserver/LumoDevApplyDesk.h"
+#include "tools/devserver/LumoDevStore.h"
+#include "tools/devserver/LumoDevStoreDesk.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QHash>
@@ -15,7 +17,8 @@
 // A development server on the loopback address that answers every operation of both server APIs
 // the client's managers send, with users, roles, rights, session links, sign-on tokens and sample
 // forms from a data file (devserver-data.json); the mailboxes and their counts are views of the
-// forms. Three listeners: the current API (port 8082), the single sign-on
+// forms. The users, cards, products, accounts, roles and rights live in an embedded database
+// (LumoDevStore), made from the data file at start or kept in a file. Three listeners: the current API (port 8082), the single sign-on
 // server (7781) and the older API (8080; the client reaches it through the "Server" setting).
 class TLumoDevServer {
 public:
@@ -25,13 +28,18 @@ public:
         quint16 OlderApi = 8080;
     };
 
-    // Raises platform::Exception when the data file cannot be read or a port cannot be bound.
-    TLumoDevServer(const QString& dataFile, TPorts ports);
+    // Raises platform::Exception when the data file cannot be read, the store cannot be opened or
+    // a port cannot be bound. AStoreFile empty: the store lives in memory and every start brings
+    // the sample data back; otherwise it is kept in that file (made from the sample data the
+    // first time).
+    TLumoDevServer(const QString& dataFile, TPorts ports, const QString& AStoreFile = {});
     ~TLumoDevServer();
 
     quint16 CurrentApiPort() const;
     quint16 SignOnPort() const;
     quint16 OlderApiPort() const;
+    // The store, for tests and benchmarks that look at or fill the data directly (under its lock).
+    TLumoDevStore& Store() const { return *FStore; }
     // Requests served, for tests.
     QList<TRecordedRequest> CurrentApiRequests() const;
 
@@ -46,11 +54,16 @@ private:
     std::optional<TScriptedReply> OlderUser(const TRecordedRequest& request);
     TScriptedReply SessionSignIn(const QString& sessionId);
     TScriptedReply SignedIn(const nlohmann::ordered_json& user, const nlohmann::ordered_json& extra = {});
-    const nlohmann::ordered_json* FindUser(const char* key, const QString& value) const;
-    const nlohmann::ordered_json* UserOfToken(const QByteArray& token) const;
+    std::optional<nlohmann::ordered_json> FindUser(const char* key, const QString& value) const;
+    std::optional<nlohmann::ordered_json> UserOfToken(const QByteArray& token) const;
+    // The user's password check against the store.
+    std::optional<TScriptedReply> PasswordSignIn(const TRecordedRequest& request);
 
     nlohmann::ordered_json FData;
-    QMutex FLock;
+    nlohmann::ordered_json FUsers; // as the store holds them, without passwords
+    mutable QMutex FLock;
+    std::unique_ptr<TLumoDevStore> FStore;
+    std::unique_ptr<TLumoDevStoreDesk> FStoreDesk;
     QHash<QByteArray, QString> FTokens;            // access token -> user name
     std::unique_ptr<TLumoDevApplyDesk> FApplyDesk; // the application road
     std::unique_ptr<TLoopbackHttpServer> FCurrentApi;

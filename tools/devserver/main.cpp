@@ -1,5 +1,6 @@
-// LumoDevServer [--data FILE] [--api-port N] [--signon-port N] [--older-port N]: serves the
-// sample data on 127.0.0.1 until stopped.
+// LumoDevServer [--data FILE] [--db FILE] [--api-port N] [--signon-port N] [--older-port N]: serves the
+// sample data on 127.0.0.1 until stopped. Without --db the store lives in memory and each start
+// brings the sample data back; with it the store is kept in that file across restarts.
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("data"), QStringLiteral("The data file."), QStringLiteral("file"),
                       TLumoDevServer::DefaultDataFile()});
+    parser.addOption({QStringLiteral("db"), QStringLiteral("Keep the store in this file."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("api-port"), QStringLiteral("Port of the current API."), QStringLiteral("port"),
                       QStringLiteral("8082")});
     parser.addOption({QStringLiteral("signon-port"), QStringLiteral("Port of the sign-on server."),
@@ -26,7 +28,7 @@ int main(int argc, char* argv[]) {
     ports.SignOn = quint16(parser.value(QStringLiteral("signon-port")).toUInt());
     ports.OlderApi = quint16(parser.value(QStringLiteral("older-port")).toUInt());
     try {
-        TLumoDevServer server(parser.value(QStringLiteral("data")), ports);
+        TLumoDevServer server(parser.value(QStringLiteral("data")), ports, parser.value(QStringLiteral("db")));
         std::printf("LumoDevServer: current API http://127.0.0.1:%u, sign-on :%u, older API :%u\n",
                     server.CurrentApiPort(), server.SignOnPort(), server.OlderApiPort());
         std::fflush(stdout);

@@ -56,7 +56,7 @@ private slots:
 
     void administration() {
         auto roles = Open<TUserRoleManagerFrame>();
-        QCOMPARE(roles->cbbRole()->count(), 3);
+        QCOMPARE(roles->cbbRole()->count(), 10); // the roles the store lists
         auto rights = Open<TUserRightsManagerFrame>();
         QCOMPARE(rights->mtUserRights()->RecordCount(), 2);
         QCOMPARE(rights->cbbCountry()->count() > 0, true);

@@ -39,9 +39,9 @@ private slots:
         TLumoPromptScript prompts({IDYES});
         prompts.AddFileName(fileName);
         frame->acExport()->trigger();
-        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 16 条记录！"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 8 条记录！"));
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(fileName);
-        QCOMPARE(sheet.LastRow(), 16);
+        QCOMPARE(sheet.LastRow(), 8); // one row for the one card each sample product form names
         // A row of the details layout: a form of the kind asked for, with its applicant.
         QCOMPARE(sheet.Text(0, 0), QStringLiteral("表单编号"));
         QVERIFY2(sheet.Text(1, 0).startsWith(QStringLiteral("CP-")), qPrintable(sheet.Text(1, 0)));

@@ -99,7 +99,7 @@ private slots:
         const QString url = current ? QStringLiteral("http://127.0.0.1:%1/%2").arg(FServer->CurrentApiPort()).arg(path)
                                     : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2")
                                           .arg(FServer->OlderApiPort())
-                                          .arg(path.arg(5001));
+                                          .arg(path.arg(105001));
         const platform::THttpResponse reply = Send(method, url, nlohmann::ordered_json::object(), FToken);
         QVERIFY2(reply.Status != 404, qPrintable(url));
         QVERIFY2(reply.Status == 200 || reply.Status == 299, qPrintable(QString::number(reply.Status)));

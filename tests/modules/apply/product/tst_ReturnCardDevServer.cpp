@@ -48,7 +48,7 @@ private slots:
             frame->acImport()->trigger();
             QCOMPARE(prompts.Messages().last(),
                      QStringLiteral("导入成功 1 个锁号，导入失败 1 个锁号。失败原因：\r\n锁号问题：999"));
-            QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("5001")});
+            QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("105001")});
             {
                 TModalScript overlays({PickAllOwnCards});
                 frame->PickCards();

@@ -1,0 +1,103 @@
+// The development server as scripts/run starts it: (a) the start with the sample data (store
+// made in memory, sample forms filed, listeners bound), (b) one page of the card query
+// ("data/owner/card") over a holder with many stored cards, with the conditions the card query
+// frame sends: none, a number range, a type and a region, a holder text. Times are the median and
+// the slowest of the runs, in milliseconds.
+//   bench_devserver [cards] [runs]
+#include "platform/http/HttpClient.h"
+#include "tools/devserver/LumoDevServer.h"
+#include "tools/loopback/TransportText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct TFigure {
+    double Median = 0;
+    double Slowest = 0;
+};
+
+template <class F> TFigure Time(int ARuns, F AWork) {
+    std::vector<double> times;
+    for (int i = 0; i < ARuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        AWork();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+void Fill(TLumoDevServer& AServer, int ACards) {
+    TLumoDevStore& store = AServer.Store();
+    QMutexLocker lock(&store.Lock());
+    TLumoDevStore::TTransaction transaction(store);
+    TLumoDevStore::TStatement insert(
+        store,
+        QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
+                       "card_statuses, country_id, country_name, user_id, user_name, department, "
+                       "product_count, init_time, estimate_return_time) "
+                       "SELECT value, value, 'HX' || value, value % 2, value % 11, value % 21, value % 4, "
+                       "1 + value % 2, CASE value % 2 WHEN 0 THEN '华东' ELSE '华南' END, 1001, 'demo', "
+                       "'渠道管理部', value % 5, '2025-12-01 09:00:00', NULL "
+                       "FROM (WITH RECURSIVE n(value) AS (SELECT 1000000 UNION ALL SELECT value + 1 FROM n "
+                       "WHERE value < 1000000 + ? - 1) SELECT value FROM n)"),
+        json::array({ACards}));
+    insert.Next();
+    transaction.Commit();
+}
+
+int Query(quint16 APort, const json& ABody) {
+    platform::THttpRequest request;
+    request.Method = "POST";
+    request.Url = QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/data/owner/card").arg(APort);
+    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+    request.Body = EncodeTransportText(ABody);
+    const platform::THttpResponse response = platform::THttpClient::Send(request);
+    return DecodeTransportText(response.Body).value("RecordCount", -1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int cards = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
+    const TFigure start = Time(runs, [] {
+        TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+    });
+    std::printf("start with the sample data: median %.1f ms, slowest %.1f ms\n", start.Median, start.Slowest);
+
+    TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+    Fill(server, cards);
+    const struct {
+        const char* Name;
+        json Body;
+    } queries[] = {
+        {"no condition", {{"CardCondition", ""}}},
+        {"number range", {{"CardRangeCondition", "( id between 1050000 and 1050100 )"}}},
+        {"type and region", {{"CardCondition", "card_type = 1"}, {"CountryCondition", "country_name like '%华南%'"}}},
+        {"holder text", {{"UserCondition", "user_name like '%de%' and department like '%渠道%'"}}},
+    };
+    for (const auto& query : queries) {
+        json body = query.Body;
+        body["UserId"] = 1001;
+        body["CurrentPage"] = 3;
+        body["RecordCountPerPage"] = 20;
+        body["ListAll"] = true;
+        int total = 0;
+        const TFigure figure = Time(runs, [&] { total = Query(server.OlderApiPort(), body); });
+        std::printf("card query over %d cards, %s: %d rows match, page of 20: median %.1f ms, slowest %.1f ms\n",
+                    cards + 3, query.Name, total, figure.Median, figure.Slowest);
+    }
+    return 0;
+}

@@ -1,0 +1,316 @@
+// What the chains do lands in the development server's data: each road is walked through the
+// client's frames and ends with what a user looks at afterwards (加密锁查询, the device check, the
+// sign-in, the role picker's list).
+#include "core/office/LumoExcelImport.h"
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/query/LumoDataQueryManager.h"
+#include "core/transport/useradmin/LumoUserManager.h"
+#include "modules/apply/ApplyFramesRegistration.h"
+#include "modules/apply/HandCardFram.h"
+#include "modules/apply/card/CardApplyFram.h"
+#include "modules/apply/product/ProductApplyFramesRegistration.h"
+#include "modules/apply/product/ReturnCardApplyFram.h"
+#include "modules/query/CardQueryFram.h"
+#include "platform/http/HttpClient.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/password/ChangeUserPasswordFrm.h"
+#include "tests/support/DevServerSession.h"
+#include "tests/support/forms/ModalScript.h"
+#include "tools/loopback/TransportText.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+namespace {
+
+// Card id -> state of the signed-in user's cards, as 加密锁查询 lists them.
+std::map<int, int> CardQuery(TDevServerFrames& ABench) {
+    auto frame = ABench.Open<TCardQueryFrame>();
+    frame->acSearch()->trigger();
+    std::map<int, int> cards;
+    for (int row = 0; row < frame->mtCards()->RecordCount(); ++row)
+        cards[int(frame->mtCards()->AsInteger(row, QStringLiteral("id")))] =
+            int(frame->mtCards()->AsInteger(row, QStringLiteral("card_state_id")));
+    return cards;
+}
+
+// The device check's refusals of ANumbers for a form of the signed-in user.
+QStringList Refusals(const QStringList& ANumbers) {
+    TLumoDataQueryManager manager;
+    QList<TLumoCardInfo> cards;
+    QList<TLumoDataCheckResultInfo> checks;
+    manager.CheckDeviceState(false, TLumoSessionManager::Instance()->UserId(), ANumbers, {}, cards, checks);
+    QStringList texts;
+    for (const TLumoDataCheckResultInfo& check : checks)
+        texts << check.ErrorMessage;
+    return texts;
+}
+
+// The stock cards a card line of use AUse and type AType is offered.
+QList<int> StockCards(int AUse, int AType) {
+    TLumoDataQueryManager manager;
+    platform::TMemTableEh table;
+    table.AddField(QStringLiteral("card_id"), platform::ftInteger);
+    int count = 0;
+    manager.QueryCardStocks(
+        QStringLiteral(" card_use = %1 AND card_type = %2 AND card_state_id = 0 ").arg(AUse).arg(AType), {}, {}, 1, 500,
+        table, count);
+    QList<int> ids;
+    for (int row = 0; row < table.RecordCount(); ++row)
+        ids << int(table.AsInteger(row, QStringLiteral("card_id")));
+    return ids;
+}
+
+QStringList Run(QAction* AAction) {
+    TLumoPromptScript prompts;
+    AAction->trigger();
+    return prompts.Messages();
+}
+
+} // namespace
+
+class TestLumoDevDataRoads : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TDevServerFrames> FBench;
+
+    void SignIn(const QString& user) { FBench->SignIn(user); }
+
+    int SignInStatus(const char* AUser, const char* APassword) const {
+        platform::THttpRequest request;
+        request.Method = "POST";
+        request.Url = QStringLiteral("http://127.0.0.1:%1/api/v1/user/login").arg(FBench->Server().CurrentApiPort());
+        request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+        request.Body = EncodeTransportText(nlohmann::ordered_json{{"UserName", AUser}, {"PassWord", APassword}});
+        return platform::THttpClient::Send(request).Status;
+    }
+
+    // demo files a return of its three cards (HX105001 imported, the others picked).
+    QString FileReturn() {
+        auto* context = new TReturnCardApplyFrameContext;
+        context->SetFreeOnRelease(true);
+        auto frame = FBench->Open<TReturnCardApplyFrame>(context);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("cards.xlsx"));
+        TLumoExcelImport::WriteErrorDeviceNums(list, {QStringLiteral("HX105001")});
+        TLumoPromptScript prompts;
+        prompts.AddFileName(list);
+        frame->acImport()->trigger();
+        {
+            TModalScript overlays({PickAllOwnCards});
+            frame->PickCards();
+        }
+        if (frame->mtCards()->RecordCount() != 3)
+            return {};
+        frame->acSubmit()->trigger();
+        return prompts.Messages().value(prompts.Messages().size() - 1) == QStringLiteral("提交成功") ? frame->ApplyId()
+                                                                                                     : QString();
+    }
+
+private slots:
+    void init() {
+        FBench = std::make_unique<TDevServerFrames>();
+        FBench->Host()->resize(1000, 800);
+        RegisterApplyFrames();
+        RegisterProductApplyFrames();
+    }
+    void cleanup() { FBench.reset(); }
+
+    void handedOverCardsBelongToTheReceiver() {
+        SignIn(QStringLiteral("demo"));
+        QCOMPARE(CardQuery(*FBench).size(), std::size_t(3));
+        QString applyId;
+        {
+            auto frame = FBench->Open<THandCardFrame>();
+            TModalScript overlays({PickAllOwnCards, PickNoRightsUser, PickNoRightsUser});
+            frame->AddCards();
+            QCOMPARE(frame->mtCards()->RecordCount(), 3);
+            frame->PickDepartmentManager();
+            frame->PickHandler();
+            frame->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整"));
+            TLumoPromptScript prompts;
+            frame->acSubmit()->trigger();
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交成功")});
+            applyId = frame->ApplyId();
+        }
+        // While the form waits, its cards are refused to any other form.
+        const QStringList refused = Refusals({QStringLiteral("HX105002")});
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(QStringLiteral("HX105002")) && refused[0].contains(applyId.mid(3)),
+                 qPrintable(refused[0]));
+        SignIn(QStringLiteral("norights"));
+        for (int step : {2, 3}) {
+            auto frame = FBench->OpenForm<THandCardFrame, THandCardFrameContext>(applyId, amApproval, step);
+            frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
+            TLumoPromptScript prompts;
+            (step == 3 ? frame->acUse() : frame->acAgree())->trigger();
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("执行审批成功")});
+        }
+        const std::map<int, int> received = CardQuery(*FBench);
+        for (int id : {105001, 105002, 105003}) {
+            QVERIFY2(received.count(id) == 1, qPrintable(QString::number(id)));
+            QCOMPARE(received.at(id), int(dstUse));
+        }
+        SignIn(QStringLiteral("demo"));
+        QVERIFY(CardQuery(*FBench).empty());
+    }
+
+    void stockCardsTakenIntoUseAreTheApplicants() {
+        const auto open = [this](const QString& AApplyId, TLumoApplyMode AMode, int AStep) {
+            auto* context = new TCardApplyFrameContext(AApplyId, AMode, AStep, aemRemain);
+            context->SetCardApplyType(catPersonCardApply);
+            context->SetFreeOnRelease(true);
+            return FBench->Open<TCardApplyFrame>(context);
+        };
+        SignIn(QStringLiteral("demo"));
+        QString applyId;
+        QString costAttribution;
+        int use = 0;
+        int type = 0;
+        {
+            auto* context = new TCardApplyFrameContext();
+            context->SetCardApplyType(catPersonCardApply);
+            context->SetFreeOnRelease(true);
+            auto frame = FBench->Open<TCardApplyFrame>(context);
+            frame->cbCostAttribution()->setCurrentIndex(1);
+            costAttribution = frame->cbCostAttribution()->currentText();
+            QVERIFY(!costAttribution.isEmpty());
+            frame->AddLine();
+            frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
+            TModalScript overlays({PickNoRightsUser});
+            frame->PickDepManager();
+            QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
+            applyId = frame->ApplyId();
+            use = int(frame->mtCardApply()->AsInteger(0, QStringLiteral("card_use_id")));
+            type = int(frame->mtCardApply()->AsInteger(0, QStringLiteral("card_type_id")));
+        }
+        const QList<int> offered = StockCards(use, type);
+        QVERIFY(offered.size() >= 2);
+        SignIn(QStringLiteral("norights"));
+        {
+            auto frame = open(applyId, amApproval, 2);
+            QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});
+        }
+        {
+            auto frame = open(applyId, amApproval, 3);
+            TModalScript overlays({[](TBaseFrame* AFrame) { PickStockCards(AFrame, 2); }});
+            frame->OpenDistributedCards(0);
+            QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});
+        }
+        // Handed to the line: held by the form, no longer offered, not yet anyone's.
+        const QList<int> left = StockCards(use, type);
+        QCOMPARE(left.size(), offered.size() - 2);
+        QList<int> taken;
+        for (int id : offered)
+            if (!left.contains(id))
+                taken << id;
+        QCOMPARE(taken.size(), 2);
+        SignIn(QStringLiteral("demo"));
+        QCOMPARE(CardQuery(*FBench).size(), std::size_t(3));
+        {
+            auto frame = open(applyId, amApproval, 4);
+            QCOMPARE(Run(frame->acUse()), QStringList{QStringLiteral("审批成功")});
+        }
+        const std::map<int, int> mine = CardQuery(*FBench);
+        QCOMPARE(mine.size(), std::size_t(5));
+        for (int id : taken) {
+            QVERIFY2(mine.count(id) == 1, qPrintable(QString::number(id)));
+            QCOMPARE(mine.at(id), int(dstUse));
+        }
+        QCOMPARE(StockCards(use, type), left);
+        // The reopened form shows what was filed.
+        auto view = open(applyId, amView, 0);
+        const QString shown = view->cbCostAttribution()->isEnabled() ? view->cbCostAttribution()->currentText()
+                                                                     : view->edtCostAttribution()->text();
+        QCOMPARE(shown, costAttribution);
+    }
+
+    void returnedCardsTakeTheStatesTheApproverChose() {
+        SignIn(QStringLiteral("demo"));
+        const QString applyId = FileReturn();
+        QVERIFY(!applyId.isEmpty());
+        SignIn(QStringLiteral("norights"));
+        {
+            auto frame = FBench->OpenForm<TReturnCardApplyFrame, TReturnCardApplyFrameContext>(applyId, amApproval, 2);
+            QCOMPARE(frame->mtCards()->RecordCount(), 3);
+            int damaged = -1;
+            for (int row = 0; row < 3; ++row)
+                if (frame->mtCards()->AsInteger(row, TReturnCardApplyFrame::colCardId) == 105003)
+                    damaged = row;
+            QVERIFY(damaged >= 0);
+            frame->mtCards()->SetInteger(damaged, TReturnCardApplyFrame::colCardState, dstDamage);
+            frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
+            TLumoPromptScript prompts;
+            frame->acAgree()->trigger();
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("审批成功")});
+        }
+        SignIn(QStringLiteral("demo"));
+        const std::map<int, int> cards = CardQuery(*FBench);
+        QCOMPARE(cards, (std::map<int, int>{{105001, dstReturnCard}, {105002, dstReturnCard}, {105003, dstDamage}}));
+    }
+
+    void withdrawalLetsTheCardsGo() {
+        SignIn(QStringLiteral("demo"));
+        const QString applyId = FileReturn();
+        QVERIFY(!applyId.isEmpty());
+        QCOMPARE(Refusals({QStringLiteral("HX105001")}).size(), 1);
+        {
+            auto frame = FBench->OpenForm<TReturnCardApplyFrame, TReturnCardApplyFrameContext>(applyId, amView, 0);
+            QVERIFY(frame->acRevoke()->isVisible());
+            TLumoPromptScript prompts({IDYES});
+            frame->acRevoke()->trigger();
+        }
+        QCOMPARE(Refusals({QStringLiteral("HX105001"), QStringLiteral("105002")}), QStringList());
+    }
+
+    void aChangedPasswordSignsIn() {
+        SignIn(QStringLiteral("demo"));
+        {
+            TChangeUserPasswordForm form;
+            QTest::keyClicks(form.edtPassword(), QStringLiteral("Lumo#2026a"));
+            QTest::keyClicks(form.edtConfirmPassword(), QStringLiteral("Lumo#2026a"));
+            TLumoPromptScript prompts;
+            QTest::mouseClick(form.btnConfim(), Qt::LeftButton);
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(SignInStatus("demo", "Lumo#2026a"), 200);
+        QCOMPARE(SignInStatus("demo", "demo123"), 299);
+        QCOMPARE(SignInStatus("zhangsan", "demo123"), 200);
+    }
+
+    void anAddedRoleHolderIsListed() {
+        SignIn(QStringLiteral("admin"));
+        const auto holders = [] {
+            platform::TMemTableEh table;
+            table.AddField(QStringLiteral("user_name"), platform::ftString);
+            int count = 0;
+            LumoUserManager::TLumoUserManager::Instance()->GetUserDataSetByRole(
+                TLumoUserRoleTypeSet{urBranchCardManager}, QString(), table, 1, 50, count);
+            QStringList names;
+            for (int row = 0; row < table.RecordCount(); ++row)
+                names << table.AsString(row, QStringLiteral("user_name"));
+            return names;
+        };
+        QCOMPARE(holders(), QStringList{QStringLiteral("wangwu")});
+        TLumoDataQueryManager manager;
+        QVERIFY(manager.OperateUserRole(
+            operationAdd, {{1007, QStringLiteral("sunqi"), QStringLiteral("sunqi"), {}, int(urBranchCardManager)}}));
+        QCOMPARE(holders(), (QStringList{QStringLiteral("wangwu"), QStringLiteral("sunqi")}));
+        QVERIFY(manager.OperateUserRole(
+            operationDelete,
+            {{1005, QStringLiteral("wangwu"), QStringLiteral("wangwu"), {}, int(urBranchCardManager)}}));
+        QCOMPARE(holders(), QStringList{QStringLiteral("sunqi")});
+    }
+};
+
+QTEST_MAIN(TestLumoDevDataRoads)
+#include "tst_LumoDevDataRoads.moc"

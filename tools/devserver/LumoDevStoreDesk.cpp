@@ -1,0 +1,402 @@
+#include "tools/devserver/LumoDevStoreDesk.h"
+
+#include "core/vocabulary/LumoConsts.h"
+#include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevCondition.h"
+#include "tools/loopback/TransportText.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using LumoDevCondition::TSelect;
+
+QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
+int Int(const json& AObject, const char* AKey, int ADefault = 0) {
+    bool ok = false;
+    const int value = Str(AObject, AKey).toInt(&ok);
+    return ok ? value : ADefault;
+}
+
+TScriptedReply ConditionError(const QString& AMessage) {
+    // The older API's error object, as every refused request gets it.
+    const json error = {{"code", "1100"}, {"message", AMessage.toStdString()}};
+    TScriptedReply reply = TScriptedReply::Raw(299, QByteArray::fromStdString(error.dump()));
+    reply.ContentType = "text/html;charset=utf-8";
+    return reply;
+}
+
+// One page of rows under the request's conditions, as the table text AKey with its total.
+TScriptedReply Table(TLumoDevStore& AStore, const TSelect& ASelect, const char* AKey) {
+    const LumoDevCondition::TResult result = LumoDevCondition::Select(AStore, ASelect);
+    if (!result.Ok)
+        return ConditionError(result.Error);
+    return TScriptedReply::Transport(
+        {{AKey, EncodeTransportText(result.Rows).toStdString()}, {"RecordCount", result.Count}});
+}
+
+const char* const kCardColumns =
+    "id, card_id, card_devicenum, card_type, card_use, card_state_id, card_statuses, country_id, country_name, "
+    "user_id, user_name, department, product_count, init_time, complete_time, sell_date, estimate_return_time, "
+    "apply_submit_time, apply_remark, return_card_flag, recover_data";
+
+QString StateName(int AState) {
+    return AState >= 0 && AState < DeviceStateTypeNames().Size() ? DeviceStateTypeNames()[AState]
+                                                                 : QString::number(AState);
+}
+
+// The counter of a typed device number: its digits ("HX105001" and "105001" both give 105001).
+long long Counter(const QString& AText) {
+    QString digits;
+    for (QChar c : AText)
+        if (c.isDigit())
+            digits += c;
+    return digits.left(12).toLongLong();
+}
+
+} // namespace
+
+TLumoDevStoreDesk::TLumoDevStoreDesk(TLumoDevStore& AStore, std::function<void()> AUsersChanged)
+    : FStore(AStore), FUsersChanged(std::move(AUsersChanged)) {
+    LumoDevCondition::RegisterFunctions(FStore);
+}
+
+bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
+    QMutexLocker lock(&FStore.Lock());
+    TLumoDevStore::TStatement row(FStore, QStringLiteral("SELECT password FROM t_user_password WHERE user_id = ?"),
+                                  json::array({AUserId}));
+    return row.Next() && row.Text(0) == APassword;
+}
+
+int TLumoDevStoreDesk::ProductCount(int ACardId) {
+    QMutexLocker lock(&FStore.Lock());
+    return int(FStore.Scalar(QStringLiteral("SELECT max(product_count, 1) FROM t_card WHERE id = ?"),
+                             json::array({ACardId}), 1));
+}
+
+std::optional<TScriptedReply> TLumoDevStoreDesk::OlderApi(const QByteArray& APath, const json& ABody,
+                                                          const json* AUser) {
+    // The users are told of a change of roles once the store is free again: the chains' desk
+    // reads the store under its own lock.
+    std::optional<TScriptedReply> reply;
+    bool rolesChanged = false;
+    {
+        QMutexLocker lock(&FStore.Lock());
+        FRolesChanged = false;
+        reply = Answer(APath, ABody, AUser);
+        rolesChanged = FRolesChanged;
+    }
+    if (rolesChanged && FUsersChanged)
+        FUsersChanged();
+    return reply;
+}
+
+std::optional<TScriptedReply> TLumoDevStoreDesk::Answer(const QByteArray& APath, const json& ABody, const json* AUser) {
+    if (APath.endsWith("/data/owner/card"))
+        return OwnerCards(ABody);
+    if (APath.endsWith("/data/card"))
+        return StockCards(ABody);
+    if (APath.endsWith("/data/product"))
+        return Products(ABody);
+    if (APath.endsWith("/user/dataset"))
+        return UsersByRole(ABody);
+    if (APath.endsWith("/data/getuserCountryDataSet"))
+        return UserCountries(ABody);
+    if (APath.endsWith("/data/authaccount"))
+        return Accounts(ABody);
+    if (APath.endsWith("/data/devicecheck"))
+        return CheckDevices(ABody);
+    if (APath.endsWith("/data/countyinfo")) {
+        json regions = json::array();
+        for (const json& row : FStore.Rows(QStringLiteral(
+                 "SELECT country_id AS CountryID, country_name AS CountryName, country_code AS CountryCode "
+                 "FROM t_country ORDER BY country_id")))
+            regions.push_back(row);
+        return TScriptedReply::Transport({{"CountryList", regions}});
+    }
+    if (APath.endsWith("/data/role")) {
+        // The ids are the role types the administration frame asks the users of.
+        json roles = json::array();
+        for (int role : {int(urDepartmentManager), int(urBranchCardManager), int(urSalesServiceManager), int(urCEO),
+                         int(urManufacturingManager), int(urProductManager), int(urCRMOperater), int(urAdmin),
+                         int(urBranchCashier), int(urBranchFinance)})
+            roles.push_back({{"Name", UserRoleTypeNames()[role].toStdString()}, {"Id", role}});
+        return TScriptedReply::Transport({{"RoleInfomation", roles}});
+    }
+    if (APath.endsWith("/data/operateuserRole"))
+        return ChangeRoles(ABody);
+    if (APath.endsWith("/data/operateusercountry"))
+        return ChangeCountries(ABody);
+    if (APath.endsWith("/data/department"))
+        return Departments(ABody);
+    if (APath.endsWith("/user/changeuserpassword"))
+        return ChangePassword(ABody, AUser);
+    if (APath.endsWith("/data/userassists"))
+        return Assists(ABody);
+    if (APath.endsWith("/data/changecardstate") || APath.endsWith("/data/changecardcountry"))
+        return ChangeCard(APath, ABody);
+    return std::nullopt;
+}
+
+TScriptedReply TLumoDevStoreDesk::OwnerCards(const json& ABody) {
+    TSelect select;
+    select.Columns = QString::fromLatin1(kCardColumns);
+    select.From = QStringLiteral("t_card");
+    select.Readable = {QStringLiteral("t_card")};
+    select.Conditions = {Str(ABody, "CardCondition"), Str(ABody, "CountryCondition"), Str(ABody, "UserCondition"),
+                         Str(ABody, "CardRangeCondition")};
+    // The card query lists every card the user holds; the pickers (ListAll false) only those no
+    // pending form holds.
+    select.Fixed = ABody.value("ListAll", false) ? QStringLiteral("user_id = ?")
+                                                 : QStringLiteral("user_id = ? AND reserved_by IS NULL");
+    select.Params = json::array({Int(ABody, "UserId")});
+    select.Order = QStringLiteral("id");
+    select.Page = Int(ABody, "CurrentPage", 1);
+    select.PerPage = Int(ABody, "RecordCountPerPage", 0);
+    return Table(FStore, select, "DataSetStream");
+}
+
+TScriptedReply TLumoDevStoreDesk::StockCards(const json& ABody) {
+    // Stock cards: no holder, and not handed to another form's line.
+    TSelect select;
+    select.Columns = QStringLiteral("card_id, id, card_devicenum, card_type, card_use, card_state_id, country_name");
+    select.From = QStringLiteral("t_card");
+    select.Readable = {QStringLiteral("t_card")};
+    select.Conditions = {Str(ABody, "CardCondition"), Str(ABody, "CountryCondition"), Str(ABody, "CardRangeCondition")};
+    select.Fixed = QStringLiteral("user_id IS NULL AND reserved_by IS NULL");
+    select.Order = QStringLiteral("id");
+    select.Page = Int(ABody, "PageIndex", 1);
+    select.PerPage = Int(ABody, "RecordCountPerPage", 20);
+    return Table(FStore, select, "CardsDataSet");
+}
+
+TScriptedReply TLumoDevStoreDesk::Products(const json& ABody) {
+    TSelect select;
+    select.Columns = QStringLiteral("id, product_id, product_type, product_name, product_code, product_package_type");
+    select.From = QStringLiteral("t_product");
+    select.Readable = {QStringLiteral("t_product")};
+    select.Conditions = {Str(ABody, "Condition")};
+    const int package = Int(ABody, "PackageType");
+    if (package == 1 || package == 2) {
+        select.Fixed = QStringLiteral("product_package_type = ?");
+        select.Params = json::array({package});
+    }
+    select.Order = QStringLiteral("id");
+    select.Page = Int(ABody, "CurrentPage", 1);
+    select.PerPage = std::max(1, Int(ABody, "RecordCountPerPage", 20));
+    return Table(FStore, select, "ProductDataSet");
+}
+
+TScriptedReply TLumoDevStoreDesk::UsersByRole(const json& ABody) {
+    TSelect select;
+    select.Columns = QStringLiteral("user_id, domain_name, user_name, department, department_id, phone_num");
+    select.From = QStringLiteral("t_user");
+    select.Readable = {QStringLiteral("t_user")};
+    select.Conditions = {Str(ABody, "Condition")};
+    if (const long long roles = Str(ABody, "RoleTypes").toLongLong(); roles != 0) {
+        select.Fixed = QStringLiteral("(role_types & ?) != 0");
+        select.Params = json::array({roles});
+    }
+    select.Order = QStringLiteral("user_id");
+    select.Page = Int(ABody, "PageIndex", 1);
+    select.PerPage = Int(ABody, "RecordCountPerPage", 0);
+    return Table(FStore, select, "UserDataSet");
+}
+
+TScriptedReply TLumoDevStoreDesk::UserCountries(const json& ABody) {
+    TSelect select;
+    select.Page = Int(ABody, "PageIndex", 1);
+    select.PerPage = Int(ABody, "RecordCountPerPage", 0);
+    if (ABody.value("IsCountry", false)) { // the regions a right can be granted for
+        select.Columns = QStringLiteral("country_id, country_name, country_code");
+        select.From = QStringLiteral("t_country");
+        select.Readable = {QStringLiteral("t_country")};
+        select.Conditions = {Str(ABody, "CountryCondition")};
+        select.Order = QStringLiteral("country_id");
+        return Table(FStore, select, "UserSearchDataSet");
+    }
+    select.Columns = QStringLiteral("t_user.user_id AS user_id, user_name, domain_name, department, department_id, "
+                                    "t_country.country_id AS country_id, country_name, country_code");
+    select.From = QStringLiteral("t_user_country JOIN t_user ON t_user.user_id = t_user_country.user_id "
+                                 "JOIN t_country ON t_country.country_id = t_user_country.country_id");
+    select.Readable = {QStringLiteral("t_user_country"), QStringLiteral("t_user"), QStringLiteral("t_country")};
+    select.Conditions = {Str(ABody, "UserCondition"), Str(ABody, "CountryCondition")};
+    select.Order = QStringLiteral("t_user.user_id, t_country.country_id");
+    return Table(FStore, select, "UserSearchDataSet");
+}
+
+TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
+    // The account filter comes as plain fields; each one given narrows the rows.
+    TSelect select;
+    select.Columns = QStringLiteral("channel_customer_id, customer_id, customer_name, admin_name, admin_global_id, "
+                                    "auth_type, product_count, user_name, department, receive_time, state_id");
+    select.From = QStringLiteral("t_auth_account");
+    select.Readable = {QStringLiteral("t_auth_account")};
+    QStringList fixed;
+    json params = json::array();
+    for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
+                                      std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})
+        if (const QString text = Str(ABody, key).trimmed(); !text.isEmpty()) {
+            fixed << QStringLiteral("instr(%1, ?) > 0").arg(QLatin1String(column));
+            params.push_back(text.toStdString());
+        }
+    select.Fixed = fixed.join(QStringLiteral(" AND "));
+    select.Params = params;
+    select.Order = QStringLiteral("channel_customer_id");
+    select.Page = Int(ABody, "CurrentPageIndex", 1);
+    select.PerPage = Int(ABody, "AccountCount", 20);
+    const LumoDevCondition::TResult result = LumoDevCondition::Select(FStore, select);
+    if (!result.Ok)
+        return ConditionError(result.Error);
+    return TScriptedReply::Transport(
+        {{"AuthAccounts", EncodeTransportText(result.Rows).toStdString()}, {"RecordCount", result.Count}});
+}
+
+TScriptedReply TLumoDevStoreDesk::CheckDevices(const json& ABody) {
+    // Device numbers one a line, each matched by its counter against the holder's cards; a card of
+    // another holder, in a state the request does not allow or held by a pending form is refused.
+    QList<int> allowed;
+    for (const QString& line :
+         Str(ABody, "LimitStateSet").split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
+        allowed << line.trimmed().toInt();
+    json found = json::array();
+    json refusals = json::array();
+    const int userId = Int(ABody, "UserId");
+    auto refuse = [&](const QString& ANumber, const QString& AWhy) {
+        refusals.push_back({{"ErrorMessage", AWhy.toStdString()}, {"ErrorCode", 1}, {"Tag", ANumber.toStdString()}});
+    };
+    for (const QString& typed :
+         Str(ABody, "DeviceNums").split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+        const QString number = typed.trimmed();
+        const json rows = FStore.Rows(
+            QStringLiteral("SELECT %1, reserved_by FROM t_card WHERE id = ?").arg(QLatin1String(kCardColumns)),
+            json::array({Counter(number)}));
+        if (rows.empty() || rows[0].value("user_id", json()) != json(userId)) {
+            refuse(number, QStringLiteral("锁号问题"));
+            continue;
+        }
+        const json& card = rows[0];
+        const QString device = Str(card, "card_devicenum");
+        const int state = Int(card, "card_state_id");
+        if (!Str(card, "reserved_by").isEmpty())
+            refuse(number,
+                   QStringLiteral("锁 %1 已在申请单 %2 中，不能再次申请").arg(device, Str(card, "reserved_by").mid(3)));
+        else if (!allowed.isEmpty() && !allowed.contains(state))
+            refuse(number, QStringLiteral("锁 %1 的状态为%2，不能申请").arg(device, StateName(state)));
+        else
+            found.push_back({{"CardID", card["id"]},
+                             {"DeviceNum", card["card_devicenum"]},
+                             {"DeviceType", card["card_type"]},
+                             {"DeviceUse", card["card_use"]},
+                             {"ReturnTime", card["estimate_return_time"]},
+                             {"CountryName", card["country_name"]},
+                             {"CardState", state},
+                             {"ProductCount", card["product_count"]}});
+    }
+    return TScriptedReply::Transport({{"Result", true}, {"CardList", found}, {"DataCheckResults", refusals}});
+}
+
+TScriptedReply TLumoDevStoreDesk::ChangeRoles(const json& ABody) {
+    const bool add = Int(ABody, "OperationType") == operationAdd;
+    TLumoDevStore::TTransaction transaction(FStore);
+    for (const json& item : ABody.value("UserRoleList", json::array())) {
+        const int role = Int(item, "RoleId", -1);
+        if (role < 0 || role >= 31)
+            return TScriptedReply::Transport({{"Result", false}});
+        FStore.Run(add ? QStringLiteral("UPDATE t_user SET role_types = role_types | ? WHERE user_id = ?")
+                       : QStringLiteral("UPDATE t_user SET role_types = role_types & ~? WHERE user_id = ?"),
+                   json::array({1LL << role, Int(item, "UserId")}));
+    }
+    transaction.Commit();
+    FRolesChanged = true;
+    return TScriptedReply::Transport({{"Result", true}});
+}
+
+TScriptedReply TLumoDevStoreDesk::ChangeCountries(const json& ABody) {
+    const bool add = Int(ABody, "OperationType") == operationAdd;
+    TLumoDevStore::TTransaction transaction(FStore);
+    for (const json& item : ABody.value("userCountryList", json::array()))
+        FStore.Run(add ? QStringLiteral("INSERT OR IGNORE INTO t_user_country SELECT u.user_id, c.country_id FROM "
+                                        "t_user u, t_country c WHERE u.user_id = ? AND c.country_id = ?")
+                       : QStringLiteral("DELETE FROM t_user_country WHERE user_id = ? AND country_id = ?"),
+                   json::array({Int(item, "UserId"), Int(item, "CountryId")}));
+    transaction.Commit();
+    return TScriptedReply::Transport({{"Result", true}});
+}
+
+TScriptedReply TLumoDevStoreDesk::Departments(const json& ABody) {
+    // The tree: 总部 (1) holds the users' departments (ids from 100 in name order), each
+    // department its users, whose nodes carry their user ids.
+    const int parent = Int(ABody, "DepartID");
+    json sons = json::array();
+    const json departments = FStore.Rows(
+        QStringLiteral("SELECT DISTINCT department FROM t_user WHERE department <> '' ORDER BY department"));
+    if (parent == 1 || parent == 0) {
+        for (std::size_t i = 0; i < departments.size(); ++i)
+            sons.push_back({{"Name", departments[i]["department"]}, {"Id", int(100 + i)}});
+    } else if (parent >= 100 && parent < 100 + int(departments.size())) {
+        for (const json& user :
+             FStore.Rows(QStringLiteral("SELECT user_name || ',' || domain_name AS Name, user_id AS Id FROM t_user "
+                                        "WHERE department = ? ORDER BY user_id"),
+                         json::array({departments[std::size_t(parent - 100)]["department"]})))
+            sons.push_back(user);
+    }
+    return TScriptedReply::Transport({{"SonInfomation", sons}});
+}
+
+TScriptedReply TLumoDevStoreDesk::Assists(const json& ABody) {
+    // Added (1) or deleted (2) assistants, then the owner's list as it stands.
+    const int action = Int(ABody, "ActionType");
+    const json given = ABody.value("UserAssists", json::array());
+    const int owner = given.empty() ? 0 : Int(given[0], "UserId");
+    TLumoDevStore::TTransaction transaction(FStore);
+    for (const json& item : given) {
+        if (action == 1)
+            FStore.Run(
+                QStringLiteral("INSERT INTO t_user_assist (function_type, user_id, assist_user_id, "
+                               "assist_user_name, department, trial_start_date, trial_end_date) "
+                               "VALUES (?,?,?,?,?,?,?)"),
+                json::array({Int(item, "FunctionType"), Int(item, "UserId"), Int(item, "AssistUserId"),
+                             item.value("AssistUserName", json("")), item.value("Department", json("")),
+                             item.value("TrialStartDate", json(nullptr)), item.value("TrialEndDate", json(nullptr))}));
+        else if (action == 2)
+            FStore.Run(QStringLiteral("DELETE FROM t_user_assist WHERE id = ? AND user_id = ?"),
+                       json::array({Int(item, "Id", -1), Int(item, "UserId")}));
+    }
+    transaction.Commit();
+    const json mine = FStore.Rows(
+        QStringLiteral("SELECT id AS Id, function_type AS FunctionType, user_id AS UserId, assist_user_id AS "
+                       "AssistUserId, assist_user_name AS AssistUserName, department AS Department, "
+                       "trial_start_date AS TrialStartDate, trial_end_date AS TrialEndDate FROM t_user_assist "
+                       "WHERE user_id = ? ORDER BY id"),
+        json::array({owner}));
+    return TScriptedReply::Transport({{"UserAssists", mine}});
+}
+
+TScriptedReply TLumoDevStoreDesk::ChangePassword(const json& ABody, const json* AUser) {
+    // Users change their own password; an administrator anyone's.
+    const int userId = Int(ABody, "UserId");
+    const bool admin = AUser && (AUser->value("UserRoleTypes", 0LL) & (1LL << urAdmin)) != 0;
+    const QString password = Str(ABody, "UserPassword");
+    if (!AUser || (AUser->value("UserId", 0) != userId && !admin) || password.isEmpty())
+        return TScriptedReply::Transport({{"Result", false}});
+    const int changed = FStore.Run(QStringLiteral("UPDATE t_user_password SET password = ? WHERE user_id = ?"),
+                                   json::array({password.toStdString(), userId}));
+    return TScriptedReply::Transport({{"Result", changed == 1}});
+}
+
+TScriptedReply TLumoDevStoreDesk::ChangeCard(const QByteArray& APath, const json& ABody) {
+    const bool state = APath.endsWith("/data/changecardstate");
+    int changed = 0;
+    if (state)
+        changed = FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id = ?"),
+                             json::array({Int(ABody, "CardState"), Int(ABody, "CardId")}));
+    else
+        changed = FStore.Run(QStringLiteral("UPDATE t_card SET country_id = c.country_id, country_name = "
+                                            "c.country_name FROM t_country c WHERE c.country_id = ? AND t_card.id = ?"),
+                             json::array({Int(ABody, "CountryId"), Int(ABody, "CardId")}));
+    return TScriptedReply::Transport({{"Result", changed == 1}});
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tools/devserver/LumoDevStore.h"
+#include "tools/loopback/LoopbackHttpServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+// The query and administration operations of the older API answered from the store: the holder's
+// cards, the stock cards, the products, the users by role, the region rights and the accounts under
+// the client's condition texts (LumoDevCondition); the device check against the cards' holders,
+// states and reservations; the roles, region rights, assistants and passwords, kept in the store.
+class TLumoDevStoreDesk {
+public:
+    using json = nlohmann::ordered_json;
+
+    // AUsersChanged is called after a role change, so the chains see the new holders.
+    TLumoDevStoreDesk(TLumoDevStore& AStore, std::function<void()> AUsersChanged);
+
+    // A reply for an older API path; none for others. AUser is the signed-in user where known.
+    std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody, const json* AUser);
+
+    // Whether APassword is AUserId's password.
+    bool PasswordMatches(int AUserId, const QString& APassword);
+    // The products counted on a card, 1 for an unknown one.
+    int ProductCount(int ACardId);
+
+private:
+    std::optional<TScriptedReply> Answer(const QByteArray& APath, const json& ABody, const json* AUser);
+    TScriptedReply OwnerCards(const json& ABody);
+    TScriptedReply StockCards(const json& ABody);
+    TScriptedReply Products(const json& ABody);
+    TScriptedReply UsersByRole(const json& ABody);
+    TScriptedReply UserCountries(const json& ABody);
+    TScriptedReply Accounts(const json& ABody);
+    TScriptedReply CheckDevices(const json& ABody);
+    TScriptedReply ChangeRoles(const json& ABody);
+    TScriptedReply ChangeCountries(const json& ABody);
+    TScriptedReply Departments(const json& ABody);
+    TScriptedReply Assists(const json& ABody);
+    TScriptedReply ChangePassword(const json& ABody, const json* AUser);
+    TScriptedReply ChangeCard(const QByteArray& APath, const json& ABody);
+
+    TLumoDevStore& FStore;
+    std::function<void()> FUsersChanged;
+    bool FRolesChanged = false; // set by the request being answered, under the store's lock
+};

@@ -1,0 +1,156 @@
+#include "tools/devserver/LumoDevStoreSeed.h"
+
+#include <QString>
+
+#include <string>
+
+namespace LumoDevStoreSeed {
+
+namespace {
+
+const char* const kSchema = R"(
+CREATE TABLE t_country (country_id INTEGER PRIMARY KEY, country_name TEXT NOT NULL, country_code TEXT NOT NULL);
+CREATE TABLE t_user (
+  user_id INTEGER PRIMARY KEY, user_name TEXT NOT NULL, domain_name TEXT NOT NULL, department TEXT,
+  department_id INTEGER, phone_num TEXT, email TEXT, role_types INTEGER NOT NULL DEFAULT 0, profile TEXT NOT NULL);
+CREATE TABLE t_user_password (user_id INTEGER PRIMARY KEY REFERENCES t_user(user_id), password TEXT NOT NULL);
+CREATE TABLE t_user_country (user_id INTEGER NOT NULL REFERENCES t_user(user_id),
+  country_id INTEGER NOT NULL REFERENCES t_country(country_id), PRIMARY KEY (user_id, country_id));
+CREATE TABLE t_card (
+  id INTEGER PRIMARY KEY, card_id INTEGER NOT NULL, card_devicenum TEXT NOT NULL UNIQUE, card_type INTEGER NOT NULL,
+  card_use INTEGER NOT NULL, card_state_id INTEGER NOT NULL, card_statuses INTEGER, country_id INTEGER,
+  country_name TEXT, user_id INTEGER, user_name TEXT, department TEXT, product_count INTEGER NOT NULL DEFAULT 0,
+  init_time TEXT, complete_time TEXT, sell_date TEXT, estimate_return_time TEXT, apply_submit_time TEXT,
+  apply_remark TEXT, return_card_flag INTEGER, recover_data INTEGER NOT NULL DEFAULT 0, reserved_by TEXT);
+CREATE INDEX t_card_user ON t_card(user_id);
+CREATE TABLE t_product (
+  id INTEGER PRIMARY KEY, product_id INTEGER NOT NULL, lumo_pid INTEGER NOT NULL, product_type INTEGER NOT NULL,
+  product_name TEXT NOT NULL, product_code TEXT NOT NULL, product_package_type INTEGER NOT NULL);
+CREATE TABLE t_user_assist (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, function_type INTEGER, user_id INTEGER NOT NULL, assist_user_id INTEGER,
+  assist_user_name TEXT, department TEXT, trial_start_date, trial_end_date);
+CREATE TABLE t_auth_account (
+  channel_customer_id TEXT PRIMARY KEY, customer_id TEXT, customer_name TEXT, admin_name TEXT,
+  admin_global_id TEXT, auth_type INTEGER, product_count INTEGER, user_id INTEGER, user_name TEXT, department TEXT,
+  receive_time TEXT, state_id INTEGER);
+)";
+
+void Users(TLumoDevStore& AStore, const json& AUsers) {
+    for (const json& user : AUsers) {
+        json profile = user;
+        profile.erase("PassWord");
+        const int id = user.value("UserId", 0);
+        AStore.Run(
+            QStringLiteral("INSERT INTO t_user VALUES (?,?,?,?,?,?,?,?,?)"),
+            json::array({id, user.value("UserName", ""), user.value("DomainName", ""), user.value("Department", ""),
+                         user.value("UserDepartmentId", 0), user.value("PhoneNum", "13800000000"),
+                         user.value("Email", ""), user.value("UserRoleTypes", 0), profile.dump()}));
+        AStore.Run(QStringLiteral("INSERT INTO t_user_password VALUES (?,?)"),
+                   json::array({id, user.value("PassWord", "")}));
+    }
+    // The region rights of the administration sample: zhangsan in 华东, lisi in 华南.
+    AStore.Run(QStringLiteral("INSERT OR IGNORE INTO t_user_country SELECT user_id, 1 FROM t_user WHERE domain_name = "
+                              "'zhangsan' UNION SELECT user_id, 2 FROM t_user WHERE domain_name = 'lisi'"));
+}
+
+// Three cards for every user, numbered from 105001 in the data file's user order.
+void HolderCards(TLumoDevStore& AStore, const json& AUsers) {
+    int id = 105001;
+    for (const json& user : AUsers)
+        for (int i = 0; i < 3; ++i, ++id) {
+            TLumoDevStore::TStatement row(
+                AStore,
+                QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
+                               "card_statuses, country_id, country_name, user_id, user_name, department, "
+                               "product_count, init_time, complete_time, sell_date, estimate_return_time, "
+                               "apply_submit_time, apply_remark, return_card_flag) "
+                               "VALUES (?,?,?,?,1,?,?,1,'华东',?,?,?,?,?,?,?,?,?,?,?)"),
+                json::array({id, id, "HX" + std::to_string(id), i % 2, i == 2 ? 10 : 3,
+                             i == 0   ? json(1)
+                             : i == 1 ? json(nullptr)
+                                      : json(0),
+                             user.value("UserId", 0), user.value("UserName", ""), user.value("Department", ""), i + 1,
+                             "2025-12-0" + std::to_string(1 + i) + " 09:00:00", "2026-01-08 15:00:00",
+                             i == 2 ? json("2026-01-10 10:00:00") : json(nullptr),
+                             i == 1 ? json(nullptr) : json("2027-06-30 00:00:00"), "2026-01-05 10:00:00",
+                             "样例：" + user.value("UserName", std::string()) + "的第" + std::to_string(i + 1) + "把锁",
+                             json(nullptr)}));
+            row.Next();
+        }
+}
+
+// Twelve stock cards of each use (0..10) and type, numbered from 300001, every third in 华南.
+void StockCards(TLumoDevStore& AStore) {
+    int id = 300000;
+    for (int u = 0; u <= 10; ++u)
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < 12; ++i) {
+                ++id;
+                const bool south = i % 3 == 2;
+                TLumoDevStore::TStatement row(
+                    AStore,
+                    QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, "
+                                   "card_state_id, country_id, country_name, product_count, init_time) "
+                                   "VALUES (?,?,?,?,?,0,?,?,0,?)"),
+                    json::array({id, id, "SK" + std::to_string(id), t, u, south ? 2 : 1, south ? "华南" : "华东",
+                                 "2025-11-" + std::to_string(10 + i) + " 08:00:00"}));
+                row.Next();
+            }
+}
+
+// Thirty single products and four packages; package k holds the singles k*3+1 .. k*3+4.
+void Products(TLumoDevStore& AStore) {
+    static const char* const kinds[] = {"计价", "算量", "钢筋", "安装", "云计价"};
+    for (int i = 1; i <= 30; ++i)
+        AStore.Run(
+            QStringLiteral("INSERT INTO t_product VALUES (?,?,?,?,?,?,1)"),
+            json::array({i, 100 + i, 100 + i, 1 + (i - 1) % 4,
+                         std::string(kinds[(i - 1) % 5]) + "软件" + std::to_string(i), "P" + std::to_string(100 + i)}));
+    for (int k = 0; k < 4; ++k)
+        AStore.Run(QStringLiteral("INSERT INTO t_product VALUES (?,?,?,5,?,?,2)"),
+                   json::array({kFirstPackageId + k, 900 + k, 900 + k, "组合套餐" + std::to_string(k + 1),
+                                "G" + std::to_string(900 + k)}));
+}
+
+void Accounts(TLumoDevStore& AStore) {
+    static const char* const names[] = {"星河科技", "星河设计院", "远山建筑", "远山咨询", "蓝海软件", "蓝海教育"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i + 1);
+        AStore.Run(QStringLiteral("INSERT INTO t_auth_account SELECT ?,?,?,?,?,?,?,user_id,user_name,department,?,1 "
+                                  "FROM t_user WHERE domain_name = 'demo'"),
+                   json::array({"CH-00" + n, "CU-00" + n, names[i], "admin" + n + "@example.com", "AG-00" + n,
+                                2 + i % 5, 1 + i, "2026-01-0" + n + " 09:00:00"}));
+    }
+}
+
+} // namespace
+
+void Fill(TLumoDevStore& AStore, const json& AData) {
+    if (AStore.HasTable("t_card"))
+        return;
+    TLumoDevStore::TTransaction transaction(AStore);
+    AStore.Exec(kSchema);
+    AStore.Exec("INSERT INTO t_country VALUES (1, '华东', 'HD'), (2, '华南', 'HN')");
+    const json users = AData.value("users", json::array());
+    Users(AStore, users);
+    HolderCards(AStore, users);
+    StockCards(AStore);
+    Products(AStore);
+    Accounts(AStore);
+    transaction.Commit();
+}
+
+json Users(TLumoDevStore& AStore) {
+    json users = json::array();
+    TLumoDevStore::TStatement rows(AStore, QStringLiteral("SELECT profile, role_types FROM t_user ORDER BY rowid"));
+    while (rows.Next()) {
+        json user = json::parse(rows.Text(0).toStdString(), nullptr, false);
+        if (!user.is_object())
+            continue;
+        user["UserRoleTypes"] = rows.Integer(1);
+        users.push_back(user);
+    }
+    return users;
+}
+
+} // namespace LumoDevStoreSeed
