@@ -209,3 +209,36 @@ function(lumo_precompile_qt_headers dir)
     lumo_precompile_qt_headers(${sub})
   endforeach()
 endfunction()
+
+# lumo_use_lean_moc(dir)
+# Every test program of this folder and below runs moc through cmake/lumo-moc.in, which gives moc
+# only the tree's own include folders: moc otherwise reads all of QtCore and QtTest again for each
+# test source, seconds a test. A test's moc output is included at the end of its own source, where
+# every type it names is already declared, so the code is the same. A library's header is another
+# matter: there moc adds the Qt headers of the types its signals and properties use, which it can
+# only do when it has read them, so libraries keep the plain moc.
+function(lumo_use_lean_moc dir)
+  if(NOT LUMO_LEAN_MOC)
+    return()
+  endif()
+  set(wrapper ${CMAKE_BINARY_DIR}/lumo-moc)
+  get_target_property(LUMO_REAL_MOC Qt6::moc LOCATION)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/lumo-moc.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(automoc AND links AND "Qt6::Test" IN_LIST links)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    lumo_use_lean_moc(${sub})
+  endforeach()
+endfunction()
