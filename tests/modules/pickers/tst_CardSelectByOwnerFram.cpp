@@ -17,7 +17,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <ranges>
 
 using json = nlohmann::ordered_json;
 using platform::TDateTime;
@@ -68,9 +67,10 @@ class TestCardSelectByOwnerFram : public QObject {
     std::unique_ptr<TLumoLocalFormService> FService;
 
     QString Last(const char* key) const {
-        for (const TRecordedRequest& r : FServer->Requests() | std::views::reverse)
-            if (r.Path == kCardsPath)
-                return r.Field(key);
+        const QList<TRecordedRequest> requests = FServer->Requests();
+        for (auto r = requests.crbegin(); r != requests.crend(); ++r)
+            if (r->Path == kCardsPath)
+                return r->Field(key);
         return {};
     }
     int CardQueries() const {
