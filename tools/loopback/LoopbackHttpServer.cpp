@@ -230,7 +230,7 @@ void TLoopbackHttpServer::TState::ServeTls(const httplib::Request& req, httplib:
             res.set_header(Std(name), Std(value));
         }
         res.set_content(Std(reply.Body), Std(reply.ContentType));
-    } catch (const std::exception&) {
+    } catch (...) {
         res.status = 500;
     }
 }

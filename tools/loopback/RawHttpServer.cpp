@@ -387,7 +387,7 @@ bool TRawHttpServer::TState::ServeOne(TConnection& connection, QByteArray& pendi
     TScriptedReply reply;
     try {
         reply = ServeRequest(record);
-    } catch (const std::exception&) {
+    } catch (...) {
         reply = TScriptedReply::Raw(500);
     }
     // The request is over once it is answered: its body counts no more before the answer goes.
