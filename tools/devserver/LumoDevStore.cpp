@@ -64,6 +64,14 @@ TLumoDevStore::TStatement::TStatement(TLumoDevStore& AStore, const QString& ASql
 
 TLumoDevStore::TStatement::~TStatement() { sqlite3_finalize(FStatement); }
 
+void TLumoDevStore::TStatement::Again(const json& AParams) {
+    sqlite3_reset(FStatement);
+    sqlite3_clear_bindings(FStatement);
+    Bind(FStatement, AParams);
+    while (Next()) {
+    }
+}
+
 bool TLumoDevStore::TStatement::Next() {
     const int result = sqlite3_step(FStatement);
     if (result == SQLITE_ROW)

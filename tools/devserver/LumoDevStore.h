@@ -26,6 +26,8 @@ public:
 
         // The next row, false after the last; raises platform::Exception on an error.
         bool Next();
+        // Runs the statement once more with AParams (a row of a bulk insert).
+        void Again(const json& AParams);
         // The current row as an object with the column names as keys.
         json Row() const;
         long long Integer(int AColumn) const;

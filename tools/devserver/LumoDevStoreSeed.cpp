@@ -55,16 +55,16 @@ void Users(TLumoDevStore& AStore, const json& AUsers) {
 
 // Three cards for every user, numbered from 105001 in the data file's user order.
 void HolderCards(TLumoDevStore& AStore, const json& AUsers) {
-    int id = 105001;
-    for (const json& user : AUsers)
-        for (int i = 0; i < 3; ++i, ++id) {
-            TLumoDevStore::TStatement row(
-                AStore,
-                QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
+    TLumoDevStore::TStatement insert(
+        AStore, QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
                                "card_statuses, country_id, country_name, user_id, user_name, department, "
                                "product_count, init_time, complete_time, sell_date, estimate_return_time, "
                                "apply_submit_time, apply_remark, return_card_flag) "
-                               "VALUES (?,?,?,?,1,?,?,1,'华东',?,?,?,?,?,?,?,?,?,?,?)"),
+                               "VALUES (?,?,?,?,1,?,?,1,'华东',?,?,?,?,?,?,?,?,?,?,?)"));
+    int id = 105001;
+    for (const json& user : AUsers)
+        for (int i = 0; i < 3; ++i, ++id)
+            insert.Again(
                 json::array({id, id, "HX" + std::to_string(id), i % 2, i == 2 ? 10 : 3,
                              i == 0   ? json(1)
                              : i == 1 ? json(nullptr)
@@ -75,26 +75,21 @@ void HolderCards(TLumoDevStore& AStore, const json& AUsers) {
                              i == 1 ? json(nullptr) : json("2027-06-30 00:00:00"), "2026-01-05 10:00:00",
                              "样例：" + user.value("UserName", std::string()) + "的第" + std::to_string(i + 1) + "把锁",
                              json(nullptr)}));
-            row.Next();
-        }
 }
 
 // Twelve stock cards of each use (0..10) and type, numbered from 300001, every third in 华南.
 void StockCards(TLumoDevStore& AStore) {
+    TLumoDevStore::TStatement insert(
+        AStore, QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
+                               "country_id, country_name, product_count, init_time) VALUES (?,?,?,?,?,0,?,?,0,?)"));
     int id = 300000;
     for (int u = 0; u <= 10; ++u)
         for (int t = 0; t < 2; ++t)
             for (int i = 0; i < 12; ++i) {
                 ++id;
                 const bool south = i % 3 == 2;
-                TLumoDevStore::TStatement row(
-                    AStore,
-                    QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, "
-                                   "card_state_id, country_id, country_name, product_count, init_time) "
-                                   "VALUES (?,?,?,?,?,0,?,?,0,?)"),
-                    json::array({id, id, "SK" + std::to_string(id), t, u, south ? 2 : 1, south ? "华南" : "华东",
-                                 "2025-11-" + std::to_string(10 + i) + " 08:00:00"}));
-                row.Next();
+                insert.Again(json::array({id, id, "SK" + std::to_string(id), t, u, south ? 2 : 1,
+                                          south ? "华南" : "华东", "2025-11-" + std::to_string(10 + i) + " 08:00:00"}));
             }
 }
 
