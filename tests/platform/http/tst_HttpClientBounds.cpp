@@ -13,6 +13,16 @@ using platform::EHttpError;
 using platform::THttpClient;
 using platform::THttpRequest;
 
+// gcc names an AddressSanitizer build by __SANITIZE_ADDRESS__, clang only by __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMO_CLANG_ASAN 1
+#endif
+#endif
+#ifndef LUMO_CLANG_ASAN
+#define LUMO_CLANG_ASAN 0
+#endif
+
 namespace {
 
 THttpRequest Request(const QString& url) {
@@ -109,7 +119,7 @@ private slots:
     // petabyte, with the bound switched off) leaves Send as the C++ exception it was, after
     // libcurl has returned, instead of unwinding through libcurl's C frames.
     void aFailureInsideTheTransferLeavesAfterLibcurlReturns() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || LUMO_CLANG_ASAN
         // AddressSanitizer ends the process on an allocation this size instead of raising.
         QSKIP("an impossible allocation aborts under AddressSanitizer");
 #endif
