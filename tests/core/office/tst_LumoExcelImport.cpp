@@ -243,7 +243,9 @@ private slots:
         TLumoExcelImport::WriteErrorDeviceNums(path, {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        platform::XlsxZip zip(file.readAll(), platform::XlsxLimits{});
+        // The archive reads from the bytes it is given for as long as it lives.
+        const QByteArray bytes = file.readAll();
+        platform::XlsxZip zip(bytes, platform::XlsxLimits{});
         QByteArray xml = zip.Read(QStringLiteral("xl/worksheets/sheet1.xml"));
         if (zip.Contains(QStringLiteral("xl/sharedStrings.xml")))
             xml += zip.Read(QStringLiteral("xl/sharedStrings.xml"));

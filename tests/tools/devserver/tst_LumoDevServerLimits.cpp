@@ -94,7 +94,8 @@ class TestLumoDevServerLimits : public QObject {
         timer.start();
         LumoUserManagerNew::TLumoUserManager manager(QStringLiteral("http://127.0.0.1"), FServer->CurrentApiPort());
         manager.Login(QStringLiteral("demo"), QStringLiteral("demo123"));
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // Well below the 30 s a held slot would take to free, far above any machine's sign-in.
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     }
 
 private slots:
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(client.Connected());
         QVERIFY(client.Send(request));
         bool closed = false;
-        const QByteArray answer = client.ReadUntilClosed(3000, closed);
+        const QByteArray answer = client.ReadUntilClosed(20000, closed);
         QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.left(200).constData());
         QVERIFY(closed);
         SignInWorks();
@@ -148,7 +149,7 @@ private slots:
         TRawClient client(FServer->CurrentApiPort());
         QVERIFY(client.Send(request));
         bool closed = false;
-        const QByteArray answer = client.ReadUntilClosed(3000, closed);
+        const QByteArray answer = client.ReadUntilClosed(20000, closed);
         QVERIFY2(answer.startsWith("HTTP/1.1 299"), answer.left(200).constData());
         QVERIFY(closed);
     }
