@@ -1,68 +1,14 @@
 #include "core/transport/user/LumoUserManagerNew.h"
+#include "tests/support/RawHttpClient.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
-
-// One client connection to 127.0.0.1, closed with the object.
-class TRawClient {
-public:
-    explicit TRawClient(quint16 port) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        FConnected = FFd >= 0 && ::connect(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~TRawClient() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    TRawClient(const TRawClient&) = delete;
-    TRawClient& operator=(const TRawClient&) = delete;
-
-    bool Connected() const { return FConnected; }
-    bool Send(const QByteArray& data) const {
-        return ::send(FFd, data.constData(), size_t(data.size()), MSG_NOSIGNAL) == ssize_t(data.size());
-    }
-    // Reads until the server closes the connection or `timeoutMs` pass; `closed` says which.
-    QByteArray ReadUntilClosed(int timeoutMs, bool& closed) const {
-        QByteArray answer;
-        QElapsedTimer timer;
-        timer.start();
-        closed = false;
-        while (timer.elapsed() < timeoutMs) {
-            pollfd p{FFd, POLLIN, 0};
-            if (::poll(&p, 1, int(timeoutMs - timer.elapsed())) <= 0) {
-                break;
-            }
-            char chunk[4096];
-            const ssize_t n = ::recv(FFd, chunk, sizeof chunk, 0);
-            if (n <= 0) {
-                closed = true;
-                break;
-            }
-            answer.append(chunk, n);
-        }
-        return answer;
-    }
-
-private:
-    int FFd;
-    bool FConnected = false;
-};
 
 // The process's address space in KiB (VmSize): an unjoined thread keeps its stack mapped.
 qint64 AddressSpaceKiB() {
@@ -125,7 +71,7 @@ private slots:
     void aRequestPastItsBoundsIsRefused() {
         QFETCH(QByteArray, request);
         QFETCH(QByteArray, status);
-        TRawClient client(FServer->CurrentApiPort());
+        TRawHttpClient client(FServer->CurrentApiPort());
         QVERIFY(client.Connected());
         QVERIFY(client.Send(request));
         bool closed = false;
@@ -146,7 +92,7 @@ private slots:
     }
     void connectionCloseIsHonoured() {
         QFETCH(QByteArray, request);
-        TRawClient client(FServer->CurrentApiPort());
+        TRawHttpClient client(FServer->CurrentApiPort());
         QVERIFY(client.Send(request));
         bool closed = false;
         const QByteArray answer = client.ReadUntilClosed(20000, closed);
@@ -159,9 +105,9 @@ private slots:
     void connectionsAreBoundedAndJoined() {
         const int threadsBefore = Threads();
         const qint64 spaceBefore = AddressSpaceKiB();
-        std::vector<std::unique_ptr<TRawClient>> idle;
+        std::vector<std::unique_ptr<TRawHttpClient>> idle;
         for (int i = 0; i < 200; ++i) {
-            idle.push_back(std::make_unique<TRawClient>(FServer->CurrentApiPort()));
+            idle.push_back(std::make_unique<TRawHttpClient>(FServer->CurrentApiPort()));
             QVERIFY(idle.back()->Connected());
         }
         QTest::qWait(300);
@@ -169,7 +115,7 @@ private slots:
         QVERIFY2(Threads() < threadsBefore + 100, qPrintable(QString::number(Threads() - threadsBefore)));
         idle.clear();
         for (int i = 0; i < 300; ++i) {
-            TRawClient shortLived(FServer->CurrentApiPort());
+            TRawHttpClient shortLived(FServer->CurrentApiPort());
             QVERIFY(shortLived.Connected());
         }
         SignInWorks();
@@ -183,7 +129,7 @@ private slots:
     void recordingsStayBounded() {
         const QByteArray body(8 * 1024 * 1024, 'x');
         for (int i = 0; i < 5; ++i) {
-            TRawClient client(FServer->CurrentApiPort());
+            TRawHttpClient client(FServer->CurrentApiPort());
             QVERIFY(client.Send("POST /api/v1/user/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
                                 QByteArray::number(body.size()) + "\r\n\r\n" + body));
             bool closed = false;
