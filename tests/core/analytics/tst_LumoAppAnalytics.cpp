@@ -68,6 +68,16 @@ QString Summary(const QUrlQuery& AHit) {
     return type + '|' + Item(AHit, "cd");
 }
 
+// The form "MainForm" with its action list "acMain" holding "acOk", as the frames declare theirs.
+QAction* ListAction(TMainForm& AForm) {
+    AForm.setObjectName("MainForm");
+    auto* actions = new QActionGroup(&AForm);
+    actions->setObjectName("acMain");
+    auto* action = new QAction(QString::fromUtf8("确定"), actions);
+    action->setObjectName("acOk");
+    return action;
+}
+
 } // namespace
 
 class TestLumoAppAnalytics : public QObject {
@@ -188,11 +198,7 @@ void TestLumoAppAnalytics::actionCategoryIsPathOfItsControl() {
     QFETCH(QString, category);
     TLumoAppAnalytics::Init(kPropertyId);
     TMainForm form;
-    form.setObjectName("MainForm");
-    auto* actions = new QActionGroup(&form);
-    actions->setObjectName("acMain");
-    auto* action = new QAction(QString::fromUtf8("确定"), actions);
-    action->setObjectName("acOk");
+    QAction* action = ListAction(form);
     auto* panel = new TPanel(&form);
     panel->setObjectName("pnlBottom");
     auto* button = new TButton(panel);
@@ -293,11 +299,7 @@ void TestLumoAppAnalytics::actionChosenAfterAnOwnItemWasHovered() {
     QFETCH(bool, byKeys);
     TLumoAppAnalytics::Init(kPropertyId);
     TMainForm form;
-    form.setObjectName("MainForm");
-    auto* actions = new QActionGroup(&form);
-    actions->setObjectName("acMain");
-    auto* action = new QAction(QString::fromUtf8("确定"), actions);
-    action->setObjectName("acOk");
+    QAction* action = ListAction(form);
     auto* menu = new QMenu(&form);
     menu->setObjectName("pmMain");
     QAction* own = menu->addAction(QString::fromUtf8("卡申请"));
