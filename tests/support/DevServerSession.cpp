@@ -49,19 +49,18 @@ TDevServerFrames::~TDevServerFrames() {
     FHost.reset();
 }
 
-namespace {
-
-constexpr int kNoRightsUserId = 1002;
-
-} // namespace
-
-void PickNoRightsUser(TBaseFrame* AFrame) {
-    auto* picker = qobject_cast<TUserSelectFrame*>(AFrame);
-    QVERIFY(picker);
-    for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
-        if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == kNoRightsUserId)
-            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
-    picker->acOk()->trigger();
+std::function<void(TBaseFrame*)> PickSampleUser(int AUserId) {
+    return [AUserId](TBaseFrame* AFrame) {
+        auto* picker = qobject_cast<TUserSelectFrame*>(AFrame);
+        QVERIFY(picker);
+        int found = -1;
+        for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
+            if (picker->mtUser()->AsInteger(row, QStringLiteral("user_id")) == AUserId)
+                found = row;
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("the picker does not list user %1").arg(AUserId)));
+        picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(found, 2));
+        picker->acOk()->trigger();
+    };
 }
 
 void PickAllOwnCards(TBaseFrame* AFrame) {

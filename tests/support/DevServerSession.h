@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // The development server with its sample data on ports chosen at run time, the client's current
@@ -59,9 +60,19 @@ private:
     std::unique_ptr<TLumoLocalFormService> FService;
 };
 
-// In the user picker AFrame, makes the sample user without rights ("norights") current and
-// confirms, as the applicant names the manager or receiver the sample forms go to.
-void PickNoRightsUser(TBaseFrame* AFrame);
+// The sample users' ids, as the data file numbers them.
+namespace SampleUser {
+constexpr int Demo = 1001;
+constexpr int NoRights = 1002;
+constexpr int LiSi = 1004;    // department manager
+constexpr int ZhaoLiu = 1006; // manufacturing manager
+constexpr int SunQi = 1007;   // product manager
+constexpr int QianYi = 1012;  // receiver of hand-overs
+} // namespace SampleUser
+
+// A step of a modal script: in the user picker, makes the sample user AUserId current and
+// confirms, as the applicant names the manager or receiver a form goes to.
+std::function<void(TBaseFrame*)> PickSampleUser(int AUserId);
 // In the card picker of a holder AFrame, ticks every card with the title check box and confirms.
 void PickAllOwnCards(TBaseFrame* AFrame);
 // In the stock-card picker AFrame, clicks the rows of the first ACount cards, adds them to the

@@ -113,6 +113,7 @@ TScriptedReply TLumoDevServer::SignedIn(const json& user, const json& extra) {
     }
     json reply = user;
     reply.erase("PassWord");
+    reply.erase("PassWordHash");
     reply["AccessToken"] = token.toStdString();
     for (const auto& [key, value] : extra.items())
         reply[key] = value;

@@ -3,6 +3,7 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevCondition.h"
+#include "tools/devserver/LumoDevPassword.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
@@ -65,10 +66,17 @@ TLumoDevStoreDesk::TLumoDevStoreDesk(TLumoDevStore& AStore, std::function<void()
 }
 
 bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
-    QMutexLocker lock(&FStore.Lock());
-    TLumoDevStore::TStatement row(FStore, QStringLiteral("SELECT password FROM t_user_password WHERE user_id = ?"),
-                                  json::array({AUserId}));
-    return row.Next() && row.Text(0) == APassword;
+    QString kept;
+    {
+        QMutexLocker lock(&FStore.Lock());
+        TLumoDevStore::TStatement row(FStore, QStringLiteral("SELECT password FROM t_user_password WHERE user_id = ?"),
+                                      json::array({AUserId}));
+        if (!row.Next())
+            return false;
+        kept = row.Text(0);
+    }
+    // The digest takes a while by design: other requests need not wait for it.
+    return LumoDevPassword::Matches(kept, APassword);
 }
 
 int TLumoDevStoreDesk::ProductCount(int ACardId) {
@@ -384,7 +392,7 @@ TScriptedReply TLumoDevStoreDesk::ChangePassword(const json& ABody, const json* 
     if (!AUser || (AUser->value("UserId", 0) != userId && !admin) || password.isEmpty())
         return TScriptedReply::Transport({{"Result", false}});
     const int changed = FStore.Run(QStringLiteral("UPDATE t_user_password SET password = ? WHERE user_id = ?"),
-                                   json::array({password.toStdString(), userId}));
+                                   json::array({LumoDevPassword::Hash(password).toStdString(), userId}));
     return TScriptedReply::Transport({{"Result", changed == 1}});
 }
 

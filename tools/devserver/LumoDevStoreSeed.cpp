@@ -1,5 +1,7 @@
 #include "tools/devserver/LumoDevStoreSeed.h"
 
+#include "tools/devserver/LumoDevPassword.h"
+
 #include <QString>
 
 #include <string>
@@ -39,14 +41,18 @@ void Users(TLumoDevStore& AStore, const json& AUsers) {
     for (const json& user : AUsers) {
         json profile = user;
         profile.erase("PassWord");
+        profile.erase("PassWordHash");
         const int id = user.value("UserId", 0);
         AStore.Run(
             QStringLiteral("INSERT INTO t_user VALUES (?,?,?,?,?,?,?,?,?)"),
             json::array({id, user.value("UserName", ""), user.value("DomainName", ""), user.value("Department", ""),
                          user.value("UserDepartmentId", 0), user.value("PhoneNum", "13800000000"),
                          user.value("Email", ""), user.value("UserRoleTypes", 0), profile.dump()}));
-        AStore.Run(QStringLiteral("INSERT INTO t_user_password VALUES (?,?)"),
-                   json::array({id, user.value("PassWord", "")}));
+        // The sample file carries digests; a plain "PassWord" (a hand-made data file) is hashed here.
+        const QString kept = user.contains("PassWordHash")
+                                 ? QString::fromStdString(user.value("PassWordHash", ""))
+                                 : LumoDevPassword::Hash(QString::fromStdString(user.value("PassWord", "")));
+        AStore.Run(QStringLiteral("INSERT INTO t_user_password VALUES (?,?)"), json::array({id, kept.toStdString()}));
     }
     // The region rights of the administration sample: zhangsan in 华东, lisi in 华南.
     AStore.Run(QStringLiteral("INSERT OR IGNORE INTO t_user_country SELECT user_id, 1 FROM t_user WHERE domain_name = "
@@ -118,11 +124,27 @@ void Accounts(TLumoDevStore& AStore) {
     }
 }
 
+// A file kept by an earlier server may hold passwords as text: they become digests.
+void HashKeptPasswords(TLumoDevStore& AStore) {
+    const json plain = AStore.Rows(QStringLiteral("SELECT user_id, password FROM t_user_password WHERE password NOT "
+                                                  "LIKE 'pbkdf2-sha256$%'"));
+    if (plain.empty())
+        return;
+    TLumoDevStore::TTransaction transaction(AStore);
+    for (const json& row : plain)
+        AStore.Run(QStringLiteral("UPDATE t_user_password SET password = ? WHERE user_id = ?"),
+                   json::array({LumoDevPassword::Hash(QString::fromStdString(row.value("password", ""))).toStdString(),
+                                row.value("user_id", 0)}));
+    transaction.Commit();
+}
+
 } // namespace
 
 void Fill(TLumoDevStore& AStore, const json& AData) {
-    if (AStore.HasTable("t_card"))
+    if (AStore.HasTable("t_card")) {
+        HashKeptPasswords(AStore);
         return;
+    }
     TLumoDevStore::TTransaction transaction(AStore);
     AStore.Exec(kSchema);
     AStore.Exec("INSERT INTO t_country VALUES (1, '华东', 'HD'), (2, '华南', 'HN')");

@@ -39,7 +39,8 @@ private slots:
             // A new form shows the date and a running number; filing puts the kind's prefix first.
             QVERIFY(
                 QRegularExpression(QStringLiteral("^\\d{8}-\\d{4}$")).match(frame->edtFormNum()->text()).hasMatch());
-            TModalScript overlays({PickAllOwnCards, PickNoRightsUser, PickNoRightsUser});
+            TModalScript overlays(
+                {PickAllOwnCards, PickSampleUser(SampleUser::LiSi), PickSampleUser(SampleUser::QianYi)});
             frame->AddCards();
             QCOMPARE(frame->mtCards()->RecordCount(), 3);
             frame->PickDepartmentManager();
@@ -52,8 +53,8 @@ private slots:
             QVERIFY(!applyId.isEmpty());
             QVERIFY2(applyId.startsWith(QStringLiteral("HC-JJ-")), qPrintable(applyId));
         }
-        SignIn(QStringLiteral("norights"));
         for (int step : {2, 3}) {
+            SignIn(step == 2 ? QStringLiteral("lisi") : QStringLiteral("qianyi"));
             std::unique_ptr<THandCardFrame> frame = Open(applyId, amApproval, step);
             QVERIFY2(frame->acAgree()->isVisible(), qPrintable(QString::number(step)));
             QCOMPARE(frame->acUse()->isVisible(), step == 3); // the receiver's own step

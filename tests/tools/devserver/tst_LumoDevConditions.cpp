@@ -201,7 +201,7 @@ private slots:
             "BINARY CONCAT('%',UPPER('产品'),'%') ");
         QTest::newRow("users of a department")
             << QByteArray("user/dataset") << body({{"Condition", picker.toStdString()}, {"RoleTypes", 0}})
-            << QByteArray("UserDataSet") << QByteArray("user_id") << L{1007};
+            << QByteArray("UserDataSet") << QByteArray("user_id") << L{1007, 1013};
         QTest::newRow("users of a role") << QByteArray("user/dataset")
                                          << body({{"Condition", ""}, {"RoleTypes", 1 << 4}})
                                          << QByteArray("UserDataSet") << QByteArray("user_id") << L{1005};

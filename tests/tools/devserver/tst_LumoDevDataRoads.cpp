@@ -131,7 +131,8 @@ private slots:
         QString applyId;
         {
             auto frame = FBench->Open<THandCardFrame>();
-            TModalScript overlays({PickAllOwnCards, PickNoRightsUser, PickNoRightsUser});
+            TModalScript overlays(
+                {PickAllOwnCards, PickSampleUser(SampleUser::LiSi), PickSampleUser(SampleUser::QianYi)});
             frame->AddCards();
             QCOMPARE(frame->mtCards()->RecordCount(), 3);
             frame->PickDepartmentManager();
@@ -147,8 +148,8 @@ private slots:
         QCOMPARE(refused.size(), 1);
         QVERIFY2(refused[0].contains(QStringLiteral("HX105002")) && refused[0].contains(applyId.mid(3)),
                  qPrintable(refused[0]));
-        SignIn(QStringLiteral("norights"));
         for (int step : {2, 3}) {
+            SignIn(step == 2 ? QStringLiteral("lisi") : QStringLiteral("qianyi"));
             auto frame = FBench->OpenForm<THandCardFrame, THandCardFrameContext>(applyId, amApproval, step);
             frame->memReasonRemark()->setPlainText(QStringLiteral("同意"));
             TLumoPromptScript prompts;
@@ -186,7 +187,7 @@ private slots:
             QVERIFY(!costAttribution.isEmpty());
             frame->AddLine();
             frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
-            TModalScript overlays({PickNoRightsUser});
+            TModalScript overlays({PickSampleUser(SampleUser::LiSi)});
             frame->PickDepManager();
             QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
             applyId = frame->ApplyId();
@@ -195,11 +196,12 @@ private slots:
         }
         const QList<int> offered = StockCards(use, type);
         QVERIFY(offered.size() >= 2);
-        SignIn(QStringLiteral("norights"));
+        SignIn(QStringLiteral("lisi"));
         {
             auto frame = open(applyId, amApproval, 2);
             QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});
         }
+        SignIn(QStringLiteral("zhaoliu"));
         {
             auto frame = open(applyId, amApproval, 3);
             TModalScript overlays({[](TBaseFrame* AFrame) { PickStockCards(AFrame, 2); }});
@@ -238,7 +240,7 @@ private slots:
         SignIn(QStringLiteral("demo"));
         const QString applyId = FileReturn();
         QVERIFY(!applyId.isEmpty());
-        SignIn(QStringLiteral("norights"));
+        SignIn(QStringLiteral("sunqi"));
         {
             auto frame = FBench->OpenForm<TReturnCardApplyFrame, TReturnCardApplyFrameContext>(applyId, amApproval, 2);
             QCOMPARE(frame->mtCards()->RecordCount(), 3);

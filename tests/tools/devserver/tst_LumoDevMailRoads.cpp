@@ -252,9 +252,9 @@ private slots:
             frame->PickDepartmentManager();
             QStringList managers = GPickerUsers;
             managers.sort();
-            QCOMPARE(managers, (QStringList{QStringLiteral("lisi"), QStringLiteral("norights")}));
+            QCOMPARE(managers, QStringList{QStringLiteral("lisi")});
             frame->PickHandler();
-            QCOMPARE(GPickerUsers.size(), 12);
+            QCOMPARE(GPickerUsers.size(), 13);
         }
         frame->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整"));
         QCOMPARE(Click(frame.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});

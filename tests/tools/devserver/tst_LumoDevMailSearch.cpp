@@ -128,7 +128,7 @@ private slots:
         row("inbox of the last approver", "zhengshi", mtInBox, "GW-20260106", -1, "", -1, "", "",
             {gw("3", 3, 2), gw("A", 4, 3)});
         // A step of two holders: the one who did not decide reads 他人已审批.
-        row("inbox, 他人已审批", "sunqi", mtInBox, "TS-20260106", -1, "", 2, "", "",
+        row("inbox, 他人已审批", "chener", mtInBox, "TS-20260106", -1, "", 2, "", "",
             {QStringLiteral("TS-20260106-A:6:3"), QStringLiteral("TS-20260106-R:6:4")});
         row("inbox of the receiver", "qianyi", mtInBox, "", -1, "", -1, "", "",
             {QStringLiteral("JJ-20260106-3:3:2"), QStringLiteral("JJ-20260106-A:4:3"),
@@ -139,7 +139,7 @@ private slots:
         row("inbox, personal non-sales cards", "lisi", mtInBox, "-A", 2, "", -1, "", "",
             {QStringLiteral("GF-20260106-A:4:3")});
         row("inbox, applicant", "zhaoliu", mtInBox, "-A", -1, "", -1, "wangwu", "",
-            {QStringLiteral("FZ-20260106-A:6:3")});
+            {QStringLiteral("FZ-20260106-A:4:3")});
         row("inbox of nobody's approver", "admin", mtInBox, "", -1, "", -1, "", "", {});
         row("original box", "zhangsan", mtOriginalBox, "GW-20260106", -1, "", -1, "", "",
             {gw("2", 1, 1), gw("3", 1, 2), gw("J", 1, 1), gw("C", 1, 1), gw("A", 1, 3), gw("R", 1, 4), gw("W", 1, 5)});
@@ -226,11 +226,11 @@ private slots:
     // A read mark belongs to the reader; a deleted draft leaves the store.
     void readMarksAndDeletion() {
         const TMailFilterInput ts = Filter(QStringLiteral("TS-20260106-2"));
-        const auto norights = Search(QStringLiteral("norights"), mtInBox, ts);
-        QCOMPARE(norights->Table.RecordCount(), 1);
-        QCOMPARE(norights->Table.AsInteger(0, QStringLiteral("readed")), 0);
-        QVERIFY(Manager()->SetMailReadedState(int(norights->Table.AsInteger(0, QStringLiteral("id")))));
-        QCOMPARE(Search(QStringLiteral("norights"), mtInBox, ts)->Table.AsInteger(0, QStringLiteral("readed")), 1);
+        const auto chener = Search(QStringLiteral("chener"), mtInBox, ts);
+        QCOMPARE(chener->Table.RecordCount(), 1);
+        QCOMPARE(chener->Table.AsInteger(0, QStringLiteral("readed")), 0);
+        QVERIFY(Manager()->SetMailReadedState(int(chener->Table.AsInteger(0, QStringLiteral("id")))));
+        QCOMPARE(Search(QStringLiteral("chener"), mtInBox, ts)->Table.AsInteger(0, QStringLiteral("readed")), 1);
         QCOMPARE(Search(QStringLiteral("sunqi"), mtInBox, ts)->Table.AsInteger(0, QStringLiteral("readed")), 0);
 
         const auto drafts = Search(QStringLiteral("zhangsan"), mtDraftBox, Filter(QString(), 8));

@@ -17,7 +17,8 @@ using namespace AccountFormTest;
 
 namespace {
 
-constexpr int kNoRights = 1002;
+constexpr int kLiSi = 1004;   // the sample department manager
+constexpr int kQianYi = 1012; // the sample receiver
 
 TLumoCustomerInfo Customer() {
     TLumoCustomerInfo customer;
@@ -60,8 +61,7 @@ private slots:
             account.LicenseType = ltGlobalCustomer;
             context->SetBatchHandAccounts({account});
             auto frame = FBench->Open<TAccountHandOverFrame>(context);
-            TModalScript script(
-                {PickUser(kNoRights, QStringLiteral("norights")), PickUser(kNoRights, QStringLiteral("norights"))});
+            TModalScript script({PickUser(kLiSi, QStringLiteral("lisi")), PickUser(kQianYi, QStringLiteral("qianyi"))});
             frame->PickDepManager();
             frame->PickReceiver();
             TLumoPromptScript prompts;
@@ -70,8 +70,8 @@ private slots:
             applyId = frame->ApplyId();
             QVERIFY(!applyId.isEmpty());
         }
-        SignInAs(QStringLiteral("norights"));
         for (int step : {2, 3}) {
+            SignInAs(step == 2 ? QStringLiteral("lisi") : QStringLiteral("qianyi"));
             auto frame = Open<TAccountHandOverFrame, TAccountHandOverFrameContext>(applyId, amApproval, step);
             QVERIFY2(frame->acAgree()->isVisible(), qPrintable(QString::number(step)));
             TLumoPromptScript prompts;
@@ -81,7 +81,7 @@ private slots:
         SignInAs(QStringLiteral("demo"));
         auto view = Open<TAccountHandOverFrame, TAccountHandOverFrameContext>(applyId, amView, 0);
         QCOMPARE(view->ApplyStateContext().ApplyState, asApprovalCompleted);
-        QCOMPARE(view->btnReceiver()->text(), QStringLiteral("norights"));
+        QCOMPARE(view->btnReceiver()->text(), QStringLiteral("qianyi"));
     }
 
     void overseasAccountRoad() {
@@ -89,7 +89,7 @@ private slots:
         QString applyId;
         {
             auto frame = FBench->Open<TAccountApplyFrame>();
-            TModalScript script({PickUser(kNoRights, QStringLiteral("norights")), PickCustomer(Customer()),
+            TModalScript script({PickUser(kLiSi, QStringLiteral("lisi")), PickCustomer(Customer()),
                                  PickProducts({Product(1, QStringLiteral("P1"))})});
             frame->PickDepManager();
             frame->PickCustomer();
@@ -100,7 +100,7 @@ private slots:
             applyId = frame->ApplyId();
             QVERIFY(!applyId.isEmpty());
         }
-        SignInAs(QStringLiteral("norights"));
+        SignInAs(QStringLiteral("lisi"));
         auto frame = Open<TAccountApplyFrame, TAccountApplyFrameContext>(applyId, amApproval, 2);
         QVERIFY(frame->acReject()->isVisible());
         TLumoPromptScript prompts;

@@ -58,18 +58,19 @@ private slots:
             QVERIFY(frame->cbCostAttribution()->count() > 0);
             frame->AddLine();
             frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
-            TModalScript overlays({PickNoRightsUser});
+            TModalScript overlays({PickSampleUser(SampleUser::LiSi)});
             frame->PickDepManager();
             QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
             applyId = frame->ApplyId();
             QVERIFY(!applyId.isEmpty());
         }
-        SignIn(QStringLiteral("norights"));
+        SignIn(QStringLiteral("lisi"));
         {
             std::unique_ptr<TCardApplyFrame> frame = Open(applyId, amApproval, 2);
             QVERIFY(frame->acAgree()->isVisible() && !frame->acUse()->isVisible());
             QCOMPARE(Run(frame->acAgree()), QStringList{QStringLiteral("审批成功")});
         }
+        SignIn(QStringLiteral("zhaoliu"));
         {
             std::unique_ptr<TCardApplyFrame> frame = Open(applyId, amApproval, 3);
             QVERIFY(frame->acAgree()->isVisible() && frame->cbCardFlag()->isEnabled());

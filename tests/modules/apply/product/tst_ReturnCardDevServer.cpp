@@ -59,7 +59,7 @@ private slots:
             applyId = frame->ApplyId();
             QVERIFY(!applyId.isEmpty());
         }
-        SignIn(QStringLiteral("norights")); // the sample product manager
+        SignIn(QStringLiteral("sunqi")); // the sample product manager
         {
             std::unique_ptr<TReturnCardApplyFrame> frame = Open(applyId, amApproval, 2);
             QVERIFY(frame->acAgree()->isVisible());
