@@ -1,5 +1,6 @@
 #include "tools/devserver/LumoDevStoreSeed.h"
 
+#include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevPassword.h"
 
 #include <QString>
@@ -83,6 +84,19 @@ void HolderCards(TLumoDevStore& AStore, const json& AUsers) {
                              json(nullptr)}));
 }
 
+// zhangsan's stopped card (停用) HX106001: the card a big-customer return takes.
+void StoppedCard(TLumoDevStore& AStore) {
+    AStore.Run(
+        QStringLiteral(
+            "INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, card_statuses, "
+            "country_id, country_name, user_id, user_name, department, product_count, init_time, "
+            "complete_time, sell_date, estimate_return_time, apply_submit_time, apply_remark) "
+            "SELECT 106001, 106001, 'HX106001', 0, 1, ?, 1, 1, '华东', user_id, user_name, department, 1, "
+            "'2025-10-01 09:00:00', '2025-10-08 15:00:00', '2025-10-10 10:00:00', '2026-06-30 00:00:00', "
+            "'2025-10-05 10:00:00', '样例：客户停用的锁，大客户退锁用' FROM t_user WHERE domain_name = 'zhangsan'"),
+        json::array({int(dstStopUse)}));
+}
+
 // Twelve stock cards of each use (0..10) and type, numbered from 300001, every third in 华南.
 void StockCards(TLumoDevStore& AStore) {
     TLumoDevStore::TStatement insert(
@@ -151,6 +165,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     const json users = AData.value("users", json::array());
     Users(AStore, users);
     HolderCards(AStore, users);
+    StoppedCard(AStore);
     StockCards(AStore);
     Products(AStore);
     Accounts(AStore);

@@ -5,11 +5,15 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
+#include "core/vocabulary/LumoConsts.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/apply/card/CardApplyFram.h"
+#include "modules/apply/product/LostCardApplyFram.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
+#include "modules/mailbox/MailBoxFram.h"
+#include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/query/CardQueryFram.h"
 #include "platform/http/HttpClient.h"
 #include "platform/memtable/MemTableEh.h"
@@ -18,11 +22,14 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
+#include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,10 +127,15 @@ private slots:
     void init() {
         FBench = std::make_unique<TDevServerFrames>();
         FBench->Host()->resize(1000, 800);
+        FBench->Host()->show();
         RegisterApplyFrames();
         RegisterProductApplyFrames();
+        TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
     }
-    void cleanup() { FBench.reset(); }
+    void cleanup() {
+        TMailBoxFrame::SetServer(QString(), 0);
+        FBench.reset();
+    }
 
     void handedOverCardsBelongToTheReceiver() {
         SignIn(QStringLiteral("demo"));
@@ -258,6 +270,80 @@ private slots:
         SignIn(QStringLiteral("demo"));
         const std::map<int, int> cards = CardQuery(*FBench);
         QCOMPARE(cards, (std::map<int, int>{{105001, dstReturnCard}, {105002, dstReturnCard}, {105003, dstDamage}}));
+    }
+
+    // A big-customer return decided from 收件箱: it takes only zhangsan's stopped card HX106001,
+    // which it proposes for 暂存; sunqi chooses 再次入库 in the card's drop-down and agrees once.
+    void bigCustomerReturnTakesTheChosenState() {
+        SignIn(QStringLiteral("zhangsan"));
+        QCOMPARE(CardQuery(*FBench).at(106001), int(dstStopUse));
+        QString applyId;
+        {
+            auto* context = new TReturnCardApplyFrameContext;
+            context->SetReturnCardType(BigCustomerReturnCard);
+            context->SetFreeOnRelease(true);
+            auto frame = FBench->Open<TReturnCardApplyFrame>(context);
+            frame->show();
+            {
+                TModalScript overlays({PickAllOwnCards});
+                frame->PickCards();
+            }
+            QCOMPARE(frame->mtCards()->RecordCount(), 1);
+            QCOMPARE(frame->mtCards()->AsInteger(0, TReturnCardApplyFrame::colCardId), 106001);
+            QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+            applyId = frame->ApplyId();
+            QVERIFY2(applyId.startsWith(QStringLiteral("HC-DT-")), qPrintable(applyId));
+        }
+        TInboxRoad road(*FBench);
+        auto* frame = qobject_cast<TReturnCardApplyFrame*>(road.OpenWaiting(QStringLiteral("sunqi"), applyId.mid(3)));
+        QVERIFY(frame);
+        QCOMPARE(frame->mtCards()->AsInteger(0, TReturnCardApplyFrame::colCardState), int(dstTemporaryStorage));
+        QVERIFY(LineGridInput::ChooseInDropDown(frame->dgCards(), 0, TReturnCardApplyFrame::colCardState,
+                                                ReturnDeviceStateTypeNames()[dstInit]));
+        QCOMPARE(ClickToolButton(frame, QStringLiteral("同意")), QStringList{QStringLiteral("审批成功")});
+        SignIn(QStringLiteral("zhangsan"));
+        const std::map<int, int> cards = CardQuery(*FBench);
+        QCOMPARE(cards.at(106001), int(dstInit));
+        QCOMPARE(cards.at(105007), int(dstUse));
+    }
+
+    // A lost-card form filed by the system (no CEO step) and agreed by sunqi from 收件箱: the
+    // card reads 丢失 in its holder's 加密锁查询, and while the form waited no other form got it.
+    void aLostCardIsMarkedLost() {
+        SignIn(QStringLiteral("demo"));
+        QString applyId;
+        {
+            auto frame = FBench->Open<TLostCardApplyFrame>();
+            frame->show();
+            QVERIFY(frame->cbBySystem()->isChecked());
+            {
+                TModalScript overlays({[](TBaseFrame* AFrame) {
+                    auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(AFrame);
+                    QVERIFY(picker);
+                    // The check box of HX105003's row, as a click ticks it.
+                    platform::TMemTableEh* cards = picker->mtCards();
+                    for (int row = 0; row < cards->RecordCount(); ++row)
+                        if (cards->AsInteger(row, QStringLiteral("id")) == 105003)
+                            cards->setData(cards->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+                    picker->acConfirm()->trigger();
+                }});
+                frame->AddCards();
+            }
+            QCOMPARE(frame->mtCards()->RecordCount(), 1);
+            frame->mmoReasonContent()->setPlainText(QStringLiteral("出差途中遗失"));
+            QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+            applyId = frame->ApplyId();
+            QVERIFY2(applyId.startsWith(QStringLiteral("HC-DS-")), qPrintable(applyId));
+        }
+        QCOMPARE(Refusals({QStringLiteral("HX105003")}).size(), 1);
+        TInboxRoad road(*FBench);
+        TLumoApplyFrame* frame = road.OpenWaiting(QStringLiteral("sunqi"), applyId.mid(3));
+        QVERIFY(frame);
+        QCOMPARE(ClickToolButton(frame, QStringLiteral("同意")), QStringList{QStringLiteral("审批成功")});
+        SignIn(QStringLiteral("demo"));
+        const std::map<int, int> cards = CardQuery(*FBench);
+        QCOMPARE(cards.at(105003), int(dstLost));
+        QCOMPARE(cards.at(105001), int(dstUse));
     }
 
     void withdrawalLetsTheCardsGo() {

@@ -17,6 +17,7 @@
 #include "shell/controls/LumoMemo.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
@@ -31,19 +32,8 @@
 
 namespace {
 
-// The row of the mail about form ANumber in the box, -1 when the box lists none.
-int RowOf(const TMailBoxFrame& ABox, const QString& ANumber) {
-    for (int row = 0; row < ABox.mtMail()->RecordCount(); ++row)
-        if (ABox.mtMail()->AsString(row, QStringLiteral("code")) == ANumber)
-            return row;
-    return -1;
-}
-
-// What the grid shows in the column of AField on ARow.
-QString Shown(const TMailBoxFrame& ABox, int ARow, const char* AField) {
-    const int column = ABox.mtMail()->FieldByName(QLatin1String(AField));
-    return ABox.dgMail()->model()->index(ARow, column).data().toString();
-}
+int RowOf(const TMailBoxFrame& ABox, const QString& ANumber) { return TInboxRoad::RowOf(ABox, ANumber); }
+QString Shown(const TMailBoxFrame& ABox, int ARow, const char* AField) { return TInboxRoad::Shown(ABox, ARow, AField); }
 
 // In the user picker, the listed users, and the one named AUserName made current and confirmed.
 QStringList GPickerUsers;
@@ -64,47 +54,13 @@ void PickUserNamed(TBaseFrame* AFrame, const QString& AUserName) {
 class TestLumoDevMailRoads : public QObject {
     Q_OBJECT
     std::unique_ptr<TDevServerFrames> FBench;
-    std::vector<std::unique_ptr<TMailBoxFrame>> FBoxes;
+    std::unique_ptr<TInboxRoad> FRoad;
 
     void SignIn(const QString& AUser) const { FBench->SignIn(AUser); }
 
-    // A box opened as its menu item opens it, on screen.
-    template <class TBox> TMailBoxFrame* Box() {
-        FBoxes.push_back(FBench->Open<TBox>());
-        TMailBoxFrame* box = FBoxes.back().get();
-        box->setGeometry(0, 0, 1300, 760);
-        box->show();
-        return box;
-    }
-    // Types ANumber into the number filter and clicks 查询.
-    static void Search(TMailBoxFrame* ABox, const QString& ANumber) {
-        QTest::keyClick(ABox->edtCode(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(ABox->edtCode(), Qt::Key_Delete);
-        QTest::keyClicks(ABox->edtCode(), ANumber);
-        auto* button = ABox->findChild<QToolButton*>(QStringLiteral("btnSearch"));
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    // A double-click on the row's topic; the form it opened, shown as its tab would be.
-    TLumoApplyFrame* DoubleClick(TMailBoxFrame* ABox, int ARow) {
-        const int before = int(FBench->Service()->DetailRequests().size());
-        TLumoDBGrid* grid = ABox->dgMail();
-        const QModelIndex cell = grid->model()->index(ARow, ABox->mtMail()->FieldByName(QStringLiteral("topic")));
-        const QPoint at = grid->visualRect(cell).center();
-        QCursor::setPos(grid->viewport()->mapToGlobal(at));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        if (FBench->Service()->DetailRequests().size() == before)
-            return nullptr;
-        auto* frame = qobject_cast<TLumoApplyFrame*>(FBench->Service()->DetailRequests().last().Frame);
-        if (!frame)
-            return nullptr;
-        frame->setParent(FBench->Host());
-        frame->setGeometry(0, 0, 1100, 800);
-        frame->show();
-        frame->UpdateUI();
-        return frame;
-    }
+    template <class TBox> TMailBoxFrame* Box() { return FRoad->Box<TBox>(); }
+    static void Search(TMailBoxFrame* ABox, const QString& ANumber) { TInboxRoad::Search(ABox, ANumber); }
+    TLumoApplyFrame* DoubleClick(TMailBoxFrame* ABox, int ARow) { return FRoad->DoubleClick(ABox, ARow); }
     static QStringList Click(QWidget* AFrame, const QString& AText) { return ClickToolButton(AFrame, AText); }
     // AUser signs in, finds ANumber 未审批 in 收件箱, opens it and clicks AButton.
     void Decide(const QString& AUser, const QString& ANumber, const QString& AButton) {
@@ -167,10 +123,11 @@ private slots:
         RegisterProductApplyFrames();
         RegisterAccountApplyFrames();
     }
+    void init() { FRoad = std::make_unique<TInboxRoad>(*FBench); }
     void cleanup() {
         for (const auto& request : FBench->Service()->DetailRequests())
             delete request.Frame.data();
-        FBoxes.clear();
+        FRoad.reset();
     }
     void cleanupTestCase() {
         TMailBoxFrame::SetServer(QString(), 0);
@@ -222,7 +179,7 @@ private slots:
         Decide(QStringLiteral("lisi"), number, QStringLiteral("同意"));
         Decide(QStringLiteral("zhengshi"), number, QStringLiteral("驳回"));
         QCOMPARE(OriginalState(QStringLiteral("zhangsan"), number), QStringLiteral("已结案_拒绝"));
-        TMailBoxFrame* original = FBoxes.back().get();
+        TMailBoxFrame* original = FRoad->LastBox();
         TLumoApplyFrame* view = DoubleClick(original, RowOf(*original, number));
         QVERIFY(view);
         QCOMPARE(view->ApplyMode(), amView);
@@ -268,7 +225,7 @@ private slots:
         QCOMPARE(Shown(*inbox, 0, "process_state"), QStringLiteral("未审批"));
 
         QCOMPARE(OriginalState(QStringLiteral("zhangsan"), number), QStringLiteral("审批中"));
-        TMailBoxFrame* original = FBoxes.back().get();
+        TMailBoxFrame* original = FRoad->LastBox();
         TLumoApplyFrame* view = DoubleClick(original, RowOf(*original, number));
         QVERIFY(view);
         QCOMPARE(view->ApplyMode(), amView);

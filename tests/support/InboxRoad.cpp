@@ -1,0 +1,76 @@
+#include "tests/support/InboxRoad.h"
+
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+
+#include <QCursor>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+TMailBoxFrame* TInboxRoad::OnScreen(TMailBoxFrame* ABox) {
+    ABox->setGeometry(0, 0, 1300, 760);
+    ABox->show();
+    return ABox;
+}
+
+void TInboxRoad::Search(TMailBoxFrame* ABox, const QString& ANumber) {
+    QTest::keyClick(ABox->edtCode(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(ABox->edtCode(), Qt::Key_Delete);
+    QTest::keyClicks(ABox->edtCode(), ANumber);
+    auto* button = ABox->findChild<QToolButton*>(QStringLiteral("btnSearch"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+int TInboxRoad::RowOf(const TMailBoxFrame& ABox, const QString& ANumber) {
+    for (int row = 0; row < ABox.mtMail()->RecordCount(); ++row)
+        if (ABox.mtMail()->AsString(row, QStringLiteral("code")) == ANumber)
+            return row;
+    return -1;
+}
+
+QString TInboxRoad::Shown(const TMailBoxFrame& ABox, int ARow, const char* AField) {
+    const int column = ABox.mtMail()->FieldByName(QLatin1String(AField));
+    return ABox.dgMail()->model()->index(ARow, column).data().toString();
+}
+
+TLumoApplyFrame* TInboxRoad::DoubleClick(TMailBoxFrame* ABox, int ARow) {
+    const int before = int(FBench.Service()->DetailRequests().size());
+    TLumoDBGrid* grid = ABox->dgMail();
+    const QModelIndex cell = grid->model()->index(ARow, ABox->mtMail()->FieldByName(QStringLiteral("topic")));
+    const QPoint at = grid->visualRect(cell).center();
+    // The box opens a form only for a double-click the pointer made on a data cell.
+    QCursor::setPos(grid->viewport()->mapToGlobal(at));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    if (FBench.Service()->DetailRequests().size() == before)
+        return nullptr;
+    auto* frame = qobject_cast<TLumoApplyFrame*>(FBench.Service()->DetailRequests().last().Frame);
+    if (!frame)
+        return nullptr;
+    frame->setParent(FBench.Host());
+    frame->setGeometry(0, 0, 1100, 800);
+    frame->show();
+    frame->UpdateUI();
+    return frame;
+}
+
+TLumoApplyFrame* TInboxRoad::OpenWaiting(const QString& AUser, const QString& ANumber) {
+    FBench.SignIn(AUser);
+    TMailBoxFrame* inbox = Box<TMailInBoxFrame>();
+    Search(inbox, ANumber);
+    const int row = RowOf(*inbox, ANumber);
+    [&] {
+        QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 does not find %2").arg(AUser, ANumber)));
+        QCOMPARE(Shown(*inbox, row, "process_state"), QStringLiteral("未审批"));
+    }();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    TLumoApplyFrame* frame = DoubleClick(inbox, row);
+    [&] {
+        QVERIFY2(frame, qPrintable(QStringLiteral("%1 could not open %2").arg(AUser, ANumber)));
+        QCOMPARE(frame->ApplyMode(), amApproval);
+    }();
+    return QTest::currentTestFailed() ? nullptr : frame;
+}
