@@ -6,6 +6,8 @@
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "core/vocabulary/LumoConsts.h"
+#include "modules/admin/UserRoleManagerFram.h"
+#include "modules/admin/UserRoleSelectFram.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
 #include "modules/apply/card/CardApplyFram.h"
@@ -14,12 +16,14 @@
 #include "modules/apply/product/ReturnCardApplyFram.h"
 #include "modules/mailbox/MailBoxFram.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
+#include "modules/pickers/UserSelectFram.h"
 #include "modules/query/CardQueryFram.h"
 #include "platform/http/HttpClient.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
 #include "tests/modules/apply/LineGridInput.h"
@@ -39,6 +43,15 @@
 #include <map>
 
 namespace {
+
+// The user names a table lists, sorted.
+QStringList UserNames(const platform::TMemTableEh& ATable) {
+    QStringList names;
+    for (int row = 0; row < ATable.RecordCount(); ++row)
+        names << ATable.AsString(row, QStringLiteral("user_name"));
+    names.sort();
+    return names;
+}
 
 // Card id -> state of the signed-in user's cards, as 加密锁查询 lists them.
 std::map<int, int> CardQuery(TDevServerFrames& ABench) {
@@ -397,6 +410,49 @@ private slots:
             operationDelete,
             {{1005, QStringLiteral("wangwu"), QStringLiteral("wangwu"), {}, int(urBranchCardManager)}}));
         QCOMPARE(holders(), QStringList{QStringLiteral("sunqi")});
+    }
+
+    // Role administration walked in its frame: admin chooses 部门经理, clicks 查询, adds qianyi
+    // through the role's picker (search, tick, 添加 >>, 确定); the role then lists both holders, and
+    // an applicant's department-manager picker offers qianyi too.
+    void aRoleAddedInItsFrameActsOnThePickers() {
+        SignIn(QStringLiteral("admin"));
+        {
+            auto frame = FBench->Open<TUserRoleManagerFrame>();
+            frame->show();
+            const int index = frame->cbbRole()->findText(QStringLiteral("部门经理"));
+            QVERIFY(index >= 0);
+            frame->cbbRole()->setCurrentIndex(index);
+            QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("查询")), QStringList());
+            QCOMPARE(UserNames(*frame->mtUserRole()), QStringList{QStringLiteral("lisi")});
+            TModalScript picks({[](TBaseFrame* AFrame) {
+                auto* picker = qobject_cast<TUserRoleSelectFrame*>(AFrame);
+                QVERIFY(picker);
+                picker->btndtSearch()->setText(QStringLiteral("qianyi"));
+                picker->EnterSearch();
+                platform::TMemTableEh* found = picker->mtLeft();
+                for (int row = 0; row < found->RecordCount(); ++row)
+                    if (found->AsString(row, QStringLiteral("user_name")) == QStringLiteral("qianyi"))
+                        found->SetBoolean(row, found->FieldByName(QStringLiteral("selected")), true);
+                picker->acAdd()->trigger();
+                QCOMPARE(UserNames(*picker->mtRight()), QStringList{QStringLiteral("qianyi")});
+                picker->acConfim()->trigger();
+            }});
+            QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("添加")), QStringList());
+            QVERIFY(picks.Done());
+            QCOMPARE(UserNames(*frame->mtUserRole()), (QStringList{QStringLiteral("lisi"), QStringLiteral("qianyi")}));
+        }
+        SignIn(QStringLiteral("demo"));
+        auto frame = FBench->Open<THandCardFrame>();
+        QStringList offered;
+        TModalScript overlays({[&offered](TBaseFrame* AFrame) {
+            auto* picker = qobject_cast<TUserSelectFrame*>(AFrame);
+            QVERIFY(picker);
+            offered = UserNames(*picker->mtUser());
+            picker->acCancel()->trigger();
+        }});
+        frame->PickDepartmentManager();
+        QCOMPARE(offered, (QStringList{QStringLiteral("lisi"), QStringLiteral("qianyi")}));
     }
 };
 
