@@ -1,8 +1,8 @@
 // The products on a card follow a product form walked through the client's frames: a head-office
-// applicant picks one of his experience cards, adds products and removes one in the product picker, files
-// the form, and the README's approvers agree each at their step (lisi, zhouba for 外部体验锁,
-// sunqi); the card's products as the picker gets them and its count in 加密锁查询 are then the
-// form's. A rejected form leaves them as they were.
+// applicant picks one of his experience cards, adds products and removes one in the product
+// picker, files the form, and the README's approvers agree each at their step (lisi, zhouba for
+// 外部体验锁, sunqi); the card's products as the picker gets them and its count in 加密锁查询 are
+// then the form's. A rejected or withdrawn form leaves them as they were.
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "modules/apply/product/ProductApplyFram.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
@@ -12,6 +12,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/forms/ModalScript.h"
@@ -131,8 +132,8 @@ class TestLumoDevProductRoads : public QObject {
         return -1;
     }
 
-    // zhangsan (head office) files a form for his experience card with two products added and P3002 removed; the
-    // apply id the approvers' mails open, empty when filing failed.
+    // zhangsan (head office) files a form for his experience card with two products added and
+    // P3002 removed; the apply id the approvers' mails open, empty when filing failed.
     QString FileForm() {
         SignIn(QStringLiteral("zhangsan"));
         auto frame = FormWithTheCard();
@@ -163,7 +164,7 @@ class TestLumoDevProductRoads : public QObject {
         return applyId;
     }
 
-    // AUser opens the form at step AStep, as the mail links it, and clicks AAction; the prompts.
+    // AUser opens the form at step AStep, as the mail links it, and agrees or rejects; the prompts.
     QStringList Decide(const QString& AApplyId, const QString& AUser, int AStep, bool AAgree) {
         SignIn(AUser);
         auto frame = FBench->OpenForm<TProductApplyFrame, TProductApplyFrameContext>(AApplyId, amApproval, AStep);
@@ -206,11 +207,25 @@ private slots:
         QCOMPARE(Codes(PickedProducts()), expected);
     }
 
-    void aRejectedFormLeavesThemAsTheyWere() {
+    void anEndedFormLeavesThemAsTheyWere_data() {
+        QTest::addColumn<bool>("rejected");
+        QTest::newRow("rejected by lisi") << true;
+        QTest::newRow("withdrawn by zhangsan") << false;
+    }
+    void anEndedFormLeavesThemAsTheyWere() {
+        QFETCH(bool, rejected);
         const QString applyId = FileForm();
         QVERIFY(!applyId.isEmpty());
-        const QStringList shown = Decide(applyId, QStringLiteral("lisi"), 2, false);
-        QVERIFY2(shown.size() == 1 && !shown[0].contains(QStringLiteral("失败")), qPrintable(shown.join('|')));
+        if (rejected) {
+            const QStringList shown = Decide(applyId, QStringLiteral("lisi"), 2, false);
+            QVERIFY2(shown.size() == 1 && !shown[0].contains(QStringLiteral("失败")), qPrintable(shown.join('|')));
+        } else {
+            auto frame = FBench->OpenForm<TProductApplyFrame, TProductApplyFrameContext>(applyId, amView, 0);
+            QVERIFY(frame->acRevoke()->isVisible());
+            TLumoPromptScript prompts({IDYES});
+            frame->acRevoke()->trigger();
+            QVERIFY2(prompts.Messages().contains(QStringLiteral("撤回成功")), qPrintable(prompts.Messages().join('|')));
+        }
         SignIn(QStringLiteral("zhangsan"));
         QCOMPARE(QueriedCount(), 3);
         QCOMPARE(Codes(PickedProducts()),
