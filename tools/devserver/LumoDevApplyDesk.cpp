@@ -2,6 +2,7 @@
 
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevCardMoves.h"
+#include "tools/devserver/LumoDevProductMoves.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
@@ -106,6 +107,9 @@ void TLumoDevApplyDesk::FormEnded(const QString& AApplyId, const TForm& AForm, b
         break;
     case atReturnApply:
         LumoDevCardMoves::SetStates(FStore, AApplyId, FReturnStates[AApplyId]);
+        break;
+    case atProductApply: // each card line's products become the card's
+        LumoDevProductMoves::Complete(FStore, AApplyId, AForm.Body);
         break;
     case atLostApply: {
         QList<QPair<int, int>> lost;

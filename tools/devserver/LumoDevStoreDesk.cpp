@@ -4,6 +4,7 @@
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevCondition.h"
 #include "tools/devserver/LumoDevPassword.h"
+#include "tools/devserver/LumoDevProductMoves.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
@@ -109,6 +110,12 @@ std::optional<TScriptedReply> TLumoDevStoreDesk::Answer(const QByteArray& APath,
         return StockCards(ABody);
     if (APath.endsWith("/data/product"))
         return Products(ABody);
+    if (APath.endsWith("/data/products"))
+        return CardProducts(ABody);
+    static const QRegularExpression cardById(QStringLiteral("/data/(\\d+)$"));
+    if (const auto match = cardById.match(QString::fromLatin1(APath)); match.hasMatch()) // the older look-up by id
+        return TScriptedReply::Transport(
+            {{"Products", LumoDevProductMoves::CardProducts(FStore, match.captured(1).toLongLong())}});
     if (APath.endsWith("/user/dataset"))
         return UsersByRole(ABody);
     if (APath.endsWith("/data/getuserCountryDataSet"))
@@ -196,6 +203,17 @@ TScriptedReply TLumoDevStoreDesk::Products(const json& ABody) {
     select.Page = Int(ABody, "CurrentPage", 1);
     select.PerPage = std::max(1, Int(ABody, "RecordCountPerPage", 20));
     return Table(FStore, select, "ProductDataSet");
+}
+
+TScriptedReply TLumoDevStoreDesk::CardProducts(const json& ABody) {
+    // By card id, or by device number ("Method" pmDeviceNum); "Result" says whether the card is known.
+    const QString match = Str(ABody, "Match").trimmed();
+    const long long id = Int(ABody, "Method") == pmDeviceNum
+                             ? FStore.Scalar(QStringLiteral("SELECT id FROM t_card WHERE card_devicenum = ?"),
+                                             json::array({match.toStdString()}))
+                             : match.toLongLong();
+    const bool known = FStore.Scalar(QStringLiteral("SELECT count(*) FROM t_card WHERE id = ?"), json::array({id})) > 0;
+    return TScriptedReply::Transport({{"Result", known}, {"Products", LumoDevProductMoves::CardProducts(FStore, id)}});
 }
 
 TScriptedReply TLumoDevStoreDesk::UsersByRole(const json& ABody) {

@@ -35,6 +35,7 @@ private:
     TScriptedReply OwnerCards(const json& ABody);
     TScriptedReply StockCards(const json& ABody);
     TScriptedReply Products(const json& ABody);
+    TScriptedReply CardProducts(const json& ABody);
     TScriptedReply UsersByRole(const json& ABody);
     TScriptedReply UserCountries(const json& ABody);
     TScriptedReply Accounts(const json& ABody);

@@ -2,6 +2,7 @@
 
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevPassword.h"
+#include "tools/devserver/LumoDevProductMoves.h"
 
 #include <QString>
 
@@ -60,19 +61,20 @@ void Users(TLumoDevStore& AStore, const json& AUsers) {
                               "'zhangsan' UNION SELECT user_id, 2 FROM t_user WHERE domain_name = 'lisi'"));
 }
 
-// Three cards for every user, numbered from 105001 in the data file's user order.
+// Three cards for every user, numbered from 105001 in the data file's user order; the third is an
+// experience card (外部体验锁) set aside, the kind whose products a product form changes.
 void HolderCards(TLumoDevStore& AStore, const json& AUsers) {
     TLumoDevStore::TStatement insert(
         AStore, QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
                                "card_statuses, country_id, country_name, user_id, user_name, department, "
                                "product_count, init_time, complete_time, sell_date, estimate_return_time, "
                                "apply_submit_time, apply_remark, return_card_flag) "
-                               "VALUES (?,?,?,?,1,?,?,1,'华东',?,?,?,?,?,?,?,?,?,?,?)"));
+                               "VALUES (?,?,?,?,?,?,?,1,'华东',?,?,?,?,?,?,?,?,?,?,?)"));
     int id = 105001;
     for (const json& user : AUsers)
         for (int i = 0; i < 3; ++i, ++id)
             insert.Again(
-                json::array({id, id, "HX" + std::to_string(id), i % 2, i == 2 ? 10 : 3,
+                json::array({id, id, "HX" + std::to_string(id), i % 2, i == 2 ? 2 : 1, i == 2 ? 10 : 3,
                              i == 0   ? json(1)
                              : i == 1 ? json(nullptr)
                                       : json(0),
@@ -157,6 +159,7 @@ void HashKeptPasswords(TLumoDevStore& AStore) {
 void Fill(TLumoDevStore& AStore, const json& AData) {
     if (AStore.HasTable("t_card")) {
         HashKeptPasswords(AStore);
+        LumoDevProductMoves::Seed(AStore); // a file kept before the cards' products were stored
         return;
     }
     TLumoDevStore::TTransaction transaction(AStore);
@@ -168,6 +171,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     StoppedCard(AStore);
     StockCards(AStore);
     Products(AStore);
+    LumoDevProductMoves::Seed(AStore);
     Accounts(AStore);
     transaction.Commit();
 }
