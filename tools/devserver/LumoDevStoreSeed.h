@@ -6,8 +6,9 @@
 
 // The tables of the development server's store and their sample rows: the data file's users with
 // their passwords, roles and region rights, the regions, three holder cards of every user, the
-// stock cards of every use and type, the product catalogue and the licence accounts. A card's id
-// is its device counter (105001 for HX105001) in every table and reply.
+// stock cards of every use and type, the product catalogue, and the customers with their licence
+// accounts (LumoDevCustomerStore). A card's id is its device counter (105001 for HX105001) in every
+// table and reply.
 namespace LumoDevStoreSeed {
 
 using json = nlohmann::ordered_json;
