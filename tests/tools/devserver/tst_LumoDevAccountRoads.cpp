@@ -1,6 +1,8 @@
 // What the account forms do lands in the development server's data: each road is walked through
 // the client's frames and pickers and ends with what a user looks at afterwards (账号查询, the
 // account picker, the customer picker's next search).
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/apply/account/AccountApplyFram.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
@@ -24,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QtTest>
@@ -345,6 +348,70 @@ private slots:
         again->AddAccounts();
         QCOMPARE(offeredAgain, offered);
         QCOMPARE(again->mtAccountHandOver()->RecordCount(), 1);
+    }
+
+    void accountQueryNarrowsByItsFilter_data() {
+        QTest::addColumn<int>("authType"); // item of 类型, -1 none
+        QTest::addColumn<int>("state");    // item of 状态, -1 none
+        QTest::addColumn<QStringList>("channels");
+        const QStringList all = {QStringLiteral("CH-001"), QStringLiteral("CH-002"), QStringLiteral("CH-003"),
+                                 QStringLiteral("CH-004"), QStringLiteral("CH-005"), QStringLiteral("CH-006")};
+        QTest::newRow("no filter") << -1 << -1 << all;
+        QTest::newRow("国外个人云账号授权")
+            << 0 << -1 << QStringList{QStringLiteral("CH-001"), QStringLiteral("CH-006")};
+        QTest::newRow("国内企业云账号授权") << 3 << -1 << QStringList{QStringLiteral("CH-004")};
+        QTest::newRow("在用") << -1 << 1 << all;
+        QTest::newRow("锁定") << -1 << 0 << QStringList{};
+    }
+    // The lists of 账号查询 narrow demo's accounts by licence type and state.
+    void accountQueryNarrowsByItsFilter() {
+        QFETCH(int, authType);
+        QFETCH(int, state);
+        QFETCH(QStringList, channels);
+        SignIn(QStringLiteral("demo"));
+        auto frame = FBench->Open<TAccountQueryFrame>();
+        frame->cbAuthType()->setCurrentIndex(authType);
+        frame->cbStatus()->setCurrentIndex(state);
+        frame->acSearch()->trigger();
+        QStringList listed;
+        for (int row = 0; row < frame->mtAccounts()->RecordCount(); ++row)
+            listed << frame->mtAccounts()->AsString(row, QStringLiteral("channel_customer_id"));
+        QCOMPARE(listed, channels);
+    }
+
+    void receiveTimeConditionEvaluated_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("count"); // -1: refused
+        QTest::newRow("range") << QStringLiteral("update_time between '2026-01-02' and '2026-01-03 23:59:59'") << 2;
+        QTest::newRow("one day") << QStringLiteral("update_time between '2026-01-06' and '2026-01-06 23:59:59'") << 1;
+        QTest::newRow("none") << QStringLiteral("update_time between '2025-01-01' and '2025-01-31 23:59:59'") << 0;
+        QTest::newRow("another table") << QStringLiteral("(SELECT count(*) FROM t_user_password) > 0") << -1;
+        QTest::newRow("malformed") << QStringLiteral("update_time between '2026-01-02") << -1;
+    }
+    // The receive-time condition 账号查询 sends is evaluated as it stands over the user's accounts;
+    // a condition reading another table or not parsing is refused, never answered with every row.
+    void receiveTimeConditionEvaluated() {
+        QFETCH(QString, condition);
+        QFETCH(int, count);
+        SignIn(QStringLiteral("demo"));
+        TLumoDataQueryManager manager;
+        TLumoAuthAccount filter;
+        filter.ReceiveTime = condition;
+        filter.LicenseType = -1;
+        filter.StateType = -1;
+        platform::TMemTableEh table;
+        int total = -1;
+        bool refused = false;
+        try {
+            manager.GetAuthAccounts(TLumoSessionManager::Instance()->UserId(), filter, 1, 20, false, total, table);
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        QCOMPARE(refused, count < 0);
+        if (count >= 0) {
+            QCOMPARE(total, count);
+            QCOMPARE(table.RecordCount(), count);
+        }
     }
 
     void newCustomerFoundByTheNextSearch_data() {
