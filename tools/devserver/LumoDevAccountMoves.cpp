@@ -40,6 +40,7 @@ struct TAccount {
     QString AdminGlobalId;
     int AuthType = 0;
     int ProductCount = 0;
+    json Products = json::array(); // as the form carried them
 };
 
 // The customer's account a cloud account form grants: its enterprise for an enterprise licence,
@@ -55,14 +56,18 @@ QList<TAccount> CustomerAccount(const json& ABody) {
         const json enterprise = customer.value("Enterprise", json::object());
         account.AdminName = Str(enterprise, "EnterpriseName");
         account.AdminGlobalId = Str(enterprise, "EnterpriseGlobalId");
-        for (const json& asset : ABody.value("AssetList", json::array()))
+        for (const json& asset : ABody.value("AssetList", json::array())) {
             account.ProductCount += TopLevel(asset.value("Products", json::array()));
+            for (const json& product : asset.value("Products", json::array()))
+                account.Products.push_back(product);
+        }
     } else {
         const json member = customer.value("Member", json::object());
         account.AdminName =
             FirstOf({Str(member, "MemberEmail"), Str(member, "MemberName"), Str(member, "MemberPhoneNo")});
         account.AdminGlobalId = FirstOf({Str(member, "CloudAccountGlobalID"), Str(member, "MemberID")});
         account.ProductCount = TopLevel(ABody.value("ProductList", json::array()));
+        account.Products = ABody.value("ProductList", json::array());
     }
     if (account.Channel.isEmpty() || account.AdminGlobalId.isEmpty())
         return {};
@@ -82,6 +87,7 @@ QList<TAccount> ActivityAccounts(const json& ABody) {
         account.AdminGlobalId = account.AdminName;
         account.AuthType = Str(ABody, "LicenseType").toInt();
         account.ProductCount = TopLevel(ABody.value("ProductList", json::array()));
+        account.Products = ABody.value("ProductList", json::array());
         if (!account.AdminName.isEmpty() && !account.Channel.isEmpty())
             accounts << account;
     }
@@ -137,7 +143,7 @@ void Grant(TLumoDevStore& AStore, int AApplyType, const json& ABody, const json&
     const QList<TAccount> accounts = AApplyType == atActivityApply ? ActivityAccounts(ABody) : CustomerAccount(ABody);
     TLumoDevStore::TTransaction transaction(AStore);
     const std::string now = Now();
-    for (const TAccount& account : accounts)
+    for (const TAccount& account : accounts) {
         AStore.Run(QStringLiteral("INSERT INTO t_auth_account (channel_customer_id, customer_id, customer_name, "
                                   "admin_name, admin_global_id, auth_type, product_count, user_id, user_name, "
                                   "department, receive_time, update_time, state_id) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?) "
@@ -147,6 +153,14 @@ void Grant(TLumoDevStore& AStore, int AApplyType, const json& ABody, const json&
                                 Std(account.AdminName), Std(account.AdminGlobalId), account.AuthType,
                                 account.ProductCount, AHolder.value("UserId", 0), AHolder.value("UserName", ""),
                                 AHolder.value("Department", ""), now, now, kInUse}));
+        const long long id =
+            AStore.Scalar(QStringLiteral("SELECT id FROM t_auth_account WHERE channel_customer_id = ? "
+                                         "AND admin_global_id = ? AND auth_type = ?"),
+                          json::array({Std(account.Channel), Std(account.AdminGlobalId), account.AuthType}));
+        for (const json& product : account.Products)
+            AStore.Run(QStringLiteral("INSERT INTO t_auth_account_product VALUES (?,?)"),
+                       json::array({id, product.dump()}));
+    }
     if (AApplyType == atCustomerAssetApply && Str(ABody, "LicenseType").toInt() == ltLocalCustomer) {
         const QString enterprise =
             Str(ABody.value("Customer", json::object()).value("Enterprise", json::object()), "EnterpriseGlobalId");

@@ -27,8 +27,8 @@ void HandOver(TLumoDevStore& AStore, const QString& AFormId, const json& AReceiv
 // (atCustomerAssetApply) or trial activity (atActivityApply) form of kind AApplyType grants,
 // registered to AHolder (its applicant) and in use: the customer's administrator member (or, for
 // an enterprise licence, its enterprise) with the form's licence type and products, or each test
-// account of the activity. An account the store has already gets the new products added; the
-// assets of an enterprise licence become the enterprise's.
+// account of the activity, each with the form's products. An account the store has already gets
+// the new products added; the assets of an enterprise licence become the enterprise's.
 void Grant(TLumoDevStore& AStore, int AApplyType, const json& ABody, const json& AHolder);
 
 } // namespace LumoDevAccountMoves

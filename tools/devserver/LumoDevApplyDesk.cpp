@@ -174,8 +174,6 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         flow.erase("workFlowDataList");
         return TScriptedReply::Transport(flow);
     }
-    if (APath.endsWith("/data/getaccountproducts"))
-        return TScriptedReply::Transport({{"Result", true}, {"AccountProductList", SampleCardProducts()}});
     if (APath.endsWith("/data/products")) // the products of a card, by card id
         return TScriptedReply::Transport(
             {{"Result", true}, {"Products", SampleCardProducts(ProductCount(Int(ABody, "Match")))}});

@@ -70,6 +70,13 @@ std::optional<TScriptedReply> OlderApi(TLumoDevStore& AStore, const QByteArray& 
         QMutexLocker lock(&AStore.Lock());
         return Lines(LumoDevCustomerStore::NewAssetNumbers(AStore, count));
     }
+    if (APath.endsWith("/data/getaccountproducts")) {
+        QMutexLocker lock(&AStore.Lock());
+        return TScriptedReply::Transport(
+            {{"Result", true},
+             {"AccountProductList", LumoDevCustomerStore::AccountProducts(AStore, Str(ABody, "CustomerId"),
+                                                                          Str(ABody, "LicesenseType").toInt())}});
+    }
     return std::nullopt;
 }
 

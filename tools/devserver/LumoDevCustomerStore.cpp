@@ -31,6 +31,9 @@ CREATE TABLE t_auth_account (
   user_id INTEGER, user_name TEXT, department TEXT, receive_time TEXT, update_time TEXT, state_id INTEGER,
   reserved_by TEXT, UNIQUE (channel_customer_id, admin_global_id, auth_type));
 CREATE INDEX t_auth_account_user ON t_auth_account(user_id);
+CREATE TABLE t_auth_account_product (
+  account_id INTEGER NOT NULL REFERENCES t_auth_account(id), product TEXT NOT NULL);
+CREATE INDEX t_auth_account_product_account ON t_auth_account_product(account_id);
 )";
 
 QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
@@ -66,7 +69,7 @@ void Accounts(TLumoDevStore& AStore) {
     AStore.Run(
         QStringLiteral("INSERT INTO t_auth_account (channel_customer_id, customer_id, customer_name, admin_name, "
                        "admin_global_id, auth_type, product_count, user_id, user_name, department, "
-                       "receive_time, update_time, state_id) SELECT 'CH-007', 'CU-001', '星河科技', "
+                       "receive_time, update_time, state_id) SELECT 'CH-007', 'CU-007', '远山物业', "
                        "'admin7@example.com', 'AG-007', 3, 1, user_id, user_name, department, "
                        "'2026-01-07 09:00:00', '2026-01-07 09:00:00', 1 FROM t_user WHERE domain_name = 'zhangsan'"));
 }
@@ -128,12 +131,50 @@ json CustomerRow(TLumoDevStore& AStore, const QString& ACustomerId) {
     return rows.empty() ? json() : rows[0];
 }
 
+// As many products on each sample account as it counts.
+void AccountProducts(TLumoDevStore& AStore) {
+    static const char* const names[] = {"计价软件", "算量软件", "钢筋软件", "安装软件"};
+    TLumoDevStore::TStatement ids(AStore, QStringLiteral("SELECT id, product_count FROM t_auth_account ORDER BY id"));
+    TLumoDevStore::TStatement insert(AStore, QStringLiteral("INSERT INTO t_auth_account_product VALUES (?,?)"));
+    while (ids.Next())
+        for (int i = 0; i < ids.Integer(1); ++i) {
+            const json product = {{"ID", 101 + i},
+                                  {"ProductId", 3001 + i},
+                                  {"ProductType", 1},
+                                  {"ProductName", names[i % 4]},
+                                  {"UserCount", 1},
+                                  {"TrialStartDate", "2026-01-01 00:00:00"},
+                                  {"TrialEndDate", "2027-06-30 00:00:00"},
+                                  {"ParentCode", ""},
+                                  {"ProductCode", "P" + std::to_string(3001 + i)},
+                                  {"IsGroup", false},
+                                  {"FloatCount", 0},
+                                  {"TrialType", 1},
+                                  {"TrialDay", 0}};
+            insert.Again(json::array({ids.Integer(0), product.dump()}));
+        }
+}
+
 } // namespace
 
 void Seed(TLumoDevStore& AStore) {
     AStore.Exec(kSchema);
     Customers(AStore);
     Accounts(AStore);
+    AccountProducts(AStore);
+}
+
+json AccountProducts(TLumoDevStore& AStore, const QString& ACustomerId, int ALicenseType) {
+    json products = json::array();
+    TLumoDevStore::TStatement rows(AStore,
+                                   QStringLiteral("SELECT product FROM t_auth_account_product p JOIN t_auth_account a "
+                                                  "ON a.id = p.account_id WHERE a.customer_id = ? AND a.auth_type = ? "
+                                                  "ORDER BY a.id, p.rowid"),
+                                   json::array({Std(ACustomerId), ALicenseType}));
+    while (rows.Next())
+        if (json product = json::parse(rows.Text(0).toStdString(), nullptr, false); product.is_object())
+            products.push_back(std::move(product));
+    return products;
 }
 
 json Find(TLumoDevStore& AStore, const QString& AText, bool AByAdmin) {
@@ -168,7 +209,11 @@ json CreateMember(TLumoDevStore& AStore, const json& ABody) {
         return nullptr;
     TLumoDevStore::TTransaction transaction(AStore);
     const std::string email = Std(Str(ABody, "MemberEmail").trimmed());
-    AStore.Run(QStringLiteral("INSERT OR REPLACE INTO t_customer_member VALUES (?,?,?,?,NULL,?,0,NULL)"),
+    // A customer's new administrator takes the place of the earlier one under the same member id,
+    // so no member row is ever removed and the running ids stay unique.
+    AStore.Run(QStringLiteral("INSERT INTO t_customer_member VALUES (?,?,?,?,NULL,?,0,NULL) ON CONFLICT (customer_id) "
+                              "DO UPDATE SET member_name = excluded.member_name, member_email = excluded.member_email, "
+                              "license_type = excluded.license_type, is_cloud_account = 0"),
                json::array({Std(customer), NextId(AStore, "t_customer_member", "MB-"), email, email,
                             Str(ABody, "LicenseType").toInt()}));
     transaction.Commit();

@@ -9,7 +9,7 @@
 
 // The customers of the development server's store: each customer with its administrator member
 // and its enterprise, the enterprises' asset numbers, and the licence accounts registered to the
-// members of staff. The caller holds the store's lock.
+// members of staff with their products. The caller holds the store's lock.
 namespace LumoDevCustomerStore {
 
 using json = nlohmann::ordered_json;
@@ -32,6 +32,10 @@ json CreateMember(TLumoDevStore& AStore, const json& ABody);
 // The enterprise of the customer ABody names, bound now unless it has one (the reply's
 // "Enterprise"); null when there is no such customer.
 json BindEnterprise(TLumoDevStore& AStore, const json& ABody);
+
+// The products of the accounts of customer ACustomerId with licence type ALicenseType, as the
+// forms that granted them carried them.
+json AccountProducts(TLumoDevStore& AStore, const QString& ACustomerId, int ALicenseType);
 
 // The asset numbers an enterprise holds, in the order they came to it.
 QStringList AssetNumbers(TLumoDevStore& AStore, const QString& AEnterpriseGlobalId);

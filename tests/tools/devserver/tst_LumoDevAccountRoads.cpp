@@ -6,11 +6,13 @@
 #include "modules/apply/account/AccountApplyFram.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
+#include "modules/apply/account/CustomerAssetApplyFram.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
 #include "modules/pickers/customer/AddCustomerFrm.h"
 #include "modules/pickers/customer/CustomerAddFram.h"
 #include "modules/pickers/customer/CustomerSelectFram.h"
+#include "modules/pickers/product/ProductDataViewFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "modules/query/AccountQueryFram.h"
 #include "platform/memtable/MemTableEh.h"
@@ -34,7 +36,6 @@
 namespace {
 
 constexpr int kLisi = 1004;
-constexpr int kZhengshi = 1010;
 constexpr int kQianyi = 1012;
 
 // Chinese text arrives from the input method as one committed string.
@@ -120,9 +121,9 @@ void PickOneProduct(TBaseFrame* AFrame) {
     GetFormService()->LeaveModalFrame(AFrame, mrOk);
 }
 
-// In the account picker, searches ACustomer and ticks the account of AChannel, then confirms;
-// the accounts the picker offered go to AOffered.
-TModalScript::TStep TickAccount(const QString& ACustomer, const QString& AChannel, TAccounts* AOffered) {
+// In the account picker, searches ACustomer and ticks the account AAccount ("channel customer id /
+// administrator"), then confirms; the accounts the picker offered at first go to AOffered.
+TModalScript::TStep TickAccount(const QString& ACustomer, const QString& AAccount, TAccounts* AOffered) {
     return [=](TBaseFrame* AFrame) {
         auto* picker = qobject_cast<TAccountSelectFrame*>(AFrame);
         QVERIFY(picker);
@@ -130,10 +131,7 @@ TModalScript::TStep TickAccount(const QString& ACustomer, const QString& AChanne
         *AOffered = Offered(picker->mtAccount());
         TypeText(picker->edtSearch(), ACustomer);
         picker->acSearch()->trigger();
-        int found = -1;
-        for (int row = 0; row < picker->mtAccount()->RecordCount(); ++row)
-            if (picker->mtAccount()->AsString(row, QStringLiteral("channel_customer_id")) == AChannel)
-                found = row;
+        const int found = int(Offered(picker->mtAccount()).indexOf(AAccount));
         if (found < 0) {
             picker->acCancel()->trigger();
             return;
@@ -182,7 +180,7 @@ class TestLumoDevAccountRoads : public QObject {
     QString FileHandOver(TAccounts* AOffered) {
         SignIn(QStringLiteral("demo"));
         auto frame = FBench->Open<TAccountHandOverFrame>();
-        TModalScript script({TickAccount(QStringLiteral("星河科技"), QStringLiteral("CH-001"), AOffered),
+        TModalScript script({TickAccount(QStringLiteral("星河科技"), QStringLiteral("CH-001/AG-001"), AOffered),
                              PickUser(QStringLiteral("lisi"), kLisi), PickUser(QStringLiteral("qianyi"), kQianyi)});
         frame->AddAccounts();
         frame->PickDepManager();
@@ -244,7 +242,71 @@ private slots:
         QCOMPARE(frame->mtAccounts()->AsInteger(row, QStringLiteral("state_id")), 1);
         SignIn(QStringLiteral("zhengshi"));
         QCOMPARE(AccountQuery(), TAccounts{}); // the approver holds none
-        Q_UNUSED(kZhengshi);
+
+        // The products the form granted are the account's, as a hand-over shows them.
+        SignIn(QStringLiteral("demo"));
+        auto handOver = FBench->Open<TAccountHandOverFrame>();
+        TAccounts offered;
+        QStringList products;
+        TModalScript script({TickAccount(QStringLiteral("星河科技"), QStringLiteral("CH-001/MB-001"), &offered),
+                             [&products](TBaseFrame* AFrame) {
+                                 auto* view = qobject_cast<TProductDataViewFrame*>(AFrame);
+                                 QVERIFY(view);
+                                 for (int row = 0; row < view->mtProduct()->RecordCount(); ++row)
+                                     products << view->mtProduct()->AsString(row, QStringLiteral("product_code"));
+                                 view->acCancel()->trigger();
+                             }});
+        handOver->AddAccounts();
+        QCOMPARE(handOver->mtAccountHandOver()->RecordCount(), 1);
+        handOver->ShowAccountProducts(0);
+        QCOMPARE(products, QStringList{QStringLiteral("P3001")});
+    }
+
+    // A domestic enterprise account for 远山建筑 with its two asset numbers and a new one, approved
+    // by lisi and the product manager: demo's 账号查询 lists the enterprise's account, and the next
+    // form for the customer is offered all three asset numbers as the enterprise's.
+    void domesticAccountKeepsItsAssets() {
+        SignIn(QStringLiteral("demo"));
+        const TAccounts before = AccountQuery();
+        QString applyId;
+        {
+            auto frame = FBench->Open<TCustomerAssetApplyFrame>();
+            TModalScript script(
+                {PickOnlyCustomer(QStringLiteral("远山")), PickOneProduct, PickUser(QStringLiteral("lisi"), kLisi)});
+            frame->PickCustomer();
+            QCOMPARE(frame->mtAccountAssetApply()->RecordCount(), 2);
+            frame->AddAssetNumber();
+            QCOMPARE(frame->mtAccountAssetApply()->RecordCount(), 3);
+            frame->dgAccountAssetApply()->SetChecked(true);
+            emit frame->dgAccountAssetApply()->TitleBtnClick(0);
+            QCOMPARE(frame->AssetSelectedCount(), 3);
+            frame->BatchProducts();
+            frame->PickDepManager();
+            QVERIFY(script.Done());
+            QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
+            applyId = frame->ApplyId();
+        }
+        Decide<TCustomerAssetApplyFrame, TCustomerAssetApplyFrameContext>(QStringLiteral("lisi"), applyId, 2, true);
+        Decide<TCustomerAssetApplyFrame, TCustomerAssetApplyFrameContext>(QStringLiteral("sunqi"), applyId, 3, true);
+        QCOMPARE((StateOf<TCustomerAssetApplyFrame, TCustomerAssetApplyFrameContext>(applyId)), asApprovalCompleted);
+
+        SignIn(QStringLiteral("demo"));
+        {
+            auto query = FBench->Open<TAccountQueryFrame>();
+            QCOMPARE(Rows(query->mtAccounts()), before + TAccounts{QStringLiteral("CH-003/EG-003/demo")});
+            const int row = query->mtAccounts()->RecordCount() - 1;
+            QCOMPARE(query->mtAccounts()->AsString(row, QStringLiteral("admin_name")), QStringLiteral("远山建筑集团"));
+            QCOMPARE(query->mtAccounts()->AsInteger(row, QStringLiteral("auth_type")), qint64(ltLocalCustomer));
+            QCOMPARE(query->mtAccounts()->AsInteger(row, QStringLiteral("product_count")), 3);
+        }
+        auto next = FBench->Open<TCustomerAssetApplyFrame>();
+        TModalScript script({PickOnlyCustomer(QStringLiteral("远山"))});
+        next->PickCustomer();
+        QStringList assets;
+        for (const TLumoCustomerAssetInfo& asset : next->AssetInfos())
+            assets << asset.AssetNumber;
+        QCOMPARE(assets,
+                 (QStringList{QStringLiteral("EG-003-A1"), QStringLiteral("EG-003-A2"), QStringLiteral("ZC000001")}));
     }
 
     // Rejected at lisi's step, the form grants nothing.
@@ -271,7 +333,8 @@ private slots:
         TAccounts offeredAgain;
         {
             auto second = FBench->Open<TAccountHandOverFrame>();
-            TModalScript script({TickAccount(QStringLiteral("星河科技"), QStringLiteral("CH-001"), &offeredAgain)});
+            TModalScript script(
+                {TickAccount(QStringLiteral("星河科技"), QStringLiteral("CH-001/AG-001"), &offeredAgain)});
             second->AddAccounts();
             QCOMPARE(second->mtAccountHandOver()->RecordCount(), 0);
         }
@@ -344,7 +407,7 @@ private slots:
         QCOMPARE(AccountQuery(), before);
         TAccounts offeredAgain;
         auto again = FBench->Open<TAccountHandOverFrame>();
-        TModalScript script({TickAccount(QStringLiteral("星河科技"), QStringLiteral("CH-001"), &offeredAgain)});
+        TModalScript script({TickAccount(QStringLiteral("星河科技"), QStringLiteral("CH-001/AG-001"), &offeredAgain)});
         again->AddAccounts();
         QCOMPARE(offeredAgain, offered);
         QCOMPARE(again->mtAccountHandOver()->RecordCount(), 1);
