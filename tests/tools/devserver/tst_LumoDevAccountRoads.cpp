@@ -6,6 +6,7 @@
 #include "modules/apply/account/AccountApplyFram.h"
 #include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/account/AccountHandOverFram.h"
+#include "modules/apply/account/ActivityApplyFram.h"
 #include "modules/apply/account/CustomerAssetApplyFram.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/customer/AccountSelectFram.h"
@@ -307,6 +308,28 @@ private slots:
             assets << asset.AssetNumber;
         QCOMPARE(assets,
                  (QStringList{QStringLiteral("EG-003-A1"), QStringLiteral("EG-003-A2"), QStringLiteral("ZC000001")}));
+    }
+
+    // zhangsan submits his sample activity draft; approved by lisi and the product manager, its
+    // test account is listed in his 账号查询 under the activity, with its products.
+    void trialActivityRecordsItsTestAccounts() {
+        SignIn(QStringLiteral("zhangsan"));
+        QCOMPARE(AccountQuery(), TAccounts{QStringLiteral("CH-007/AG-007/zhangsan")});
+        const QString applyId = QStringLiteral("HC-HD-20260106-D");
+        {
+            auto draft = FBench->OpenForm<TActivityApplyFrame, TActivityApplyFrameContext>(applyId, amEdit, 1);
+            QCOMPARE(Run(draft->acSubmit()), QStringList{QStringLiteral("提交成功")});
+        }
+        Decide<TActivityApplyFrame, TActivityApplyFrameContext>(QStringLiteral("lisi"), applyId, 2, true);
+        Decide<TActivityApplyFrame, TActivityApplyFrameContext>(QStringLiteral("sunqi"), applyId, 3, true);
+        QCOMPARE((StateOf<TActivityApplyFrame, TActivityApplyFrameContext>(applyId)), asApprovalCompleted);
+        SignIn(QStringLiteral("zhangsan"));
+        auto query = FBench->Open<TAccountQueryFrame>();
+        QCOMPARE(Rows(query->mtAccounts()), (TAccounts{QStringLiteral("CH-007/AG-007/zhangsan"),
+                                                       QStringLiteral("SPRING/trial@example.com/zhangsan")}));
+        QCOMPARE(query->mtAccounts()->AsString(1, QStringLiteral("customer_name")), QStringLiteral("春季试用活动"));
+        QCOMPARE(query->mtAccounts()->AsInteger(1, QStringLiteral("auth_type")), qint64(ltLocalActivity));
+        QCOMPARE(query->mtAccounts()->AsInteger(1, QStringLiteral("product_count")), 1);
     }
 
     // Rejected at lisi's step, the form grants nothing.
