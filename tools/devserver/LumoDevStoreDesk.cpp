@@ -245,12 +245,10 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     const bool owner = ABody.value("DetectOwner", false);
     const long long roles =
         FStore.Scalar(QStringLiteral("SELECT role_types FROM t_user WHERE user_id = ?"), json::array({userId}));
-    if (owner)
-        fixed << QStringLiteral("user_id = ? AND reserved_by IS NULL");
-    else if (((roles >> urAdmin) & 1) == 0)
-        fixed << QStringLiteral("user_id = ?");
-    if (owner || ((roles >> urAdmin) & 1) == 0)
+    if (const bool seesAll = !owner && ((roles >> urAdmin) & 1) != 0; !seesAll) {
+        fixed << (owner ? QStringLiteral("user_id = ? AND reserved_by IS NULL") : QStringLiteral("user_id = ?"));
         params.push_back(userId);
+    }
     for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
                                       std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})
         if (const QString text = Str(ABody, key).trimmed(); !text.isEmpty()) {

@@ -436,6 +436,26 @@ private slots:
         QCOMPARE(again->mtAccountHandOver()->RecordCount(), 1);
     }
 
+    // Each user's 账号查询 lists the accounts registered to him; the administrator's every account.
+    void accountQueryListsTheUsersAccounts_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("count");
+        QTest::newRow("demo") << QStringLiteral("demo") << 6;
+        QTest::newRow("zhangsan") << QStringLiteral("zhangsan") << 1;
+        QTest::newRow("qianyi") << QStringLiteral("qianyi") << 0;
+        QTest::newRow("admin") << QStringLiteral("admin") << 7;
+    }
+    void accountQueryListsTheUsersAccounts() {
+        QFETCH(QString, user);
+        QFETCH(int, count);
+        SignIn(user);
+        const TAccounts listed = AccountQuery();
+        QCOMPARE(listed.size(), count);
+        if (user != QStringLiteral("admin"))
+            for (const QString& account : listed)
+                QVERIFY2(account.endsWith(u'/' + user), qPrintable(account));
+    }
+
     void accountQueryNarrowsByItsFilter_data() {
         QTest::addColumn<int>("authType"); // item of 类型, -1 none
         QTest::addColumn<int>("state");    // item of 状态, -1 none
