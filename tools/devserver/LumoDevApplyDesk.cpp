@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevApplyDesk.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevAccountMoves.h"
 #include "tools/devserver/LumoDevCardMoves.h"
 #include "tools/devserver/LumoDevProductMoves.h"
 #include "tools/loopback/TransportText.h"
@@ -66,7 +67,12 @@ TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData, const json& AUsers, std:
 }
 
 QString TLumoDevApplyDesk::HoldCards(const QString& AApplyId, const json& ABody, int AApplyType) {
-    // The forms about cards the applicant holds keep them from the moment they are submitted.
+    // The forms about cards or accounts the applicant holds keep them from the moment they are
+    // submitted.
+    if (!FSeeding && AApplyType == atAccountHandOver) {
+        QMutexLocker store(&FStore.Lock());
+        return LumoDevAccountMoves::Hold(FStore, AApplyId, ABody);
+    }
     if (FSeeding || (AApplyType != atHandleApply && AApplyType != atReturnApply && AApplyType != atProductApply &&
                      AApplyType != atLostApply))
         return {};
@@ -94,6 +100,7 @@ void TLumoDevApplyDesk::FormEnded(const QString& AApplyId, const TForm& AForm, b
     QMutexLocker store(&FStore.Lock());
     if (!ACompleted) {
         LumoDevCardMoves::Release(FStore, AApplyId);
+        LumoDevAccountMoves::Release(FStore, AApplyId);
         return;
     }
     switch (AForm.ApplyType) {
@@ -118,6 +125,17 @@ void TLumoDevApplyDesk::FormEnded(const QString& AApplyId, const TForm& AForm, b
         LumoDevCardMoves::SetStates(FStore, AApplyId, lost);
         break;
     }
+    case atAccountApply: // the account is the applicant's
+    case atCustomerAssetApply:
+    case atActivityApply:
+        if (const json* applicant = User(Int(AForm.Body, "ApplicantId")))
+            LumoDevAccountMoves::Grant(FStore, AForm.ApplyType, AForm.Body, *applicant);
+        break;
+    case atAccountHandOver:
+        if (const json* receiver = User(Int(AForm.Body, "RecieverId")))
+            LumoDevAccountMoves::HandOver(FStore, AApplyId, *receiver);
+        LumoDevAccountMoves::Release(FStore, AApplyId);
+        break;
     default:
         LumoDevCardMoves::Release(FStore, AApplyId);
     }
@@ -160,19 +178,6 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         flow.erase("workFlowDataList");
         return TScriptedReply::Transport(flow);
     }
-    if (APath.endsWith("/data/queryassetnumber")) // two sample asset numbers per enterprise
-        return TScriptedReply::Transport(
-            {{"Result", true},
-             {"AssetNums", Std(Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A1\r\n") +
-                               Str(ABody, "EnterpriseGlobalId") + QStringLiteral("-A2"))}});
-    if (APath.endsWith("/data/createassetnumber")) {
-        QStringList numbers;
-        for (int i = 0; i < Int(ABody, "Count"); ++i)
-            numbers << QStringLiteral("ZC%1").arg(++FAssetSequence, 6, 10, QLatin1Char('0'));
-        return TScriptedReply::Transport({{"Result", true}, {"AssetNums", Std(numbers.join(QStringLiteral("\r\n")))}});
-    }
-    if (APath.endsWith("/data/getaccountproducts"))
-        return TScriptedReply::Transport({{"Result", true}, {"AccountProductList", SampleCardProducts()}});
     if (APath.endsWith("/data/products")) // the products of a card, by card id
         return TScriptedReply::Transport(
             {{"Result", true}, {"Products", SampleCardProducts(ProductCount(Int(ABody, "Match")))}});

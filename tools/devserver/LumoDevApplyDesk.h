@@ -33,7 +33,8 @@ public:
     using json = nlohmann::ordered_json;
 
     // AUsers: the users with their roles as the store holds them; AProductCount: the products on a
-    // card of the store; AStore: where the decisions move the cards (under its own lock).
+    // card of the store; AStore: where the decisions move the cards and accounts (under its own
+    // lock).
     TLumoDevApplyDesk(const json& AData, const json& AUsers, std::function<int(int)> AProductCount,
                       TLumoDevStore& AStore);
     // The users after a change of roles, for the chains filed from now on.
@@ -101,7 +102,6 @@ private:
     std::map<QString, QList<QPair<int, int>>> FReturnStates; // return forms: (card, state) the approver chose
     QMutex FLock;
     int FSequence = 0;
-    int FAssetSequence = 0;
     std::map<QString, TForm> FForms;      // by apply id
     QStringList FOrder;                   // apply ids in filing order
     std::map<QString, json> FDistributed; // card forms: the distribution sent with the consent

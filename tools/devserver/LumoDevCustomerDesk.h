@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/devserver/LumoDevStore.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -8,11 +9,17 @@
 
 #include <optional>
 
-// The customer road of the development server: customers with and without an administrator or
-// enterprise, whose creation and completion are answered with new ids.
+// The customer road of the development server: the customer picker's search, the new customer,
+// its administrator member and its enterprise, the enterprises' asset numbers and the accounts'
+// products, all read from and written to the store (LumoDevCustomerStore), so that what one form
+// creates the next search finds.
 namespace LumoDevCustomerDesk {
 
 // A reply for the current API's customer paths; none for others.
-std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const nlohmann::ordered_json& ABody);
+std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& APath,
+                                         const nlohmann::ordered_json& ABody);
+// A reply for the older API's asset-number and account-product paths; none for others.
+std::optional<TScriptedReply> OlderApi(TLumoDevStore& AStore, const QByteArray& APath,
+                                       const nlohmann::ordered_json& ABody);
 
 } // namespace LumoDevCustomerDesk

@@ -142,7 +142,7 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::CurrentApi(path, body))
         return *reply;
-    if (auto reply = LumoDevCustomerDesk::CurrentApi(path, body))
+    if (auto reply = LumoDevCustomerDesk::CurrentApi(*FStore, path, body))
         return *reply;
     if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
         return *reply;
@@ -220,6 +220,8 @@ TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevTemplates::OlderApi(request.Path))
+        return *reply;
+    if (auto reply = LumoDevCustomerDesk::OlderApi(*FStore, request.Path, request.Json()))
         return *reply;
     if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
         return *reply;

@@ -255,23 +255,44 @@ TScriptedReply TLumoDevStoreDesk::UserCountries(const json& ABody) {
 }
 
 TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
-    // The account filter comes as plain fields; each one given narrows the rows.
+    // A user sees the accounts registered to him, an administrator every account; a hand-over
+    // (DetectOwner) is offered only the user's own accounts that no pending hand-over holds. The
+    // receive-time condition is a condition text; the other filter fields are plain values, each
+    // one given narrowing the rows.
     TSelect select;
     select.Columns = QStringLiteral("channel_customer_id, customer_id, customer_name, admin_name, admin_global_id, "
                                     "auth_type, product_count, user_name, department, receive_time, state_id");
     select.From = QStringLiteral("t_auth_account");
     select.Readable = {QStringLiteral("t_auth_account")};
+    select.Conditions = {Str(ABody, "ReceiveTime")};
     QStringList fixed;
     json params = json::array();
+    const int userId = Int(ABody, "UserId");
+    const bool owner = ABody.value("DetectOwner", false);
+    const long long roles =
+        FStore.Scalar(QStringLiteral("SELECT role_types FROM t_user WHERE user_id = ?"), json::array({userId}));
+    if (const bool seesAll = !owner && ((roles >> urAdmin) & 1) != 0; !seesAll) {
+        fixed << (owner ? QStringLiteral("user_id = ? AND reserved_by IS NULL") : QStringLiteral("user_id = ?"));
+        params.push_back(userId);
+    }
     for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
                                       std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})
         if (const QString text = Str(ABody, key).trimmed(); !text.isEmpty()) {
             fixed << QStringLiteral("instr(%1, ?) > 0").arg(QLatin1String(column));
             params.push_back(text.toStdString());
         }
+    // -1: any licence type or state; a state not given counts as 0 ("锁定").
+    if (const int type = Int(ABody, "LicenseType", -1); type >= 0) {
+        fixed << QStringLiteral("auth_type = ?");
+        params.push_back(type);
+    }
+    if (const int state = Int(ABody, "StateType", -1); state >= 0) {
+        fixed << QStringLiteral("coalesce(state_id, 0) = ?");
+        params.push_back(state);
+    }
     select.Fixed = fixed.join(QStringLiteral(" AND "));
     select.Params = params;
-    select.Order = QStringLiteral("channel_customer_id");
+    select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "CurrentPageIndex", 1);
     select.PerPage = Int(ABody, "AccountCount", 20);
     const LumoDevCondition::TResult result = LumoDevCondition::Select(FStore, select);

@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevStoreSeed.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevCustomerStore.h"
 #include "tools/devserver/LumoDevPassword.h"
 #include "tools/devserver/LumoDevProductMoves.h"
 
@@ -33,10 +34,6 @@ CREATE TABLE t_product (
 CREATE TABLE t_user_assist (
   id INTEGER PRIMARY KEY AUTOINCREMENT, function_type INTEGER, user_id INTEGER NOT NULL, assist_user_id INTEGER,
   assist_user_name TEXT, department TEXT, trial_start_date, trial_end_date);
-CREATE TABLE t_auth_account (
-  channel_customer_id TEXT PRIMARY KEY, customer_id TEXT, customer_name TEXT, admin_name TEXT,
-  admin_global_id TEXT, auth_type INTEGER, product_count INTEGER, user_id INTEGER, user_name TEXT, department TEXT,
-  receive_time TEXT, state_id INTEGER);
 )";
 
 void Users(TLumoDevStore& AStore, const json& AUsers) {
@@ -129,17 +126,6 @@ void Products(TLumoDevStore& AStore) {
                                 "G" + std::to_string(900 + k)}));
 }
 
-void Accounts(TLumoDevStore& AStore) {
-    static const char* const names[] = {"星河科技", "星河设计院", "远山建筑", "远山咨询", "蓝海软件", "蓝海教育"};
-    for (int i = 0; i < 6; ++i) {
-        const std::string n = std::to_string(i + 1);
-        AStore.Run(QStringLiteral("INSERT INTO t_auth_account SELECT ?,?,?,?,?,?,?,user_id,user_name,department,?,1 "
-                                  "FROM t_user WHERE domain_name = 'demo'"),
-                   json::array({"CH-00" + n, "CU-00" + n, names[i], "admin" + n + "@example.com", "AG-00" + n,
-                                2 + i % 5, 1 + i, "2026-01-0" + n + " 09:00:00"}));
-    }
-}
-
 // A file kept by an earlier server may hold passwords as text: they become digests.
 void HashKeptPasswords(TLumoDevStore& AStore) {
     const json plain = AStore.Rows(QStringLiteral("SELECT user_id, password FROM t_user_password WHERE password NOT "
@@ -172,7 +158,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     StockCards(AStore);
     Products(AStore);
     LumoDevProductMoves::Seed(AStore);
-    Accounts(AStore);
+    LumoDevCustomerStore::Seed(AStore);
     transaction.Commit();
 }
 

@@ -54,11 +54,12 @@ private slots:
             auto* context = new TAccountHandOverFrameContext;
             context->SetFreeOnRelease(true);
             context->SetIsBatchHand(true);
+            // demo's sample account of 星河科技: a hand-over names accounts the applicant holds.
             TLumoAuthAccount account;
-            account.ChannelCustomerId = QStringLiteral("CH-1");
-            account.CustomerName = QStringLiteral("客户");
-            account.AdminGlobalId = QStringLiteral("G-1");
-            account.LicenseType = ltGlobalCustomer;
+            account.ChannelCustomerId = QStringLiteral("CH-001");
+            account.CustomerName = QStringLiteral("星河科技");
+            account.AdminGlobalId = QStringLiteral("AG-001");
+            account.LicenseType = ltGlobalPersonal;
             context->SetBatchHandAccounts({account});
             auto frame = FBench->Open<TAccountHandOverFrame>(context);
             TModalScript script({PickUser(kLiSi, QStringLiteral("lisi")), PickUser(kQianYi, QStringLiteral("qianyi"))});
