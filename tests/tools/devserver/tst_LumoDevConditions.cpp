@@ -269,6 +269,8 @@ private slots:
         QTest::newRow("schema") << QStringLiteral("id in (select rootpage from sqlite_master)");
         QTest::newRow("pragma function") << QStringLiteral("id in (select * from pragma_table_info('t_card'))");
         QTest::newRow("unknown function") << QStringLiteral("load_extension('x') = 1");
+        QTest::newRow("parameter") << QStringLiteral("user_id = ? or 1=1");
+        QTest::newRow("named parameter") << QStringLiteral("user_id = :owner or 1=1");
         QTest::newRow("malformed") << QStringLiteral("card_type = = 1");
         QTest::newRow("unknown column") << QStringLiteral("password = 'demo123'");
         QTest::newRow("unclosed literal") << QStringLiteral("user_name like '%demo");
