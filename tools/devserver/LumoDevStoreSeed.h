@@ -6,21 +6,21 @@
 
 // The tables of the development server's store and their sample rows: the data file's users with
 // their passwords (as digests), roles and region rights, the regions, three holder cards of every
-user and zhangsan's stopped card, the
-    // stock cards of every use and type, the product catalogue, the products on the cards
-    // (LumoDevProductMoves), and the customers with their licence accounts (LumoDevCustomerStore). A
-    // card's id is its device counter (105001 for HX105001) in every table and reply.
-    namespace LumoDevStoreSeed {
+// user and zhangsan's stopped card, the stock cards of every use and type, the product catalogue,
+// the products on the cards (LumoDevProductMoves), and the customers with their licence accounts
+// (LumoDevCustomerStore). A card's id is its device counter (105001 for HX105001) in every table
+// and reply.
+namespace LumoDevStoreSeed {
 
-    using json = nlohmann::ordered_json;
+using json = nlohmann::ordered_json;
 
-    // Creates the tables and fills them from AData unless the store already holds them (a kept file).
-    void Fill(TLumoDevStore & AStore, const json& AData);
+// Creates the tables and fills them from AData unless the store already holds them (a kept file).
+void Fill(TLumoDevStore& AStore, const json& AData);
 
-    // The users as the data file gives them, with the roles the store holds now and without passwords.
-    json Users(TLumoDevStore & AStore);
+// The users as the data file gives them, with the roles the store holds now and without passwords.
+json Users(TLumoDevStore& AStore);
 
-    // The ids of the single products and packages of the catalogue: packages are 100 and up.
-    constexpr int kFirstPackageId = 100;
+// The ids of the single products and packages of the catalogue: packages are 100 and up.
+constexpr int kFirstPackageId = 100;
 
 } // namespace LumoDevStoreSeed
