@@ -59,9 +59,66 @@ QString CostAttributionName(const QString& ACode) {
 TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData, const json& AUsers, std::function<int(int)> AProductCount,
                                      TLumoDevStore& AStore)
     : FUsers(AUsers), FProductCount(std::move(AProductCount)), FStore(AStore) {
+    bool kept = false;
+    {
+        QMutexLocker store(&FStore.Lock());
+        kept = LumoDevFormStore::Exists(FStore);
+        if (kept)
+            Restore(LumoDevFormStore::Read(FStore));
+    }
+    if (kept)
+        return;
+    // A new store: the sample forms are filed once and written with the road's tables.
     FSeeding = true;
     Seed(AData);
     FSeeding = false;
+    Keep(true);
+}
+
+void TLumoDevApplyDesk::Restore(LumoDevFormStore::TKept AKept) {
+    FForms = std::move(AKept.Forms);
+    FOrder = std::move(AKept.Order);
+    FDistributed = std::move(AKept.Distributed);
+    FReturnStates = std::move(AKept.ReturnStates);
+    FIssued = std::move(AKept.Issued);
+    FNumbers = std::move(AKept.Numbers);
+    FRead = std::move(AKept.Read);
+    FHidden = std::move(AKept.Hidden);
+    FSequence = AKept.Counters.Sequence;
+    FAssetSequence = AKept.Counters.AssetSequence;
+    FSerial = AKept.Counters.Serial;
+    FKeptCounters = AKept.Counters;
+}
+
+void TLumoDevApplyDesk::Keep(bool AWithSchema) {
+    const LumoDevFormStore::TCounters counters{FSequence, FAssetSequence, FSerial};
+    if (FSeeding || (!AWithSchema && FChangedForms.isEmpty() && FChangedNumbers.isEmpty() && FChangedMarks.isEmpty() &&
+                     counters == FKeptCounters))
+        return;
+    QMutexLocker store(&FStore.Lock());
+    TLumoDevStore::TTransaction transaction(FStore);
+    if (AWithSchema)
+        LumoDevFormStore::Create(FStore);
+    for (const QString& id : std::as_const(FChangedForms)) {
+        const auto form = FForms.find(id);
+        const auto distributed = FDistributed.find(id);
+        const auto states = FReturnStates.find(id);
+        LumoDevFormStore::WriteForm(FStore, id, form != FForms.end() ? &form->second : nullptr,
+                                    distributed != FDistributed.end() ? &distributed->second : nullptr,
+                                    states != FReturnStates.end() ? &states->second : nullptr);
+    }
+    for (const QString& number : std::as_const(FChangedNumbers))
+        LumoDevFormStore::WriteNumber(FStore, number, FNumbers.value(number),
+                                      FNumbers.contains(number) || FIssued.contains(number));
+    for (const auto& [mark, hidden] : std::as_const(FChangedMarks))
+        LumoDevFormStore::WriteMark(FStore, mark, hidden);
+    LumoDevFormStore::WriteCounters(FStore, counters);
+    transaction.Commit();
+    // Written: what fails to be written stays to be written with the next change.
+    FChangedForms.clear();
+    FChangedNumbers.clear();
+    FChangedMarks.clear();
+    FKeptCounters = counters;
 }
 
 QString TLumoDevApplyDesk::HoldCards(const QString& AApplyId, const json& ABody, int AApplyType) {
@@ -148,6 +205,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
                                    .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
                                    .arg(FSequence, 4, 10, QLatin1Char('0'));
         FIssued.insert(number);
+        FChangedNumbers.insert(number);
+        Keep();
         return TScriptedReply::Transport({{"SequenceNum", Std(number)}, {"ServerTime", Std(Now())}});
     }
     if (APath.endsWith("/data/workflow")) { // the older API's workflow rows, as a data set
@@ -165,6 +224,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         QStringList numbers;
         for (int i = 0; i < Int(ABody, "Count"); ++i)
             numbers << QStringLiteral("ZC%1").arg(++FAssetSequence, 6, 10, QLatin1Char('0'));
+        Keep();
         return TScriptedReply::Transport({{"Result", true}, {"AssetNums", Std(numbers.join(QStringLiteral("\r\n")))}});
     }
     if (APath.endsWith("/data/getaccountproducts"))
@@ -188,6 +248,13 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
 std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
                                                             const json& AUser) {
     QMutexLocker lock(&FLock);
+    std::optional<TScriptedReply> reply = AnswerCurrentApi(APath, ABody, AUser);
+    Keep(); // what the request changed, before it is answered
+    return reply;
+}
+
+std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& APath, const json& ABody,
+                                                                  const json& AUser) {
     if (auto reply = MailApi(APath, ABody, AUser.value("UserId", 0)))
         return reply;
     // Each kind's filing and loading path, with the id keys of its replies and requests.
@@ -225,6 +292,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
         return DistributedCards(Str(ABody, "CardApplyId"));
     if (APath == "/api/v1/data/costAttribution")
         return TScriptedReply::Transport({{"CostAttributionList", CostAttributions()}});
+    if (APath == "/api/v1/apply/workflow" && FForms.count(Str(ABody, "ApplyId")))
+        FChangedForms.insert(Str(ABody, "ApplyId")); // its distribution, return states, step and body
     if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard")) {
         const json& lines = ABody["ExtendData"]["cardApplyDistributedCard"];
         if (const QString refused = HoldDistributed(Str(ABody, "ApplyId"), lines); !refused.isEmpty())
@@ -264,6 +333,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
         for (const json& card : ABody.value("CardList", json::array()))
             states.append({Int(card, "CardID"), Int(card, "CardState")});
         FReturnStates[Str(ABody, "ApplyID")] = states;
+        if (FForms.count(Str(ABody, "ApplyID")))
+            FChangedForms.insert(Str(ABody, "ApplyID"));
         return TScriptedReply::Transport({{"Result", FForms.count(Str(ABody, "ApplyID")) != 0}});
     }
     if (APath == "/api/v1/apply/cardapproveral") {
@@ -291,6 +362,7 @@ QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, in
     const QString kept = prefix + QLatin1Char('-') + ANumber;
     FNumbers.insert(ANumber, kept);
     FNumbers.insert(kept, kept);
+    FChangedNumbers << ANumber << kept;
     return kept;
 }
 
@@ -320,6 +392,7 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
             return TScriptedReply::Transport(out);
         }
     TForm& form = FForms[id];
+    FChangedForms.insert(id);
     if (!FOrder.contains(id))
         FOrder.append(id);
     if (form.Serial == 0)
@@ -370,6 +443,7 @@ TLumoDevApplyDesk::json TLumoDevApplyDesk::Act(const json& ABody, const json& AU
     if (found == FForms.end())
         return json{{"Result", false}, {"ErrorMessage", "表单不存在"}};
     TForm& form = found->second;
+    FChangedForms.insert(found->first);
     const int userId = AUser.value("UserId", 0);
     if ((form.State != asSubmit && form.State != asInApproval) || Int(ABody, "ApproverNum") != form.ApproverNum)
         return json{{"Result", false}, {"ErrorMessage", "该步骤已处理"}};
@@ -413,6 +487,7 @@ TScriptedReply TLumoDevApplyDesk::Revoke(const json& ABody, const json& AUser) {
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "只有申请人可以撤回"}});
     if (form.State != asSubmit && form.State != asInApproval)
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "表单已结束，不能撤回"}});
+    FChangedForms.insert(found->first);
     form.State = asRevoke;
     form.RevokedAt = form.ApproverNum;
     form.ApproverNum = 0;
