@@ -13,6 +13,7 @@
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/query/ApplyFormQueryFram.h"
 #include "modules/query/CardQueryFram.h"
+#include "platform/http/HttpClient.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -23,11 +24,13 @@
 #include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/forms/ModalScript.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -406,6 +409,49 @@ private slots:
         SignIn(QStringLiteral("demo"));
         QCOMPARE(ListedCount(), 87);
         QCOMPARE(Listed(QStringLiteral("JJ-20260105-0001")), QStringList());
+    }
+
+    // The program started with --db on a kept file with a damaged form says so on stderr, and
+    // serves: a sign-in goes through.
+    void theProgramSkipsADamagedForm() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("store.db"));
+        Start(file);
+        {
+            TLumoDevStore& store = FBench->Server().Store();
+            QMutexLocker lock(&store.Lock());
+            QCOMPARE(store.Run(QStringLiteral("UPDATE t_form SET steps = 'x' WHERE apply_id = 'HC-JJ-20260105-0001'")),
+                     1);
+        }
+        cleanup();
+        QProcess server;
+        server.start(QStringLiteral(LUMO_DEVSERVER_PROGRAM),
+                     {QStringLiteral("--db"), file, QStringLiteral("--api-port"), QStringLiteral("0"),
+                      QStringLiteral("--signon-port"), QStringLiteral("0"), QStringLiteral("--older-port"),
+                      QStringLiteral("0")});
+        QByteArray out;
+        QByteArray err;
+        const QRegularExpression listening(QStringLiteral("current API http://127.0.0.1:(\\d+)"));
+        const auto listens = [&] {
+            out += server.readAllStandardOutput();
+            return listening.match(QString::fromUtf8(out)).hasMatch();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listens(), 60000);
+        const auto said = [&] {
+            err += server.readAllStandardError();
+            return err.contains("t_form row HC-JJ-20260105-0001 skipped");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(said(), err.constData(), 60000);
+        platform::THttpRequest request;
+        request.Method = "POST";
+        request.Url = QStringLiteral("http://127.0.0.1:%1/api/v1/user/login")
+                          .arg(listening.match(QString::fromUtf8(out)).captured(1));
+        request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+        request.Body = EncodeTransportText(nlohmann::ordered_json{{"UserName", "demo"}, {"PassWord", "demo123"}});
+        QCOMPARE(platform::THttpClient::Send(request).Status, 200);
+        server.terminate();
+        QVERIFY(server.waitForFinished(60000));
+        QCOMPARE(server.exitCode(), 0);
     }
 };
 
