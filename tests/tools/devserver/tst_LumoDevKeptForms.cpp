@@ -321,6 +321,14 @@ private slots:
         QCOMPARE(
             notices->mtMail()->AsInteger(RowOf(*notices, QStringLiteral("id"), unopened), QStringLiteral("readed")), 0);
 
+        // lisi's mail of the step decided reads as decided by lisi, and as opened.
+        SignIn(QStringLiteral("lisi"));
+        TMailBoxFrame* inbox = Box<TMailInBoxFrame>();
+        Search(inbox, number);
+        QCOMPARE(inbox->mtMail()->RecordCount(), 1);
+        QCOMPARE(Shown(*inbox, 0, "process_state"), QStringLiteral("已审批"));
+        QCOMPARE(inbox->mtMail()->AsInteger(0, QStringLiteral("readed")), 1);
+
         SignIn(QStringLiteral("demo"));
         QCOMPARE(Reopened(applyId), filed);
         QCOMPARE(Listed(number), QStringList{number});
@@ -393,6 +401,9 @@ private slots:
         QFETCH(QString, value);
         QTemporaryDir dir;
         Start(dir.filePath(QStringLiteral("store.db")));
+        SignIn(QStringLiteral("demo"));
+        const int listed = ListedCount();
+        QCOMPARE(Listed(QStringLiteral("JJ-20260105-0001")), QStringList{QStringLiteral("JJ-20260105-0001")});
         {
             TLumoDevStore& store = FBench->Server().Store();
             QMutexLocker lock(&store.Lock());
@@ -407,7 +418,7 @@ private slots:
                              QRegularExpression(QStringLiteral("t_form row HC-JJ-20260105-0001 skipped")));
         Restart();
         SignIn(QStringLiteral("demo"));
-        QCOMPARE(ListedCount(), 87);
+        QCOMPARE(ListedCount(), listed - 1);
         QCOMPARE(Listed(QStringLiteral("JJ-20260105-0001")), QStringList());
     }
 
