@@ -54,6 +54,7 @@ private:
     using TForm = TLumoDevForm;
     struct TMail; // one mail of a box, for one user (LumoDevMailDesk.cpp)
 
+    // CurrentApi's answer, under the desk's lock; what it changed is written after it.
     std::optional<TScriptedReply> AnswerCurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
     // Writes what changed since the last write (forms, numbers, mail marks, counters) into the
     // store as one transaction; AWithSchema makes the road's tables first (a new store).
