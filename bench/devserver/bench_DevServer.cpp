@@ -1,8 +1,9 @@
 // The development server as scripts/run starts it: (a) the start with the sample data (store
-// made in memory, sample forms filed, listeners bound), (b) one page of the card query
-// ("data/owner/card") over a holder with many stored cards, with the conditions the card query
-// frame sends: none, a number range, a type and a region, a holder text. Times are the median and
-// the slowest of the runs, in milliseconds.
+// made in memory, sample forms filed, listeners bound), and with the store in a file its first
+// start and a restart on it, (b) one page of the card query ("data/owner/card") over a holder
+// with many stored cards, with the conditions the card query frame sends: none, a number range,
+// a type and a region, a holder text. Times are the median and the slowest of the runs, in
+// milliseconds.
 //   bench_devserver [cards] [runs]
 #include "platform/http/HttpClient.h"
 #include "tools/devserver/LumoDevServer.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,6 +78,20 @@ int main(int argc, char* argv[]) {
         TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
     });
     std::printf("start with the sample data: median %.1f ms, slowest %.1f ms\n", start.Median, start.Slowest);
+    // The same with the store kept in a file (--db FILE): its first start writes the sample data,
+    // a restart reads it back.
+    QTemporaryDir dir;
+    int made = 0;
+    const TFigure first = Time(runs, [&] {
+        TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0},
+                              dir.filePath(QStringLiteral("new-%1.db").arg(++made)));
+    });
+    std::printf("first start on a new store file: median %.1f ms, slowest %.1f ms\n", first.Median, first.Slowest);
+    const TFigure again = Time(runs, [&] {
+        TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0},
+                              dir.filePath(QStringLiteral("new-1.db")));
+    });
+    std::printf("restart on the kept store file: median %.1f ms, slowest %.1f ms\n", again.Median, again.Slowest);
 
     TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
     Fill(server, cards);

@@ -18,9 +18,18 @@
 
 #include <exception>
 
-TDevServerSession::TDevServerSession()
-    : FServer(std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0})) {
+TDevServerSession::TDevServerSession(const QString& AStoreFile)
+    : FStoreFile(AStoreFile), FServer(std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
+                                                                       TLumoDevServer::TPorts{0, 0, 0}, AStoreFile)) {
     LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+}
+
+void TDevServerSession::Restart() {
+    FServer.reset();
+    FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0},
+                                               FStoreFile);
+    LumoServerEndpoints::SetTestPorts(FServer->CurrentApiPort(), FServer->SignOnPort());
+    LumoUserManager::TLumoUserManager::ReleaseInstance();
 }
 
 TDevServerSession::~TDevServerSession() {
@@ -38,8 +47,9 @@ void TDevServerSession::SignIn(const QString& AUser) const {
     LumoUserManager::TLumoUserManager::ReleaseInstance();
 }
 
-TDevServerFrames::TDevServerFrames(const QString& ASignedIn)
-    : FHost(std::make_unique<QWidget>()), FService(std::make_unique<TLumoLocalFormService>(FHost.get())) {
+TDevServerFrames::TDevServerFrames(const QString& ASignedIn, const QString& AStoreFile)
+    : TDevServerSession(AStoreFile), FHost(std::make_unique<QWidget>()),
+      FService(std::make_unique<TLumoLocalFormService>(FHost.get())) {
     if (!ASignedIn.isEmpty())
         SignIn(ASignedIn);
 }

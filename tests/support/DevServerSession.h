@@ -16,7 +16,8 @@
 // it to a person at the client.
 class TDevServerSession {
 public:
-    TDevServerSession();
+    // AStoreFile: the server keeps its store in that file (--db FILE), else in memory.
+    explicit TDevServerSession(const QString& AStoreFile = {});
     ~TDevServerSession();
 
     TLumoDevServer& Server() const { return *FServer; }
@@ -25,8 +26,12 @@ public:
     // Signs AUser in with the sample password "demo123" as the login window does, and points the
     // older API's managers at the server.
     void SignIn(const QString& AUser) const;
+    // Stops the server and starts it again on the same store, on new ports, as a person restarts
+    // it: whoever was signed in signs in again.
+    void Restart();
 
 private:
+    QString FStoreFile;
     std::unique_ptr<TLumoDevServer> FServer;
 };
 
@@ -35,7 +40,7 @@ private:
 // before the server stops.
 class TDevServerFrames : public TDevServerSession {
 public:
-    explicit TDevServerFrames(const QString& ASignedIn = {});
+    explicit TDevServerFrames(const QString& ASignedIn = {}, const QString& AStoreFile = {});
     ~TDevServerFrames();
 
     QWidget* Host() const { return FHost.get(); }

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -21,7 +20,7 @@ int Int(const json& object, const char* key) { return Str(object, key).toInt(); 
 std::string Std(const QString& text) { return text.toStdString(); }
 QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// The products on a sample card: as many as the card counts, with the keys of a product entity.
+// The products of a sample customer: as many as asked for, with the keys of a product entity.
 json SampleCardProducts(int ACount = 1) {
     static const char* const names[] = {"计价软件", "算量软件", "钢筋软件", "安装软件"};
     json products = json::array();
@@ -58,12 +57,67 @@ QString CostAttributionName(const QString& ACode) {
 
 } // namespace
 
-TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData, const json& AUsers, std::function<int(int)> AProductCount,
-                                     TLumoDevStore& AStore)
-    : FUsers(AUsers), FProductCount(std::move(AProductCount)), FStore(AStore) {
+TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData, const json& AUsers, TLumoDevStore& AStore)
+    : FUsers(AUsers), FStore(AStore) {
+    bool kept = false;
+    {
+        QMutexLocker store(&FStore.Lock());
+        kept = LumoDevFormStore::Exists(FStore);
+        if (kept)
+            Restore(LumoDevFormStore::Read(FStore));
+    }
+    if (kept)
+        return;
+    // A new store: the sample forms are filed once and written with the road's tables.
     FSeeding = true;
     Seed(AData);
     FSeeding = false;
+    Keep(true);
+}
+
+void TLumoDevApplyDesk::Restore(LumoDevFormStore::TKept AKept) {
+    FForms = std::move(AKept.Forms);
+    FOrder = std::move(AKept.Order);
+    FDistributed = std::move(AKept.Distributed);
+    FReturnStates = std::move(AKept.ReturnStates);
+    FIssued = std::move(AKept.Issued);
+    FNumbers = std::move(AKept.Numbers);
+    FRead = std::move(AKept.Read);
+    FHidden = std::move(AKept.Hidden);
+    FSequence = AKept.Counters.Sequence;
+    FSerial = AKept.Counters.Serial;
+    FKeptCounters = AKept.Counters;
+}
+
+void TLumoDevApplyDesk::Keep(bool AWithSchema) {
+    const LumoDevFormStore::TCounters counters{FSequence, FSerial};
+    if (FSeeding || (!AWithSchema && FChangedForms.isEmpty() && FChangedNumbers.isEmpty() && FChangedMarks.isEmpty() &&
+                     counters == FKeptCounters))
+        return;
+    QMutexLocker store(&FStore.Lock());
+    TLumoDevStore::TTransaction transaction(FStore);
+    if (AWithSchema)
+        LumoDevFormStore::Create(FStore);
+    for (const QString& id : std::as_const(FChangedForms)) {
+        const auto form = FForms.find(id);
+        const auto distributed = FDistributed.find(id);
+        const auto states = FReturnStates.find(id);
+        LumoDevFormStore::WriteForm(FStore, id, form != FForms.end() ? &form->second : nullptr,
+                                    distributed != FDistributed.end() ? &distributed->second : nullptr,
+                                    states != FReturnStates.end() ? &states->second : nullptr);
+    }
+    for (const QString& number : std::as_const(FChangedNumbers))
+        LumoDevFormStore::WriteNumber(FStore, number, FNumbers.value(number),
+                                      FNumbers.contains(number) || FIssued.contains(number));
+    for (const auto& [mark, hidden] : std::as_const(FChangedMarks))
+        LumoDevFormStore::WriteMark(FStore, mark, hidden);
+    LumoDevFormStore::WriteCounters(FStore, counters);
+    transaction.Commit();
+    // Written: what fails to be written stays to be written with the next change.
+    FChangedForms.clear();
+    FChangedNumbers.clear();
+    FChangedMarks.clear();
+    FKeptCounters = counters;
 }
 
 QString TLumoDevApplyDesk::HoldCards(const QString& AApplyId, const json& ABody, int AApplyType) {
@@ -158,8 +212,6 @@ QString TLumoDevApplyDesk::UserName(int AUserId) const {
     return user ? QString::fromStdString(user->value("UserName", "")) : QStringLiteral("用户%1").arg(AUserId);
 }
 
-int TLumoDevApplyDesk::ProductCount(int ACardId) const { return FProductCount ? FProductCount(ACardId) : 1; }
-
 std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APath, const json& ABody) {
     QMutexLocker lock(&FLock);
     if (APath.endsWith("/data/sequence")) {
@@ -170,6 +222,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
                                    .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
                                    .arg(FSequence, 4, 10, QLatin1Char('0'));
         FIssued.insert(number);
+        FChangedNumbers.insert(number);
+        Keep();
         return TScriptedReply::Transport({{"SequenceNum", Std(number)}, {"ServerTime", Std(Now())}});
     }
     if (APath.endsWith("/data/workflow")) { // the older API's workflow rows, as a data set
@@ -178,12 +232,6 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         flow.erase("workFlowDataList");
         return TScriptedReply::Transport(flow);
     }
-    if (APath.endsWith("/data/products")) // the products of a card, by card id
-        return TScriptedReply::Transport(
-            {{"Result", true}, {"Products", SampleCardProducts(ProductCount(Int(ABody, "Match")))}});
-    static const QRegularExpression cardById(QStringLiteral("/data/(\\d+)$"));
-    if (const auto match = cardById.match(QString::fromLatin1(APath)); match.hasMatch()) // the older look-up by card id
-        return TScriptedReply::Transport({{"Products", SampleCardProducts(ProductCount(match.captured(1).toInt()))}});
     if (APath.endsWith("/user/userinfo")) { // a user by id, as the card application looks applicants up
         json found = json::array();
         for (const json& user : FUsers)
@@ -197,6 +245,13 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
 std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
                                                             const json& AUser) {
     QMutexLocker lock(&FLock);
+    std::optional<TScriptedReply> reply = AnswerCurrentApi(APath, ABody, AUser);
+    Keep(); // what the request changed, before it is answered
+    return reply;
+}
+
+std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& APath, const json& ABody,
+                                                                  const json& AUser) {
     if (auto reply = MailApi(APath, ABody, AUser.value("UserId", 0)))
         return reply;
     // Each kind's filing and loading path, with the id keys of its replies and requests.
@@ -234,6 +289,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
         return DistributedCards(Str(ABody, "CardApplyId"));
     if (APath == "/api/v1/data/costAttribution")
         return TScriptedReply::Transport({{"CostAttributionList", CostAttributions()}});
+    if (APath == "/api/v1/apply/workflow" && FForms.count(Str(ABody, "ApplyId")))
+        FChangedForms.insert(Str(ABody, "ApplyId")); // its distribution, return states, step and body
     if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard")) {
         const json& lines = ABody["ExtendData"]["cardApplyDistributedCard"];
         if (const QString refused = HoldDistributed(Str(ABody, "ApplyId"), lines); !refused.isEmpty())
@@ -273,6 +330,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
         for (const json& card : ABody.value("CardList", json::array()))
             states.append({Int(card, "CardID"), Int(card, "CardState")});
         FReturnStates[Str(ABody, "ApplyID")] = states;
+        if (FForms.count(Str(ABody, "ApplyID")))
+            FChangedForms.insert(Str(ABody, "ApplyID"));
         return TScriptedReply::Transport({{"Result", FForms.count(Str(ABody, "ApplyID")) != 0}});
     }
     if (APath == "/api/v1/apply/cardapproveral") {
@@ -300,6 +359,7 @@ QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, in
     const QString kept = prefix + QLatin1Char('-') + ANumber;
     FNumbers.insert(ANumber, kept);
     FNumbers.insert(kept, kept);
+    FChangedNumbers << ANumber << kept;
     return kept;
 }
 
@@ -329,6 +389,7 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
             return TScriptedReply::Transport(out);
         }
     TForm& form = FForms[id];
+    FChangedForms.insert(id);
     if (!FOrder.contains(id))
         FOrder.append(id);
     if (form.Serial == 0)
@@ -379,6 +440,7 @@ TLumoDevApplyDesk::json TLumoDevApplyDesk::Act(const json& ABody, const json& AU
     if (found == FForms.end())
         return json{{"Result", false}, {"ErrorMessage", "表单不存在"}};
     TForm& form = found->second;
+    FChangedForms.insert(found->first);
     const int userId = AUser.value("UserId", 0);
     if ((form.State != asSubmit && form.State != asInApproval) || Int(ABody, "ApproverNum") != form.ApproverNum)
         return json{{"Result", false}, {"ErrorMessage", "该步骤已处理"}};
@@ -422,6 +484,7 @@ TScriptedReply TLumoDevApplyDesk::Revoke(const json& ABody, const json& AUser) {
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "只有申请人可以撤回"}});
     if (form.State != asSubmit && form.State != asInApproval)
         return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", "表单已结束，不能撤回"}});
+    FChangedForms.insert(found->first);
     form.State = asRevoke;
     form.RevokedAt = form.ApproverNum;
     form.ApproverNum = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/devserver/LumoDevFormStore.h"
 #include "tools/devserver/LumoDevForms.h"
 #include "tools/devserver/LumoDevStore.h"
 #include "tools/loopback/LoopbackHttpServer.h"
@@ -10,7 +11,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -27,16 +27,16 @@
 // rejected and withdrawn, so that every step of every kind has a form waiting.
 // The forms held are the one truth the mailbox and the form query read: every box is a view of
 // them for the signed-in user (LumoDevMailDesk.cpp), and filing, deciding, withdrawing and
-// deleting show in the next search.
+// deleting show in the next search. Each change is written to the store before it is answered
+// (LumoDevFormStore), so a kept file brings the forms, their mails' marks and the numbers back;
+// the sample forms are filed only into a store that holds no forms yet.
 class TLumoDevApplyDesk {
 public:
     using json = nlohmann::ordered_json;
 
-    // AUsers: the users with their roles as the store holds them; AProductCount: the products on a
-    // card of the store; AStore: where the decisions move the cards and accounts (under its own
-    // lock).
-    TLumoDevApplyDesk(const json& AData, const json& AUsers, std::function<int(int)> AProductCount,
-                      TLumoDevStore& AStore);
+    // AUsers: the users with their roles as the store holds them; AStore: where the decisions move
+    // the cards and accounts (under its own lock).
+    TLumoDevApplyDesk(const json& AData, const json& AUsers, TLumoDevStore& AStore);
     // The users after a change of roles, for the chains filed from now on.
     void SetUsers(const json& AUsers);
 
@@ -49,18 +49,18 @@ public:
     int Unapproved(int AUserId);
 
 private:
-    struct TForm {
-        json Body;
-        int ApplyType = 0;
-        int ChildType = 0;
-        int State = 0; // TLumoApplyState
-        int ApproverNum = 0;
-        QList<TLumoDevStep> Steps;
-        int Serial = 0;    // filing order, part of the form's mail ids
-        int RevokedAt = 0; // the step the form waited at when its owner withdrew it
-    };
+    using TForm = TLumoDevForm;
     struct TMail; // one mail of a box, for one user (LumoDevMailDesk.cpp)
 
+    // CurrentApi's answer, under the desk's lock; what it changed is written after it.
+    std::optional<TScriptedReply> AnswerCurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
+    // Writes what changed since the last write (forms, numbers, mail marks, counters) into the
+    // store as one transaction; AWithSchema makes the road's tables first (a new store).
+    void Keep(bool AWithSchema = false);
+    // Takes over what a kept store holds.
+    void Restore(LumoDevFormStore::TKept AKept);
+    // The mail AMailId reads as opened (or as deleted, AHidden) for AUserId.
+    void MarkMail(int AUserId, int AMailId, bool AHidden);
     TScriptedReply File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey = nullptr);
     TScriptedReply Load(const QString& AApplyId);
     json Act(const json& ABody, const json& AUser); // the reply object
@@ -70,7 +70,6 @@ private:
     const json* User(int AUserId) const;
     QString UserName(int AUserId) const;
     TScriptedReply DistributedCards(const QString& AApplyId) const;
-    int ProductCount(int ACardId) const; // of a sample card, 1 for an unknown one
     // Files the data file's sample forms and walks them along their chains.
     void Seed(const json& AData);
     // What a decision does to the cards the form names (LumoDevCardMoves); an empty text when it
@@ -96,7 +95,6 @@ private:
     void MarkActedMailRead(const TForm& AForm, int AStep, int AUserId);
 
     json FUsers;
-    std::function<int(int)> FProductCount;
     TLumoDevStore& FStore;
     bool FSeeding = false;                                   // the sample forms' history moves no card
     std::map<QString, QList<QPair<int, int>>> FReturnStates; // return forms: (card, state) the approver chose
@@ -110,4 +108,11 @@ private:
     QHash<QString, QString> FNumbers; // a handed-out number -> the number its form is kept under
     QSet<quint64> FRead;              // (user id, mail id) of the mails each user has opened
     QSet<quint64> FHidden;            // (user id, mail id) of the mails each user has deleted
+    // What changed since the store was last written: forms by apply id (with their distribution
+    // and return states), handed-out numbers, new mail marks (user mail, hidden), and the
+    // counters as last written.
+    QSet<QString> FChangedForms;
+    QSet<QString> FChangedNumbers;
+    QList<QPair<quint64, bool>> FChangedMarks;
+    LumoDevFormStore::TCounters FKeptCounters;
 };

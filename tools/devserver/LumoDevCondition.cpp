@@ -171,8 +171,8 @@ QString Dialect(const QString& ACondition, bool* AOk) {
             literal.replace(QStringLiteral("'"), QStringLiteral("''"));
             out += u'\'' + literal + u'\'';
         } else if (c == u';' || (c == u'-' && ACondition.mid(i, 2) == QLatin1String("--")) ||
-                   (c == u'/' && ACondition.mid(i, 2) == QLatin1String("/*")) || c == u'"' || c == u'`' ||
-                   c == u'?' || c == u':' || c == u'@' || c == u'$') {
+                   (c == u'/' && ACondition.mid(i, 2) == QLatin1String("/*")) || c == u'"' || c == u'`' || c == u'?' ||
+                   c == u':' || c == u'@' || c == u'$') {
             // A parameter of the condition's own would take the values the server binds to its
             // statement: the client's dialect has none.
             ok = false;

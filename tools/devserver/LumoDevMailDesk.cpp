@@ -131,7 +131,16 @@ int TLumoDevApplyDesk::UnapprovedLocked(int AUserId) const {
 }
 
 void TLumoDevApplyDesk::MarkActedMailRead(const TForm& AForm, int AStep, int AUserId) {
-    FRead.insert(UserMail(AUserId, MailId(mtInBox, AForm.Serial, AStep)));
+    MarkMail(AUserId, MailId(mtInBox, AForm.Serial, AStep), false);
+}
+
+void TLumoDevApplyDesk::MarkMail(int AUserId, int AMailId, bool AHidden) {
+    const quint64 mark = UserMail(AUserId, AMailId);
+    QSet<quint64>& marks = AHidden ? FHidden : FRead;
+    if (marks.contains(mark))
+        return;
+    marks.insert(mark);
+    FChangedMarks.append({mark, AHidden});
 }
 
 TScriptedReply TLumoDevApplyDesk::SearchMails(const json& ABody, int AUserId) const {
@@ -195,7 +204,7 @@ TScriptedReply TLumoDevApplyDesk::DeleteMails(const json& ABody, int AUserId) {
         if (!ok)
             continue;
         any = true;
-        FHidden.insert(UserMail(AUserId, id));
+        MarkMail(AUserId, id, true);
         if (box != mtDraftBox)
             continue;
         // A draft is the temp-stored form itself: deleting it drops the form.
@@ -203,6 +212,7 @@ TScriptedReply TLumoDevApplyDesk::DeleteMails(const json& ABody, int AUserId) {
             if (mail.Id == id) {
                 FOrder.removeAll(mail.ApplyId);
                 FForms.erase(mail.ApplyId);
+                FChangedForms.insert(mail.ApplyId);
                 break;
             }
     }
@@ -309,7 +319,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::MailApi(const QByteArray& APath
     if (APath == "/api/v1/mail/readed") {
         const int id = Int(ABody, "MailID", -1);
         if (id >= 0)
-            FRead.insert(UserMail(AUserId, id));
+            MarkMail(AUserId, id, false);
         return TScriptedReply::Transport({{"Result", id >= 0}});
     }
     if (APath == "/api/v1/mail/delete")

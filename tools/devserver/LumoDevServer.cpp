@@ -53,8 +53,7 @@ TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports, const QStr
         }
         FApplyDesk->SetUsers(users);
     });
-    FApplyDesk = std::make_unique<TLumoDevApplyDesk>(
-        FData, FUsers, [this](int ACardId) { return FStoreDesk->ProductCount(ACardId); }, *FStore);
+    FApplyDesk = std::make_unique<TLumoDevApplyDesk>(FData, FUsers, *FStore);
     auto listen = [](quint16 port) {
         TLoopbackHttpServer::TOptions options;
         options.Port = port;

@@ -80,12 +80,6 @@ bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
     return LumoDevPassword::Matches(kept, APassword);
 }
 
-int TLumoDevStoreDesk::ProductCount(int ACardId) {
-    QMutexLocker lock(&FStore.Lock());
-    return int(FStore.Scalar(QStringLiteral("SELECT max(product_count, 1) FROM t_card WHERE id = ?"),
-                             json::array({ACardId}), 1));
-}
-
 std::optional<TScriptedReply> TLumoDevStoreDesk::OlderApi(const QByteArray& APath, const json& ABody,
                                                           const json* AUser) {
     // The users are told of a change of roles once the store is free again: the chains' desk

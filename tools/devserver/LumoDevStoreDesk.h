@@ -27,8 +27,6 @@ public:
 
     // Whether APassword is AUserId's password.
     bool PasswordMatches(int AUserId, const QString& APassword);
-    // The products counted on a card, 1 for an unknown one.
-    int ProductCount(int ACardId);
 
 private:
     std::optional<TScriptedReply> Answer(const QByteArray& APath, const json& ABody, const json* AUser);

@@ -1,0 +1,470 @@
+// The development server kept in a file (--db FILE): what a person did before a restart is there
+// after it, seen through the client's frames only: the forms with every field as filed, where
+// each waits, the mails read and deleted, the cards the forms hold and the numbers handed out.
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/query/LumoDataQueryManager.h"
+#include "modules/apply/ApplyFramesRegistration.h"
+#include "modules/apply/HandCardFram.h"
+#include "modules/apply/LumoApplyFram.h"
+#include "modules/apply/card/CardApplyFram.h"
+#include "modules/apply/card/CardApplyFramesRegistration.h"
+#include "modules/apply/product/ProductApplyFramesRegistration.h"
+#include "modules/mailbox/MailBoxFram.h"
+#include "modules/pickers/UserSelectFram.h"
+#include "modules/query/ApplyFormQueryFram.h"
+#include "modules/query/CardQueryFram.h"
+#include "platform/http/HttpClient.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoMessageIds.h"
+#include "shell/controls/LumoModuleWidgets.h"
+#include "shell/controls/LumoPrompt.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/ModalFram.h"
+#include "tests/support/DevServerSession.h"
+#include "tests/support/forms/ModalScript.h"
+#include "tools/loopback/TransportText.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The row of the mail about form ANumber in the box, -1 when the box lists none.
+int RowOf(const TMailBoxFrame& ABox, const QString& AColumn, const QString& AValue) {
+    for (int row = 0; row < ABox.mtMail()->RecordCount(); ++row)
+        if (ABox.mtMail()->AsString(row, AColumn) == AValue)
+            return row;
+    return -1;
+}
+
+QString Shown(const TMailBoxFrame& ABox, int ARow, const char* AField) {
+    const int column = ABox.mtMail()->FieldByName(QLatin1String(AField));
+    return ABox.dgMail()->model()->index(ARow, column).data().toString();
+}
+
+void PickUserNamed(TBaseFrame* AFrame, const QString& AUserName) {
+    auto* picker = qobject_cast<TUserSelectFrame*>(AFrame);
+    QVERIFY(picker);
+    for (int row = 0; row < picker->mtUser()->RecordCount(); ++row)
+        if (picker->mtUser()->AsString(row, QStringLiteral("user_name")) == AUserName)
+            picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
+    picker->acOk()->trigger();
+}
+
+// The stock cards a card line of use AUse and type AType is offered by the stock-card picker.
+QList<int> StockCards(int AUse, int AType) {
+    TLumoDataQueryManager manager;
+    platform::TMemTableEh table;
+    table.AddField(QStringLiteral("card_id"), platform::ftInteger);
+    int count = 0;
+    manager.QueryCardStocks(
+        QStringLiteral(" card_use = %1 AND card_type = %2 AND card_state_id = 0 ").arg(AUse).arg(AType), {}, {}, 1, 500,
+        table, count);
+    QList<int> ids;
+    for (int row = 0; row < table.RecordCount(); ++row)
+        ids << int(table.AsInteger(row, QStringLiteral("card_id")));
+    return ids;
+}
+
+// The device check's refusals of ANumbers for a form of the signed-in user.
+QStringList Refusals(const QStringList& ANumbers) {
+    TLumoDataQueryManager manager;
+    QList<TLumoCardInfo> cards;
+    QList<TLumoDataCheckResultInfo> checks;
+    manager.CheckDeviceState(false, TLumoSessionManager::Instance()->UserId(), ANumbers, {}, cards, checks);
+    QStringList texts;
+    for (const TLumoDataCheckResultInfo& check : checks)
+        texts << check.ErrorMessage;
+    return texts;
+}
+
+QStringList Run(QAction* AAction, const QList<int>& AAnswers = {}) {
+    TLumoPromptScript prompts(AAnswers);
+    AAction->trigger();
+    return prompts.Messages();
+}
+
+// What a reopened card application shows of what was filed.
+QStringList ShownFields(TCardApplyFrame& AFrame) {
+    QStringList shown = {AFrame.edtFormNum()->text(),
+                         AFrame.cbCostAttribution()->isEnabled() ? AFrame.cbCostAttribution()->currentText()
+                                                                 : AFrame.edtCostAttribution()->text(),
+                         AFrame.memApplyReason()->toPlainText(), AFrame.bedtDepManager()->text(),
+                         QString::number(AFrame.mtCardApply()->RecordCount())};
+    for (int row = 0; row < AFrame.mtCardApply()->RecordCount(); ++row)
+        for (int column = 0; column < AFrame.dgCardApply()->model()->columnCount(); ++column)
+            if (!AFrame.dgCardApply()->isColumnHidden(column))
+                shown << AFrame.dgCardApply()->model()->index(row, column).data().toString();
+    return shown;
+}
+
+} // namespace
+
+class TestLumoDevKeptForms : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TDevServerFrames> FBench;
+    std::vector<std::unique_ptr<TMailBoxFrame>> FBoxes;
+
+    void SignIn(const QString& AUser) const { FBench->SignIn(AUser); }
+    void Start(const QString& AStoreFile) {
+        FBench = std::make_unique<TDevServerFrames>(QString(), AStoreFile);
+        FBench->Host()->resize(1400, 900);
+        FBench->Host()->show();
+        TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
+    }
+    void Restart() {
+        CloseFrames();
+        FBench->Restart();
+        TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
+    }
+    void CloseFrames() {
+        for (const auto& request : FBench->Service()->DetailRequests())
+            delete request.Frame.data();
+        FBoxes.clear();
+    }
+
+    template <class TBox> TMailBoxFrame* Box() {
+        FBoxes.push_back(FBench->Open<TBox>());
+        TMailBoxFrame* box = FBoxes.back().get();
+        box->setGeometry(0, 0, 1300, 760);
+        box->show();
+        return box;
+    }
+    static void Search(TMailBoxFrame* ABox, const QString& ANumber) {
+        QTest::keyClick(ABox->edtCode(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ABox->edtCode(), Qt::Key_Delete);
+        QTest::keyClicks(ABox->edtCode(), ANumber);
+        QTest::mouseClick(ABox->findChild<QToolButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+    }
+    // A double-click on the row's topic; the form it opened.
+    TLumoApplyFrame* DoubleClick(TMailBoxFrame* ABox, int ARow) {
+        const int before = int(FBench->Service()->DetailRequests().size());
+        TLumoDBGrid* grid = ABox->dgMail();
+        const QModelIndex cell = grid->model()->index(ARow, ABox->mtMail()->FieldByName(QStringLiteral("topic")));
+        const QPoint at = grid->visualRect(cell).center();
+        QCursor::setPos(grid->viewport()->mapToGlobal(at));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        if (FBench->Service()->DetailRequests().size() == before)
+            return nullptr;
+        auto* frame = qobject_cast<TLumoApplyFrame*>(FBench->Service()->DetailRequests().last().Frame);
+        if (!frame)
+            return nullptr;
+        frame->setParent(FBench->Host());
+        frame->setGeometry(0, 0, 1100, 800);
+        frame->show();
+        frame->UpdateUI();
+        return frame;
+    }
+    // AUser finds ANumber 未审批 in 收件箱, opens it and clicks AButton; the manufacturing step
+    // hands two stock cards to the line first.
+    void Decide(const QString& AUser, const QString& ANumber, const QString& AButton) {
+        SignIn(AUser);
+        TMailBoxFrame* inbox = Box<TMailInBoxFrame>();
+        Search(inbox, ANumber);
+        const int row = RowOf(*inbox, QStringLiteral("code"), ANumber);
+        QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 does not find %2").arg(AUser, ANumber)));
+        QCOMPARE(Shown(*inbox, row, "process_state"), QStringLiteral("未审批"));
+        TLumoApplyFrame* frame = DoubleClick(inbox, row);
+        QVERIFY(frame);
+        QCOMPARE(frame->ApplyMode(), amApproval);
+        if (auto* cards = qobject_cast<TCardApplyFrame*>(frame); cards && cards->cbCardFlag()->isEnabled()) {
+            const auto previous =
+                TModalFrame::SetShownHook([](TModalFrame* overlay) { PickStockCards(overlay->Frame(), 2); });
+            cards->OpenDistributedCards(0);
+            TModalFrame::SetShownHook(previous);
+        }
+        const QStringList messages = ClickToolButton(frame, AButton);
+        QVERIFY2(messages.size() == 1 && messages.first().endsWith(QStringLiteral("审批成功")),
+                 qPrintable(QStringLiteral("%1 %2: %3").arg(AUser, AButton, messages.join(QLatin1Char('|')))));
+    }
+    // The card application AApplyId opened read-only, as 原稿箱 opens it.
+    QStringList Reopened(const QString& AApplyId) {
+        auto* context = new TCardApplyFrameContext(AApplyId, amView, 0, aemRemain);
+        context->SetCardApplyType(catPersonCardApply);
+        context->SetFreeOnRelease(true);
+        return ShownFields(*FBench->Open<TCardApplyFrame>(context));
+    }
+    // The codes 表单查询 lists for the search text ASearch.
+    QStringList Listed(const QString& ASearch) {
+        auto frame = FBench->Open<TApplyFormQueryFrame>();
+        QTest::keyClicks(frame->edtSearch(), ASearch);
+        frame->acSearch()->trigger();
+        QStringList codes;
+        for (int row = 0; row < frame->mtApplyData()->RecordCount(); ++row)
+            codes << frame->mtApplyData()->AsString(row, QStringLiteral("code"));
+        return codes;
+    }
+    int ListedCount() { return FBench->Open<TApplyFormQueryFrame>()->PageFrame()->RecordCount(); }
+    // demo's 加密锁查询: card id -> state.
+    std::map<int, int> CardQuery() {
+        auto frame = FBench->Open<TCardQueryFrame>();
+        frame->acSearch()->trigger();
+        std::map<int, int> cards;
+        for (int row = 0; row < frame->mtCards()->RecordCount(); ++row)
+            cards[int(frame->mtCards()->AsInteger(row, QStringLiteral("id")))] =
+                int(frame->mtCards()->AsInteger(row, QStringLiteral("card_state_id")));
+        return cards;
+    }
+
+private slots:
+    void initTestCase() {
+        RegisterApplyFrames();
+        RegisterCardApplyFrames();
+        RegisterProductApplyFrames();
+    }
+    void cleanup() {
+        if (FBench)
+            CloseFrames();
+        TMailBoxFrame::SetServer(QString(), 0);
+        FBench.reset();
+    }
+
+    void aRestartBringsTheFormsBack() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Start(dir.filePath(QStringLiteral("store.db")));
+        SignIn(QStringLiteral("demo"));
+        // demo files a personal card application with a reason, a cost attribution and a line of
+        // two cards, and a hand-over of its cards.
+        QString applyId;
+        QString number;
+        QString shownNumber;
+        QString cost;
+        int use = 0;
+        int type = 0;
+        {
+            auto* context = new TCardApplyFrameContext();
+            context->SetCardApplyType(catPersonCardApply);
+            context->SetFreeOnRelease(true);
+            auto frame = FBench->Open<TCardApplyFrame>(context);
+            shownNumber = frame->edtFormNum()->text();
+            frame->cbCostAttribution()->setCurrentIndex(2);
+            cost = frame->cbCostAttribution()->currentText();
+            // The reason is typed where a new form asks for it; a filed form shows it as its reason.
+            frame->memApplyRemark()->setPlainText(QStringLiteral("新项目试用两把锁"));
+            frame->AddLine();
+            frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
+            TModalScript overlays({[](TBaseFrame* AFrame) { PickUserNamed(AFrame, QStringLiteral("lisi")); }});
+            frame->PickDepManager();
+            QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
+            applyId = frame->ApplyId();
+            use = int(frame->mtCardApply()->AsInteger(0, QStringLiteral("card_use_id")));
+            type = int(frame->mtCardApply()->AsInteger(0, QStringLiteral("card_type_id")));
+        }
+        number = applyId.mid(3);
+        QVERIFY2(number.endsWith(shownNumber), qPrintable(number));
+        QString handOver;
+        {
+            auto frame = FBench->Open<THandCardFrame>();
+            TModalScript overlays({PickAllOwnCards, PickNoRightsUser, PickNoRightsUser});
+            frame->AddCards();
+            frame->PickDepartmentManager();
+            frame->PickHandler();
+            frame->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整"));
+            QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
+            handOver = frame->ApplyId().mid(3);
+        }
+        const QList<int> offered = StockCards(use, type);
+        Decide(QStringLiteral("lisi"), number, QStringLiteral("同意"));
+        Decide(QStringLiteral("zhaoliu"), number, QStringLiteral("同意"));
+        SignIn(QStringLiteral("demo"));
+        const QStringList filed = Reopened(applyId);
+        QVERIFY2(filed.value(1) == cost && filed.value(2) == QStringLiteral("新项目试用两把锁"),
+                 qPrintable(filed.join(QLatin1Char('|'))));
+        const QList<int> left = StockCards(use, type);
+        QCOMPARE(left.size(), offered.size() - 2);
+
+        // zhangsan deletes a draft from 草稿箱 and opens a mail of 通知箱.
+        SignIn(QStringLiteral("zhangsan"));
+        TMailBoxFrame* drafts = Box<TMailDraftBoxFrame>();
+        drafts->cbApplyType()->setCurrentIndex(2);
+        QTest::mouseClick(drafts->findChild<QToolButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+        QCOMPARE(drafts->mtMail()->RecordCount(), 1);
+        drafts->acSelectAll()->trigger();
+        QCOMPARE(Run(drafts->acDelete(), {IDYES}),
+                 (QStringList{QStringLiteral("确认删除？"), QStringLiteral("删除成功")}));
+        QCOMPARE(drafts->mtMail()->RecordCount(), 0);
+        TMailBoxFrame* notices = Box<TMailNotificationBoxFrame>();
+        Search(notices, QString());
+        QVERIFY(notices->mtMail()->RecordCount() >= 2);
+        const QString opened = notices->mtMail()->AsString(0, QStringLiteral("id"));
+        const QString unopened = notices->mtMail()->AsString(1, QStringLiteral("id"));
+        QCOMPARE(notices->mtMail()->AsInteger(0, QStringLiteral("readed")), 0);
+        DoubleClick(notices, 0); // opening the mail marks it read, whichever frame it opens
+        QCOMPARE(notices->mtMail()->AsInteger(0, QStringLiteral("readed")), 1);
+
+        Restart();
+
+        SignIn(QStringLiteral("zhangsan"));
+        drafts = Box<TMailDraftBoxFrame>();
+        drafts->cbApplyType()->setCurrentIndex(2);
+        QTest::mouseClick(drafts->findChild<QToolButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
+        QCOMPARE(drafts->mtMail()->RecordCount(), 0);
+        notices = Box<TMailNotificationBoxFrame>();
+        Search(notices, QString());
+        QCOMPARE(notices->mtMail()->AsInteger(RowOf(*notices, QStringLiteral("id"), opened), QStringLiteral("readed")),
+                 1);
+        QCOMPARE(
+            notices->mtMail()->AsInteger(RowOf(*notices, QStringLiteral("id"), unopened), QStringLiteral("readed")), 0);
+
+        // lisi's mail of the step decided reads as decided by lisi, and as opened.
+        SignIn(QStringLiteral("lisi"));
+        TMailBoxFrame* inbox = Box<TMailInBoxFrame>();
+        Search(inbox, number);
+        QCOMPARE(inbox->mtMail()->RecordCount(), 1);
+        QCOMPARE(Shown(*inbox, 0, "process_state"), QStringLiteral("已审批"));
+        QCOMPARE(inbox->mtMail()->AsInteger(0, QStringLiteral("readed")), 1);
+
+        SignIn(QStringLiteral("demo"));
+        QCOMPARE(Reopened(applyId), filed);
+        QCOMPARE(Listed(number), QStringList{number});
+        // The cards the forms hold are still held: not offered, refused by the device check.
+        QCOMPARE(StockCards(use, type), left);
+        const QStringList refused = Refusals({QStringLiteral("HX105002")});
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(QStringLiteral("HX105002")) && refused[0].contains(handOver),
+                 qPrintable(refused[0]));
+        // A new form's number is none of the kept ones.
+        {
+            auto* context = new TCardApplyFrameContext();
+            context->SetCardApplyType(catPersonCardApply);
+            context->SetFreeOnRelease(true);
+            const QString fresh = FBench->Open<TCardApplyFrame>(context)->edtFormNum()->text();
+            QVERIFY(!fresh.isEmpty());
+            QVERIFY2(Listed(fresh).isEmpty() && !number.endsWith(fresh) && !handOver.endsWith(fresh),
+                     qPrintable(fresh));
+        }
+        // The next step is demo's 领用: the handed cards become demo's.
+        Decide(QStringLiteral("demo"), number, QStringLiteral("领用"));
+        const std::map<int, int> mine = CardQuery();
+        int taken = 0;
+        for (int id : offered)
+            if (!left.contains(id)) {
+                QVERIFY2(mine.count(id) == 1, qPrintable(QString::number(id)));
+                QCOMPARE(mine.at(id), int(dstUse));
+                ++taken;
+            }
+        QCOMPARE(taken, 2);
+    }
+
+    // Without a file every start files the sample forms; a file made by a first start holds the
+    // same forms, and a restart on it files none twice.
+    void aFreshStartHasTheSampleForms() {
+        Start(QString());
+        SignIn(QStringLiteral("demo"));
+        const int sample = ListedCount();
+        QCOMPARE(sample, 88);
+        QCOMPARE(Listed(QStringLiteral("JJ-20260105-0001")), QStringList{QStringLiteral("JJ-20260105-0001")});
+        cleanup();
+        QTemporaryDir dir;
+        Start(dir.filePath(QStringLiteral("store.db")));
+        for (int start = 0; start < 2; ++start) {
+            SignIn(QStringLiteral("demo"));
+            QCOMPARE(ListedCount(), sample);
+            Restart();
+        }
+    }
+
+    // A damaged form row in a kept file is skipped with a line on stderr; the rest comes back.
+    void aDamagedFormIsSkipped_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("body cut short") << "body"
+                                        << "{\"FormNumber\": \"JJ-";
+        QTest::newRow("body not an object") << "body"
+                                            << "[1, 2]";
+        QTest::newRow("steps not a list") << "steps"
+                                          << "{\"Num\": 1}";
+        QTest::newRow("a step's number a text") << "steps"
+                                                << "[{\"Num\": \"one\"}]";
+        QTest::newRow("state unknown") << "state"
+                                       << "17";
+        QTest::newRow("waits at no step") << "approver_num"
+                                          << "9";
+    }
+    void aDamagedFormIsSkipped() {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        Start(dir.filePath(QStringLiteral("store.db")));
+        SignIn(QStringLiteral("demo"));
+        const int listed = ListedCount();
+        QCOMPARE(Listed(QStringLiteral("JJ-20260105-0001")), QStringList{QStringLiteral("JJ-20260105-0001")});
+        {
+            TLumoDevStore& store = FBench->Server().Store();
+            QMutexLocker lock(&store.Lock());
+            bool whole = false;
+            const int number = value.toInt(&whole);
+            const auto bound = whole ? nlohmann::ordered_json(number) : nlohmann::ordered_json(value.toStdString());
+            QCOMPARE(store.Run(QStringLiteral("UPDATE t_form SET %1 = ? WHERE apply_id = ?").arg(column),
+                               nlohmann::ordered_json::array({bound, "HC-JJ-20260105-0001"})),
+                     1);
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("t_form row HC-JJ-20260105-0001 skipped")));
+        Restart();
+        SignIn(QStringLiteral("demo"));
+        QCOMPARE(ListedCount(), listed - 1);
+        QCOMPARE(Listed(QStringLiteral("JJ-20260105-0001")), QStringList());
+    }
+
+    // The program started with --db on a kept file with a damaged form says so on stderr, and
+    // serves: a sign-in goes through.
+    void theProgramSkipsADamagedForm() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("store.db"));
+        Start(file);
+        {
+            TLumoDevStore& store = FBench->Server().Store();
+            QMutexLocker lock(&store.Lock());
+            QCOMPARE(store.Run(QStringLiteral("UPDATE t_form SET steps = 'x' WHERE apply_id = 'HC-JJ-20260105-0001'")),
+                     1);
+        }
+        cleanup();
+        QProcess server;
+        server.start(QStringLiteral(LUMO_DEVSERVER_PROGRAM),
+                     {QStringLiteral("--db"), file, QStringLiteral("--api-port"), QStringLiteral("0"),
+                      QStringLiteral("--signon-port"), QStringLiteral("0"), QStringLiteral("--older-port"),
+                      QStringLiteral("0")});
+        QByteArray out;
+        QByteArray err;
+        const QRegularExpression listening(QStringLiteral("current API http://127.0.0.1:(\\d+)"));
+        const auto listens = [&] {
+            out += server.readAllStandardOutput();
+            return listening.match(QString::fromUtf8(out)).hasMatch();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listens(), 60000);
+        const auto said = [&] {
+            err += server.readAllStandardError();
+            return err.contains("t_form row HC-JJ-20260105-0001 skipped");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(said(), err.constData(), 60000);
+        platform::THttpRequest request;
+        request.Method = "POST";
+        request.Url = QStringLiteral("http://127.0.0.1:%1/api/v1/user/login")
+                          .arg(listening.match(QString::fromUtf8(out)).captured(1));
+        request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+        request.Body = EncodeTransportText(nlohmann::ordered_json{{"UserName", "demo"}, {"PassWord", "demo123"}});
+        QCOMPARE(platform::THttpClient::Send(request).Status, 200);
+        server.terminate();
+        QVERIFY(server.waitForFinished(60000));
+        QCOMPARE(server.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestLumoDevKeptForms)
+#include "tst_LumoDevKeptForms.moc"
