@@ -270,7 +270,8 @@ private slots:
         QString handOver;
         {
             auto frame = FBench->Open<THandCardFrame>();
-            TModalScript overlays({PickAllOwnCards, PickNoRightsUser, PickNoRightsUser});
+            TModalScript overlays(
+                {PickAllOwnCards, PickSampleUser(SampleUser::LiSi), PickSampleUser(SampleUser::QianYi)});
             frame->AddCards();
             frame->PickDepartmentManager();
             frame->PickHandler();
