@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevStoreSeed.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "platform/rtl/Exception.h"
 #include "tools/devserver/LumoDevCustomerStore.h"
 #include "tools/devserver/LumoDevPassword.h"
 #include "tools/devserver/LumoDevProductMoves.h"
@@ -126,26 +127,22 @@ void Products(TLumoDevStore& AStore) {
                                 "G" + std::to_string(900 + k)}));
 }
 
-// A file kept by an earlier server may hold passwords as text: they become digests.
-void HashKeptPasswords(TLumoDevStore& AStore) {
-    const json plain = AStore.Rows(QStringLiteral("SELECT user_id, password FROM t_user_password WHERE password NOT "
-                                                  "LIKE 'pbkdf2-sha256$%'"));
-    if (plain.empty())
-        return;
-    TLumoDevStore::TTransaction transaction(AStore);
-    for (const json& row : plain)
-        AStore.Run(QStringLiteral("UPDATE t_user_password SET password = ? WHERE user_id = ?"),
-                   json::array({LumoDevPassword::Hash(QString::fromStdString(row.value("password", ""))).toStdString(),
-                                row.value("user_id", 0)}));
-    transaction.Commit();
-}
+// The layout of the tables this server makes and reads. A kept file of another layout (an earlier
+// server's) is refused as a whole rather than read in part.
+constexpr int kLayout = 2;
 
 } // namespace
 
 void Fill(TLumoDevStore& AStore, const json& AData) {
     if (AStore.HasTable("t_card")) {
-        HashKeptPasswords(AStore);
-        LumoDevProductMoves::Seed(AStore); // a file kept before the cards' products were stored
+        const long long layout = AStore.Scalar(QStringLiteral("PRAGMA user_version"));
+        if (layout != kLayout)
+            throw platform::Exception(
+                QStringLiteral("the store file was kept by another version of the server (its tables are of layout %1, "
+                               "this server reads layout %2): start with another --db file, or delete this one to "
+                               "begin again with the sample data")
+                    .arg(layout)
+                    .arg(kLayout));
         return;
     }
     TLumoDevStore::TTransaction transaction(AStore);
@@ -159,6 +156,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     Products(AStore);
     LumoDevProductMoves::Seed(AStore);
     LumoDevCustomerStore::Seed(AStore);
+    AStore.Exec(("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
     transaction.Commit();
 }
 

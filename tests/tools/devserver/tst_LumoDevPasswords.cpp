@@ -1,5 +1,5 @@
-// The development server keeps digests of passwords, never their text: in memory, in a kept file,
-// and in a file an earlier server kept with passwords as text.
+// The development server keeps digests of passwords, never their text, in memory and in a kept
+// file; a file an earlier server kept is not read.
 #include "platform/http/HttpClient.h"
 #include "tools/devserver/LumoDevPassword.h"
 #include "tools/devserver/LumoDevServer.h"
@@ -102,20 +102,32 @@ private slots:
         QCOMPARE(SignInStatus(*server, "lisi", "demo124"), 299);
     }
 
-    // A file kept while passwords were stored as text: they become digests when it is opened, and
-    // sign in as before.
-    void passwordsKeptAsTextBecomeDigests() {
+    // A file an earlier server kept (its passwords as text among other things) is not read at all:
+    // the start fails with what to do, and the file is left as it was.
+    void aFileOfAnotherLayoutIsRefused() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("older.db"));
         {
             auto server = Start(file);
             QMutexLocker lock(&server->Store().Lock());
             server->Store().Run(QStringLiteral("UPDATE t_user_password SET password = 'Older#1'"));
+            server->Store().Exec("PRAGMA user_version = 1");
         }
-        auto server = Start(file);
-        QVERIFY(AllDigests(KeptPasswords(*server), QStringLiteral("Older#1")));
-        QCOMPARE(SignInStatus(*server, "zhangsan", "Older#1"), 200);
-        QCOMPARE(SignInStatus(*server, "zhangsan", "demo123"), 299);
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray before = raw.readAll();
+        raw.close();
+        QString message;
+        try {
+            Start(file);
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains(QStringLiteral("another version of the server")) &&
+                     message.contains(QStringLiteral("--db")),
+                 qPrintable(message));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.readAll(), before);
     }
 };
 
