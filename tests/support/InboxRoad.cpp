@@ -60,11 +60,13 @@ TLumoApplyFrame* TInboxRoad::OpenWaiting(const QString& AUser, const QString& AN
     FBench.SignIn(AUser);
     TMailBoxFrame* inbox = Box<TMailInBoxFrame>();
     Search(inbox, ANumber);
-    const int row = RowOf(*inbox, ANumber);
-    [&] {
-        QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 does not find %2").arg(AUser, ANumber)));
-        QCOMPARE(Shown(*inbox, row, "process_state"), QStringLiteral("未审批"));
-    }();
+    // The form's mail of the step waiting for this user: its mails of earlier steps read 已审批.
+    int row = -1;
+    for (int r = 0; r < inbox->mtMail()->RecordCount() && row < 0; ++r)
+        if (inbox->mtMail()->AsString(r, QStringLiteral("code")) == ANumber &&
+            Shown(*inbox, r, "process_state") == QStringLiteral("未审批"))
+            row = r;
+    [&] { QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 finds no 未审批 mail of %2").arg(AUser, ANumber))); }();
     if (QTest::currentTestFailed())
         return nullptr;
     TLumoApplyFrame* frame = DoubleClick(inbox, row);

@@ -32,7 +32,7 @@ public:
     static QString Shown(const TMailBoxFrame& ABox, int ARow, const char* AField);
     // A double-click on the row's topic; the form it opened, shown as its tab would be, or null.
     TLumoApplyFrame* DoubleClick(TMailBoxFrame* ABox, int ARow);
-    // AUser signs in, opens 收件箱, searches ANumber, finds it 未审批 and double-clicks it; the form
+    // AUser signs in, opens 收件箱, searches ANumber, finds its mail 未审批 and double-clicks it; the form
     // opened for approval, or null with the test failed.
     TLumoApplyFrame* OpenWaiting(const QString& AUser, const QString& ANumber);
 

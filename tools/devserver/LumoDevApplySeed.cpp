@@ -2,9 +2,12 @@
 #include "tools/devserver/LumoDevApplyDesk.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevCardMoves.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
+
+#include <cstdio>
 
 namespace {
 
@@ -37,9 +40,19 @@ json SampleDistribution(const json& ABody) {
 
 void TLumoDevApplyDesk::Seed(const json& AData) {
     // Hand-card forms filed as they are, so that a session link can open one at its first step.
+    // Each is the one form about its cards, so it holds them as a form filed by hand does, and its
+    // 领用 moves them to the receiver. The sample forms below name the same cards many times over
+    // (one form per step): they hold none.
     for (const json& body : AData.value("handCardForms", json::array()))
-        if (const json* applicant = User(Int(body, "ApplicantId")))
+        if (const json* applicant = User(Int(body, "ApplicantId"))) {
             File(atHandleApply, body, *applicant);
+            QMutexLocker store(&FStore.Lock());
+            const QString refused = LumoDevCardMoves::Hold(FStore, FOrder.last(), LumoDevCardMoves::CardsOf(body),
+                                                           LumoDevChain::Owner(body));
+            if (!refused.isEmpty())
+                std::fprintf(stderr, "LumoDevServer: sample hand-over %s holds no cards: %s\n",
+                             qPrintable(FOrder.last()), qPrintable(refused));
+        }
     // Each sample form once per step it can wait at, and once completed, rejected, withdrawn and
     // temp-stored: its number gets "-<step>", "-A", "-R", "-W" or "-D". Two more wait at the first
     // approver's step to be rejected ("-J") and withdrawn ("-C") by hand.

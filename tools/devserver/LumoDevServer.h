@@ -17,8 +17,9 @@
 // A development server on the loopback address that answers every operation of both server APIs
 // the client's managers send, with users, roles, rights, session links, sign-on tokens and sample
 // forms from a data file (devserver-data.json); the mailboxes and their counts are views of the
-// forms. The users, cards, products, accounts, roles and rights live in an embedded database
-// (LumoDevStore), made from the data file at start or kept in a file. Three listeners: the current API (port 8082), the single sign-on
+// forms. Everything the server holds (users, passwords as digests, roles, rights, cards and their
+// products, customers, accounts, forms with their steps, mail marks and numbers) lives in an
+// embedded database (LumoDevStore), made from the data file at start or kept in a file. Three listeners: the current API (port 8082), the single sign-on
 // server (7781) and the older API (8080; the client reaches it through the "Server" setting).
 class TLumoDevServer {
 public:

@@ -285,6 +285,25 @@ private slots:
         QCOMPARE(cards, (std::map<int, int>{{105001, dstReturnCard}, {105002, dstReturnCard}, {105003, dstDamage}}));
     }
 
+    // The sample hand-over JJ-20260105-0001 (norights' HX105004 and HX105005 to demo) holds its
+    // cards from the start; demo agrees as department manager and takes them into use, both from
+    // 收件箱, and they are demo's.
+    void theSampleHandOverMovesItsCards() {
+        SignIn(QStringLiteral("demo"));
+        QCOMPARE(Refusals({QStringLiteral("HX105004")}).size(), 1);
+        TInboxRoad road(*FBench);
+        for (const QString& button : {QStringLiteral("同意"), QStringLiteral("领用")}) {
+            TLumoApplyFrame* frame = road.OpenWaiting(QStringLiteral("demo"), QStringLiteral("JJ-20260105-0001"));
+            QVERIFY(frame);
+            QCOMPARE(ClickToolButton(frame, button), QStringList{QStringLiteral("执行审批成功")});
+        }
+        const std::map<int, int> mine = CardQuery(*FBench);
+        QCOMPARE(mine.size(), std::size_t(5));
+        QCOMPARE(mine.at(105004), int(dstUse));
+        QCOMPARE(mine.at(105005), int(dstUse));
+        QCOMPARE(Refusals({QStringLiteral("HX105004")}), QStringList());
+    }
+
     // A big-customer return decided from 收件箱: it takes only zhangsan's stopped card HX106001,
     // which it proposes for 暂存; sunqi chooses 再次入库 in the card's drop-down and agrees once.
     void bigCustomerReturnTakesTheChosenState() {
