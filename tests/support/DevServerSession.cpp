@@ -2,6 +2,7 @@
 
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
+#include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/user/LumoUserManagerNew.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
@@ -106,4 +107,29 @@ QStringList ClickToolButton(QWidget* AFrame, const QString& AText) {
         return prompts.Messages() << QStringLiteral("(raised %1)").arg(QString::fromUtf8(e.what()));
     }
     return prompts.Messages();
+}
+
+QList<int> OfferedStockCards(int AUse, int AType) {
+    TLumoDataQueryManager manager;
+    platform::TMemTableEh table;
+    table.AddField(QStringLiteral("card_id"), platform::ftInteger);
+    int count = 0;
+    manager.QueryCardStocks(
+        QStringLiteral(" card_use = %1 AND card_type = %2 AND card_state_id = 0 ").arg(AUse).arg(AType), {}, {}, 1, 500,
+        table, count);
+    QList<int> ids;
+    for (int row = 0; row < table.RecordCount(); ++row)
+        ids << int(table.AsInteger(row, QStringLiteral("card_id")));
+    return ids;
+}
+
+QStringList DeviceCheckRefusals(const QStringList& ANumbers) {
+    TLumoDataQueryManager manager;
+    QList<TLumoCardInfo> cards;
+    QList<TLumoDataCheckResultInfo> checks;
+    manager.CheckDeviceState(false, TLumoSessionManager::Instance()->UserId(), ANumbers, {}, cards, checks);
+    QStringList texts;
+    for (const TLumoDataCheckResultInfo& check : checks)
+        texts << check.ErrorMessage;
+    return texts;
 }

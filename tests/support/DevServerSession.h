@@ -83,6 +83,10 @@ void PickAllOwnCards(TBaseFrame* AFrame);
 // In the stock-card picker AFrame, clicks the rows of the first ACount cards, adds them to the
 // selection and confirms, as the manufacturing step does when it hands cards to a line.
 void PickStockCards(TBaseFrame* AFrame, int ACount);
+// The stock cards a card line of use AUse and type AType is offered by the stock-card picker.
+QList<int> OfferedStockCards(int AUse, int AType);
+// The device check's refusals of ANumbers for a form of the signed-in user, one text a card.
+QStringList DeviceCheckRefusals(const QStringList& ANumbers);
 // Clicks the visible, enabled tool button captioned AText in AFrame once, as a person does,
 // answering Yes to a confirmation; the prompts it raised, "(no button …)" when there is none and
 // "(raised …)" for an exception that the application-wide handler would show.

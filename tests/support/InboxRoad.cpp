@@ -1,8 +1,11 @@
 #include "tests/support/InboxRoad.h"
 
+#include "modules/apply/card/CardApplyFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/frames/ModalFram.h"
 
+#include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
 #include <QToolButton>
@@ -75,4 +78,18 @@ TLumoApplyFrame* TInboxRoad::OpenWaiting(const QString& AUser, const QString& AN
         QCOMPARE(frame->ApplyMode(), amApproval);
     }();
     return QTest::currentTestFailed() ? nullptr : frame;
+}
+
+QStringList TInboxRoad::Decide(const QString& AUser, const QString& ANumber, const QString& AButton) {
+    TLumoApplyFrame* frame = OpenWaiting(AUser, ANumber);
+    if (!frame)
+        return {QStringLiteral("(not opened)")};
+    if (auto* cards = qobject_cast<TCardApplyFrame*>(frame); cards && cards->cbCardFlag()->isEnabled()) {
+        // The manufacturing step hands stock cards to the line before it consents.
+        const auto previous =
+            TModalFrame::SetShownHook([](TModalFrame* overlay) { PickStockCards(overlay->Frame(), 2); });
+        cards->OpenDistributedCards(0);
+        TModalFrame::SetShownHook(previous);
+    }
+    return ClickToolButton(frame, AButton);
 }

@@ -35,6 +35,10 @@ public:
     // AUser signs in, opens 收件箱, searches ANumber, finds its mail 未审批 and double-clicks it; the form
     // opened for approval, or null with the test failed.
     TLumoApplyFrame* OpenWaiting(const QString& AUser, const QString& ANumber);
+    // AUser opens ANumber's waiting mail and clicks AButton once; at the manufacturing step of a
+    // card application two stock cards are handed to its line first. The prompts the click
+    // raised ("(not opened)" when the form was not found waiting).
+    QStringList Decide(const QString& AUser, const QString& ANumber, const QString& AButton);
 
 private:
     static TMailBoxFrame* OnScreen(TMailBoxFrame* ABox);

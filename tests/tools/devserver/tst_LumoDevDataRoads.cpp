@@ -44,6 +44,9 @@
 
 namespace {
 
+QStringList Refusals(const QStringList& ANumbers) { return DeviceCheckRefusals(ANumbers); }
+QList<int> StockCards(int AUse, int AType) { return OfferedStockCards(AUse, AType); }
+
 // The user names a table lists, sorted.
 QStringList UserNames(const platform::TMemTableEh& ATable) {
     QStringList names;
@@ -62,33 +65,6 @@ std::map<int, int> CardQuery(TDevServerFrames& ABench) {
         cards[int(frame->mtCards()->AsInteger(row, QStringLiteral("id")))] =
             int(frame->mtCards()->AsInteger(row, QStringLiteral("card_state_id")));
     return cards;
-}
-
-// The device check's refusals of ANumbers for a form of the signed-in user.
-QStringList Refusals(const QStringList& ANumbers) {
-    TLumoDataQueryManager manager;
-    QList<TLumoCardInfo> cards;
-    QList<TLumoDataCheckResultInfo> checks;
-    manager.CheckDeviceState(false, TLumoSessionManager::Instance()->UserId(), ANumbers, {}, cards, checks);
-    QStringList texts;
-    for (const TLumoDataCheckResultInfo& check : checks)
-        texts << check.ErrorMessage;
-    return texts;
-}
-
-// The stock cards a card line of use AUse and type AType is offered.
-QList<int> StockCards(int AUse, int AType) {
-    TLumoDataQueryManager manager;
-    platform::TMemTableEh table;
-    table.AddField(QStringLiteral("card_id"), platform::ftInteger);
-    int count = 0;
-    manager.QueryCardStocks(
-        QStringLiteral(" card_use = %1 AND card_type = %2 AND card_state_id = 0 ").arg(AUse).arg(AType), {}, {}, 1, 500,
-        table, count);
-    QList<int> ids;
-    for (int row = 0; row < table.RecordCount(); ++row)
-        ids << int(table.AsInteger(row, QStringLiteral("card_id")));
-    return ids;
 }
 
 QStringList Run(QAction* AAction) {

@@ -23,6 +23,7 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/support/DevServerSession.h"
+#include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
 #include "tools/loopback/TransportText.h"
 
@@ -42,6 +43,9 @@
 
 namespace {
 
+QStringList Refusals(const QStringList& ANumbers) { return DeviceCheckRefusals(ANumbers); }
+QList<int> StockCards(int AUse, int AType) { return OfferedStockCards(AUse, AType); }
+
 // The row of the mail about form ANumber in the box, -1 when the box lists none.
 int RowOf(const TMailBoxFrame& ABox, const QString& AColumn, const QString& AValue) {
     for (int row = 0; row < ABox.mtMail()->RecordCount(); ++row)
@@ -50,10 +54,7 @@ int RowOf(const TMailBoxFrame& ABox, const QString& AColumn, const QString& AVal
     return -1;
 }
 
-QString Shown(const TMailBoxFrame& ABox, int ARow, const char* AField) {
-    const int column = ABox.mtMail()->FieldByName(QLatin1String(AField));
-    return ABox.dgMail()->model()->index(ARow, column).data().toString();
-}
+QString Shown(const TMailBoxFrame& ABox, int ARow, const char* AField) { return TInboxRoad::Shown(ABox, ARow, AField); }
 
 void PickUserNamed(TBaseFrame* AFrame, const QString& AUserName) {
     auto* picker = qobject_cast<TUserSelectFrame*>(AFrame);
@@ -62,33 +63,6 @@ void PickUserNamed(TBaseFrame* AFrame, const QString& AUserName) {
         if (picker->mtUser()->AsString(row, QStringLiteral("user_name")) == AUserName)
             picker->dgUser()->setCurrentIndex(picker->dgUser()->model()->index(row, 2));
     picker->acOk()->trigger();
-}
-
-// The stock cards a card line of use AUse and type AType is offered by the stock-card picker.
-QList<int> StockCards(int AUse, int AType) {
-    TLumoDataQueryManager manager;
-    platform::TMemTableEh table;
-    table.AddField(QStringLiteral("card_id"), platform::ftInteger);
-    int count = 0;
-    manager.QueryCardStocks(
-        QStringLiteral(" card_use = %1 AND card_type = %2 AND card_state_id = 0 ").arg(AUse).arg(AType), {}, {}, 1, 500,
-        table, count);
-    QList<int> ids;
-    for (int row = 0; row < table.RecordCount(); ++row)
-        ids << int(table.AsInteger(row, QStringLiteral("card_id")));
-    return ids;
-}
-
-// The device check's refusals of ANumbers for a form of the signed-in user.
-QStringList Refusals(const QStringList& ANumbers) {
-    TLumoDataQueryManager manager;
-    QList<TLumoCardInfo> cards;
-    QList<TLumoDataCheckResultInfo> checks;
-    manager.CheckDeviceState(false, TLumoSessionManager::Instance()->UserId(), ANumbers, {}, cards, checks);
-    QStringList texts;
-    for (const TLumoDataCheckResultInfo& check : checks)
-        texts << check.ErrorMessage;
-    return texts;
 }
 
 QStringList Run(QAction* AAction, const QList<int>& AAnswers = {}) {
@@ -116,7 +90,7 @@ QStringList ShownFields(TCardApplyFrame& AFrame) {
 class TestLumoDevKeptForms : public QObject {
     Q_OBJECT
     std::unique_ptr<TDevServerFrames> FBench;
-    std::vector<std::unique_ptr<TMailBoxFrame>> FBoxes;
+    std::unique_ptr<TInboxRoad> FRoad;
 
     void SignIn(const QString& AUser) const { FBench->SignIn(AUser); }
     void Start(const QString& AStoreFile) {
@@ -124,6 +98,7 @@ class TestLumoDevKeptForms : public QObject {
         FBench->Host()->resize(1400, 900);
         FBench->Host()->show();
         TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
+        FRoad = std::make_unique<TInboxRoad>(*FBench);
     }
     void Restart() {
         CloseFrames();
@@ -133,61 +108,14 @@ class TestLumoDevKeptForms : public QObject {
     void CloseFrames() {
         for (const auto& request : FBench->Service()->DetailRequests())
             delete request.Frame.data();
-        FBoxes.clear();
+        FRoad = std::make_unique<TInboxRoad>(*FBench);
     }
 
-    template <class TBox> TMailBoxFrame* Box() {
-        FBoxes.push_back(FBench->Open<TBox>());
-        TMailBoxFrame* box = FBoxes.back().get();
-        box->setGeometry(0, 0, 1300, 760);
-        box->show();
-        return box;
-    }
-    static void Search(TMailBoxFrame* ABox, const QString& ANumber) {
-        QTest::keyClick(ABox->edtCode(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(ABox->edtCode(), Qt::Key_Delete);
-        QTest::keyClicks(ABox->edtCode(), ANumber);
-        QTest::mouseClick(ABox->findChild<QToolButton*>(QStringLiteral("btnSearch")), Qt::LeftButton);
-    }
-    // A double-click on the row's topic; the form it opened.
-    TLumoApplyFrame* DoubleClick(TMailBoxFrame* ABox, int ARow) {
-        const int before = int(FBench->Service()->DetailRequests().size());
-        TLumoDBGrid* grid = ABox->dgMail();
-        const QModelIndex cell = grid->model()->index(ARow, ABox->mtMail()->FieldByName(QStringLiteral("topic")));
-        const QPoint at = grid->visualRect(cell).center();
-        QCursor::setPos(grid->viewport()->mapToGlobal(at));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        if (FBench->Service()->DetailRequests().size() == before)
-            return nullptr;
-        auto* frame = qobject_cast<TLumoApplyFrame*>(FBench->Service()->DetailRequests().last().Frame);
-        if (!frame)
-            return nullptr;
-        frame->setParent(FBench->Host());
-        frame->setGeometry(0, 0, 1100, 800);
-        frame->show();
-        frame->UpdateUI();
-        return frame;
-    }
-    // AUser finds ANumber 未审批 in 收件箱, opens it and clicks AButton; the manufacturing step
-    // hands two stock cards to the line first.
+    template <class TBox> TMailBoxFrame* Box() { return FRoad->Box<TBox>(); }
+    static void Search(TMailBoxFrame* ABox, const QString& ANumber) { TInboxRoad::Search(ABox, ANumber); }
+    // AUser finds ANumber 未审批 in 收件箱, opens it and clicks AButton.
     void Decide(const QString& AUser, const QString& ANumber, const QString& AButton) {
-        SignIn(AUser);
-        TMailBoxFrame* inbox = Box<TMailInBoxFrame>();
-        Search(inbox, ANumber);
-        const int row = RowOf(*inbox, QStringLiteral("code"), ANumber);
-        QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 does not find %2").arg(AUser, ANumber)));
-        QCOMPARE(Shown(*inbox, row, "process_state"), QStringLiteral("未审批"));
-        TLumoApplyFrame* frame = DoubleClick(inbox, row);
-        QVERIFY(frame);
-        QCOMPARE(frame->ApplyMode(), amApproval);
-        if (auto* cards = qobject_cast<TCardApplyFrame*>(frame); cards && cards->cbCardFlag()->isEnabled()) {
-            const auto previous =
-                TModalFrame::SetShownHook([](TModalFrame* overlay) { PickStockCards(overlay->Frame(), 2); });
-            cards->OpenDistributedCards(0);
-            TModalFrame::SetShownHook(previous);
-        }
-        const QStringList messages = ClickToolButton(frame, AButton);
+        const QStringList messages = FRoad->Decide(AUser, ANumber, AButton);
         QVERIFY2(messages.size() == 1 && messages.first().endsWith(QStringLiteral("审批成功")),
                  qPrintable(QStringLiteral("%1 %2: %3").arg(AUser, AButton, messages.join(QLatin1Char('|')))));
     }
@@ -230,6 +158,7 @@ private slots:
         if (FBench)
             CloseFrames();
         TMailBoxFrame::SetServer(QString(), 0);
+        FRoad.reset();
         FBench.reset();
     }
 
@@ -305,7 +234,7 @@ private slots:
         const QString opened = notices->mtMail()->AsString(0, QStringLiteral("id"));
         const QString unopened = notices->mtMail()->AsString(1, QStringLiteral("id"));
         QCOMPARE(notices->mtMail()->AsInteger(0, QStringLiteral("readed")), 0);
-        DoubleClick(notices, 0); // opening the mail marks it read, whichever frame it opens
+        FRoad->DoubleClick(notices, 0); // opening the mail marks it read, whichever frame it opens
         QCOMPARE(notices->mtMail()->AsInteger(0, QStringLiteral("readed")), 1);
 
         Restart();

@@ -64,25 +64,10 @@ class TestLumoDevMailRoads : public QObject {
     static QStringList Click(QWidget* AFrame, const QString& AText) { return ClickToolButton(AFrame, AText); }
     // AUser signs in, finds ANumber 未审批 in 收件箱, opens it and clicks AButton.
     void Decide(const QString& AUser, const QString& ANumber, const QString& AButton) {
-        SignIn(AUser);
-        TMailBoxFrame* inbox = Box<TMailInBoxFrame>();
-        Search(inbox, ANumber);
-        const int row = RowOf(*inbox, ANumber);
-        QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 does not find %2").arg(AUser, ANumber)));
-        QCOMPARE(Shown(*inbox, row, "process_state"), QStringLiteral("未审批"));
-        TLumoApplyFrame* frame = DoubleClick(inbox, row);
-        QVERIFY(frame);
-        QCOMPARE(frame->ApplyMode(), amApproval);
-        if (auto* cards = qobject_cast<TCardApplyFrame*>(frame); cards && cards->cbCardFlag()->isEnabled()) {
-            // The manufacturing step hands stock cards to the line before it consents.
-            const auto previous =
-                TModalFrame::SetShownHook([](TModalFrame* overlay) { PickStockCards(overlay->Frame(), 2); });
-            cards->OpenDistributedCards(0);
-            TModalFrame::SetShownHook(previous);
-        }
-        const QStringList messages = Click(frame, AButton);
+        const QStringList messages = FRoad->Decide(AUser, ANumber, AButton);
         QVERIFY2(messages.size() == 1 && messages.first().endsWith(QStringLiteral("审批成功")),
                  qPrintable(QStringLiteral("%1 %2: %3").arg(AUser, AButton, messages.join(QLatin1Char('|')))));
+        TMailBoxFrame* inbox = FRoad->LastBox();
         // The decided mail now reads as decided by this user.
         Search(inbox, ANumber);
         QCOMPARE(Shown(*inbox, RowOf(*inbox, ANumber), "process_state"), QStringLiteral("已审批"));
