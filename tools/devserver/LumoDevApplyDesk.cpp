@@ -1,5 +1,7 @@
 #include "tools/devserver/LumoDevApplyDesk.h"
 
+#include "tools/devserver/LumoDevCustomerStore.h"
+
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevAccountMoves.h"
 #include "tools/devserver/LumoDevCardMoves.h"
@@ -19,27 +21,6 @@ QString Str(const json& object, const char* key) { return JsonValueText(object.v
 int Int(const json& object, const char* key) { return Str(object, key).toInt(); }
 std::string Std(const QString& text) { return text.toStdString(); }
 QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
-// The products of a sample customer: as many as asked for, with the keys of a product entity.
-json SampleCardProducts(int ACount = 1) {
-    static const char* const names[] = {"计价软件", "算量软件", "钢筋软件", "安装软件"};
-    json products = json::array();
-    for (int i = 0; i < std::max(ACount, 1); ++i)
-        products.push_back({{"ID", 101 + i},
-                            {"ProductId", 3001 + i},
-                            {"ProductType", 1},
-                            {"ProductName", names[i % 4]},
-                            {"UserCount", 1},
-                            {"TrialStartDate", "2026-01-01 00:00:00"},
-                            {"TrialEndDate", "2027-06-30 00:00:00"},
-                            {"ParentCode", ""},
-                            {"ProductCode", "P" + std::to_string(3001 + i)},
-                            {"IsGroup", false},
-                            {"FloatCount", 0},
-                            {"TrialType", 1},
-                            {"TrialDay", 0}});
-    return products;
-}
 
 const json& CostAttributions() {
     static const json list = {{{"Code", "11"}, {"Name", "研发中心"}},
@@ -341,7 +322,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
                                           {"ErrorMessage", Std(refused)}});
     }
     if (APath == "/api/v1/apply/querycustomerproduct")
-        return TScriptedReply::Transport({{"productList", SampleCardProducts()}});
+        return TScriptedReply::Transport({{"productList", json::array({LumoDevCustomerStore::SampleProduct(0)})}});
     return std::nullopt;
 }
 

@@ -133,29 +133,31 @@ json CustomerRow(TLumoDevStore& AStore, const QString& ACustomerId) {
 
 // As many products on each sample account as it counts.
 void AccountProducts(TLumoDevStore& AStore) {
-    static const char* const names[] = {"计价软件", "算量软件", "钢筋软件", "安装软件"};
     TLumoDevStore::TStatement ids(AStore, QStringLiteral("SELECT id, product_count FROM t_auth_account ORDER BY id"));
     TLumoDevStore::TStatement insert(AStore, QStringLiteral("INSERT INTO t_auth_account_product VALUES (?,?)"));
     while (ids.Next())
-        for (int i = 0; i < ids.Integer(1); ++i) {
-            const json product = {{"ID", 101 + i},
-                                  {"ProductId", 3001 + i},
-                                  {"ProductType", 1},
-                                  {"ProductName", names[i % 4]},
-                                  {"UserCount", 1},
-                                  {"TrialStartDate", "2026-01-01 00:00:00"},
-                                  {"TrialEndDate", "2027-06-30 00:00:00"},
-                                  {"ParentCode", ""},
-                                  {"ProductCode", "P" + std::to_string(3001 + i)},
-                                  {"IsGroup", false},
-                                  {"FloatCount", 0},
-                                  {"TrialType", 1},
-                                  {"TrialDay", 0}};
-            insert.Again(json::array({ids.Integer(0), product.dump()}));
-        }
+        for (int i = 0; i < ids.Integer(1); ++i)
+            insert.Again(json::array({ids.Integer(0), SampleProduct(i).dump()}));
 }
 
 } // namespace
+
+json SampleProduct(int AIndex) {
+    static const char* const names[] = {"计价软件", "算量软件", "钢筋软件", "安装软件"};
+    return {{"ID", 101 + AIndex},
+            {"ProductId", 3001 + AIndex},
+            {"ProductType", 1},
+            {"ProductName", names[AIndex % 4]},
+            {"UserCount", 1},
+            {"TrialStartDate", "2026-01-01 00:00:00"},
+            {"TrialEndDate", "2027-06-30 00:00:00"},
+            {"ParentCode", ""},
+            {"ProductCode", "P" + std::to_string(3001 + AIndex)},
+            {"IsGroup", false},
+            {"FloatCount", 0},
+            {"TrialType", 1},
+            {"TrialDay", 0}};
+}
 
 void Seed(TLumoDevStore& AStore) {
     AStore.Exec(kSchema);

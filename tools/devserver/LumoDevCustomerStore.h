@@ -18,6 +18,9 @@ using json = nlohmann::ordered_json;
 // an enterprise holding two asset numbers, 蓝海软件 with neither; six accounts held by demo and
 // the one zhangsan's sample hand-overs name.
 void Seed(TLumoDevStore& AStore);
+// The sample product AIndex (0, 1, …) with the keys of a product entity, as the sample cards and
+// accounts carry it.
+json SampleProduct(int AIndex);
 
 // The customers whose name (or, with AByAdmin, whose administrator's or enterprise's e-mail)
 // contains AText, ignoring case, as the picker lists them (with "Member" and "Enterprise" where
