@@ -1,10 +1,9 @@
 #include "tools/devserver/LumoDevApplyDesk.h"
 
-#include "tools/devserver/LumoDevCustomerStore.h"
-
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevAccountMoves.h"
 #include "tools/devserver/LumoDevCardMoves.h"
+#include "tools/devserver/LumoDevCustomerStore.h"
 #include "tools/devserver/LumoDevProductMoves.h"
 #include "tools/loopback/TransportText.h"
 

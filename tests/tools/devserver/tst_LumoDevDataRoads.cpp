@@ -27,6 +27,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
 #include "tests/modules/apply/LineGridInput.h"
+#include "tests/support/DevServerFiling.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
@@ -129,21 +130,8 @@ private slots:
     void handedOverCardsBelongToTheReceiver() {
         SignIn(QStringLiteral("demo"));
         QCOMPARE(CardQuery(*FBench).size(), std::size_t(3));
-        QString applyId;
-        {
-            auto frame = FBench->Open<THandCardFrame>();
-            TModalScript overlays(
-                {PickAllOwnCards, PickSampleUser(SampleUser::LiSi), PickSampleUser(SampleUser::QianYi)});
-            frame->AddCards();
-            QCOMPARE(frame->mtCards()->RecordCount(), 3);
-            frame->PickDepartmentManager();
-            frame->PickHandler();
-            frame->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整"));
-            TLumoPromptScript prompts;
-            frame->acSubmit()->trigger();
-            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("提交成功")});
-            applyId = frame->ApplyId();
-        }
+        const QString applyId = FileHandOverToQianYi(*FBench, 3);
+        QVERIFY(!applyId.isEmpty());
         // While the form waits, its cards are refused to any other form.
         const QStringList refused = Refusals({QStringLiteral("HX105002")});
         QCOMPARE(refused.size(), 1);

@@ -4,7 +4,6 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/apply/ApplyFramesRegistration.h"
-#include "modules/apply/HandCardFram.h"
 #include "modules/apply/LumoApplyFram.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/card/CardApplyFramesRegistration.h"
@@ -22,6 +21,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/support/DevServerFiling.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
@@ -196,18 +196,8 @@ private slots:
         }
         number = applyId.mid(3);
         QVERIFY2(number.endsWith(shownNumber), qPrintable(number));
-        QString handOver;
-        {
-            auto frame = FBench->Open<THandCardFrame>();
-            TModalScript overlays(
-                {PickAllOwnCards, PickSampleUser(SampleUser::LiSi), PickSampleUser(SampleUser::QianYi)});
-            frame->AddCards();
-            frame->PickDepartmentManager();
-            frame->PickHandler();
-            frame->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整"));
-            QCOMPARE(Run(frame->acSubmit()), QStringList{QStringLiteral("提交成功")});
-            handOver = frame->ApplyId().mid(3);
-        }
+        const QString handOver = FileHandOverToQianYi(*FBench, 3).mid(3);
+        QVERIFY(!handOver.isEmpty());
         const QList<int> offered = StockCards(use, type);
         Decide(QStringLiteral("lisi"), number, QStringLiteral("同意"));
         Decide(QStringLiteral("zhaoliu"), number, QStringLiteral("同意"));
