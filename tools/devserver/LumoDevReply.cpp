@@ -1,0 +1,19 @@
+#include "tools/devserver/LumoDevReply.h"
+
+namespace LumoDevReply {
+
+TScriptedReply Error(TApi AApi, const QByteArray& AMethod, const QString& ACode, const QString& AMessage) {
+    const nlohmann::ordered_json error = {{"code", ACode.toStdString()}, {"message", AMessage.toStdString()}};
+    const bool plain = AApi == TApi::Current && AMethod.compare("POST", Qt::CaseInsensitive) == 0;
+    TScriptedReply reply = plain ? TScriptedReply::Raw(299, QByteArray::fromStdString(error.dump()))
+                                 : TScriptedReply::Transport(error, 299);
+    reply.ContentType = "text/html;charset=utf-8";
+    return reply;
+}
+
+TScriptedReply Error(const TRecordedRequest& ARequest, const QString& ACode, const QString& AMessage) {
+    const TApi api = ARequest.Path.startsWith("/api/v1/") ? TApi::Current : TApi::Older;
+    return Error(api, ARequest.Method, ACode, AMessage);
+}
+
+} // namespace LumoDevReply
