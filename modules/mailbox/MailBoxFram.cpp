@@ -345,7 +345,7 @@ QString TMailBoxFrame::SearchCondition() const {
 }
 
 void TMailBoxFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgMail);
+    TPageQueryScope pageScope(FPageFrame, FdgMail, pqfKeepPager);
     LumoQueryUtils::ClearMemTable(*FmtMail);
     const QString condition = SearchCondition();
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1)

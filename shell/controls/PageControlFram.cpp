@@ -190,6 +190,7 @@ void TPageControlFrame::RefreshDisplay() {
                    .arg(pages)
                    .arg(FCurrentPage));
     FedtPageIndex->setText(QString::number(FCurrentPage));
+    FShownPage = FCurrentPage;
     FlbPage2->setText(QStringLiteral("页，共 %1 页 %2 条").arg(pages).arg(FRecordCount));
     PlaceCountPerPage(); // a longer count may no longer fit one row
     UpdateActions();
@@ -261,8 +262,8 @@ void TPageControlFrame::Jump() {
     UpdateUI();
 }
 
-TPageQueryScope::TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid)
-    : FPager(APager), FGrid(AGrid), FCurrentPage(APager ? APager->CurrentPage() : 1),
+TPageQueryScope::TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid, TPageQueryFailure AFailure)
+    : FPager(APager), FGrid(AGrid), FFailure(AFailure), FShownPage(APager ? APager->ShownPage() : 1),
       FRecordCount(APager ? APager->RecordCount() : 0), FExceptions(std::uncaught_exceptions()) {}
 
 TPageQueryScope::~TPageQueryScope() {
@@ -270,11 +271,11 @@ TPageQueryScope::~TPageQueryScope() {
         return;
     try {
         const QAbstractItemModel* rows = FGrid ? FGrid->model() : nullptr;
-        if (!rows || rows->rowCount() == 0) {
+        if (FFailure == pqfShowGrid && (!rows || rows->rowCount() == 0)) {
             FPager->SetCurrentPage(1);
             FPager->SetRecordCount(0);
         } else {
-            FPager->SetCurrentPage(FCurrentPage);
+            FPager->SetCurrentPage(FShownPage);
             FPager->SetRecordCount(FRecordCount);
         }
         FPager->UpdateUI();

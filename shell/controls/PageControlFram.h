@@ -34,6 +34,8 @@ class TPageControlFrame : public TBaseFrame {
 public:
     int CurrentPage() const { return FCurrentPage; }
     void SetCurrentPage(int value);
+    // The page the bar shows: a page button moves CurrentPage before its host has the page.
+    int ShownPage() const { return FShownPage; }
     int PageCount() const;
     int RecordCount() const { return FRecordCount; }
     void SetRecordCount(int value);
@@ -77,6 +79,7 @@ private:
     QAction* AddAction(const char* name, const QString& text, void (TPageControlFrame::*run)());
 
     int FCurrentPage = 1;
+    int FShownPage = 1;
     int FRecordCount = 0;
     TPageAlignMethod FAlignMethod = pamLine;
     TPageEvent FOnPageEvent;
@@ -97,16 +100,22 @@ private:
     TLumoImageList* FilMain;
 };
 
+// What a pager shows after its host's page query failed.
+enum TPageQueryFailure {
+    pqfShowGrid,  // what the grid still shows: no records when it was emptied, else the page before
+    pqfKeepPager, // the page and total it showed before, whatever the grid holds now
+};
+
 // Brackets a host's page query, from before its grid is emptied to after the pager is told the
-// new total. When the query leaves with an exception the pager still shows what the grid shows:
-// no records when the grid was emptied, otherwise the page it showed before.
+// new total. When the query leaves with an exception the pager shows what AFailure says; either
+// way its page buttons go on from the page it shows.
 //
 //   TPageQueryScope scope(FPageFrame, FdgCards);
 //   ClearMemTable(...); manager->Query(..., total);
 //   FPageFrame->SetRecordCount(total); FPageFrame->UpdateUI();
 class TPageQueryScope {
 public:
-    TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid);
+    TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid, TPageQueryFailure AFailure = pqfShowGrid);
     ~TPageQueryScope();
     TPageQueryScope(const TPageQueryScope&) = delete;
     TPageQueryScope& operator=(const TPageQueryScope&) = delete;
@@ -114,7 +123,8 @@ public:
 private:
     QPointer<TPageControlFrame> FPager;
     QPointer<QAbstractItemView> FGrid;
-    int FCurrentPage;
+    TPageQueryFailure FFailure;
+    int FShownPage;
     int FRecordCount;
     int FExceptions;
 };

@@ -15,6 +15,7 @@
 #include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/BoundaryCapture.h"
 #include "tests/support/GridTexts.h"
+#include "tests/support/PageQueryFailure.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -532,6 +534,27 @@ private slots:
         QVERIFY(frame->dgMail()->isColumnHidden(mails->FieldByName(QStringLiteral("selected"))));
         // A double-click opens the mail; it never starts editing a cell.
         QCOMPARE(frame->dgMail()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    // A page the server fails reaches the handler once and leaves the page table empty; the pager
+    // shows the page and total it showed before, and the badge keeps its count.
+    void failedPageKeepsThePager_data() { TPageQueryFailureServer::AddRows(); }
+    void failedPageKeepsThePager() {
+        QFETCH(int, failure);
+        const QByteArray path = "/api/v1/mail/search";
+        TPageQueryFailureServer local;
+        local.Server().AnswerTransport(path, {{"dataList", ordered_json::array({Mail("1", 3, 0, false)})},
+                                              {"RecordCount", 45},
+                                              {"NotApprovalCount", 4}});
+        TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), local.Server().Port());
+        const auto back =
+            qScopeGuard([this] { TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FServer->Port()); });
+        auto frame = Open<TMailInBoxFrame>();
+        const qsizetype notices = FService->Notifications().size() + 1; // the badge of page 2
+        CheckFailedPageKeepsThePager(
+            frame.get(), frame->PageFrame(), [&] { return frame->mtMail()->RecordCount(); }, local, failure, path);
+        QCOMPARE(FService->Notifications().size(), notices);
+        QCOMPARE(FService->ProgressDepth(), 0);
     }
 };
 

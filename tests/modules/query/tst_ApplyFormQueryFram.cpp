@@ -1,7 +1,9 @@
 #include "modules/query/ApplyFormQueryFram.h"
 #include "tests/support/BoundaryCapture.h"
+#include "tests/support/PageQueryFailure.h"
 
 #include "QueryFrameServer.h"
+#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/query/LumoQueryFrameUtils.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -244,6 +247,27 @@ private slots:
         QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 2 条记录！"));
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
         QCOMPARE(FServer->Service()->ProgressMessages().last(), QStringLiteral("导出过程可能需要一些时间，请稍等..."));
+    }
+
+    // A page the server fails reaches the handler once and leaves the page table empty; the pager
+    // shows the page and total it showed before.
+    void failedPageKeepsThePager_data() { TPageQueryFailureServer::AddRows(); }
+    void failedPageKeepsThePager() {
+        QFETCH(int, failure);
+        TPageQueryFailureServer local;
+        local.Server().AnswerTransport(SearchPath, {{"dataList", Forms(3)}, {"RecordAmount", 45}});
+        LumoServerEndpoints::SetTestPorts(local.Server().Port(), 0);
+        const auto back = qScopeGuard([this] { LumoServerEndpoints::SetTestPorts(FServer->Port(), 0); });
+        std::unique_ptr<TApplyFormQueryFrame> frame(CreateFrame<TApplyFormQueryFrame>(FServer->Host()));
+        frame->UpdateUI();
+        CheckFailedPageKeepsThePager(
+            frame.get(), frame->PageFrame(), [&] { return frame->mtApplyData()->RecordCount(); }, local, failure,
+            SearchPath);
+        const QStringList before = PagerShows(frame->PageFrame());
+        // A search that fails as well leaves it there too.
+        QVERIFY_RAISED_AT_BOUNDARY(frame->acSearch()->trigger());
+        QCOMPARE(PagerShows(frame->PageFrame()), before);
+        QCOMPARE(FServer->Service()->ProgressDepth(), 0);
     }
 
     void exportFailureStillEndsProgress() {

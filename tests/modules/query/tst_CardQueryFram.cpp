@@ -13,6 +13,7 @@
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "tests/support/BoundaryCapture.h"
+#include "tests/support/PageQueryFailure.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -485,6 +487,26 @@ private slots:
         QCOMPARE(second, (QStringList{"13", DeviceStateTypeNames()[dstInit], DeviceUseNames()[gduGeneric],
                                       DeviceTypeNames()[gdtLocal], "海外"}));
         QCOMPARE(sheet.Text(1, 6), QStringLiteral("张三"));
+    }
+
+    // A page the server fails reaches the handler once and leaves the page table empty; the pager
+    // shows the page and total it showed before.
+    void failedPageKeepsThePager_data() { TPageQueryFailureServer::AddRows(); }
+    void failedPageKeepsThePager() {
+        QFETCH(int, failure);
+        TPageQueryFailureServer local;
+        local.Server().AnswerTransport(TQueryFrameServer::OlderPath("data/countyinfo"),
+                                       {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "华东"}}})}});
+        local.Server().AnswerTransport(CardPath, {{"DataSetStream", TableText(Cards())}, {"RecordCount", 45}});
+        TLumoSessionManager* session = TLumoSessionManager::Instance();
+        const QString fixture = session->LastServer();
+        session->SetLastServer(local.Server().Url(QStringLiteral("/Server/LumoWebServer.dll/")));
+        const auto back = qScopeGuard([session, fixture] { session->SetLastServer(fixture); });
+        std::unique_ptr<TCardQueryFrame> frame(CreateFrame<TCardQueryFrame>(FServer->Host()));
+        frame->UpdateUI();
+        CheckFailedPageKeepsThePager(
+            frame.get(), frame->PageFrame(), [&] { return frame->mtCards()->RecordCount(); }, local, failure, CardPath);
+        QCOMPARE(FServer->Service()->ProgressDepth(), 0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/support/BoundaryCapture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -213,6 +214,51 @@ private slots:
         QCOMPARE(FPager->lbPage2()->text(), shown);
         QCOMPARE(FPager->CurrentPage(), currentPage);
         QCOMPARE(FPager->edtPageIndex()->text(), QString::number(currentPage));
+    }
+
+    // A host that keeps its pager on a failed query: a click on a page button that fails leaves
+    // the bar on the page it showed, and the next click goes on from there.
+    void failedPageKeepsThePager_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("next") << QStringLiteral("acNextPage") << 3;
+        QTest::newRow("previous") << QStringLiteral("acPrevious") << 1;
+        QTest::newRow("last") << QStringLiteral("acLastPage") << 3;
+        QTest::newRow("first") << QStringLiteral("acFirst") << 1;
+    }
+    void failedPageKeepsThePager() {
+        QFETCH(QString, button);
+        QFETCH(int, asked);
+        Make(41, 1);
+        FPager->SetCurrentPage(2);
+        FPager->UpdateUI();
+        QStandardItemModel rows(20, 1);
+        QTableView grid;
+        grid.setModel(&rows);
+        bool fail = true;
+        QList<int> asks;
+        FPager->SetOnPageEvent([&](QObject*, int page, TPageActionType) {
+            asks << page;
+            TPageQueryScope scope(FPager.get(), &grid, pqfKeepPager);
+            rows.setRowCount(0);
+            if (fail)
+                throw std::runtime_error("Connect Failed");
+            rows.setRowCount(20);
+            FPager->SetCurrentPage(page);
+            FPager->UpdateUI();
+        });
+        auto* action = FPager->findChild<QAction*>(button);
+        QVERIFY(action);
+        QVERIFY_RAISED_AT_BOUNDARY(action->trigger());
+        QCOMPARE(rows.rowCount(), 0);
+        QCOMPARE(FPager->lbPage2()->text(), QStringLiteral("页，共 3 页 41 条"));
+        QCOMPARE(FPager->edtPageIndex()->text(), QStringLiteral("2"));
+        QCOMPARE(FPager->CurrentPage(), 2);
+        QCOMPARE(Navigation(), QStringLiteral("1111"));
+        fail = false;
+        FPager->acNextPage()->trigger();
+        QCOMPARE(asks, (QList<int>{asked, 3}));
+        QCOMPARE(FPager->edtPageIndex()->text(), QStringLiteral("3"));
     }
 
     void componentsAreNamed() {

@@ -1,5 +1,6 @@
 #include "modules/query/statistics/CardApplyStatisticsFram.h"
 #include "tests/support/BoundaryCapture.h"
+#include "tests/support/PageQueryFailure.h"
 
 #include "core/transport/client/LumoServerEndpoints.h"
 #include "platform/memtable/MemTableEh.h"
@@ -18,6 +19,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -204,6 +206,23 @@ private slots:
         QCOMPARE(sheet.Text(rows, 0), QStringLiteral("KA%1").arg(rows - 1));
         QCOMPARE(sheet.Text(1, 1), QStringLiteral("分支加密锁申请"));
         QCOMPARE(sheet.LastRow(), rows);
+    }
+
+    // A page the server fails reaches the handler once and leaves the page table empty; the pager
+    // shows the page and total it showed before.
+    void failedPageKeepsThePager_data() { TPageQueryFailureServer::AddRows(); }
+    void failedPageKeepsThePager() {
+        QFETCH(int, failure);
+        TPageQueryFailureServer local;
+        local.Server().AnswerTransport(kPath, {{"dataList", Rows(3)}, {"RecordAmount", 45}});
+        LumoServerEndpoints::SetTestPorts(local.Server().Port(), 0);
+        const auto back = qScopeGuard([this] { LumoServerEndpoints::SetTestPorts(FServer->Port(), 0); });
+        auto frame = NewFrame();
+        CheckFailedPageKeepsThePager(
+            frame.get(), frame->PageFrame(), [&] { return frame->mtApplyData()->RecordCount(); }, local, failure,
+            kPath);
+        QCOMPARE(FService->ProgressDepth(), 0);
+        FHost->hide();
     }
 
     // A failed export ends the busy indicator and raises; it reports no completion.
