@@ -314,7 +314,7 @@ void TAboutForm::ShowSysInfo() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString text = AboutSysInfo::SystemInfoText();
     QApplication::restoreOverrideCursor();
-    RunMessageBox(text, QStringLiteral("系统信息"), MB_ICONINFORMATION | MB_OK);
+    RunOwnTextMessageBox(text, QStringLiteral("系统信息"), MB_ICONINFORMATION | MB_OK);
 }
 
 void TAboutForm::ShowBuildTime() {

@@ -93,11 +93,15 @@ int EscapeAnswer(const QList<int>& buttons) {
     return buttons.size() == 1 ? buttons.first() : IDCANCEL;
 }
 
+// Whether the box's texts may come from outside (a server's message) or are the client's own.
+enum TBoxText { btOutside, btOwn };
+
 int ShowBox(TLumoPromptKind kind, const QString& wholeMessage, const QString& wholeCaption, const QList<int>& buttons,
-            QMessageBox::Icon icon) {
-    // Messages often carry a server's text: the box shows a bounded part of it.
-    const QString message = LumoShownMessage(wholeMessage);
-    const QString caption = LumoShownLabel(wholeCaption);
+            QMessageBox::Icon icon, TBoxText text = btOutside) {
+    // Messages often carry a server's text: the box shows a bounded part of it. A text the client
+    // composes itself is shown whole.
+    const QString message = text == btOwn ? wholeMessage : LumoShownMessage(wholeMessage);
+    const QString caption = text == btOwn ? wholeCaption : LumoShownLabel(wholeCaption);
     QMessageBox box(icon, caption, message, QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
@@ -169,6 +173,10 @@ int RunTaskDialog(const QString& message, const QString& caption, int iconId, in
 
 int RunMessageBox(const QString& message, const QString& caption, int flags) {
     return ShowBox(pkMessageBox, message, caption, MessageBoxButtons(flags), MessageBoxIcon(flags));
+}
+
+int RunOwnTextMessageBox(const QString& message, const QString& caption, int flags) {
+    return ShowBox(pkMessageBox, message, caption, MessageBoxButtons(flags), MessageBoxIcon(flags), btOwn);
 }
 
 int RunMessageBox(const QString& message, const QString& caption, const QList<int>& buttons, QMessageBox::Icon icon) {

@@ -56,6 +56,9 @@ void SetTaskDialogAvailable(bool value);
 int RunTaskDialog(const QString& message, const QString& caption, int iconId, int commonButtons);
 // A standard message box with MB_* flags; answers the id of the pressed button.
 int RunMessageBox(const QString& message, const QString& caption, int flags);
+// The same for a text the client composes itself, with nothing from a server in it: shown whole,
+// without the bounds a box puts on texts from outside (LumoShownText.h).
+int RunOwnTextMessageBox(const QString& message, const QString& caption, int flags);
 // A standard message box with the given buttons and icon (used by the fallbacks).
 int RunMessageBox(const QString& message, const QString& caption, const QList<int>& buttons, QMessageBox::Icon icon);
 QMessageBox::Icon TaskIcon(int iconId);

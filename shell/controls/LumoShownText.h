@@ -10,6 +10,8 @@ class QWidget;
 // characters keep the window from answering for minutes and push the box's buttons off the screen.
 // Boxes, labels and captions therefore show a bounded part of such a text; whatever is cut off
 // goes to the event log whole, so nothing is lost to whoever looks into a failure.
+// The bounds are for such texts only: a text the client composes itself (the About box's system
+// information) is shown whole (RunOwnTextMessageBox, LumoPrompt.h).
 
 // What a message box shows at most (its buttons stay on the screen, also with a narrow box full
 // of Chinese text), and what a one-line label or a caption shows at most.

@@ -236,6 +236,10 @@ private slots:
         QCOMPARE(prompts.Prompts().at(0).Caption, QStringLiteral("系统信息"));
         QVERIFY(prompts.Prompts().at(0).Message.contains(QStringLiteral("内存信息：")));
         QVERIFY(!prompts.Prompts().at(0).Message.contains(QStringLiteral("模块信息：")));
+        // All of it: the text the client composes is not cut like a server's.
+        QCOMPARE(prompts.Prompts().at(0).Message.count(QLatin1Char('\n')),
+                 AboutSysInfo::SystemInfoText().count(QLatin1Char('\n')));
+        QVERIFY(prompts.Prompts().at(0).Message.contains(QStringLiteral("\n  交换文件可用：")));
     }
 
     // This machine has no printer (no print server runs for the tests).
