@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <memory>
 
 using namespace LumoModuleWidgets;
@@ -140,7 +141,16 @@ void TUserSelectFrame::DoDestroy() {
     FPageFrame = nullptr;
 }
 
-void TUserSelectFrame::InitUI() { QueryPage(1); }
+void TUserSelectFrame::InitUI() {
+    // A first query that fails must not take the picker away before the user has seen it: the
+    // failure is reported once the set-up's busy indicator is off, and the picker stays open with
+    // an empty list for another search.
+    try {
+        QueryPage(1);
+    } catch (...) {
+        TBaseFrame::RunAfterUpdates([error = std::current_exception()] { std::rethrow_exception(error); });
+    }
+}
 
 QString TUserSelectFrame::CurrentCondition() const {
     return BuildCondition(FedtDomainName->text(), FedtDepartment->text(), FedtUser->text(), FedtPhone->text());

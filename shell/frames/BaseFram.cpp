@@ -1,11 +1,30 @@
 #include "shell/frames/BaseFram.h"
 
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFormService.h"
 #include "shell/frames/LumoFormStyle.h"
 
+#include <deque>
+
 namespace {
 const QString BaseFrameHashCode = QStringLiteral("{60DA292C-376B-4F23-8519-D2BFEEED1950}");
+
+// The UpdateUI calls in progress, over all frames, and the steps that wait for them to end.
+int GUpdateDepth = 0;
+std::deque<std::function<void()>>& AfterUpdates() {
+    static std::deque<std::function<void()>> steps;
+    return steps;
 }
+
+void RunAfterUpdatesNow() noexcept {
+    // Taken one at a time: a step may show a box whose loop runs another frame's update.
+    while (GUpdateDepth == 0 && !AfterUpdates().empty()) {
+        std::function<void()> step = std::move(AfterUpdates().front());
+        AfterUpdates().pop_front();
+        LumoGuarded(step);
+    }
+}
+} // namespace
 
 QString TBaseFrameClass::ClassName() const {
     return FMetaObject ? QString::fromLatin1(FMetaObject->className()) : QString();
@@ -64,11 +83,23 @@ void TBaseFrame::UpdateHostedUI() {
 void TBaseFrame::UpdateUI() {
     ILumoFormService* service = GetFormService();
     service->BeginProgress(QStringLiteral("正在查询"));
+    ++GUpdateDepth;
     try {
         UpdateHostedUI();
     } catch (...) {
+        --GUpdateDepth;
         service->EndProgress();
+        RunAfterUpdatesNow();
         throw;
     }
+    --GUpdateDepth;
     service->EndProgress();
+    RunAfterUpdatesNow();
+}
+
+void TBaseFrame::RunAfterUpdates(std::function<void()> AStep) {
+    if (!AStep)
+        return;
+    AfterUpdates().push_back(std::move(AStep));
+    RunAfterUpdatesNow();
 }

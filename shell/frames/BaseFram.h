@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QString>
 
+#include <functional>
+
 #include <type_traits>
 
 class TBaseFrame;
@@ -88,6 +90,10 @@ public:
     // The same steps without a busy indicator of their own, for a frame hosted inside another
     // frame whose UpdateUI already shows one (the module tab wrapper runs its inner frame so).
     void UpdateHostedUI();
+    // Runs AStep once no frame's UpdateUI is in progress (at once when none is). A set-up that
+    // fails tells the user through it, so that the box comes after the busy indicator is off;
+    // what leaves the step goes to the boundary handler.
+    static void RunAfterUpdates(std::function<void()> AStep);
 
 protected:
     // The context is stored before anything else, so the steps can read it.

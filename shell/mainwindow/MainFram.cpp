@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 // The role of a navigation item that holds its registry item.
 constexpr int ItemRole = Qt::UserRole + 1;
@@ -34,6 +36,17 @@ constexpr int ItemRole = Qt::UserRole + 1;
 TLumoImageList* ModuleImages() { return TIconForm::Instance()->ModuleImageList(); }
 
 QIcon PageIcon(int index) { return TIconForm::Instance()->PageImageList()->Icon(index); }
+
+// The application-wide handler's box for the failure, once no set-up's busy indicator is on.
+void ReportAfterUpdates(std::exception_ptr AError) {
+    TBaseFrame::RunAfterUpdates([AError] {
+        try {
+            std::rethrow_exception(AError);
+        } catch (const std::exception& e) {
+            HandleApplicationException(e);
+        }
+    });
+}
 
 } // namespace
 
@@ -241,8 +254,8 @@ bool TMainFrame::UpdateBadgeFromServer() {
         if (count > 0)
             ShowBadge(count);
         return true;
-    } catch (const std::exception& e) {
-        HandleApplicationException(e);
+    } catch (const std::exception&) {
+        ReportAfterUpdates(std::current_exception());
         return false;
     }
 }
@@ -318,16 +331,17 @@ void TMainFrame::EnterDetailFrame(const TBaseFrameClass& frameClass, const QStri
 
 bool TMainFrame::LoadDetailFrame(TModuleFrame* frame) {
     // A stored form is loaded before its tab exists: one that cannot be loaded opens no blank tab.
+    // Its box waits for the busy indicator of the main frame's set-up, which opens a session link.
     try {
         frame->UpdateUI();
-    } catch (const std::exception& e) {
-        HandleApplicationException(e);
+    } catch (const std::exception&) {
+        ReportAfterUpdates(std::current_exception());
         return false;
     }
     const QString failure = frame->Frame() ? frame->Frame()->property(LoadFailureProperty).toString() : QString();
     if (failure.isEmpty())
         return true;
-    LumoPromptUtils::ShowInfo(failure);
+    TBaseFrame::RunAfterUpdates([failure] { LumoPromptUtils::ShowInfo(failure); });
     return false;
 }
 

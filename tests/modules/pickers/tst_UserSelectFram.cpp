@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 
 using nlohmann::ordered_json;
@@ -196,6 +197,57 @@ private slots:
         QVERIFY(!reached.first().isEmpty());
         QCOMPARE(rowsAfterFailure, 0);
         QVERIFY(openAfterFailure);
+        QVERIFY(chosen);
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users[0].UserId, 7);
+    }
+
+    // A first query the server fails reaches the application-wide handler once the busy indicator
+    // is off; the picker stays open with an empty list, and a search then fills it.
+    void failedFirstQueryLeavesThePickerOpenAndEmpty_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("299 error object") << 299;
+        QTest::newRow("500") << 500;
+    }
+    void failedFirstQueryLeavesThePickerOpenAndEmpty() {
+        QFETCH(int, status);
+        std::atomic<bool> failing = true;
+        FServer->SetHandler([&failing, status](const TRecordedRequest&) {
+            if (failing)
+                return TScriptedReply::Raw(status, R"({"code":"1001","message":"查询失败"})");
+            return TScriptedReply::Transport({{"UserDataSet", UserRows(7, 2).toStdString()}, {"RecordCount", 2}});
+        });
+        // What reached the handler, and how deep the busy indicator was when it did.
+        static QList<int> busyDepths;
+        static TLumoLocalFormService* service = nullptr;
+        busyDepths.clear();
+        service = FService.get();
+        const TLumoBoundaryHandler previous =
+            SetLumoBoundaryHandler([](const std::exception&) { busyDepths << service->ProgressDepth(); });
+        QList<TLumoUserInfo> users;
+        QList<int> reachedBeforeTheLoop;
+        int rowsAfterFailure = -1;
+        bool open = false;
+        const bool chosen = RunPicker({}, users, [&](TUserSelectFrame* frame) {
+            reachedBeforeTheLoop = busyDepths;
+            rowsAfterFailure = frame->mtUser()->RecordCount();
+            for (QWidget* w = frame->parentWidget(); w; w = w->parentWidget())
+                if (auto* overlay = qobject_cast<TModalFrame*>(w))
+                    open = overlay->ModalResult() == mrNone;
+            QVERIFY(!frame->acOk()->isEnabled());
+            failing = false;
+            auto* search = frame->findChild<QToolButton*>(QStringLiteral("btnSearch"));
+            QVERIFY(search);
+            QTest::mouseClick(search, Qt::LeftButton);
+            QCOMPARE(frame->mtUser()->RecordCount(), 2);
+            frame->acOk()->trigger();
+        });
+        SetLumoBoundaryHandler(previous);
+        FServer->SetHandler(PagedUsers);
+        QCOMPARE(reachedBeforeTheLoop, QList<int>{0});
+        QCOMPARE(busyDepths, QList<int>{0});
+        QCOMPARE(rowsAfterFailure, 0);
+        QVERIFY(open);
         QVERIFY(chosen);
         QCOMPARE(users.size(), 1);
         QCOMPARE(users[0].UserId, 7);

@@ -14,6 +14,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/ModalFram.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
+#include "shell/mainwindow/LumoProgressNotifier.h"
 #include "shell/mainwindow/LumoWebPage.h"
 #include "shell/mainwindow/MainFrm.h"
 #include "shell/mainwindow/ModuleFram.h"
@@ -749,6 +750,45 @@ private slots:
         QVERIFY(FForm->MainFrame()->ipNavBar()->count() > 0);
         QVERIFY(FForm->lblUserInfo()->text().startsWith(QStringLiteral("您好，")));
         QVERIFY(FForm->lblUserInfo()->text() != QStringLiteral("您好，欢迎您使用 Lumo 系统"));
+    }
+
+    // The box of a set-up step that failed comes once the busy indicator "正在查询" is off: for the
+    // count the server refuses, and for a session link's form that cannot be loaded (the server
+    // does not hand it out, or answers with an error).
+    void setUpFailuresShowWithTheBusyIndicatorOff_data() {
+        QTest::addColumn<int>("applyType");
+        QTest::addColumn<bool>("countFails");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("approval count") << int(atHandleApply) << true << QStringLiteral("待审批数量查询失败");
+        QTest::newRow("form not handed out") << int(atLostApply) << false << QStringLiteral("表单加载失败");
+        QTest::newRow("form load error") << int(atProductApply) << false << QStringLiteral("表单不存在");
+    }
+    void setUpFailuresShowWithTheBusyIndicatorOff() {
+        QFETCH(int, applyType);
+        QFETCH(bool, countFails);
+        QFETCH(QString, message);
+        RegisterApplyFrame<TUnloadableProbeFrame>(atLostApply);
+        RegisterApplyFrame<TFailingProbeFrame>(atProductApply);
+        TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("mail-7"));
+        json linked = User();
+        linked.update({{"ApplyType", applyType}, {"ApplyId", "F-1"}, {"ApplyMode", 2}});
+        FApi->AnswerTransport("/api/v1/user/loginbysession", linked);
+        if (countFails)
+            FApi->Answer("/api/v1/apply/loadunapproval", ServerError("待审批数量查询失败"));
+        QStringList messages;
+        QList<bool> busy;
+        const TLumoPromptHandler previous = SetPromptHandler([&](TLumoPrompt& prompt) {
+            messages << prompt.Message;
+            busy << (FForm && FForm->ProgressNotifier()->IsActive());
+            return IDOK;
+        });
+        ShowForm();
+        SetPromptHandler(previous);
+        QVERIFY(FForm->MainFrame());
+        QCOMPARE(messages, QStringList{message});
+        QCOMPARE(busy, QList<bool>{false});
+        QVERIFY(FForm->MainFrame()->Frames().empty());
+        QCOMPARE(FForm->MainFrame()->advPageList()->count(), 1);
     }
 
     void navigationFollowsTheRightsMask_data() {
