@@ -3,6 +3,7 @@
 #include "shell/controls/LumoImageList.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,25 +19,67 @@ QString TLumoBadgeImage::BadgeText(int count) { return count < 100 ? QString::nu
 namespace {
 // The size the badge's box was made for: 30 x 14 at (32, 2) on 64 px icons.
 constexpr int kFullSizeIcon = 62;
+// Room between the count and the rounded ends of its box.
+constexpr int kTextPadding = 3;
+// The smallest font a count is written in.
+constexpr int kSmallestFontPixels = 6;
 
 bool IsSmallIcon(const QSize& imageSize) { return imageSize.width() < kFullSizeIcon; }
+
+// Pixel sizes, so that the box measured here is the one painted on any bitmap: 8 pt at the 96 dpi
+// the full-size box was made for, and on small icons a font of their scale.
+int FontPixels(const QSize& imageSize) {
+    return IsSmallIcon(imageSize) ? std::max(kSmallestFontPixels, imageSize.height() * 9 / 32) : 11;
+}
+
+QFont FontOfPixels(int pixels) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// The box's height on a small icon: its share of the icon, at least one line of the font.
+int SmallBoxHeight(const QSize& imageSize) {
+    const int line = int(std::ceil(QFontMetricsF(FontOfPixels(FontPixels(imageSize))).height()));
+    return std::clamp(std::max(imageSize.height() * 11 / 32, line), 1, std::max(1, imageSize.height()));
+}
+
+int TextWidth(const QFont& font, const QString& text) {
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 2 * kTextPadding;
+}
 } // namespace
 
-QRect TLumoBadgeImage::BadgeRect(const QSize& imageSize) {
-    if (!IsSmallIcon(imageSize))
-        return QRect(32, 2, 30, 14);
-    // On a small icon a box of that size would hide the top of the picture: the box takes the
-    // top-right corner only, and the picture moves aside (PictureRect).
-    const int width = std::max(1, imageSize.width() / 2);
-    const int height = std::max(1, imageSize.height() * 11 / 32);
+QFont TLumoBadgeImage::BadgeFont(const QSize& imageSize, const QString& text) {
+    int pixels = FontPixels(imageSize);
+    QFont font = FontOfPixels(pixels);
+    // A count wider than the icon is written smaller rather than cut.
+    while (pixels > kSmallestFontPixels && TextWidth(font, text) > imageSize.width())
+        font = FontOfPixels(--pixels);
+    return font;
+}
+
+QRect TLumoBadgeImage::BadgeRect(const QSize& imageSize, const QString& text) {
+    const int textWidth = TextWidth(BadgeFont(imageSize, text), text);
+    if (!IsSmallIcon(imageSize)) {
+        // The box ends where it was made to end; a count wider than it takes room to the left.
+        const int width = std::min(kFullSizeIcon, std::max(30, textWidth));
+        return QRect(kFullSizeIcon - width, 2, width, 14);
+    }
+    // On a small icon the box takes the top-right corner, as wide as its count needs, and the
+    // picture moves below it (PictureRect).
+    const int height = SmallBoxHeight(imageSize);
+    const int width = std::min(imageSize.width(), std::max({imageSize.width() / 2, height, textWidth}));
     return QRect(imageSize.width() - width, 0, width, height);
 }
 
 QRect TLumoBadgeImage::PictureRect(const QSize& imageSize) {
     if (!IsSmallIcon(imageSize))
         return QRect(QPoint(0, 0), imageSize);
-    // Drawn smaller in the bottom-left corner, the whole picture stays in sight beside the box.
-    const QSize size = imageSize * 11 / 16;
+    // Drawn smaller in the bottom-left corner, below the box, the whole picture stays in sight.
+    QSize size = imageSize * 11 / 16;
+    const int room = std::max(1, imageSize.height() - SmallBoxHeight(imageSize));
+    if (size.height() > room)
+        size = size.scaled(imageSize.width(), room, Qt::KeepAspectRatio);
     return QRect(QPoint(0, imageSize.height() - size.height()), size);
 }
 
@@ -57,7 +100,8 @@ void TLumoBadgeImage::ReplaceBadge(int imageIndex, int count) {
     p.drawPixmap(PictureRect(bitmap.size()), plain);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = BadgeRect(bitmap.size());
+    const QString text = BadgeText(count);
+    const QRectF box = BadgeRect(bitmap.size(), text);
     const qreal r = std::min(std::round(16 / 2.5), std::min(box.width(), box.height()) / 2);
     QPainterPath path;
     path.arcMoveTo(box.left(), box.top(), 2 * r, 2 * r, 180);
@@ -67,14 +111,9 @@ void TLumoBadgeImage::ReplaceBadge(int imageIndex, int count) {
     path.arcTo(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r, 270, -90);
     path.closeSubpath();
     p.fillPath(path, QColor(255, 0, 0));
-    QFont font(QStringLiteral("Tahoma"));
-    if (IsSmallIcon(bitmap.size()))
-        font.setPixelSize(std::max(6, int(box.height()) - 2));
-    else
-        font.setPointSize(8);
-    p.setFont(font);
+    p.setFont(BadgeFont(bitmap.size(), text));
     p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, BadgeText(count));
+    p.drawText(box, Qt::AlignCenter, text);
     p.end();
     FImageList->Replace(imageIndex, QPixmap::fromImage(bitmap));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -24,8 +25,11 @@ public:
 
     // "7", "99", ">99" from 100 on.
     static QString BadgeText(int count);
-    // Where the badge goes on a picture of that size: the top-right corner.
-    static QRect BadgeRect(const QSize& imageSize);
+    // The font the count is written in on a picture of that size.
+    static QFont BadgeFont(const QSize& imageSize, const QString& text);
+    // Where the badge with that text goes on a picture of that size: the top-right corner, wide
+    // enough for the text in BadgeFont.
+    static QRect BadgeRect(const QSize& imageSize, const QString& text);
     // Where the plain picture is drawn under the badge: the whole icon, or on icons smaller than
     // the badge was made for, a smaller copy beside the badge's box.
     static QRect PictureRect(const QSize& imageSize);

@@ -5,6 +5,7 @@
 #include "shell/mainwindow/LumoBadgeUtils.h"
 #include "shell/mainwindow/LumoImageUtils.h"
 #include "shell/mainwindow/LumoShadowBox.h"
+#include "tests/shell/mainwindow/BadgeCheck.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -139,6 +140,31 @@ private slots:
         QCOMPARE(list.Image(1).toImage().convertToFormat(plain.format()), plain);
         QCOMPARE(list.Count(), 2);
         QVERIFY(changed.count() >= 4);
+    }
+
+    // Every count shows whole in its box, on every icon size: the 32 px module icons of the start
+    // view and the navigation bar, the full-size icons the box was made for, and the sizes between.
+    void badgeShowsItsCountWhole_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("count");
+        for (int side : {16, 24, 32, 48, 64})
+            for (int count : {7, 99, 100, 4321})
+                QTest::addRow("%d px, %d", side, count) << side << count;
+    }
+    void badgeShowsItsCountWhole() {
+        QFETCH(int, side);
+        QFETCH(int, count);
+        TLumoImageList list(QSize(side, side));
+        list.Add(QPixmap::fromImage(Solid(side, side, QColor(40, 90, 200))));
+        TLumoBadgeImage badge(&list);
+        badge.ReplaceBadge(0, count);
+        const QImage badged = list.Image(0).toImage();
+        const QString problem = BadgeCheck::BadgeProblem(badged, count);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QRect box = TLumoBadgeImage::BadgeRect(badged.size(), TLumoBadgeImage::BadgeText(count));
+        QVERIFY(badged.rect().contains(box));
+        // Beside the box the picture is still there.
+        QVERIFY(!TLumoBadgeImage::PictureRect(badged.size()).isEmpty());
     }
 
     // On the 32 px module icons the badge sits in the corner beside the whole picture: the white

@@ -19,6 +19,7 @@
 #include "shell/mainwindow/MainFrm.h"
 #include "shell/mainwindow/ModuleFram.h"
 #include "shell/mainwindow/UIControls.h"
+#include "tests/shell/mainwindow/BadgeCheck.h"
 #include "tests/shell/mainwindow/ShellTestFrames.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QSet>
 #include <QTabBar>
@@ -949,6 +951,33 @@ private slots:
         const int images = TIconForm::Instance()->ModuleImageList()->Count();
         delete FForm.data();
         QCOMPARE(TIconForm::Instance()->ModuleImageList()->Count(), images);
+    }
+
+    // ">99" on the in-box icon shows whole where a person sees it at 32 px: in the navigation bar
+    // and, on the screen, in the start view.
+    void inBoxBadgeShowsItsCountWhole() {
+        SignIn();
+        TMainFrame* frame = FForm->MainFrame();
+        GetFormService()->NotifyEvent(nullptr, LumoEventUnApprovalCount, 120);
+        auto* panel = qobject_cast<QListWidget*>(frame->ipNavBar()->widget(0));
+        QVERIFY(panel);
+        const QList<QListWidgetItem*> items = panel->findItems(QStringLiteral("收件箱"), Qt::MatchExactly);
+        QCOMPARE(items.size(), qsizetype(1));
+        QCOMPARE(panel->iconSize(), QSize(32, 32));
+        const QString inBar = BadgeCheck::BadgeProblem(items.first()->icon().pixmap(panel->iconSize()).toImage(), 120);
+        QVERIFY2(inBar.isEmpty(), qPrintable(inBar));
+        TUIDesigner* view = frame->advMainView();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm));
+        QTRY_VERIFY(view->isVisible());
+        const TUIButton* button = nullptr;
+        for (int i = 0; i < view->Pages().Item(0)->Buttons().Count(); ++i)
+            if (view->Pages().Item(0)->Buttons().Item(i)->Caption() == QStringLiteral("收件箱"))
+                button = view->Pages().Item(0)->Buttons().Item(i);
+        QVERIFY(button);
+        QCOMPARE(button->PictureRect().size(), QSize(32, 32));
+        const QImage screen = view->grab().toImage();
+        const QString onStart = BadgeCheck::BadgeProblem(screen.copy(button->PictureRect()), 120);
+        QVERIFY2(onStart.isEmpty(), qPrintable(onStart));
     }
 
     void showingTheFormAgainDoesNotSignInTwice() {
