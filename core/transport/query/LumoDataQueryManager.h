@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the server reports after a batch change of cards: the overall flag and one flag per
 // kind of change (True where the reply leaves the flag out).
 struct TLumoBatchChangeCardInfoResult {
@@ -108,5 +110,8 @@ public:
                          platform::TMemTableEh& ADataSet, int& ARecordCount);
     void GetWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId, TLumoWorkFlowType AWorkFlowType,
                            platform::TMemTableEh& ADataSet, QString& ANextApprovalNames, int& ANextApprovalNum);
-    void PostNetSpeed(const QList<TLumoNetSpeedInfo>& ANetSpeeds);
+    // AAccessToken: the token a caller off the UI thread copied from the session there (none: the
+    // session's, read now).
+    void PostNetSpeed(const QList<TLumoNetSpeedInfo>& ANetSpeeds,
+                      const std::optional<QString>& AAccessToken = std::nullopt);
 };
