@@ -37,17 +37,6 @@ bool IsHexDigit(QChar c) {
            (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
 }
 
-// "_xHHHH_" at i: how a sheet writes a character XML cannot hold.
-bool IsEscapeAt(const QString& AText, qsizetype i) {
-    if (i + 6 >= AText.size() || AText[i] != QLatin1Char('_') || AText[i + 1] != QLatin1Char('x') ||
-        AText[i + 6] != QLatin1Char('_'))
-        return false;
-    for (qsizetype k = i + 2; k < i + 6; ++k)
-        if (!IsHexDigit(AText[k]))
-            return false;
-    return true;
-}
-
 // A character that XML text cannot carry as it stands: NUL would end the C string the library
 // takes, the other controls are not XML characters, a CR would be read back as a LF, and a
 // surrogate without its other half has no UTF-8 form at all.
@@ -58,6 +47,19 @@ bool NeedsEscape(const QString& AText, qsizetype i) {
     if (QChar::isLowSurrogate(u))
         return i == 0 || !AText[i - 1].isHighSurrogate();
     return (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+}
+
+// "_xHHHH" at i with what is written next beginning with "_": a "_" of the text or the escape of
+// a character (NeedsEscape). A reader would take the seven characters for an escape, so such a
+// "_" is itself written as "_x005F_".
+bool IsEscapeAt(const QString& AText, qsizetype i) {
+    if (i + 6 >= AText.size() || AText[i] != QLatin1Char('_') || AText[i + 1] != QLatin1Char('x') ||
+        (AText[i + 6] != QLatin1Char('_') && !NeedsEscape(AText, i + 6)))
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k)
+        if (!IsHexDigit(AText[k]))
+            return false;
+    return true;
 }
 
 // The cell text as the library must be given it to read back as written: such characters as

@@ -1,5 +1,7 @@
 #include "core/util/OrvidSysUtils.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstring>
 
@@ -39,13 +41,27 @@ int LastErrorCode() {
 #endif
 }
 
-template <typename Write> void WriteOrRaise(Write AWrite) {
+// A store file too large to be read refuses every write without an error of the system's own: the
+// last one left over would name something unrelated ("File exists"), so the file is named instead.
+[[noreturn]] void RaiseOversizedStore(TRegRootKey ARootKey, qint64 ASize) {
+#ifdef _WIN32
+    const int code = ERROR_FILE_TOO_LARGE;
+#else
+    const int code = EFBIG;
+#endif
+    const QString file = QDir::toNativeSeparators(platform::registry::StoreFile(ARootKey));
+    throw EOSError(code, QStringLiteral("设置无法保存：设置文件“%1”过大（%2 字节）").arg(file).arg(ASize));
+}
+
+template <typename Write> void WriteOrRaise(TRegRootKey ARootKey, Write AWrite) {
 #ifdef _WIN32
     SetLastError(0);
 #else
     errno = 0;
 #endif
     if (!AWrite()) {
+        if (const auto size = platform::registry::OversizedStoreFile(ARootKey))
+            RaiseOversizedStore(ARootKey, *size);
         RaiseLastOSError(LastErrorCode());
     }
 }
@@ -87,15 +103,15 @@ QString ReadRegString(const QString& AKeyPath, const QString& AValueName, const 
 }
 
 void WriteRegDWord(const QString& AKeyPath, const QString& AValueName, quint32 AValue, TRegRootKey ARootKey) {
-    WriteOrRaise([&] { return platform::registry::WriteDWord(ARootKey, AKeyPath, AValueName, AValue); });
+    WriteOrRaise(ARootKey, [&] { return platform::registry::WriteDWord(ARootKey, AKeyPath, AValueName, AValue); });
 }
 
 void WriteRegString(const QString& AKeyPath, const QString& AValueName, const QString& AValue, TRegRootKey ARootKey) {
-    WriteOrRaise([&] { return platform::registry::WriteString(ARootKey, AKeyPath, AValueName, AValue); });
+    WriteOrRaise(ARootKey, [&] { return platform::registry::WriteString(ARootKey, AKeyPath, AValueName, AValue); });
 }
 
 void WriteRegValues(const QString& AKeyPath, const QList<platform::registry::TValue>& AValues, TRegRootKey ARootKey) {
-    WriteOrRaise([&] { return platform::registry::WriteValues(ARootKey, AKeyPath, AValues); });
+    WriteOrRaise(ARootKey, [&] { return platform::registry::WriteValues(ARootKey, AKeyPath, AValues); });
 }
 
 void CreateInheritableSecurityAttributes(TSecurityAttributes& ASA) {

@@ -120,8 +120,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Called from Qt's event dispatch: nothing raised here may unwind through it.
         if (event->type() == QEvent::MouseButtonRelease)
-            FOnClick();
+            LumoGuarded(FOnClick);
         return QObject::eventFilter(watched, event);
     }
 

@@ -366,8 +366,11 @@ bool TCardSelectByOwnerFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < 3; ++i) {
             if (watched == FRanges[i].Edit) {
-                DateRangeFrame()->Popup(FRanges[i].Edit, [this, i](QObject*, TDateTime begin, TDateTime end) {
-                    SetDateRange(TRangeEdit(i), begin, end);
+                // Called from Qt's event dispatch: nothing raised here may unwind through it.
+                LumoGuarded([this, i] {
+                    DateRangeFrame()->Popup(FRanges[i].Edit, [this, i](QObject*, TDateTime begin, TDateTime end) {
+                        SetDateRange(TRangeEdit(i), begin, end);
+                    });
                 });
                 return true;
             }

@@ -289,4 +289,16 @@ QString StoreFile(RootKey root) {
     return UseFiles() ? FileOf(root) : QString();
 }
 
+std::optional<qint64> OversizedStoreFile(RootKey root) {
+    QMutexLocker guard(&StoreLock());
+    if (!UseFiles()) {
+        return std::nullopt;
+    }
+    const QFileInfo file(FileOf(root));
+    if (!file.isFile() || file.size() <= detail::RegistryFile::kMaxFileBytes) {
+        return std::nullopt;
+    }
+    return file.size();
+}
+
 } // namespace platform::registry

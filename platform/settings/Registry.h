@@ -53,5 +53,9 @@ void SetStoreFolders(const QString& currentUserFolder, const QString& localMachi
 
 // The INI file that backs a store (empty where the native registry is used).
 QString StoreFile(RootKey root);
+// The size in bytes of the store's file when it is larger than a settings file may be: such a
+// file is never read, so every write into that store fails. Nothing for a store of usable size
+// (and for the native registry).
+std::optional<qint64> OversizedStoreFile(RootKey root);
 
 } // namespace platform::registry

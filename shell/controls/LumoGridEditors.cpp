@@ -8,15 +8,52 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionButton>
+#include <QWheelEvent>
 
 namespace {
+
 constexpr int kButtonWidth = 18;
-}
+
+// The list of a drop-down cell. QComboBox reports every step of the arrow keys, the wheel and
+// typed letters (keys or an input method's text) as "activated", as it does an item chosen in the
+// opened list; only the latter is a choice, so a keyboard user can walk to an item and store it
+// with Enter or by leaving the cell.
+class TDropDownCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    // Inside a step of the closed list (a key, the wheel, an input method's text), not a choice in
+    // the opened one.
+    bool Stepping() const { return FStepping; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        Step([&] { QComboBox::keyPressEvent(event); });
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        Step([&] { QComboBox::wheelEvent(event); });
+    }
+    // Text an input method commits searches the items as typed letters do.
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        Step([&] { QComboBox::inputMethodEvent(event); });
+    }
+
+private:
+    template <class TStep> void Step(TStep AStep) {
+        const bool outer = FStepping;
+        FStepping = true;
+        AStep();
+        FStepping = outer;
+    }
+    bool FStepping = false;
+};
+
+} // namespace
 
 TLumoGridEditorDelegate::TLumoGridEditorDelegate(TLumoDBGrid* AGrid) : TLumoGridDelegate(AGrid), FGrid(AGrid) {
     AGrid->installEventFilter(this);
@@ -57,10 +94,15 @@ bool TLumoGridEditorDelegate::RunButton(const QModelIndex& AIndex) const {
     const TLumoCellEditor* editor = OfferedButton(AIndex);
     if (!editor)
         return false;
-    // The picker takes over the keyboard and reads the row: a value still open in a cell goes in
-    // first, and no editor is left open under the picker or after it.
-    LumoGridEditors::CommitOpenEditors(FGrid);
-    editor->Click(AIndex.row());
+    // Reached from the view's mouse and key handling as well as from the double-click: a failure
+    // of the picker (a server that refuses its query) goes to the application's handler here and
+    // never unwinds through Qt's event functions.
+    LumoGuarded([&] {
+        // The picker takes over the keyboard and reads the row: a value still open in a cell goes
+        // in first, and no editor is left open under the picker or after it.
+        LumoGridEditors::CommitOpenEditors(FGrid);
+        editor->Click(AIndex.row());
+    });
     return true;
 }
 
@@ -133,13 +175,16 @@ QWidget* TLumoGridEditorDelegate::createEditor(QWidget* parent, const QStyleOpti
         return edit;
     }
     case TLumoCellEditor::cePickList: {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new TDropDownCombo(parent);
         for (const auto& [name, ordinal] : editor->Items)
             combo->addItem(name, ordinal);
         if (editor->AlwaysShowButton) {
-            // The item clicked in the list is the choice: stored and the cell closed at once.
+            // The item clicked (or entered) in the opened list is the choice: stored and the cell
+            // closed at once. A step of the closed list only moves; Enter or leaving stores it.
             auto* self = const_cast<TLumoGridEditorDelegate*>(this);
             LumoConnect(combo, &QComboBox::activated, self, [self, combo] {
+                if (combo->Stepping())
+                    return;
                 emit self->commitData(combo);
                 emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
             });

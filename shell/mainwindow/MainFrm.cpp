@@ -213,19 +213,22 @@ TMainForm::~TMainForm() {
 }
 
 // On the probe timer's worker thread; the timer keeps an exception from leaving it. The session is
-// the UI thread's: the worker takes the signed-in user from what the UI thread copied for it.
+// the UI thread's: the worker takes the signed-in user and the access token its post carries from
+// what the UI thread copied for it.
 void TMainForm::TestNetworkSpeedTimerTimer() {
     QString domainName;
     int userId = 0;
+    QString accessToken;
     {
         std::lock_guard guard(FProbeUserLock);
         domainName = FProbeDomainName;
         userId = FProbeUserId;
+        accessToken = FProbeAccessToken;
     }
     const QList<TLumoNetSpeedInfo> speeds = LumoMeasureNetSpeeds(domainName, userId);
     if (speeds.isEmpty())
         return;
-    FDataManager->PostNetSpeed(speeds);
+    FDataManager->PostNetSpeed(speeds, accessToken);
     FTestNetworkSpeedTimer->SetEnabled(false);
 }
 
@@ -234,6 +237,7 @@ void TMainForm::TakeProbeUser() {
     std::lock_guard guard(FProbeUserLock);
     FProbeDomainName = session->DomainName();
     FProbeUserId = session->UserId();
+    FProbeAccessToken = session->AccessToken();
 }
 
 void TMainForm::PostMessage(int msg, qintptr wParam) {

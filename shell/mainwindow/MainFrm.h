@@ -124,7 +124,8 @@ private:
     void ShowUserMenu();
     void tmrTimer();
     void TestNetworkSpeedTimerTimer();
-    // Copies who is signed in for the probe; on the UI thread, whenever a sign-in was taken in.
+    // Copies who is signed in, and the access token, for the probe; on the UI thread, whenever a
+    // sign-in was taken in.
     void TakeProbeUser();
     void alMainUpdate();
 
@@ -137,11 +138,12 @@ private:
     // measures the speed services and posts what it measured through FDataManager, then stops.
     std::unique_ptr<TLumoDataQueryManager> FDataManager;
     std::unique_ptr<TLumoThreadTimer> FTestNetworkSpeedTimer;
-    // The signed-in user the probe reports, copied from the session on the UI thread (the
-    // session itself is never read on the probe's worker).
+    // The signed-in user the probe reports and the token its post carries, copied from the
+    // session on the UI thread (the session itself is never read on the probe's worker).
     std::mutex FProbeUserLock;
     QString FProbeDomainName;
     int FProbeUserId = 0;
+    QString FProbeAccessToken;
     bool FIsMainModule = false;
     int FStartCount = 0;
     int FModalDepth = 0;

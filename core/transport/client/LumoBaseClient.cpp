@@ -94,9 +94,11 @@ bool TLumoBaseClient::GetRaw(const QString& APath, QByteArray& AData) {
     return reply.Status == 200;
 }
 
-void TLumoBaseClient::Post(const QString& APath, TLumoBaseRequest& ARequest, TLumoBaseData& AResponse) {
-    ARequest.SetToken(SessionToken());
-    ReadReply(Send("POST", APath, TLumoDataUtils::SaveDataObjectToJsonData(ARequest)), AResponse, true);
+void TLumoBaseClient::Post(const QString& APath, TLumoBaseRequest& ARequest, TLumoBaseData& AResponse,
+                           const std::optional<QString>& AToken) {
+    const QString token = AToken ? *AToken : SessionToken();
+    ARequest.SetToken(token);
+    ReadReply(Send("POST", APath, TLumoDataUtils::SaveDataObjectToJsonData(ARequest), token), AResponse, true);
 }
 
 void TLumoBaseClient::HandleGetError(const platform::THttpResponse& AReply) {

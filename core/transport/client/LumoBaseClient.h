@@ -2,6 +2,8 @@
 
 #include "core/transport/client/LumoRestClient.h"
 
+#include <optional>
+
 // Base of every manager of the older server API (paths beginning "data/" and "user/"). Bodies
 // are transport text sent as "application/x-www-form-urlencoded"; the access token travels in
 // the header "Access-Token" and, on a POST, in the request's Token; every error body is Base64.
@@ -25,8 +27,10 @@ protected:
     // Reply body bytes exactly as they came; True for status 200, False for any other status
     // (no exception for the status; failures below HTTP still raise).
     bool GetRaw(const QString& APath, QByteArray& AData);
-    // Copies the access token into ARequest's Token, then posts as the current client does.
-    void Post(const QString& APath, TLumoBaseRequest& ARequest, TLumoBaseData& AResponse);
+    // Copies the access token (AToken, else the session's) into ARequest's Token, then posts as
+    // the current client does, with the same token in the header.
+    void Post(const QString& APath, TLumoBaseRequest& ARequest, TLumoBaseData& AResponse,
+              const std::optional<QString>& AToken = std::nullopt);
 
     void HandleGetError(const platform::THttpResponse& AReply) override;
     void HandlePostError(const platform::THttpResponse& AReply) override;

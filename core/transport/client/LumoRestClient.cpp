@@ -39,12 +39,12 @@ platform::THttpRequest TLumoRestClient::CreateRESTClient() const {
     return request;
 }
 
-platform::THttpResponse TLumoRestClient::Send(const QByteArray& AMethod, const QString& APath,
-                                              const QByteArray& ABody) const {
+platform::THttpResponse TLumoRestClient::Send(const QByteArray& AMethod, const QString& APath, const QByteArray& ABody,
+                                              const std::optional<QString>& AToken) const {
     platform::THttpRequest request = CreateRESTClient();
     request.Method = AMethod;
     request.Url += APath;
-    request.Headers.append({FTokenHeader, SessionToken().toUtf8()});
+    request.Headers.append({FTokenHeader, (AToken ? *AToken : SessionToken()).toUtf8()});
     request.Body = ABody;
     return platform::THttpClient::Send(request);
 }

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 // What both base clients share: the three address fields, building the URL, sending one request
 // with the token header, and turning the reply into the response object or an exception.
 // Every call is independent: a fresh HTTP transfer, nothing kept between calls. Failures below
@@ -35,9 +37,11 @@ protected:
 
     // A new HTTP request for host and port with the client's content type and "Accept".
     platform::THttpRequest CreateRESTClient() const;
-    // Sends base path + APath with the token header (the session's access token, read now);
-    // returns the reply whatever its status.
-    platform::THttpResponse Send(const QByteArray& AMethod, const QString& APath, const QByteArray& ABody = {}) const;
+    // Sends base path + APath with the token header: AToken where the caller gives one (a call
+    // made off the UI thread, which never reads the session), else the session's access token
+    // read now; returns the reply whatever its status.
+    platform::THttpResponse Send(const QByteArray& AMethod, const QString& APath, const QByteArray& ABody = {},
+                                 const std::optional<QString>& AToken = std::nullopt) const;
     // Status 200 fills AResponse; 299 runs the method's error handler; any other raises
     // "Connect Failed".
     void ReadReply(const platform::THttpResponse& AReply, TLumoBaseData& AResponse, bool APost);

@@ -107,6 +107,10 @@ bool TLumoDataQueryManager::BatchChangeCardInfo(const QString& ACardIds, int ACo
     request.SetUserId(AUserId);
     request.SetBatchChangeCountry(bBatchChangeCountry);
     request.SetBatchChangeState(bBatchChangeState);
+    // A server may answer with "Result" alone: a flag it leaves out keeps this value (a reply
+    // never empties what the response holds), so only a flag sent as false is a failure.
+    response.SetUpdateCardsCountrySuccess(true);
+    response.SetUpdateCardsStateSuccess(true);
     Post(QStringLiteral("data/batchchangecardinfo"), request, response);
     if (AOutcome) {
         AOutcome->Result = response.Result();

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the server reports after a batch change of cards: the overall flag and one flag per
-// kind of change.
+// kind of change (True where the reply leaves the flag out).
 struct TLumoBatchChangeCardInfoResult {
     bool Result = false;
     bool UpdateCardsCountrySuccess = false;
@@ -40,8 +42,9 @@ public:
                           QList<TLumoDataCheckResultInfo>& ACheckResults);
     bool ChangeCardState(int ACardId, TLumoDeviceStateType ACardState, int AUserId);
     bool ChangeCardCountry(int ACardId, int ACountryId, int AUserId);
-    // True only when the server reports success for the whole request and for every kind of
-    // change asked for; AOutcome receives the three flags as the server sent them.
+    // True only when the server reports success for the whole request and reports no failure of
+    // a kind of change asked for (a reply of "Result" alone is the whole outcome); AOutcome
+    // receives the three flags as the server sent them, an absent one as True.
     bool BatchChangeCardInfo(const QString& ACardIds, int ACountryId, TLumoDeviceStateType ACardState, int AUserId,
                              bool bBatchChangeCountry, bool bBatchChangeState,
                              TLumoBatchChangeCardInfoResult* AOutcome = nullptr);
@@ -107,5 +110,8 @@ public:
                          platform::TMemTableEh& ADataSet, int& ARecordCount);
     void GetWorkFlowStatus(TLumoApplyType AApplyType, const QString& AApplyId, TLumoWorkFlowType AWorkFlowType,
                            platform::TMemTableEh& ADataSet, QString& ANextApprovalNames, int& ANextApprovalNum);
-    void PostNetSpeed(const QList<TLumoNetSpeedInfo>& ANetSpeeds);
+    // AAccessToken: the token a caller off the UI thread copied from the session there (none: the
+    // session's, read now).
+    void PostNetSpeed(const QList<TLumoNetSpeedInfo>& ANetSpeeds,
+                      const std::optional<QString>& AAccessToken = std::nullopt);
 };

@@ -141,7 +141,8 @@ void TLumoDataQueryManager::GetWorkFlowStatus(TLumoApplyType AApplyType, const Q
     ANextApprovalNum = response.NextApprovalNum();
 }
 
-void TLumoDataQueryManager::PostNetSpeed(const QList<TLumoNetSpeedInfo>& ANetSpeeds) {
+void TLumoDataQueryManager::PostNetSpeed(const QList<TLumoNetSpeedInfo>& ANetSpeeds,
+                                         const std::optional<QString>& AAccessToken) {
     TLumoPostNetSpeedRequest request;
     TLumoPostNetSpeedResponse response;
     for (const TLumoNetSpeedInfo& info : ANetSpeeds) {
@@ -153,5 +154,5 @@ void TLumoDataQueryManager::PostNetSpeed(const QList<TLumoNetSpeedInfo>& ANetSpe
         item.SetDomainName(info.DomainName);
         item.SetUserId(info.UserId);
     }
-    Post(QStringLiteral("data/net"), request, response);
+    Post(QStringLiteral("data/net"), request, response, AAccessToken);
 }

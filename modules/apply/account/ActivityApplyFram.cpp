@@ -157,8 +157,9 @@ TActivityApplyFrame::TActivityApplyFrame(QWidget* owner, TBaseFrameContext* cont
 }
 
 bool TActivityApplyFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    // Called from Qt's event dispatch: nothing raised here may unwind through it.
     if (AWatched == FedtActivityLimit && AEvent->type() == QEvent::MouseButtonRelease && FedtActivityLimit->isEnabled())
-        edtActivityLimitClick();
+        LumoGuarded([this] { edtActivityLimitClick(); });
     return TLumoAccountFormFrame::eventFilter(AWatched, AEvent);
 }
 

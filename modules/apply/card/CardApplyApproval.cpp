@@ -62,7 +62,7 @@ void TCardApplyFrame::LockEditorsForReview() {
 }
 
 void TCardApplyFrame::InitApprovalUI() {
-    if (!LoadApply())
+    if (!LoadStoredApply())
         return;
     FpnlLblApplyReason->setVisible(true);
     FpnlMemApplyReason->setVisible(true);
@@ -105,7 +105,7 @@ void TCardApplyFrame::ApplyApprovalDecision() {
 }
 
 void TCardApplyFrame::InitViewUI() {
-    if (!LoadApply())
+    if (!LoadStoredApply())
         return;
     for (QWidget* panel : {FpnlLblApplyRemark, FpnlMemApplyRemark})
         panel->setVisible(false);

@@ -364,7 +364,7 @@ void TCardApplyFrame::InitNewUI() {
 
 void TCardApplyFrame::InitEditUI() {
     FdgCardApply->setEnabled(true);
-    if (!LoadApply())
+    if (!LoadStoredApply())
         return;
     if (ApplyEditMode() == aemNew) {
         FillSequence();

@@ -213,6 +213,18 @@ private slots:
         QTest::newRow("CR LF") << QStringLiteral("a\r\nb");
         QTest::newRow("tab and line break as they stand") << QStringLiteral("a\tb\nc");
         QTest::newRow("text that looks like an escape") << QStringLiteral("_x0041_ and _x000D_");
+        // "_x" and four hex digits right before a character written as an escape: the "_" of the
+        // text is escaped too, or the seven characters would read back as one.
+        QTest::newRow("_xHHHH before a control") << QStringLiteral("_x558A\x01");
+        QTest::newRow("_xHHHH before NUL") << QStringLiteral("_x558A") + QChar(0);
+        QTest::newRow("_xHHHH before CR, inside a text") << QStringLiteral("前_x558A\r后");
+        QTest::newRow("_xhhhh in lower case before a control") << QStringLiteral("a_x558a\x1f");
+        QTest::newRow("_xHHHH before U+FFFF") << QStringLiteral("_x0041") + QChar(0xFFFF);
+        QTest::newRow("_xHHHH before a lone surrogate") << QStringLiteral("_x0041") + QChar(0xD800);
+        QTest::newRow("_xHHHH twice before a control") << QStringLiteral("_x558A_x558A\x02");
+        QTest::newRow("_xHHHH before CR LF") << QStringLiteral("_x000D\r\n");
+        QTest::newRow("_xHHH (three digits) before a control") << QStringLiteral("_x55A\x01");
+        QTest::newRow("_xHHHH before a tab, as it stands") << QStringLiteral("_x558A\t");
         QTest::newRow("not a character") << QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b");
         QTest::newRow("Chinese") << QStringLiteral("锁\r");
         // U+FEFF is a character of the text wherever it stands, also first and after a character

@@ -1,9 +1,12 @@
 #include "core/util/OrvidSysUtils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -104,6 +107,45 @@ private slots:
         // The per-user store still works.
         WriteRegString(kMachineIdKey, QString(), "{GUID}");
         QCOMPARE(ReadRegString(kMachineIdKey, QString(), "none"), QStringLiteral("{GUID}"));
+    }
+
+    // A store file too large to be read refuses every write: the error names that file and its
+    // size, not whatever error the system last had.
+    void oversizedStoreFileIsNamed_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("text") << 0;
+        QTest::newRow("number") << 1;
+        QTest::newRow("several values") << 2;
+    }
+    void oversizedStoreFileIsNamed() {
+        QFETCH(int, kind);
+        const QString path = platform::registry::StoreFile(TRegRootKey::CurrentUser);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray filler(2 * 1024 * 1024 + 17, 'x');
+        {
+            QFile store(path);
+            QVERIFY(store.open(QIODevice::WriteOnly));
+            QCOMPARE(store.write(filler), filler.size());
+        }
+        errno = EEXIST; // what an earlier call may leave behind
+        try {
+            if (kind == 0)
+                WriteRegString(kKey, "User", "zhangsan");
+            else if (kind == 1)
+                WriteRegDWord(kKey, "Login", 1);
+            else
+                WriteRegValues(kKey,
+                               {{QStringLiteral("Token"), QStringLiteral("t")}, {QStringLiteral("CreateTime"), 7u}});
+            QFAIL("no exception");
+        } catch (const EOSError& e) {
+            QCOMPARE(e.ErrorCode(), EFBIG);
+            QCOMPARE(e.Message(), QStringLiteral("设置无法保存：设置文件“%1”过大（%2 字节）")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .arg(filler.size()));
+        }
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), filler);
     }
 
     void securityAttributes() {

@@ -1,9 +1,11 @@
+#include "tests/support/BoundaryCapture.h"
 #include "tests/support/forms/ApplyFormServer.h"
 
 #include "core/session/LumoSessionManager.h"
 #include "modules/apply/account/AccountHandOverFram.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/apply/product/LostCardApplyFram.h"
+#include "modules/apply/product/ReturnCardApplyFram.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -258,6 +260,53 @@ private slots:
         grid->setCurrentIndex(cell);
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(overlays.Count(), offered ? 2 : 0);
+    }
+
+    // A server that refuses what a "…" asks for (the products of a card) reaches the application's
+    // handler once, whether the button is clicked, entered or the cell double-clicked, and nothing
+    // leaves Qt's mouse and key handling by an exception: the grid goes on taking input.
+    void refusedServerBehindTheButtonStopsAtTheBoundary_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("click on the button") << QStringLiteral("click");
+        QTest::newRow("Enter on the cell") << QStringLiteral("enter");
+        QTest::newRow("double-click on the cell") << QStringLiteral("double-click");
+    }
+    void refusedServerBehindTheButtonStopsAtTheBoundary() {
+        QFETCH(QString, road);
+        const QByteArray products = TApplyFormServer::OlderPath("data/products");
+        FServer->Answer(products, 500);
+        auto answerProducts = qScopeGuard([&] {
+            FServer->AnswerTransport(products, {{"Result", true}, {"Products", json::array()}});
+        });
+        std::unique_ptr<TReturnCardApplyFrame> frame(NewFrame<TReturnCardApplyFrame>());
+        TLumoCardInfo card;
+        card.CardId = 42;
+        card.DeviceNum = QStringLiteral("HX-42");
+        frame->AddCards({card});
+        frame->setGeometry(FHost->rect());
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        TLumoDBGrid* grid = frame->dgCards();
+        const QModelIndex cell = grid->model()->index(0, TReturnCardApplyFrame::colProductCount);
+        QVERIFY(LineGridInput::ClickCellCentre(grid, 0, TReturnCardApplyFrame::colProductCount));
+        QCOMPARE(grid->currentIndex(), cell);
+        TOverlayCount overlays;
+        {
+            TBoundaryCapture boundary;
+            if (road == QStringLiteral("click")) {
+                const QRect rect = grid->visualRect(cell);
+                QVERIFY(LineGridInput::ClickAt(grid, QPoint(rect.right() - 6, rect.center().y())));
+            } else if (road == QStringLiteral("enter")) {
+                QTest::keyClick(grid, Qt::Key_Return);
+            } else {
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            }
+            QCOMPARE(TBoundaryCapture::Messages(), QStringList{QStringLiteral("Connect Failed")});
+        }
+        QCOMPARE(FServer->Count(products), 1);
+        QCOMPARE(overlays.Count(), 0);
+        // The grid still follows the keyboard.
+        QTest::keyClick(grid, Qt::Key_Left);
+        QVERIFY(grid->currentIndex().column() < cell.column());
     }
 
     // A person double-clicks a row of a list and the form opens in its own tab; the tab hands the

@@ -171,9 +171,9 @@ private slots:
             platform::config::SetValue(QLatin1String(key), QString());
     }
 
-    // The probe reports the user the UI thread copied for it, never the session as the worker
-    // finds it: the session is the UI thread's, and a change there while the probe downloads
-    // (another sign-in) does not reach the worker half way.
+    // The probe reports the user the UI thread copied for it, and posts with the token copied with
+    // the user, never the session as the worker finds it: the session is the UI thread's, and a
+    // change there while the probe downloads (another sign-in) does not reach the worker half way.
     void theNetworkProbeReportsTheUserTakenOnTheUiThread() {
         platform::config::SetValue(QStringLiteral("NetServerDSSUrl"), FApi->Url("/dss"));
         platform::config::SetValue(QStringLiteral("NetServerAccountUrl"), QString());
@@ -190,16 +190,22 @@ private slots:
         session->SetLastServer(FApi->Url());
         session->SetDomainName(QStringLiteral("zhangsan"));
         session->SetUserId(1001);
+        session->SetAccessToken(QStringLiteral("tok-zhangsan"));
         ShowForm();
         FForm->TestNetworkSpeedTimer()->SetEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(!RequestFor("/dss").Method.isEmpty(), 10000);
         session->SetDomainName(QStringLiteral("lisi"));
         session->SetUserId(2002);
+        session->SetAccessToken(QStringLiteral("tok-lisi"));
         QTRY_VERIFY_WITH_TIMEOUT(!RequestFor("/Server/LumoWebServer.dll/data/net").Method.isEmpty(), 10000);
-        const json speeds = RequestFor("/Server/LumoWebServer.dll/data/net").Json()["NetSpeeds"];
+        const TRecordedRequest post = RequestFor("/Server/LumoWebServer.dll/data/net");
+        const json speeds = post.Json()["NetSpeeds"];
         QCOMPARE(int(speeds.size()), 1);
         QCOMPARE(speeds[0]["DomainName"].get<std::string>(), std::string("zhangsan"));
         QCOMPARE(speeds[0]["UserId"].get<int>(), 1001);
+        QCOMPARE(post.Header("Access-Token"), QByteArray("tok-zhangsan"));
+        QCOMPARE(post.Field("Token"), QStringLiteral("tok-zhangsan"));
+        session->SetAccessToken(QString());
     }
 
     // The token and the time of a single sign-on or a session-id sign-in change together: a look

@@ -731,6 +731,37 @@ private slots:
         QCOMPARE(outcome.UpdateCardsStateSuccess, stateOk);
     }
 
+    // A reply of "Result" alone is the outcome; only a flag the server sends as false for a change
+    // asked for turns it into a failure.
+    void batchChangeTakesAnAbsentFlagForNoFailure_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("askCountry");
+        QTest::addColumn<bool>("askState");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("Result alone, both asked") << QByteArray(R"({"Result":true})") << true << true << true;
+        QTest::newRow("Result alone, refused") << QByteArray(R"({"Result":false})") << true << true << false;
+        QTest::newRow("state flag only, true")
+            << QByteArray(R"({"Result":true,"UpdateCardsStateSuccess":true})") << true << true << true;
+        QTest::newRow("region flag only, false")
+            << QByteArray(R"({"Result":true,"UpdateCardsCountrySuccess":false})") << true << false << false;
+        QTest::newRow("region flag false, region not asked")
+            << QByteArray(R"({"Result":true,"UpdateCardsCountrySuccess":false})") << false << true << true;
+    }
+    void batchChangeTakesAnAbsentFlagForNoFailure() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, askCountry);
+        QFETCH(bool, askState);
+        QFETCH(bool, success);
+        TManagerTestServer server;
+        TLumoDataQueryManager manager(server.OlderAddress());
+        server.AnswerTransport(server.OlderPath("data/batchchangecardinfo"), ordered_json::parse(reply.constData()));
+        TLumoBatchChangeCardInfoResult outcome;
+        QCOMPARE(manager.BatchChangeCardInfo("1", 2, dstUse, 3, askCountry, askState, &outcome), success);
+        const ordered_json sent = ordered_json::parse(reply.constData());
+        QCOMPARE(outcome.UpdateCardsCountrySuccess, sent.value("UpdateCardsCountrySuccess", true));
+        QCOMPARE(outcome.UpdateCardsStateSuccess, sent.value("UpdateCardsStateSuccess", true));
+    }
+
     void deletedCardProductsBoundedByList_data() {
         QTest::addColumn<bool>("result");
         QTest::addColumn<int>("productCount");

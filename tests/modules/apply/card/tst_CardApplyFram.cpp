@@ -16,6 +16,7 @@
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
+#include "shell/mainwindow/MainFram.h"
 #include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/forms/ApplyFormServer.h"
 #include "tests/support/forms/ModalScript.h"
@@ -835,6 +836,41 @@ private slots:
         QVERIFY(!frame->acRevoke()->isEnabled());
         QCOMPARE(frame->acCopy()->isEnabled(), copyShown);
         QCOMPARE(FServer->Count(TApplyFormServer::ApiPath("getcard")), 1); // no reload after a refusal
+    }
+    // A stored form the server does not hand out opens no blank tab: the main window says
+    // "表单加载失败", as it does for every other kind, whether the form or its cards are refused.
+    void refusedLoadOpensNoTab_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("formRefused"); // else the cards given to its lines are
+        QTest::newRow("edit") << int(amEdit) << true;
+        QTest::newRow("approval") << int(amApproval) << true;
+        QTest::newRow("view") << int(amView) << true;
+        QTest::newRow("view, cards refused") << int(amView) << false;
+    }
+    void refusedLoadOpensNoTab() {
+        QFETCH(int, mode);
+        QFETCH(bool, formRefused);
+        const json stored = StoredForm(catPersonCardApply, wfPersonCardApply, urCEO);
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcard"), formRefused ? json{{"Result", false}} : stored);
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcardapproval"), {{"Result", false}});
+        auto newContext = [mode] {
+            auto* context = new TCardApplyFrameContext(QStringLiteral("CA-1"), TLumoApplyMode(mode), 3, aemRemain);
+            context->SetCardApplyType(catPersonCardApply);
+            context->SetFreeOnRelease(true);
+            return context;
+        };
+        {
+            std::unique_ptr<TCardApplyFrame> frame(NewFrame<TCardApplyFrame>(newContext()));
+            QCOMPARE(frame->property(LoadFailureProperty).toString(), QStringLiteral("表单加载失败"));
+        }
+        std::unique_ptr<TMainFrame> main(CreateFrame<TMainFrame>());
+        const int tabs = main->advPageList()->count();
+        TLumoPromptScript prompts;
+        main->EnterDetailFrame(TBaseFrameClass::Of<TCardApplyFrame>(), QStringLiteral("加密锁申请"), newContext());
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("表单加载失败")});
+        QCOMPARE(main->advPageList()->count(), tabs);
+        QVERIFY(main->Frames().empty());
+        FServer->AnswerTransport(TApplyFormServer::ApiPath("getcardapproval"), {{"Result", true}});
     }
 };
 

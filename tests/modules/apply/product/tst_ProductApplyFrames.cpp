@@ -30,7 +30,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -691,7 +693,9 @@ private slots:
         FServer->SetProducts(json::array());
     }
 
-    void returnAgreeNeedsCardStates() {
+    // A return of the cards 11 and 12, filed by the applicant, open at the product manager's step
+    // (the server's default state is that step until the test sets it back).
+    std::unique_ptr<TReturnCardApplyFrame> ReturnAtProductManager() {
         SignIn(kApplicant, {urApplior});
         QString formNumber;
         {
@@ -707,7 +711,11 @@ private slots:
         auto* context =
             new TReturnCardApplyFrameContext(TApplyFormServer::ApplyIdOf(formNumber), amApproval, 2, aemRemain);
         context->SetFreeOnRelease(true);
-        auto frame = NewFrame<TReturnCardApplyFrame>(context);
+        return NewFrame<TReturnCardApplyFrame>(context);
+    }
+
+    void returnAgreeNeedsCardStates() {
+        auto frame = ReturnAtProductManager();
         QVERIFY(frame->acAgree()->isVisible());
         QCOMPARE(frame->CardStateKeyList(), (QStringList{"0", "6", "11", "12"}));
         QCOMPARE(frame->mtCards()->AsInteger(0, TReturnCardApplyFrame::colCardState), dstReturnCard);
@@ -739,6 +747,63 @@ private slots:
                                                  ReturnDeviceStateTypeNames()[dstInit]));
         QCOMPARE(frame->mtCards()->AsInteger(1, TReturnCardApplyFrame::colCardState), dstDamage);
         FServer->SetDefaultState(kFiledState);
+    }
+
+    // In the state drop-down the arrow keys and typed letters only walk through the states: the
+    // cell stays open on the state reached, and Enter or leaving the cell stores it.
+    void returnStateDropDownTakesKeyboardSteps_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("inputMethod"); // the typed text committed by an input method
+        QTest::addColumn<bool>("leave");       // else Enter
+        QTest::addColumn<int>("state");
+        const QList<int> downDown{Qt::Key_Down, Qt::Key_Down};
+        const QString damage = ReturnDeviceStateTypeNames()[dstDamage].left(1);
+        QTest::newRow("Down, Down, Enter") << downDown << QString() << false << false << int(dstProblemDevice);
+        QTest::newRow("Down, Down, leaving the cell")
+            << downDown << QString() << false << true << int(dstProblemDevice);
+        QTest::newRow("Up, Enter") << QList<int>{Qt::Key_Up} << QString() << false << false << int(dstInit);
+        QTest::newRow("a typed letter, Enter") << QList<int>{} << damage << false << false << int(dstDamage);
+        QTest::newRow("an input method's letter, Enter") << QList<int>{} << damage << true << false << int(dstDamage);
+    }
+    void returnStateDropDownTakesKeyboardSteps() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, typed);
+        QFETCH(bool, inputMethod);
+        QFETCH(bool, leave);
+        QFETCH(int, state);
+        auto frame = ReturnAtProductManager();
+        FServer->SetDefaultState(kFiledState);
+        QVERIFY(LineGridInput::ShowFrame(frame.get()));
+        TLumoDBGrid* grid = frame->dgCards();
+        const int column = TReturnCardApplyFrame::colCardState;
+        QCOMPARE(frame->mtCards()->AsInteger(0, column), dstReturnCard);
+        QPointer<QWidget> editor = LineGridInput::OpenEditor(grid, 0, column);
+        auto* combo = qobject_cast<QComboBox*>(editor.data());
+        QVERIFY(combo);
+        for (const int key : keys) {
+            QTest::keyClick(combo, Qt::Key(key));
+            QVERIFY2(editor && LineGridInput::Editing(grid), "a step closed the cell");
+        }
+        if (!typed.isEmpty() && inputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(combo, &commit);
+        } else if (!typed.isEmpty()) {
+            QTest::sendKeyEvent(QTest::Click, combo, Qt::Key_unknown, typed, Qt::NoModifier);
+        }
+        QVERIFY(editor && LineGridInput::Editing(grid));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(combo->currentText(), ReturnDeviceStateTypeNames()[TLumoDeviceStateType(state)]);
+        // Nothing is stored while the user walks.
+        QCOMPARE(frame->mtCards()->AsInteger(0, column), dstReturnCard);
+        if (leave)
+            QVERIFY(LineGridInput::ClickCellCentre(grid, 1, TReturnCardApplyFrame::colDeviceNum));
+        else
+            QTest::keyClick(combo, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->indexWidget(grid->model()->index(0, column)), 10000);
+        QCOMPARE(frame->mtCards()->AsInteger(0, column), state);
+        QCOMPARE(frame->mtCards()->AsInteger(1, column), dstReturnCard);
     }
 
     // A remark still in its cell editor is what the store files, however the store is started.

@@ -403,6 +403,43 @@ private slots:
         QCOMPARE(body["CountryId"].get<int>(), 0);
     }
 
+    // The outcome of a change is its "Result": a server that answers it alone has changed the
+    // cards; a flag it does send false for a change that was asked for is a failure.
+    void changeOutcomeFollowsTheFlagsTheServerSends_data() {
+        QTest::addColumn<json>("reply");
+        QTest::addColumn<bool>("changeState"); // else the region
+        QTest::addColumn<QString>("message");
+        const QString done = QStringLiteral("批量修改锁信息成功，共有0条锁号错误");
+        const QString failed = QStringLiteral("修改锁信息失败");
+        QTest::newRow("Result alone, region") << json{{"Result", true}} << false << done;
+        QTest::newRow("Result alone, state") << json{{"Result", true}} << true << done;
+        QTest::newRow("region flag false")
+            << json{{"Result", true}, {"UpdateCardsCountrySuccess", false}} << false << failed;
+        QTest::newRow("state flag false")
+            << json{{"Result", true}, {"UpdateCardsStateSuccess", false}} << true << failed;
+        QTest::newRow("flag false for a change not asked for")
+            << json{{"Result", true}, {"UpdateCardsStateSuccess", false}} << false << done;
+        QTest::newRow("Result false alone") << json{{"Result", false}} << true << failed;
+    }
+    void changeOutcomeFollowsTheFlagsTheServerSends() {
+        QFETCH(json, reply);
+        QFETCH(bool, changeState);
+        QFETCH(QString, message);
+        FServer->AnswerTransport(CheckPath, CheckReply({12}, json::array()));
+        FServer->AnswerTransport(ChangePath, reply);
+        if (changeState)
+            FFrame->cbBatchChangeCardState()->setCurrentIndex(int(dstStopUse));
+        else
+            FFrame->cbBatchChangeCardCountry()->setCurrentIndex(1);
+        const QString import = Sheet(QStringLiteral("outcome.xlsx"), {"HX12"});
+        TLumoPromptScript prompts({IDOK, IDYES}, IDNO);
+        prompts.AddFileName(import);
+        QTest::mouseClick(FFrame->btnBatchChangeCardInfo(), Qt::LeftButton);
+        QCOMPARE(FServer->Count(ChangePath), 1);
+        QCOMPARE(prompts.Messages().mid(1), (QStringList{QStringLiteral("请确认是否要修改锁信息"), message}));
+        QVERIFY(!QFile::exists(TCardBatchOperations::ErrorSheetFileName(import)));
+    }
+
     void failuresReachTheCallerWithTheIndicatorEnded_data() {
         QTest::addColumn<bool>("unreadable");
         QTest::newRow("unreadable workbook") << true;
