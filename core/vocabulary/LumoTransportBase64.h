@@ -14,6 +14,9 @@ QByteArray Encode(QByteArrayView bytes);
 void EncodeAppend(std::string& out, const char* data, std::size_t size);
 // False (and `out` unspecified) when the text is not strict Base64.
 bool Decode(QByteArrayView text, QByteArray& out);
+// Decodes the text over itself (the bytes only shrink) and cuts it to the decoded size; false
+// (and `text` unspecified) when it is not strict Base64.
+bool DecodeInPlace(QByteArray& text);
 bool DecodeAppend(const char* text, std::size_t size, std::string& out);
 
 } // namespace LumoTransportBase64

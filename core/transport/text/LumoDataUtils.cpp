@@ -20,6 +20,16 @@ QByteArray FromTransportText(QByteArrayView text) {
     return json;
 }
 
+// Reads the JSON object of the buffer into the object in one pass; the first large table text or
+// text may take the buffer over.
+void ReadJsonBuffer(TLumoWireObject& object, QByteArray& json) {
+    const char* b = json.data(); // detached: the takeover writes into it
+    LumoObjectMapper::TBufferTakeover takeover(json);
+    if (LumoObjectMapper::ReadText(b, b + json.size(), object, &takeover)) {
+        takeover.Finish();
+    }
+}
+
 } // namespace
 
 std::string TLumoDataUtils::ObjectToJson(const TLumoWireObject& AObject) {
@@ -30,14 +40,8 @@ std::string TLumoDataUtils::ObjectToJson(const TLumoWireObject& AObject) {
 }
 
 void TLumoDataUtils::LoadObjectFromJson(TLumoWireObject& AObject, QByteArrayView AJson) {
-    const char* b = AJson.data();
-    const char* e = b + AJson.size();
     // Anything but one JSON object leaves the object as it was.
-    if (LumoJson::Validate(b, e) != LumoJson::TType::Object) {
-        return;
-    }
-    LumoJson::TCursor cursor(b, e);
-    LumoObjectMapper::Read(cursor, AObject);
+    LumoObjectMapper::ReadText(AJson.data(), AJson.data() + AJson.size(), AObject);
 }
 
 QByteArray TLumoDataUtils::SaveDataObjectToJsonData(const TLumoWireObject& ABaseData) {
@@ -51,15 +55,16 @@ bool TLumoDataUtils::IsDataObjectText(QByteArrayView AData) {
 
 void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByteArrayView AData) {
     QByteArray json = FromTransportText(AData);
-    char* b = json.data(); // detached: the takeover below writes into it
-    const char* e = b + json.size();
-    if (LumoJson::Validate(b, e) != LumoJson::TType::Object) {
+    ReadJsonBuffer(ABaseData, json);
+}
+
+void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByteArray&& AData) {
+    QByteArray json = std::move(AData);
+    if (!LumoTransportBase64::DecodeInPlace(json)) {
         return;
     }
-    LumoObjectMapper::TBufferTakeover takeover(json);
-    LumoJson::TCursor cursor(b, e);
-    LumoObjectMapper::Read(cursor, ABaseData, &takeover);
-    takeover.Finish();
+    json.squeeze(); // what the Base64 took beyond the JSON goes back now
+    ReadJsonBuffer(ABaseData, json);
 }
 
 void TLumoDataUtils::LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QString& AData) {
@@ -95,6 +100,14 @@ void TLumoDataUtils::LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, QB
         return;
     }
     LumoDataSetMapper::Load(ADataSet, json.data(), json.size());
+}
+
+void TLumoDataUtils::LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, QByteArray&& AData) {
+    QByteArray json = std::move(AData);
+    if (!LumoTransportBase64::DecodeInPlace(json)) {
+        return;
+    }
+    LumoDataSetMapper::Load(ADataSet, json.constData(), static_cast<std::size_t>(json.size()));
 }
 
 void TLumoDataUtils::LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, const QString& AData) {

@@ -30,6 +30,9 @@ public:
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const QByteArray& AData) {
         LoadDataObjectFromJsonData(ABaseData, QByteArrayView(AData));
     }
+    // The same, decoding the text over its own bytes: a reply body handed over this way is the
+    // only buffer of the read (the embedded table text, when large, ends up in it too).
+    static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, QByteArray&& AData);
     static void LoadDataObjectFromJsonData(TLumoWireObject& ABaseData, const char* AData) {
         LoadDataObjectFromJsonData(ABaseData, QByteArrayView(AData));
     }
@@ -47,6 +50,9 @@ public:
     static void LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, const QByteArray& AData) {
         LoadDataSetFromJsonData(ADataSet, QByteArrayView(AData));
     }
+    // The same, decoding the table text over its own bytes (hand over a response's table text
+    // once nothing else needs it).
+    static void LoadDataSetFromJsonData(platform::TMemTableEh& ADataSet, QByteArray&& AData);
     static void LoadDataSetFromDataList(platform::TMemTableEh& ADataSet, QByteArrayView AData) {
         LoadDataSetFromJsonData(ADataSet, AData);
     }

@@ -1,38 +1,14 @@
 #include "core/transport/text/LumoJsonReader.h"
 
+#include "core/transport/text/LumoJsonScan.h"
 #include "core/transport/text/LumoUtf8Text.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace LumoJson {
 
 namespace {
-
-// 1: ends a plain run inside a string ('"', '\\' or a control character).
-constexpr std::array<std::uint8_t, 256> MakeStop() {
-    std::array<std::uint8_t, 256> t{};
-    for (int i = 0; i < 0x20; ++i) {
-        t[static_cast<std::size_t>(i)] = 1;
-    }
-    t['"'] = 1;
-    t['\\'] = 1;
-    return t;
-}
-constexpr std::array<std::uint8_t, 256> kStop = MakeStop();
-
-// Whether any of the 8 bytes is '"', '\\' or a control character (bit tricks on one word).
-bool HasStop8(std::uint64_t v) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t high = 0x8080808080808080ULL;
-    const std::uint64_t quote = v ^ (ones * '"');
-    const std::uint64_t slash = v ^ (ones * '\\');
-    const std::uint64_t zeroQuote = (quote - ones) & ~quote & high;
-    const std::uint64_t zeroSlash = (slash - ones) & ~slash & high;
-    const std::uint64_t control = (v - ones * 0x20) & ~v & high;
-    return (zeroQuote | zeroSlash | control) != 0;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -114,21 +90,11 @@ TType TCursor::Peek() {
 
 TSpan TCursor::ReadString() {
     Expect('"');
+    FOpen = false;
     TSpan span;
     span.Data = FP;
     for (;;) {
-        // Long plain runs (Base64 tables) go a word at a time.
-        while (FEnd - FP >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, FP, sizeof word);
-            if (HasStop8(word)) {
-                break;
-            }
-            FP += 8;
-        }
-        while (FP != FEnd && !kStop[static_cast<unsigned char>(*FP)]) {
-            ++FP;
-        }
+        FP = LumoJsonScan::FindStopShort(FP, FEnd);
         if (FP == FEnd) {
             throw ESyntaxError();
         }
@@ -172,6 +138,7 @@ TSpan TCursor::ReadString() {
 
 TSpan TCursor::ReadNumber() {
     SkipWhiteSpace();
+    FOpen = false;
     TSpan span;
     span.Data = FP;
     if (FP != FEnd && *FP == '-') {
@@ -214,6 +181,7 @@ TSpan TCursor::ReadNumber() {
 
 void TCursor::ReadLiteral() {
     SkipWhiteSpace();
+    FOpen = false;
     auto take = [this](const char* word, std::size_t n) {
         if (static_cast<std::size_t>(FEnd - FP) < n || std::memcmp(FP, word, n) != 0) {
             throw ESyntaxError();
@@ -236,6 +204,7 @@ void TCursor::ReadLiteral() {
 }
 
 void TCursor::Skip(int depth) {
+    FOpen = false;
     switch (Peek()) {
     case TType::String:
         ReadString();
@@ -310,37 +279,57 @@ void TCursor::Skip(int depth) {
     }
 }
 
-void TCursor::EnterObject() { Expect('{'); }
+void TCursor::EnterObject() {
+    Expect('{');
+    FOpen = true;
+}
 
 bool TCursor::NextKey(TSpan& key) {
     SkipWhiteSpace();
-    if (FP != FEnd && *FP == ',') {
-        ++FP;
-        SkipWhiteSpace();
+    const bool first = FOpen;
+    FOpen = false;
+    if (FP == FEnd) {
+        throw ESyntaxError();
     }
-    if (FP != FEnd && *FP == '}') {
+    if (*FP == '}') {
         ++FP;
         return false;
     }
-    key = ReadString();
+    if (!first) {
+        if (*FP != ',') {
+            throw ESyntaxError();
+        }
+        ++FP;
+    }
+    key = ReadString(); // a "}" after a "," is no key either
     Expect(':');
     return true;
 }
 
-void TCursor::EnterArray() { Expect('['); }
+void TCursor::EnterArray() {
+    Expect('[');
+    FOpen = true;
+}
 
 bool TCursor::NextItem() {
     SkipWhiteSpace();
-    if (FP != FEnd && *FP == ',') {
-        ++FP;
-        SkipWhiteSpace();
+    const bool first = FOpen;
+    FOpen = false;
+    if (FP == FEnd) {
+        throw ESyntaxError();
     }
-    if (FP != FEnd && *FP == ']') {
+    if (*FP == ']') {
         ++FP;
         return false;
     }
-    if (FP == FEnd) {
-        throw ESyntaxError();
+    if (!first) {
+        if (*FP != ',') {
+            throw ESyntaxError();
+        }
+        ++FP;
+    }
+    if (Peek() == TType::Invalid) {
+        throw ESyntaxError(); // no value where one must stand ("[,1]", "[1,]", "[1,,2]")
     }
     return true;
 }
@@ -365,9 +354,8 @@ template <typename TPut> void Unescape(const TSpan& span, TPut&& put) {
     const char* e = span.Data + span.Size;
     while (p < e) {
         const char* run = p;
-        while (p < e && *p != '\\') {
-            ++p;
-        }
+        const void* slash = std::memchr(p, '\\', static_cast<std::size_t>(e - p));
+        p = slash ? static_cast<const char*>(slash) : e;
         put(run, static_cast<std::size_t>(p - run));
         if (p >= e || e - p < 2) {
             break;
@@ -437,6 +425,10 @@ void AppendUnescaped(std::string& out, const TSpan& span) {
 }
 
 std::size_t UnescapeTo(char* out, const TSpan& span) {
+    if (!span.Escaped) {
+        std::memmove(out, span.Data, span.Size);
+        return span.Size;
+    }
     char* w = out;
     Unescape(span, [&](const char* data, std::size_t size) {
         std::memmove(w, data, size);

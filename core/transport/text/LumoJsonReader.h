@@ -9,8 +9,8 @@
 
 // A small JSON reader over UTF-8 bytes, made for the reading rules of the transport text: it
 // keeps the source text of numbers (integers and floats stay apart), lets the caller take the
-// first of two equal keys, and reads strings in place. Use Validate on the whole text first; the
-// cursor then walks it without building a tree.
+// first of two equal keys, and reads strings in place. The cursor walks the text without building
+// a tree and checks the syntax of all it reads or skips, so one pass both reads and checks a text.
 namespace LumoJson {
 
 enum class TType { Null, False, True, Number, String, Object, Array, Invalid };
@@ -48,12 +48,12 @@ public:
     void Skip(int depth = 0);
 
     // Objects: EnterObject consumes "{"; NextKey gives the next key and leaves the cursor on its
-    // value, or consumes "}" and gives false. Member syntax is checked by Skip and Validate only,
-    // so walk text that Validate accepted.
+    // value, or consumes "}" and gives false. Between members it requires the ",", and consume
+    // each value before the next NextKey (read it or Skip it).
     void EnterObject();
     bool NextKey(TSpan& key);
     // Arrays: EnterArray consumes "["; NextItem leaves the cursor on the next element, or
-    // consumes "]" and gives false.
+    // consumes "]" and gives false; the same rules as for members.
     void EnterArray();
     bool NextItem();
 
@@ -68,6 +68,7 @@ private:
     void Expect(char c);
     const char* FP;
     const char* FEnd;
+    bool FOpen = false; // just past "{" or "[": the next member or element needs no ","
 };
 
 // The text of a string span with its escapes resolved (as UTF-8).

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <vector>
 
@@ -65,19 +66,25 @@ bool NumberIntegerPart(const TSpan& number, qint64& out) {
     return true;
 }
 
-bool TBufferTakeover::Claim(const LumoJson::TSpan& string) {
+bool TBufferTakeover::Claim(const LumoJson::TSpan& string, bool inPlace) {
     constexpr std::size_t kWorthIt = 1 << 16;
     char* base = FBuffer.data();
     const char* data = string.Data;
     if (FTaker || FTextTaker || string.Size < kWorthIt || data < base || data + string.Size > base + FBuffer.size()) {
         return false;
     }
-    FSize = LumoJson::UnescapeTo(base, string);
+    if (inPlace && !string.Escaped) {
+        FOffset = static_cast<std::size_t>(data - base);
+        FSize = string.Size;
+    } else {
+        FOffset = 0;
+        FSize = LumoJson::UnescapeTo(base, string);
+    }
     return true;
 }
 
 bool TBufferTakeover::Take(const LumoJson::TSpan& string, QByteArray& taker) {
-    if (!Claim(string)) {
+    if (!Claim(string, true)) {
         return false;
     }
     FTaker = &taker;
@@ -86,7 +93,9 @@ bool TBufferTakeover::Take(const LumoJson::TSpan& string, QByteArray& taker) {
 }
 
 bool TBufferTakeover::Take(const LumoJson::TSpan& string, QString& taker) {
-    if (!Claim(string)) {
+    // The text is built from the buffer's end backwards, shrinking it as it goes, which needs
+    // the characters at its front.
+    if (!Claim(string, false)) {
         return false;
     }
     FTextTaker = &taker;
@@ -96,7 +105,9 @@ bool TBufferTakeover::Take(const LumoJson::TSpan& string, QString& taker) {
 
 void TBufferTakeover::Finish() {
     if (FTaker) {
-        FBuffer.truncate(static_cast<qsizetype>(FSize));
+        FBuffer.truncate(static_cast<qsizetype>(FOffset + FSize));
+        // Dropping the front of a byte array moves its start; nothing is copied.
+        FBuffer.remove(0, static_cast<qsizetype>(FOffset));
         *FTaker = std::move(FBuffer);
         FTaker = nullptr;
     }
@@ -106,6 +117,11 @@ void TBufferTakeover::Finish() {
         FBuffer.truncate(static_cast<qsizetype>(FSize));
         *taker = LumoUtf8Text::Take(FBuffer);
     }
+}
+
+void TBufferTakeover::Cancel() {
+    FTaker = nullptr;
+    FTextTaker = nullptr;
 }
 
 TBufferTakeover::~TBufferTakeover() {
@@ -177,7 +193,7 @@ void WriteField(TLumoJsonWriter& w, const TLumoWireObject& o, const TLumoFieldIn
 }
 
 // Integers (and sets): a number's text or a string's text as a decimal integer, else 0.
-qint64 ReadIntegerValue(TCursor& c, qint64 min, qint64 max) {
+qint64 ReadIntegerValue(TCursor& c, qint64 min, qint64 max, int depth) {
     qint64 v = 0;
     switch (c.Peek()) {
     case TType::Number: {
@@ -193,12 +209,159 @@ qint64 ReadIntegerValue(TCursor& c, qint64 min, qint64 max) {
         return ParseDecimalInteger(t.data(), t.size(), min, max, v) ? v : 0;
     }
     default:
-        c.Skip();
+        c.Skip(depth);
         return 0;
     }
 }
 
-void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferTakeover* takeover) {
+// What the properties of the objects that existed before the read held, so that malformed text
+// found late can leave them as they were; and the items read for their lists, which join the
+// lists only once the whole text is known to be well-formed. Objects the read creates (list items)
+// need no record: they go with their item.
+class TReadJournal {
+public:
+    // Before the property's first and only write in this read.
+    void Save(const TLumoFieldInfo& f, void* p) {
+        TEntry e{&f, p, {}, {}, 0, {}};
+        switch (f.Kind) {
+        case TLumoFieldKind::String:
+            e.Text = *static_cast<const QString*>(p);
+            break;
+        case TLumoFieldKind::TableText:
+            e.Bytes = *static_cast<const QByteArray*>(p);
+            break;
+        case TLumoFieldKind::Integer:
+            e.Number = *static_cast<const int*>(p);
+            break;
+        case TLumoFieldKind::Int64:
+            e.Number = *static_cast<const qint64*>(p);
+            break;
+        case TLumoFieldKind::Boolean:
+            e.Number = *static_cast<const bool*>(p) ? 1 : 0;
+            break;
+        case TLumoFieldKind::Enumeration:
+        case TLumoFieldKind::Set:
+            e.Number = f.GetOrdinal(p);
+            break;
+        case TLumoFieldKind::DateTime:
+            e.When = *static_cast<const platform::TDateTime*>(p);
+            break;
+        case TLumoFieldKind::Object:     // its own properties are recorded as they are read
+        case TLumoFieldKind::List:       // its new items are held back instead
+        case TLumoFieldKind::LentObject: // never read
+            return;
+        }
+        FEntries.push_back(std::move(e));
+    }
+
+    // A complete item for the list, appended in Commit.
+    void Hold(TLumoObjectListBase& list, std::unique_ptr<TLumoWireObject> item) {
+        FItems.emplace_back(&list, std::move(item));
+    }
+
+    // The text is well-formed: the held items join their lists, in the order they were read.
+    void Commit() {
+        for (auto& [list, item] : FItems) {
+            list->Append(std::move(item));
+        }
+        FItems.clear();
+    }
+
+    // The text is malformed: every property as it was before the read, no item appended.
+    void Restore() noexcept {
+        FItems.clear();
+        for (auto it = FEntries.rbegin(); it != FEntries.rend(); ++it) {
+            void* p = it->Place;
+            switch (it->Field->Kind) {
+            case TLumoFieldKind::String:
+                *static_cast<QString*>(p) = std::move(it->Text);
+                break;
+            case TLumoFieldKind::TableText:
+                *static_cast<QByteArray*>(p) = std::move(it->Bytes);
+                break;
+            case TLumoFieldKind::Integer:
+                *static_cast<int*>(p) = static_cast<int>(it->Number);
+                break;
+            case TLumoFieldKind::Int64:
+                *static_cast<qint64*>(p) = it->Number;
+                break;
+            case TLumoFieldKind::Boolean:
+                *static_cast<bool*>(p) = it->Number != 0;
+                break;
+            case TLumoFieldKind::Enumeration:
+            case TLumoFieldKind::Set:
+                it->Field->SetOrdinal(p, it->Number);
+                break;
+            case TLumoFieldKind::DateTime:
+                *static_cast<platform::TDateTime*>(p) = it->When;
+                break;
+            case TLumoFieldKind::Object:
+            case TLumoFieldKind::List:
+            case TLumoFieldKind::LentObject:
+                break;
+            }
+        }
+        FEntries.clear();
+    }
+
+private:
+    struct TEntry {
+        const TLumoFieldInfo* Field;
+        void* Place;
+        QString Text;
+        QByteArray Bytes;
+        qint64 Number;
+        platform::TDateTime When;
+    };
+    std::vector<TEntry> FEntries;
+    std::vector<std::pair<TLumoObjectListBase*, std::unique_ptr<TLumoWireObject>>> FItems;
+};
+
+// One read: where its writes are recorded (none inside new list items), who may take the buffer
+// (no one inside list items: a failing item is dropped, and its table text with it), and the
+// first value that did not fit. After that value nothing more is written; the rest of the text
+// is only checked.
+struct TReadContext {
+    TReadJournal* Journal;
+    TBufferTakeover* Takeover;
+    std::exception_ptr* Failure;
+};
+
+void ReadObject(TCursor& c, TLumoWireObject& object, const TReadContext& context, int depth);
+
+void ReadList(TCursor& c, TLumoObjectListBase& list, const TReadContext& context, int depth) {
+    if (depth >= LumoJson::MaxDepth) {
+        throw LumoJson::ESyntaxError();
+    }
+    const TReadContext items{nullptr, nullptr, context.Failure};
+    c.EnterArray();
+    while (c.NextItem()) {
+        if (*context.Failure) {
+            c.Skip(depth + 1);
+            continue;
+        }
+        if (c.Peek() != TType::Object) {
+            *context.Failure = std::make_exception_ptr(EInvalidCast());
+            c.Skip(depth + 1);
+            continue;
+        }
+        // A failure inside the item discards it: it is appended only when complete.
+        std::unique_ptr<TLumoWireObject> item = list.NewItem();
+        ReadObject(c, *item, items, depth + 1);
+        if (*context.Failure) {
+            continue;
+        }
+        if (context.Journal) {
+            context.Journal->Hold(list, std::move(item));
+        } else {
+            list.Append(std::move(item));
+        }
+    }
+}
+
+// Reads the value the cursor stands on into the property; a value that does not fit raises
+// ELumoMapperException or EInvalidCast, possibly before the value is consumed.
+void ReadValue(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, const TReadContext& context, int depth) {
     void* p = f.Ref(o);
     const TType type = c.Peek();
     switch (f.Kind) {
@@ -206,14 +369,14 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
         auto& s = *static_cast<QString*>(p);
         if (type == TType::String) {
             const TSpan text = c.ReadString();
-            if (!takeover || !takeover->Take(text, s)) {
+            if (!context.Takeover || !context.Takeover->Take(text, s)) {
                 s = LumoJson::ToQString(text);
             }
         } else if (type == TType::Number) {
             const TSpan n = c.ReadNumber();
             s = QString::fromLatin1(n.Data, static_cast<qsizetype>(n.Size));
         } else {
-            c.Skip();
+            c.Skip(depth);
             s.clear();
         }
         return;
@@ -222,7 +385,7 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
         auto& b = *static_cast<QByteArray*>(p);
         if (type == TType::String) {
             const TSpan s = c.ReadString();
-            if (takeover && takeover->Take(s, b)) {
+            if (context.Takeover && context.Takeover->Take(s, b)) {
                 return; // the buffer becomes the value
             }
             if (s.Escaped) {
@@ -235,21 +398,21 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
             const TSpan n = c.ReadNumber();
             b = QByteArray(n.Data, static_cast<qsizetype>(n.Size));
         } else {
-            c.Skip();
+            c.Skip(depth);
             b.clear();
         }
         return;
     }
     case TLumoFieldKind::Integer:
-        *static_cast<int*>(p) =
-            static_cast<int>(ReadIntegerValue(c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        *static_cast<int*>(p) = static_cast<int>(
+            ReadIntegerValue(c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), depth));
         return;
     case TLumoFieldKind::Int64:
         *static_cast<qint64*>(p) =
-            ReadIntegerValue(c, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+            ReadIntegerValue(c, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), depth);
         return;
     case TLumoFieldKind::Set:
-        f.SetOrdinal(p, ReadIntegerValue(c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        f.SetOrdinal(p, ReadIntegerValue(c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), depth));
         return;
     case TLumoFieldKind::Boolean:
         if (type != TType::True && type != TType::False) {
@@ -290,14 +453,14 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
     }
     case TLumoFieldKind::Object:
         if (type == TType::Object) {
-            Read(c, *static_cast<TLumoWireObject*>(p), takeover);
+            ReadObject(c, *static_cast<TLumoWireObject*>(p), context, depth);
         } else if (type == TType::Null) {
             c.ReadLiteral();
         } else {
             Fail(QStringLiteral("Cannot deserialize property ") + NameOf(f));
         }
         return;
-    case TLumoFieldKind::List: {
+    case TLumoFieldKind::List:
         if (type == TType::Null) {
             c.ReadLiteral();
             return;
@@ -306,23 +469,62 @@ void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, TBufferT
             Fail(QStringLiteral("Cannot restore ") + QString::fromLatin1(f.Key) +
                  QStringLiteral(" because the related json property is not an array"));
         }
-        auto& list = *static_cast<TLumoObjectListBase*>(p);
-        c.EnterArray();
-        while (c.NextItem()) {
-            if (c.Peek() != TType::Object) {
-                throw EInvalidCast();
-            }
-            // A failure inside the item discards it: it is appended only when complete.
-            std::unique_ptr<TLumoWireObject> item = list.NewItem();
-            // No takeover inside items: a failing item is dropped, and its table text with it.
-            Read(c, *item, nullptr);
-            list.Append(std::move(item));
-        }
+        ReadList(c, *static_cast<TLumoObjectListBase*>(p), context, depth);
+        return;
+    case TLumoFieldKind::LentObject:
+        c.Skip(depth); // requests only; never read
         return;
     }
-    case TLumoFieldKind::LentObject:
-        c.Skip(); // requests only; never read
-        return;
+}
+
+// The property's value, a failure to fit kept as the read's failure: the cursor then goes on past
+// the value (checking it) and past every value after it without writing.
+void ReadField(TCursor& c, TLumoWireObject& o, const TLumoFieldInfo& f, const TReadContext& context, int depth) {
+    if (context.Journal) {
+        context.Journal->Save(f, f.Ref(o));
+    }
+    c.SkipWhiteSpace();
+    const char* value = c.Position();
+    try {
+        ReadValue(c, o, f, context, depth);
+    } catch (const LumoJson::ESyntaxError&) {
+        throw;
+    } catch (const platform::Exception&) {
+        *context.Failure = std::current_exception();
+        if (c.Position() == value) {
+            c.Skip(depth); // refused before it was read
+        }
+    }
+}
+
+void ReadObject(TCursor& c, TLumoWireObject& object, const TReadContext& context, int depth) {
+    if (depth >= LumoJson::MaxDepth) {
+        throw LumoJson::ESyntaxError();
+    }
+    const TLumoSchema& schema = object.Schema();
+    const std::vector<TLumoFieldInfo>& fields = schema.Fields();
+    // The first pair of a name counts; later ones are passed over.
+    std::vector<bool> seen(fields.size(), false);
+    c.EnterObject();
+    TSpan key;
+    std::string unescaped;
+    while (c.NextKey(key)) {
+        const TLumoFieldInfo* f = nullptr;
+        if (*context.Failure) {
+            // past the failure: only checked
+        } else if (key.Escaped) {
+            unescaped = LumoJson::Unescaped(key);
+            f = schema.FindKey(unescaped.data(), unescaped.size());
+        } else {
+            f = schema.FindKey(key.Data, key.Size);
+        }
+        const auto index = f ? static_cast<std::size_t>(f - fields.data()) : 0;
+        if (!f || seen[index]) {
+            c.Skip(depth + 1);
+            continue;
+        }
+        seen[index] = true;
+        ReadField(c, object, *f, context, depth + 1);
     }
 }
 
@@ -336,34 +538,30 @@ void Write(TLumoJsonWriter& writer, const TLumoWireObject& object) {
     writer.EndObject();
 }
 
-void Read(TCursor& cursor, TLumoWireObject& object, TBufferTakeover* takeover) {
-    const TLumoSchema& schema = object.Schema();
-    const std::vector<TLumoFieldInfo>& fields = schema.Fields();
-    // The first pair of a name counts; later ones are passed over.
-    std::vector<bool> seen(fields.size(), false);
-    cursor.EnterObject();
-    TSpan key;
-    std::string unescaped;
-    while (cursor.NextKey(key)) {
-        const TLumoFieldInfo* f = nullptr;
-        if (key.Escaped) {
-            unescaped = LumoJson::Unescaped(key);
-            f = schema.FindKey(unescaped.data(), unescaped.size());
-        } else {
-            f = schema.FindKey(key.Data, key.Size);
+bool ReadText(const char* begin, const char* end, TLumoWireObject& object, TBufferTakeover* takeover) {
+    TReadJournal journal;
+    std::exception_ptr failure;
+    try {
+        TCursor cursor(begin, end);
+        if (cursor.Peek() != TType::Object) {
+            return false;
         }
-        if (!f) {
-            cursor.Skip();
-            continue;
+        ReadObject(cursor, object, TReadContext{&journal, takeover, &failure}, 0);
+        if (!cursor.AtEnd()) {
+            throw LumoJson::ESyntaxError();
         }
-        const auto index = static_cast<std::size_t>(f - fields.data());
-        if (seen[index]) {
-            cursor.Skip();
-            continue;
+    } catch (const LumoJson::ESyntaxError&) {
+        if (takeover) {
+            takeover->Cancel();
         }
-        seen[index] = true;
-        ReadField(cursor, object, *f, takeover);
+        journal.Restore();
+        return false;
     }
+    journal.Commit();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return true;
 }
 
 } // namespace LumoObjectMapper

@@ -14,12 +14,14 @@ namespace LumoObjectMapper {
 void Write(TLumoJsonWriter& writer, const TLumoWireObject& object);
 
 // A decoded JSON text owned by the caller that the reader may hand over to the first large
-// table-text or text property instead of copying it: the string is moved to the front of the
-// buffer, its escapes resolved on the way (only bytes already read are overwritten), and in Finish
-// the buffer becomes the table text's value, or is turned into the text's characters from its end
-// backwards, giving its memory back as it goes. A reply's embedded table or long text is most of
-// its bytes, so this halves the peak memory; writers that escape every "/" of the Base64 text, or
-// write a Chinese text as \u escapes, lose nothing by it.
+// table-text or text property instead of copying it. A table text without escapes stays where it
+// stands: in Finish the buffer becomes its value, its start moved up to the string's first byte
+// (no byte is copied). Otherwise the string is moved to the front of the buffer, its escapes
+// resolved on the way (only bytes already read are overwritten), and in Finish the buffer becomes
+// the table text's value, or is turned into the text's characters from its end backwards, giving
+// its memory back as it goes. A reply's embedded table or long text is most of its bytes, so this
+// halves the peak memory; writers that escape every "/" of the Base64 text, or write a Chinese
+// text as \u escapes, lose nothing by it.
 class TBufferTakeover {
 public:
     explicit TBufferTakeover(QByteArray& buffer) : FBuffer(buffer) {}
@@ -31,18 +33,26 @@ public:
     bool Take(const LumoJson::TSpan& string, QString& taker);
     // Hands the buffer over; may raise std::bad_alloc while it builds a text.
     void Finish();
+    // Gives up what was taken: the buffer goes to no one.
+    void Cancel();
 
 private:
-    bool Claim(const LumoJson::TSpan& string);
+    bool Claim(const LumoJson::TSpan& string, bool inPlace);
 
     QByteArray& FBuffer;
     QByteArray* FTaker = nullptr;
     QString* FTextTaker = nullptr;
+    std::size_t FOffset = 0;
     std::size_t FSize = 0;
 };
 
-// The cursor stands on a JSON object of text that LumoJson::Validate accepted.
-void Read(LumoJson::TCursor& cursor, TLumoWireObject& object, TBufferTakeover* takeover = nullptr);
+// Reads the one JSON object that [begin, end) holds (white space around it allowed) into
+// `object`, in one pass that also checks the syntax of the whole text, the values it passes over
+// included (nesting deeper than LumoJson::MaxDepth counts as malformed). Text that is not one
+// well-formed JSON object leaves the object as it was and gives false. A value that does not fit
+// its property raises ELumoMapperException or EInvalidCast, once the rest of the text is known to
+// be well-formed, with what was read before that value kept and nothing after it.
+bool ReadText(const char* begin, const char* end, TLumoWireObject& object, TBufferTakeover* takeover = nullptr);
 
 // Shared number rules.
 // A decimal integer (optional sign, digits only) within [min, max].

@@ -54,6 +54,56 @@ private slots:
             QCOMPARE(QByteArray::fromStdString(appended), "head" + bytes);
         }
     }
+
+    // Decoding over the text's own bytes refuses the same and gives the same bytes, also across
+    // the steps the bulk of a long text is decoded in.
+    void inPlaceRefusesWhatIsNotStrict_data() { refusesWhatIsNotStrict_data(); }
+    void inPlaceRefusesWhatIsNotStrict() {
+        QFETCH(QByteArray, text);
+        QVERIFY(!LumoTransportBase64::DecodeInPlace(text));
+    }
+
+    void inPlaceRefusesInAnyStep() {
+        const QByteArray body = LumoTransportBase64::Encode(QByteArray(200000, 'x'));
+        for (const qsizetype at :
+             {qsizetype(0), qsizetype(32767), qsizetype(32768), qsizetype(100001), body.size() - 5, body.size() - 1}) {
+            QByteArray text = body;
+            text[at] = '-';
+            QVERIFY2(!LumoTransportBase64::DecodeInPlace(text), qPrintable(QString::number(at)));
+        }
+    }
+
+    void inPlaceRoundTrips() {
+        QRandomGenerator random(7);
+        for (const int n : {0, 1, 2, 3, 4, 5, 299, 24573, 24574, 24575, 24576, 24577, 49152, 100003, 300001}) {
+            QByteArray bytes(n, Qt::Uninitialized);
+            for (char& c : bytes)
+                c = char(random.bounded(256));
+            QByteArray text = LumoTransportBase64::Encode(bytes);
+            const QByteArray other = text; // shares the bytes, and must keep them
+            QVERIFY(LumoTransportBase64::DecodeInPlace(text));
+            QCOMPARE(text, bytes);
+            QCOMPARE(other, bytes.toBase64());
+        }
+    }
+
+    // Each byte outside the alphabet is refused wherever it stands in a long text: in a step of
+    // the fast way, in OpenSSL's part, in the last group.
+    void refusesEveryByteOutsideTheAlphabet() {
+        const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        const QByteArray body = LumoTransportBase64::Encode(QByteArray(3000, 'x'));
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = alphabet.contains(char(c));
+            for (const qsizetype at :
+                 {qsizetype(0), qsizetype(37), qsizetype(2000), body.size() - 20, body.size() - 2}) {
+                QByteArray text = body;
+                text[at] = char(c);
+                QByteArray out;
+                QCOMPARE(LumoTransportBase64::Decode(text, out), letter);
+                QVERIFY(LumoTransportBase64::DecodeInPlace(text) == letter);
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLumoTransportBase64)

@@ -54,10 +54,8 @@ QString ValueText(const TFixtureRequest& r, const QString& key) {
     return QStringLiteral("?");
 }
 
-// Reads {"<key>": <value>} into a request whose properties hold non-default values first, so
-// that "left as it was" and "set to empty" stay apart.
-QString ReadOne(const QString& key, const QByteArray& value, QString* error) {
-    TFixtureRequest r;
+// Non-default values in the request's properties of single values.
+void SetOldValues(TFixtureRequest& r) {
     r.SetText(u"old"_qs);
     r.SetNumber(5);
     r.SetBig(5);
@@ -67,6 +65,13 @@ QString ReadOne(const QString& key, const QByteArray& value, QString* error) {
     r.SetWhen(TDateTime(1.5));
     r.SetTable("old");
     r.Entity().SetLabel(u"old"_qs);
+}
+
+// Reads {"<key>": <value>} into a request whose properties hold non-default values first, so
+// that "left as it was" and "set to empty" stay apart.
+QString ReadOne(const QString& key, const QByteArray& value, QString* error) {
+    TFixtureRequest r;
+    SetOldValues(r);
     try {
         TLumoDataUtils::LoadDataObjectFromJsonData(r, B64("{\"" + key.toUtf8() + "\":" + value + "}"));
     } catch (const platform::Exception& e) {
@@ -74,6 +79,22 @@ QString ReadOne(const QString& key, const QByteArray& value, QString* error) {
     }
     return ValueText(r, key);
 }
+
+// Members that set a new value in every property kind, for texts that go wrong after them.
+const QByteArray kEveryProperty =
+    "{\"Text\":\"new\",\"Number\":1,\"Big\":2,\"Flag\":false,\"Kind\":1,\"Roles\":3,\"When\":\"2020-01-01 00:00:00\","
+    "\"Table\":\"new\",\"Entity\":{\"Label\":\"new\",\"Inner\":{\"Name\":\"new\",\"Count\":4}},"
+    "\"Groups\":[{\"Title\":\"g\",\"Items\":[{\"Name\":\"i\"}]}],\"renamedList\":[{}]";
+
+// A request whose every property holds a value that no text above writes.
+void SetOld(TFixtureRequest& r) {
+    SetOldValues(r);
+    r.Entity().Inner().SetName(u"old"_qs);
+    r.Groups().Add().SetTitle(u"old"_qs);
+    r.Renamed().Add().SetCount(5);
+}
+
+QByteArray Nested(int arrays) { return QByteArray(arrays, '[') + QByteArray(arrays, ']'); }
 
 } // namespace
 
@@ -240,6 +261,146 @@ private slots:
         r.SetText(u"kept"_qs);
         TLumoDataUtils::LoadDataObjectFromJsonData(r, body);
         QCOMPARE(r.Text(), u"kept"_qs);
+    }
+
+    // Text that turns out malformed anywhere, even after all the reader took from it, leaves every
+    // property as it was, as if nothing had been read, and raises nothing.
+    void malformedTextLeavesEveryProperty_data() {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray all = kEveryProperty;
+        QTest::newRow("end of text") << all;
+        QTest::newRow("trailing garbage") << all + "} x";
+        QTest::newRow("second closing brace") << all + "}}";
+        QTest::newRow("trailing comma") << all + ",}";
+        QTest::newRow("missing comma") << all + " \"Extra\":1}";
+        QTest::newRow("missing colon") << all + ",\"Extra\" 1}";
+        QTest::newRow("leading comma") << "{," + all.mid(1) + "}";
+        QTest::newRow("skipped array, trailing comma") << all + ",\"Extra\":[1,]}";
+        QTest::newRow("skipped array, leading comma") << all + ",\"Extra\":[,1]}";
+        QTest::newRow("skipped array, missing comma") << all + ",\"Extra\":[1 2]}";
+        QTest::newRow("skipped object, double comma") << all + ",\"Extra\":{\"a\":1,,\"b\":2}}";
+        QTest::newRow("skipped object, key not a string") << all + ",\"Extra\":{a:1}}";
+        QTest::newRow("skipped value, bad escape") << all + ",\"Extra\":\"\\q\"}";
+        QTest::newRow("skipped value, bad unicode escape") << all + ",\"Extra\":\"\\u12g4\"}";
+        QTest::newRow("skipped value, raw tab") << all + ",\"Extra\":\"a\tb\"}";
+        QTest::newRow("skipped value, unterminated string") << all + ",\"Extra\":\"abc}";
+        QTest::newRow("skipped value, broken literal") << all + ",\"Extra\":tru}";
+        QTest::newRow("skipped value, leading zero") << all + ",\"Extra\":01}";
+        QTest::newRow("skipped value, bare minus") << all + ",\"Extra\":-}";
+        QTest::newRow("skipped value, bare point") << all + ",\"Extra\":1.}";
+        QTest::newRow("skipped value, missing") << all + ",\"Extra\":}";
+        QTest::newRow("skipped value, too deep") << all + ",\"Extra\":" + Nested(256) + "}";
+        QTest::newRow("later duplicate, malformed") << all + ",\"Text\":[}";
+        QTest::newRow("list, trailing comma") << QByteArray("{\"Text\":\"new\",\"Groups\":[{\"Title\":\"g\"},]}");
+        QTest::newRow("list, missing comma") << QByteArray("{\"Text\":\"new\",\"Groups\":[{\"Title\":\"g\"} {}]}");
+        QTest::newRow("read object, missing comma")
+            << QByteArray("{\"Text\":\"new\",\"Entity\":{\"Label\":\"new\" \"Inner\":{}}}");
+        QTest::newRow("read value, malformed number") << QByteArray("{\"Text\":\"new\",\"Number\":1e}");
+        QTest::newRow("too deep below read objects")
+            << "{\"Text\":\"new\",\"Entity\":{\"Inner\":{\"Extra\":" + Nested(254) + "}}}";
+        QTest::newRow("too deep below list items")
+            << "{\"Text\":\"new\",\"Groups\":[{\"Items\":[{\"Name\":\"x\",\"Extra\":" + Nested(252) + "}]}]}";
+        // A value that does not fit is no failure of its own when the text is malformed.
+        QTest::newRow("refused value, then malformed") << QByteArray("{\"Text\":\"new\",\"Flag\":1,\"Extra\":[}}");
+        QTest::newRow("refused list item, then malformed")
+            << QByteArray("{\"Text\":\"new\",\"Groups\":[{\"Title\":\"g\"},{\"Items\":5}],\"Number\":1,");
+        QTest::newRow("element not an object, then malformed") << QByteArray("{\"Text\":\"new\",\"Groups\":[{},1,]}");
+        QTest::newRow("refused enumeration, then trailing garbage") << QByteArray("{\"Text\":\"new\",\"Kind\":\"x\"}}");
+        // A table text large enough to take over the decoded buffer, then a fault.
+        QTest::newRow("large table text, then malformed")
+            << "{\"Text\":\"new\",\"Table\":\"" + QByteArray(200000, 'A') + "\",\"Number\":1,}";
+        QTest::newRow("large text, then malformed")
+            << "{\"Table\":\"new\",\"Text\":\"" + QByteArray(200000, 'a') + "\",\"Number\":1 2}";
+    }
+    void malformedTextLeavesEveryProperty() {
+        QFETCH(QByteArray, json);
+        TFixtureRequest r;
+        SetOld(r);
+        const QByteArray before = TLumoDataUtils::SaveDataObjectToJsonData(r);
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, B64(json));
+        QCOMPARE(Decode(TLumoDataUtils::SaveDataObjectToJsonData(r)), Decode(before));
+        // The same text as plain JSON, and through a caller that keeps its copy of the text.
+        TLumoDataUtils::LoadObjectFromJson(r, json);
+        const QByteArray kept = B64(json);
+        TLumoDataUtils::LoadDataObjectFromJsonData(r, kept);
+        QCOMPARE(Decode(TLumoDataUtils::SaveDataObjectToJsonData(r)), Decode(before));
+    }
+
+    // The whole text counts for the nesting bound, the levels the reader takes into objects and
+    // lists included: the deepest text allowed reads, one level more is refused.
+    void nestingBoundCountsEveryLevel_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("allowed");
+        QTest::newRow("beside the properties") << QByteArray("{\"Text\":\"new\",\"Extra\":") << QByteArray("}") << 255;
+        QTest::newRow("inside a read object")
+            << QByteArray("{\"Text\":\"new\",\"Entity\":{\"Inner\":{\"Extra\":") << QByteArray("}}}") << 253;
+        QTest::newRow("inside list items")
+            << QByteArray("{\"Text\":\"new\",\"Groups\":[{\"Items\":[{\"Name\":\"x\",\"Extra\":") << QByteArray("}]}]}")
+            << 251;
+    }
+    void nestingBoundCountsEveryLevel() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, allowed);
+        TFixtureRequest deepest;
+        TLumoDataUtils::LoadDataObjectFromJsonData(deepest, B64(head + Nested(allowed) + tail));
+        QCOMPARE(deepest.Text(), u"new"_qs);
+        TFixtureRequest deeper;
+        TLumoDataUtils::LoadDataObjectFromJsonData(deeper, B64(head + Nested(allowed + 1) + tail));
+        QCOMPARE(deeper.Text(), QString());
+        QCOMPARE(deeper.Groups().Count(), 0);
+    }
+
+    // In well-formed text the first value that does not fit is the failure: what came before it
+    // is kept, nothing after it is written, and later values that do not fit are not reported.
+    void firstRefusedValueCountsAndNothingAfterIt() {
+        TFixtureRequest r;
+        SetOld(r);
+        QString error;
+        try {
+            TLumoDataUtils::LoadDataObjectFromJsonData(
+                r,
+                B64("{\"Text\":\"new\",\"Flag\":1,\"Number\":9,\"Kind\":\"x\",\"Groups\":[{\"Title\":\"g\"}],\"Extra\":[1,{}]}"));
+        } catch (const platform::Exception& e) {
+            error = e.ClassName() + QLatin1Char(':') + e.Message();
+        }
+        QCOMPARE(error, u"ELumoMapperException:Invalid value for property Flag"_qs);
+        QCOMPARE(r.Text(), u"new"_qs);
+        QVERIFY(r.Flag());
+        QCOMPARE(r.Number(), 5);
+        QCOMPARE(r.Kind(), atLostApply);
+        QCOMPARE(r.Groups().Count(), 1);
+    }
+
+    // A body handed over is decoded over its own bytes: it reads as a copied one, and another
+    // holder of the same bytes sees no change.
+    void aHandedOverBodyReadsAsAKeptOne_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("small") << QByteArray("W10=");
+        QTest::newRow("large") << QByteArray(300000, 'Q');
+        QTest::newRow("large, escaped") << QByteArray("QUJD\\/\\/RA==").repeated(30000);
+    }
+    void aHandedOverBodyReadsAsAKeptOne() {
+        QFETCH(QByteArray, table);
+        const QByteArray text = B64("{\"Text\":\"t\",\"Table\":\"" + table + "\",\"Number\":7}");
+        TFixtureRequest kept;
+        TLumoDataUtils::LoadDataObjectFromJsonData(kept, text);
+        QByteArray shared = text;
+        TFixtureRequest handed;
+        TLumoDataUtils::LoadDataObjectFromJsonData(handed, std::move(shared));
+        QCOMPARE(TLumoDataUtils::SaveDataObjectToJsonData(handed), TLumoDataUtils::SaveDataObjectToJsonData(kept));
+        QCOMPARE(handed.Number(), 7);
+        QCOMPARE(text, B64("{\"Text\":\"t\",\"Table\":\"" + table + "\",\"Number\":7}"));
+        // Its table text handed on to the table loader in turn.
+        platform::TMemTableEh rows;
+        rows.AddField(u"a"_qs, platform::ftInteger);
+        QByteArray tableText = B64("[{\"a\":1},{\"a\":2}]");
+        const QByteArray other = tableText;
+        TLumoDataUtils::LoadDataSetFromJsonData(rows, std::move(tableText));
+        QCOMPARE(rows.RecordCount(), 2);
+        QCOMPARE(rows.AsInteger(1, 0), 2);
+        QCOMPARE(other, B64("[{\"a\":1},{\"a\":2}]"));
     }
 
     void strictBase64Accepted() {
