@@ -1,12 +1,15 @@
 #include "tests/support/DevServerFiling.h"
 
 #include "modules/apply/HandCardFram.h"
+#include "modules/apply/card/CardApplyFram.h"
 #include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoPrompt.h"
 #include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QtTest>
 
 QString FileHandOverToQianYi(TDevServerFrames& ABench, int ACards) {
@@ -26,4 +29,32 @@ QString FileHandOverToQianYi(TDevServerFrames& ABench, int ACards) {
         QVERIFY(overlays.Done());
     }();
     return QTest::currentTestFailed() ? QString() : frame->ApplyId();
+}
+
+TFiledCardApplication FileCardApplication(TDevServerFrames& ABench) {
+    auto* context = new TCardApplyFrameContext();
+    context->SetCardApplyType(catPersonCardApply);
+    context->SetFreeOnRelease(true);
+    auto frame = ABench.Open<TCardApplyFrame>(context);
+    frame->cbCostAttribution()->setCurrentIndex(1);
+    frame->AddLine();
+    frame->dgCardApply()->model()->setData(frame->dgCardApply()->model()->index(0, 5), QStringLiteral("2"));
+    TModalScript overlays({PickSampleUser(SampleUser::LiSi)});
+    frame->PickDepManager();
+    TLumoPromptScript prompts;
+    frame->acSubmit()->trigger();
+    const QStringList messages = prompts.Messages();
+    [&] { QCOMPARE(messages, QStringList{QStringLiteral("提交成功")}); }();
+    if (QTest::currentTestFailed())
+        return {};
+    return {frame->ApplyId(), int(frame->mtCardApply()->AsInteger(0, QStringLiteral("card_use_id"))),
+            int(frame->mtCardApply()->AsInteger(0, QStringLiteral("card_type_id")))};
+}
+
+std::unique_ptr<TCardApplyFrame> OpenCardApplication(TDevServerFrames& ABench, const QString& AApplyId,
+                                                     TLumoApplyMode AMode, int AStep) {
+    auto* context = new TCardApplyFrameContext(AApplyId, AMode, AStep, aemRemain);
+    context->SetCardApplyType(catPersonCardApply);
+    context->SetFreeOnRelease(true);
+    return ABench.Open<TCardApplyFrame>(context);
 }

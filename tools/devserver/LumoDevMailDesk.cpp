@@ -6,6 +6,7 @@
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/loopback/TransportText.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -21,6 +22,56 @@ int Int(const json& AObject, const char* AKey, int ADefault = 0) {
     return ok ? value : ADefault;
 }
 std::string Std(const QString& AText) { return AText.toStdString(); }
+
+// The object AKey of AObject; an empty one when it holds none.
+json Object(const json& AObject, const char* AKey) {
+    const auto found = AObject.find(AKey);
+    return found != AObject.end() && found->is_object() ? *found : json::object();
+}
+
+// The customer, licence type and administrator that an account form's export rows show, as the
+// store holds them now (what the form sent where the store does not know the customer): one entry
+// for every account of an account hand-over, one for the other account kinds.
+json AccountParts(TLumoDevStore& AStore, int AApplyType, const json& ABody) {
+    const auto licence = [](int AType) {
+        return AType >= 0 && AType < LicenseTypeNames().Size() ? Std(LicenseTypeNames()[AType]) : std::string();
+    };
+    json parts = json::array();
+    QMutexLocker lock(&AStore.Lock());
+    if (AApplyType == atAccountHandOver) {
+        for (const json& account : ABody.value("AccountList", json::array())) {
+            const json kept =
+                AStore.Rows(QStringLiteral("SELECT customer_name, auth_type, admin_name FROM t_auth_account WHERE "
+                                           "channel_customer_id = ? AND admin_global_id = ?"),
+                            json::array({Std(Str(account, "AccountId")), Std(Str(account, "AdminAccountId"))}));
+            parts.push_back(
+                kept.empty() ? json::array({Std(Str(account, "AccountName")), "", Std(Str(account, "AdminAccount"))})
+                             : json::array({Std(Str(kept[0], "customer_name")), licence(Int(kept[0], "auth_type", -1)),
+                                            Std(Str(kept[0], "admin_name"))}));
+        }
+        if (parts.empty()) // a hand-over that names no account still has its row
+            parts.push_back(json::array({"", "", ""}));
+        return parts;
+    }
+    const json customer = Object(ABody, "Customer");
+    const json kept = AStore.Rows(
+        QStringLiteral("SELECT customer_name, (SELECT member_email FROM t_customer_member m WHERE m.customer_id = "
+                       "c.customer_id) AS member, (SELECT enterprise_name FROM t_customer_enterprise e WHERE "
+                       "e.customer_id = c.customer_id) AS enterprise FROM t_customer c WHERE customer_id = ?"),
+        json::array({Std(Str(customer, "CustomerID"))}));
+    const json row = kept.empty() ? json::object() : kept[0];
+    const auto either = [](const QString& AKept, const QString& ASent) { return Std(AKept.isEmpty() ? ASent : AKept); };
+    std::string admin;
+    if (AApplyType == atAccountApply)
+        admin = either(Str(row, "member"), Str(Object(customer, "Member"), "MemberEmail"));
+    else if (AApplyType == atCustomerAssetApply)
+        admin = either(Str(row, "enterprise"), Str(Object(customer, "Enterprise"), "EnterpriseName"));
+    else
+        admin = Std(Str(Object(ABody, "Activity"), "TestAccount"));
+    parts.push_back(json::array({either(Str(row, "customer_name"), Str(customer, "CustomerName")),
+                                 licence(Int(ABody, "LicenseType", -1)), admin}));
+    return parts;
+}
 
 // A mail's id: its box, the form's filing serial and the step it is about.
 int MailId(int ABox, int ASerial, int AStep) { return ABox * 10000000 + ASerial * 100 + AStep; }
@@ -285,8 +336,6 @@ TScriptedReply TLumoDevApplyDesk::FormDetails(const json& ABody) const {
                 for (const json& card : form.Body.value(list, json::array()))
                     if (!Str(card, "DeviceNum").isEmpty())
                         cards.push_back(card);
-            const json account = form.Body.value("AccountList", json::array()).empty() ? json::object()
-                                                                                       : form.Body["AccountList"][0];
             json row = {{"Code", Std(Str(form.Body, "FormNumber"))},
                         {"UserName", Std(UserName(owner))},
                         {"Department", user ? user->value("Department", "") : ""},
@@ -296,10 +345,17 @@ TScriptedReply TLumoDevApplyDesk::FormDetails(const json& ABody) const {
                         {"EstimateReturnTime", ""},
                         {"ApplyType", name(WorkFlowTypeNames(), Int(form.Body, "WorkFlowType", -1))},
                         {"ApplyState", form.State >= 0 && form.State < 6 ? stateNames[form.State] : ""},
-                        {"CustomerName", account.value("AccountName", "")},
+                        {"CustomerName", ""},
                         {"LicenseType", ""},
-                        {"AdminName", account.value("AdminAccount", "")}};
-            if (cards.empty())
+                        {"AdminName", ""}};
+            if (form.ApplyType >= atAccountApply)
+                for (const json& part : AccountParts(FStore, form.ApplyType, form.Body)) {
+                    row["CustomerName"] = part[0];
+                    row["LicenseType"] = part[1];
+                    row["AdminName"] = part[2];
+                    rows.push_back(row);
+                }
+            else if (cards.empty())
                 rows.push_back(row);
             for (const json& card : cards) {
                 const bool line = card.contains("DeviceUse");

@@ -1,73 +1,84 @@
 #include "tools/devserver/LumoDevQueryDesk.h"
 
-#include <string>
+#include "core/vocabulary/LumoTypes.h"
+#include "tools/loopback/TransportText.h"
+
+#include <QMutexLocker>
 
 namespace LumoDevQueryDesk {
 
 namespace {
 using json = nlohmann::ordered_json;
 
-int Int(const json& ABody, const char* AKey, int ADefault = 0) {
-    const auto found = ABody.find(AKey);
-    return found != ABody.end() && found->is_number_integer() ? found->get<int>() : ADefault;
+QString Str(const json& ABody, const char* AKey) { return JsonValueText(ABody.value(AKey, json())); }
+
+// Every deleted record of the card, oldest first, each with the products it carried.
+json DeletedRecords(TLumoDevStore& AStore, long long ACardId) {
+    json records = AStore.Rows(
+        QStringLiteral(
+            "SELECT guid AS GUID, card_id AS CardID, card_type AS CardType, card_use AS CardUse, "
+            "card_state AS CardState, country_name AS CountryName, init_time AS InitTime, "
+            "sell_time AS SellTime, card_status AS CardStatus, delete_operation_time AS "
+            "DeleteOperationTime FROM t_card_deleted WHERE card_id = ? ORDER BY delete_operation_time, guid"),
+        json::array({ACardId}));
+    for (json& record : records) {
+        record["CardStatus"] = record["CardStatus"] != json(0);
+        json products = AStore.Rows(
+            QStringLiteral("SELECT id AS ID, product_id AS ProductId, product_type AS ProductType, product_name AS "
+                           "ProductName, user_count AS UserCount, trial_start_date AS TrialStartDate, "
+                           "trial_end_date AS TrialEndDate, parent_code AS ParentCode, product_code AS ProductCode "
+                           "FROM t_card_deleted_product WHERE guid = ? ORDER BY seq"),
+            json::array({record["GUID"]}));
+        for (json& product : products)
+            product["IsGroup"] = false;
+        record["ProductCount"] = int(products.size());
+        record["Products"] = std::move(products);
+    }
+    return records;
 }
 
-std::string Text(const json& ABody, const char* AKey) {
-    const auto found = ABody.find(AKey);
-    return found != ABody.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-json DeletedRecord(int ACardId, int AIndex) {
-    const std::string n = std::to_string(AIndex);
-    json products = json::array();
-    for (int p = 0; p <= AIndex; ++p)
-        products.push_back({{"ID", p + 1},
-                            {"ProductId", 3000 + p},
-                            {"ProductType", p % 3},
-                            {"ProductName", "已删产品 " + n + "-" + std::to_string(p)},
-                            {"UserCount", 1},
-                            {"TrialStartDate", "2025-01-01 00:00:00"},
-                            {"TrialEndDate", "2025-12-31 00:00:00"},
-                            {"ParentCode", ""},
-                            {"ProductCode", "P" + std::to_string(3000 + p)},
-                            {"IsGroup", false}});
-    return {{"GUID", "{DEL-" + std::to_string(ACardId) + "-" + n + "}"},
-            {"CardID", ACardId},
-            {"CardType", AIndex % 2},
-            {"CardUse", 7},
-            {"CardState", 12},
-            {"CountryName", "华东"},
-            {"InitTime", "2024-0" + std::to_string(3 + AIndex) + "-01 10:00:00"},
-            {"SellTime", ""},
-            {"CardStatus", AIndex == 0},
-            {"DeleteOperationTime", "2025-0" + std::to_string(6 + AIndex) + "-15 16:20:00"},
-            {"ProductCount", int(products.size())},
-            {"Products", products}};
+// The form code and remark behind the card numbered ADeviceNum; both empty for an unknown card.
+json Remark(TLumoDevStore& AStore, const QString& ADeviceNum) {
+    const json cards = AStore.Rows(QStringLiteral("SELECT id, coalesce(apply_remark, '') AS remark FROM t_card "
+                                                  "WHERE card_devicenum = ?"),
+                                   json::array({ADeviceNum.trimmed().toStdString()}));
+    if (cards.empty())
+        return {{"CardApplyFormCode", ""}, {"CardApplyRemark", ""}};
+    // The last completed card application that handed the card out: its line's remark, or the
+    // form's reason when the line has none.
+    const json forms = AStore.Rows(
+        QStringLiteral(
+            "SELECT f.form_number AS code, coalesce(nullif((SELECT json_extract(b.value, '$.Remark') FROM "
+            "json_each(f.body, '$.CardList') b WHERE json_extract(b.value, '$.CardApplyCardDetailId') = "
+            "json_extract(l.value, '$.CardApplyCardDetailId')), ''), json_extract(f.body, '$.Reason'), '') AS remark "
+            "FROM t_form f JOIN t_form_distributed d ON d.apply_id = f.apply_id, json_each(d.lines) l, "
+            "json_each(l.value, '$.distributedCardList') k WHERE f.apply_type = ? AND f.state = ? AND "
+            "CAST(json_extract(k.value, '$.CardID') AS INTEGER) = ? ORDER BY f.serial DESC LIMIT 1"),
+        json::array({int(atCardApply), int(asApprovalCompleted), cards[0]["id"]}));
+    if (!forms.empty())
+        return {{"CardApplyFormCode", forms[0]["code"]}, {"CardApplyRemark", forms[0]["remark"]}};
+    return {{"CardApplyFormCode", ""}, {"CardApplyRemark", cards[0]["remark"]}};
 }
 
 } // namespace
 
-std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody) {
-    if (APath.endsWith("/data/batchchangecardinfo")) // the batch change of cards found in an imported list
-        return TScriptedReply::Transport({{"Result", true},
-                                          {"UpdateCardsCountrySuccess", ABody.value("BatchChangeCountry", false)},
-                                          {"UpdateCardsStateSuccess", ABody.value("BatchChangeState", false)}});
-    if (APath.endsWith("/data/deletedcards")) {
-        // A counter ending in 0 has no records; the others were deleted twice.
-        const int card = Int(ABody, "CardId");
-        json records = json::array();
-        if (card % 10 != 0)
-            records = json::array({DeletedRecord(card, 0), DeletedRecord(card, 1)});
-        return TScriptedReply::Transport({{"Result", true}, {"CardList", records}});
+std::optional<TScriptedReply> OlderApi(TLumoDevStore& AStore, const QByteArray& APath, const json& ABody) {
+    if (APath.endsWith("/api/v1/apply/querycardapplyinfo")) { // the older client's look-up of the same
+        QMutexLocker lock(&AStore.Lock());
+        return TScriptedReply::Transport(Remark(AStore, Str(ABody, "CardDeviceNum")));
     }
-    return std::nullopt;
+    if (!APath.endsWith("/data/deletedcards"))
+        return std::nullopt;
+    const long long card = Str(ABody, "CardId").toLongLong();
+    QMutexLocker lock(&AStore.Lock());
+    return TScriptedReply::Transport({{"Result", true}, {"CardList", DeletedRecords(AStore, card)}});
 }
 
-std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& ABody) {
-    if (APath == "/api/v1/apply/querycardapplyinfo")
-        return TScriptedReply::Transport({{"CardApplyFormCode", "KA-2026-" + Text(ABody, "CardDeviceNum")},
-                                          {"CardApplyRemark", "样例备注：用于客户现场演示"}});
-    return std::nullopt;
+std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& APath, const json& ABody) {
+    if (APath != "/api/v1/apply/querycardapplyinfo")
+        return std::nullopt;
+    QMutexLocker lock(&AStore.Lock());
+    return TScriptedReply::Transport(Remark(AStore, Str(ABody, "CardDeviceNum")));
 }
 
 } // namespace LumoDevQueryDesk

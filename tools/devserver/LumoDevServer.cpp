@@ -139,11 +139,11 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return SignedIn(*user);
     if (auto reply = FApplyDesk->CurrentApi(path, body, *user))
         return *reply;
-    if (auto reply = LumoDevStatisticsDesk::CurrentApi(path, body))
+    if (auto reply = LumoDevStatisticsDesk::CurrentApi(*FStore, path, body))
         return *reply;
     if (auto reply = LumoDevCustomerDesk::CurrentApi(*FStore, path, body))
         return *reply;
-    if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
+    if (auto reply = LumoDevQueryDesk::CurrentApi(*FStore, path, body))
         return *reply;
     if (auto reply = LumoDevProductDesk::CurrentApi(path, body))
         return *reply;
@@ -224,9 +224,9 @@ TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
         return *reply;
     if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
         return *reply;
-    if (auto reply = LumoDevStatisticsDesk::OlderApi(request.Path, request.Json()))
+    if (auto reply = LumoDevStatisticsDesk::OlderApi(*FStore, request.Path, request.Json()))
         return *reply;
-    if (auto reply = LumoDevQueryDesk::OlderApi(request.Path, request.Json()))
+    if (auto reply = LumoDevQueryDesk::OlderApi(*FStore, request.Path, request.Json()))
         return *reply;
     if (auto reply = LumoDevProductDesk::OlderApi(request.Path, request.Json()))
         return *reply;

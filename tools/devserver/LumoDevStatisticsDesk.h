@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/devserver/LumoDevStore.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -8,14 +9,20 @@
 
 #include <nlohmann/json.hpp>
 
-// The statistics road of the development server: card statistics by month and card inventory of
-// a region (sample cards spread over every state group, card use and type, some types with more
-// than fifteen cards), and a paged list of card applications for the card-apply statistics.
+// The statistics road of the development server, read from the store: the card inventory of a
+// region (its cards by the state group they are in now), the card statistics of a region and
+// month (the balance at the month's end and at the previous month's, the cards that came in, the
+// stock cards that card applications handed out, the cards moved into and out of the region, the
+// cards returns made reusable and the cards returned), and the card applications the
+// manufacturing step approved, one row per application, card use and type, within the approval
+// dates asked for.
 namespace LumoDevStatisticsDesk {
 
 // A reply for the older API's statistics paths; none for others.
-std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const nlohmann::ordered_json& ABody);
+std::optional<TScriptedReply> OlderApi(TLumoDevStore& AStore, const QByteArray& APath,
+                                       const nlohmann::ordered_json& ABody);
 // A reply for the current API's card-apply statistics; none for other paths.
-std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const nlohmann::ordered_json& ABody);
+std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& APath,
+                                         const nlohmann::ordered_json& ABody);
 
 } // namespace LumoDevStatisticsDesk

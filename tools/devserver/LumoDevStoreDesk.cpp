@@ -9,6 +9,7 @@
 
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -147,6 +148,8 @@ std::optional<TScriptedReply> TLumoDevStoreDesk::Answer(const QByteArray& APath,
         return Assists(ABody);
     if (APath.endsWith("/data/changecardstate") || APath.endsWith("/data/changecardcountry"))
         return ChangeCard(APath, ABody);
+    if (APath.endsWith("/data/batchchangecardinfo"))
+        return BatchChangeCards(ABody);
     return std::nullopt;
 }
 
@@ -230,7 +233,10 @@ TScriptedReply TLumoDevStoreDesk::UserCountries(const json& ABody) {
     TSelect select;
     select.Page = Int(ABody, "PageIndex", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 0);
-    if (ABody.value("IsCountry", false)) { // the regions a right can be granted for
+    if (ABody.value("IsCountry", false)) {
+        // The regions a right can be granted for: the whole list, whatever the page fields say (the
+        // grant picker asks one record of page 1 and ticks from what it gets).
+        select.Page = 0;
         select.Columns = QStringLiteral("country_id, country_name, country_code");
         select.From = QStringLiteral("t_country");
         select.Readable = {QStringLiteral("t_country")};
@@ -365,6 +371,7 @@ TScriptedReply TLumoDevStoreDesk::ChangeCountries(const json& ABody) {
                        : QStringLiteral("DELETE FROM t_user_country WHERE user_id = ? AND country_id = ?"),
                    json::array({Int(item, "UserId"), Int(item, "CountryId")}));
     transaction.Commit();
+    FRolesChanged = true; // the users' region rights, as the next sign-in hands them out
     return TScriptedReply::Transport({{"Result", true}});
 }
 
@@ -431,13 +438,74 @@ TScriptedReply TLumoDevStoreDesk::ChangePassword(const json& ABody, const json* 
 
 TScriptedReply TLumoDevStoreDesk::ChangeCard(const QByteArray& APath, const json& ABody) {
     const bool state = APath.endsWith("/data/changecardstate");
-    int changed = 0;
     if (state)
-        changed = FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id = ?"),
-                             json::array({Int(ABody, "CardState"), Int(ABody, "CardId")}));
-    else
-        changed = FStore.Run(QStringLiteral("UPDATE t_card SET country_id = c.country_id, country_name = "
-                                            "c.country_name FROM t_country c WHERE c.country_id = ? AND t_card.id = ?"),
-                             json::array({Int(ABody, "CountryId"), Int(ABody, "CardId")}));
+        return TScriptedReply::Transport(
+            {{"Result", FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id = ?"),
+                                   json::array({Int(ABody, "CardState"), Int(ABody, "CardId")})) == 1}});
+    TLumoDevStore::TTransaction transaction(FStore);
+    const int changed = MoveCards(json::array({Int(ABody, "CardId")}), Int(ABody, "CountryId"));
+    transaction.Commit();
     return TScriptedReply::Transport({{"Result", changed == 1}});
+}
+
+int TLumoDevStoreDesk::MoveCards(const json& ACardIds, int ACountryId) {
+    // Each move is kept with its time, so the statistics count the cards moved into and out of a
+    // region in a month.
+    const std::string ids = ACardIds.dump();
+    FStore.Run(
+        QStringLiteral("INSERT INTO t_card_region_move SELECT t_card.id, t_card.country_id, c.country_id, "
+                       "datetime('now', 'localtime') FROM t_card, t_country c WHERE c.country_id = ? AND "
+                       "t_card.id IN (SELECT value FROM json_each(?)) AND t_card.country_id IS NOT c.country_id"),
+        json::array({ACountryId, ids}));
+    return FStore.Run(QStringLiteral("UPDATE t_card SET country_id = c.country_id, country_name = c.country_name FROM "
+                                     "t_country c WHERE c.country_id = ? AND t_card.id IN (SELECT value FROM "
+                                     "json_each(?))"),
+                      json::array({ACountryId, ids}));
+}
+
+TScriptedReply TLumoDevStoreDesk::BatchChangeCards(const json& ABody) {
+    // The cards of an imported list, by their ids joined by commas, take the chosen state and/or
+    // region in one transaction; a list naming a card the store does not hold (or a region or
+    // state that does not exist) changes nothing.
+    const auto flag = [&](const char* AKey) {
+        const auto found = ABody.find(AKey);
+        return found != ABody.end() && found->is_boolean() && found->get<bool>();
+    };
+    const bool region = flag("BatchChangeCountry");
+    const bool state = flag("BatchChangeState");
+    const json refused = {{"Result", false}, {"UpdateCardsCountrySuccess", false}, {"UpdateCardsStateSuccess", false}};
+    json ids = json::array();
+    QSet<long long> seen;
+    for (const QString& text : Str(ABody, "CardIds").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const long long id = text.trimmed().toLongLong(&ok);
+        if (!ok || id <= 0)
+            return TScriptedReply::Transport(refused);
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.push_back(id);
+        }
+    }
+    const int country = Int(ABody, "CountryId", -1);
+    const int newState = Int(ABody, "CardState", -1);
+    if (ids.empty() || (!region && !state) || (state && (newState < dstInit || newState > dstAuth)))
+        return TScriptedReply::Transport(refused);
+    // What is checked and what is changed are one transaction: nothing between them.
+    TLumoDevStore::TTransaction transaction(FStore);
+    const long long known =
+        FStore.Scalar(QStringLiteral("SELECT count(*) FROM t_card WHERE id IN (SELECT value FROM json_each(?))"),
+                      json::array({ids.dump()}));
+    const bool regionKnown = !region ||
+                             FStore.Scalar(QStringLiteral("SELECT count(*) FROM t_country WHERE country_id = ?"),
+                                           json::array({country})) > 0;
+    if (known != (long long)ids.size() || !regionKnown)
+        return TScriptedReply::Transport(refused);
+    if (state)
+        FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id IN (SELECT value FROM json_each(?))"),
+                   json::array({newState, ids.dump()}));
+    if (region)
+        MoveCards(ids, country);
+    transaction.Commit();
+    return TScriptedReply::Transport(
+        {{"Result", true}, {"UpdateCardsCountrySuccess", region}, {"UpdateCardsStateSuccess", state}});
 }

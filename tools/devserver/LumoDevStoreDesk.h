@@ -14,7 +14,8 @@
 // The query and administration operations of the older API answered from the store: the holder's
 // cards, the stock cards, the products, the users by role, the region rights and the accounts under
 // the client's condition texts (LumoDevCondition); the device check against the cards' holders,
-// states and reservations; the roles, region rights, assistants and passwords, kept in the store.
+// states and reservations; the roles, region rights, assistants and passwords, kept in the store;
+// the changes of a card's state and region, one by one or for an imported list at once.
 class TLumoDevStoreDesk {
 public:
     using json = nlohmann::ordered_json;
@@ -44,6 +45,10 @@ private:
     TScriptedReply Assists(const json& ABody);
     TScriptedReply ChangePassword(const json& ABody, const json* AUser);
     TScriptedReply ChangeCard(const QByteArray& APath, const json& ABody);
+    TScriptedReply BatchChangeCards(const json& ABody);
+    // Moves the cards of ACardIds (a JSON array) to region ACountryId inside the caller's
+    // transaction, noting each move; the number of cards changed.
+    int MoveCards(const json& ACardIds, int ACountryId);
 
     TLumoDevStore& FStore;
     std::function<void()> FUsersChanged;

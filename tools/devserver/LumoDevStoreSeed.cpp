@@ -32,6 +32,19 @@ CREATE INDEX t_card_user ON t_card(user_id);
 CREATE TABLE t_product (
   id INTEGER PRIMARY KEY, product_id INTEGER NOT NULL, lumo_pid INTEGER NOT NULL, product_type INTEGER NOT NULL,
   product_name TEXT NOT NULL, product_code TEXT NOT NULL, product_package_type INTEGER NOT NULL);
+CREATE TABLE t_card_region_move (
+  card_id INTEGER NOT NULL, from_country_id INTEGER, to_country_id INTEGER NOT NULL, moved_at TEXT NOT NULL);
+CREATE INDEX t_card_region_move_at ON t_card_region_move(moved_at);
+CREATE TABLE t_card_deleted (
+  guid TEXT PRIMARY KEY, card_id INTEGER NOT NULL, card_type INTEGER NOT NULL, card_use INTEGER NOT NULL,
+  card_state INTEGER NOT NULL, country_name TEXT NOT NULL, init_time TEXT NOT NULL, sell_time TEXT NOT NULL,
+  card_status INTEGER NOT NULL, delete_operation_time TEXT NOT NULL);
+CREATE INDEX t_card_deleted_card ON t_card_deleted(card_id);
+CREATE TABLE t_card_deleted_product (
+  guid TEXT NOT NULL REFERENCES t_card_deleted(guid), seq INTEGER NOT NULL, id INTEGER NOT NULL,
+  product_id INTEGER NOT NULL, product_type INTEGER NOT NULL, product_name TEXT NOT NULL, user_count INTEGER NOT NULL,
+  trial_start_date TEXT, trial_end_date TEXT, parent_code TEXT NOT NULL, product_code TEXT NOT NULL,
+  PRIMARY KEY (guid, seq));
 CREATE TABLE t_user_assist (
   id INTEGER PRIMARY KEY AUTOINCREMENT, function_type INTEGER, user_id INTEGER NOT NULL, assist_user_id INTEGER,
   assist_user_name TEXT, department TEXT, trial_start_date, trial_end_date);
@@ -54,9 +67,13 @@ void Users(TLumoDevStore& AStore, const json& AUsers) {
                                  : LumoDevPassword::Hash(QString::fromStdString(user.value("PassWord", "")));
         AStore.Run(QStringLiteral("INSERT INTO t_user_password VALUES (?,?)"), json::array({id, kept.toStdString()}));
     }
-    // The region rights of the administration sample: zhangsan in 华东, lisi in 华南.
+    // The region rights of the administration sample: zhangsan in 华东, lisi in 华南, demo (the
+    // statistics' sample user) in both, qianyi in 华东 (the one to be granted 华南).
     AStore.Run(QStringLiteral("INSERT OR IGNORE INTO t_user_country SELECT user_id, 1 FROM t_user WHERE domain_name = "
                               "'zhangsan' UNION SELECT user_id, 2 FROM t_user WHERE domain_name = 'lisi'"));
+    AStore.Run(QStringLiteral("INSERT OR IGNORE INTO t_user_country SELECT u.user_id, c.country_id FROM t_user u, "
+                              "t_country c WHERE u.domain_name = 'demo' OR (u.domain_name = 'qianyi' AND "
+                              "c.country_id = 1)"));
 }
 
 // Three cards for every user, numbered from 105001 in the data file's user order; the third is an
@@ -97,6 +114,35 @@ void StoppedCard(TLumoDevStore& AStore) {
         json::array({int(dstStopUse)}));
 }
 
+// zhangsan's internal trial card (内部试用锁, 领用) HX107001 with two products: the card the product
+// form offers under its first use.
+void TrialCard(TLumoDevStore& AStore) {
+    AStore.Run(
+        QStringLiteral(
+            "INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, card_statuses, "
+            "country_id, country_name, user_id, user_name, department, product_count, init_time, "
+            "complete_time, estimate_return_time, apply_submit_time, apply_remark) "
+            "SELECT 107001, 107001, 'HX107001', 0, ?, ?, 1, 1, '华东', user_id, user_name, department, 2, "
+            "'2025-12-04 09:00:00', '2026-01-08 15:00:00', '2027-06-30 00:00:00', '2026-01-05 10:00:00', "
+            "'样例：内部试用的锁，增删产品用' FROM t_user WHERE domain_name = 'zhangsan'"),
+        json::array({int(gduInsideAuthorized), int(dstUse)}));
+}
+
+// The deleted records the server keeps: HX100201 deleted twice (one product, then two), HX100305
+// once without products.
+void DeletedCards(TLumoDevStore& AStore) {
+    AStore.Exec(R"(
+INSERT INTO t_card_deleted VALUES
+  ('{DEL-100201-0}', 100201, 0, 7, 12, '华东', '2024-03-01 10:00:00', '', 1, '2025-06-15 16:20:00'),
+  ('{DEL-100201-1}', 100201, 1, 7, 12, '华东', '2025-07-01 10:00:00', '2025-07-20 10:00:00', 0, '2025-11-15 16:20:00'),
+  ('{DEL-100305-0}', 100305, 0, 0, 11, '华南', '2024-05-01 10:00:00', '', 0, '2025-09-01 09:00:00');
+INSERT INTO t_card_deleted_product VALUES
+  ('{DEL-100201-0}', 1, 1, 3001, 1, '计价软件', 1, '2025-01-01 00:00:00', '2025-12-31 00:00:00', '', 'P3001'),
+  ('{DEL-100201-1}', 1, 1, 3001, 1, '计价软件', 1, '2025-07-01 00:00:00', '2026-06-30 00:00:00', '', 'P3001'),
+  ('{DEL-100201-1}', 2, 2, 3002, 1, '算量软件', 2, '2025-07-01 00:00:00', '2026-06-30 00:00:00', '', 'P3002');
+)");
+}
+
 // Twelve stock cards of each use (0..10) and type, numbered from 300001, every third in 华南.
 void StockCards(TLumoDevStore& AStore) {
     TLumoDevStore::TStatement insert(
@@ -129,7 +175,7 @@ void Products(TLumoDevStore& AStore) {
 
 // The layout of the tables this server makes and reads. A kept file of another layout (an earlier
 // server's) is refused as a whole rather than read in part.
-constexpr int kLayout = 2;
+constexpr int kLayout = 3;
 
 } // namespace
 
@@ -152,7 +198,9 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     Users(AStore, users);
     HolderCards(AStore, users);
     StoppedCard(AStore);
+    TrialCard(AStore);
     StockCards(AStore);
+    DeletedCards(AStore);
     Products(AStore);
     LumoDevProductMoves::Seed(AStore);
     LumoDevCustomerStore::Seed(AStore);
@@ -162,12 +210,17 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
 
 json Users(TLumoDevStore& AStore) {
     json users = json::array();
-    TLumoDevStore::TStatement rows(AStore, QStringLiteral("SELECT profile, role_types FROM t_user ORDER BY rowid"));
+    // The region rights as the store holds them now: the region ids, ascending, joined by commas.
+    TLumoDevStore::TStatement rows(
+        AStore, QStringLiteral("SELECT profile, role_types, (SELECT coalesce(group_concat(country_id, ','), '') FROM "
+                               "(SELECT country_id FROM t_user_country c WHERE c.user_id = t_user.user_id ORDER BY "
+                               "country_id)) FROM t_user ORDER BY rowid"));
     while (rows.Next()) {
         json user = json::parse(rows.Text(0).toStdString(), nullptr, false);
         if (!user.is_object())
             continue;
         user["UserRoleTypes"] = rows.Integer(1);
+        user["UserRegionRights"] = rows.Text(2).toStdString();
         users.push_back(user);
     }
     return users;

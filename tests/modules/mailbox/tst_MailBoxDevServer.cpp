@@ -58,7 +58,7 @@ private slots:
         auto roles = Open<TUserRoleManagerFrame>();
         QCOMPARE(roles->cbbRole()->count(), 10); // the roles the store lists
         auto rights = Open<TUserRightsManagerFrame>();
-        QCOMPARE(rights->mtUserRights()->RecordCount(), 2);
+        QCOMPARE(rights->mtUserRights()->RecordCount(), 5); // the sample grants of demo, zhangsan, lisi and qianyi
         QCOMPARE(rights->cbbCountry()->count() > 0, true);
         auto assists = Open<TUserAssistsManagerFrame>();
         QCOMPARE(assists->mtUserAssists()->RecordCount(), 0);

@@ -212,7 +212,7 @@ private slots:
                      {"CountryCondition", "t_country.country_name like '%华南%'"},
                      {"PageIndex", 1},
                      {"RecordCountPerPage", 20}})
-            << QByteArray("UserSearchDataSet") << QByteArray("user_id") << L{1004};
+            << QByteArray("UserSearchDataSet") << QByteArray("user_id") << L{1001, 1004};
         QTest::newRow("region rights of a member")
             << QByteArray("data/getuserCountryDataSet")
             << body({{"IsCountry", false},

@@ -183,6 +183,23 @@ private slots:
     }
     void cleanup() { FBench.reset(); }
 
+    // A new form left at its first use (内部试用锁) offers zhangsan's internal trial card in use,
+    // with the two products it carries.
+    void theFirstUseOffersACard() {
+        SignIn(QStringLiteral("zhangsan"));
+        auto frame = NewForm();
+        frame->acMainUpdate();
+        {
+            TModalScript overlays({PickAllOwnCards});
+            frame->acAdd()->trigger();
+            QVERIFY(overlays.Done());
+        }
+        QCOMPARE(frame->CardList().size(), 1);
+        QCOMPARE(frame->CardList()[0].CardId, 107001);
+        QCOMPARE(frame->CardList()[0].CardUse, gduInsideAuthorized);
+        QCOMPARE(frame->CardList()[0].Products.size(), 2);
+    }
+
     void aCompletedFormChangesTheCardsProducts() {
         const QString applyId = FileForm();
         QVERIFY(!applyId.isEmpty());

@@ -164,9 +164,10 @@ private slots:
     void olderApiTakesLargeFormBodies() {
         TDevServerSession session;
         session.SignIn(QStringLiteral("demo"));
+        // The server changes a list only when it holds every card: the 264 stock cards, over again.
         QStringList numbers;
         for (int i = 0; i < 600; ++i)
-            numbers << QString::number(9000000 + i);
+            numbers << QString::number(300001 + i % 264);
         TLumoDataQueryManager manager;
         try {
             TLumoBatchChangeCardInfoResult outcome;

@@ -1,6 +1,6 @@
 // The statistics frames by hand against the development server, as scripts/run serves it: the
 // sample user's regions, a month's statistics, the inventory and the card-apply list with its
-// export.
+// export, all of the sample data.
 #include "modules/query/statistics/CardApplyStatisticsFram.h"
 #include "modules/query/statistics/CardInventoryFram.h"
 #include "modules/query/statistics/CardStatisticsFram.h"
@@ -46,17 +46,19 @@ private slots:
         }
     }
 
+    // The sample card applications past the manufacturing step: the branch, personal sales and
+    // personal non-sales forms waiting for 领用 and the completed ones, one line each.
     void cardApplyListAndExport() {
         auto frame = FBench->Open<TCardApplyStatisticsFrame>();
-        QCOMPARE(frame->PageFrame()->RecordCount(), 57);
-        QCOMPARE(frame->mtApplyData()->RecordCount(), frame->PageFrame()->RecordCountPerPage());
+        QCOMPARE(frame->PageFrame()->RecordCount(), 6);
+        QCOMPARE(frame->mtApplyData()->RecordCount(), 6);
         const QString fileName = FDir.filePath(QStringLiteral("apply.xlsx"));
         TLumoPromptScript prompts({IDYES});
         prompts.AddFileName(fileName);
         frame->acExport()->trigger();
-        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 57 条记录！"));
+        QCOMPARE(prompts.Messages().last(), QStringLiteral("导出完成，共 6 条记录！"));
         const platform::XlsxSheet sheet = platform::XlsxReader::ReadFirstSheet(fileName);
-        QCOMPARE(sheet.LastRow(), 57);
+        QCOMPARE(sheet.LastRow(), 6);
         // The first form of the list as the statistics layout writes it.
         QCOMPARE(sheet.Text(0, 0), QStringLiteral("表单编号"));
         QCOMPARE(sheet.Text(1, 0), frame->mtApplyData()->AsString(0, QStringLiteral("code")));
