@@ -12,15 +12,21 @@
 #include <utility>
 
 // One client connection to 127.0.0.1 that sends and reads raw bytes, as a misbehaving client
-// does; closed with the object.
+// does; closed with the object. `from` is the loopback address it comes from (127.0.0.2 is another
+// client than 127.0.0.1), the system's choice when null.
 class TRawHttpClient {
 public:
-    explicit TRawHttpClient(quint16 port) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    explicit TRawHttpClient(quint16 port, const char* from = nullptr)
+        : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        FConnected = FFd >= 0 && ::connect(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        const bool bound = !from || (::inet_pton(AF_INET, from, &source.sin_addr) == 1 &&
+                                     ::bind(FFd, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0);
+        FConnected = FFd >= 0 && bound && ::connect(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     }
     ~TRawHttpClient() {
         if (FFd >= 0)

@@ -93,7 +93,7 @@ void TLumoDevApplyDesk::Keep(bool AWithSchema) {
         LumoDevFormStore::WriteMark(FStore, mark, hidden);
     LumoDevFormStore::WriteCounters(FStore, counters);
     transaction.Commit();
-    // Written: what fails to be written stays to be written with the next change.
+    // Written into the request's transaction (a failure reads the road back, InOneTransaction).
     FChangedForms.clear();
     FChangedNumbers.clear();
     FChangedMarks.clear();
@@ -175,6 +175,31 @@ void TLumoDevApplyDesk::FormEnded(const QString& AApplyId, const TForm& AForm, b
     }
 }
 
+template <class F> auto TLumoDevApplyDesk::InOneTransaction(F AAnswer) {
+    // What a request does (the form's state and step, its effect on cards and accounts, its mails
+    // and numbers) is written as one transaction before it is answered, or not at all.
+    QMutexLocker store(&FStore.Lock());
+    try {
+        TLumoDevStore::TTransaction transaction(FStore);
+        auto reply = AAnswer();
+        Keep();
+        transaction.Commit();
+        return reply;
+    } catch (...) {
+        // Nothing of it was written (the transaction is rolled back by now): the road takes the
+        // forms back as the store holds them, so what it answers next is what the store keeps.
+        FChangedForms.clear();
+        FChangedNumbers.clear();
+        FChangedMarks.clear();
+        try {
+            Restore(LumoDevFormStore::Read(FStore));
+        } catch (const std::exception& e) {
+            qWarning("LumoDevServer: the forms could not be read back: %s", e.what());
+        }
+        throw;
+    }
+}
+
 void TLumoDevApplyDesk::SetUsers(const json& AUsers) {
     QMutexLocker lock(&FLock);
     FUsers = AUsers;
@@ -194,18 +219,19 @@ QString TLumoDevApplyDesk::UserName(int AUserId) const {
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APath, const json& ABody) {
     QMutexLocker lock(&FLock);
-    if (APath.endsWith("/data/sequence")) {
-        // The request names no kind: the number is the date and a running number, and filing
-        // the form puts the kind's prefix before it (KeptNumber).
-        ++FSequence;
-        const QString number = QStringLiteral("%1-%2")
-                                   .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
-                                   .arg(FSequence, 4, 10, QLatin1Char('0'));
-        FIssued.insert(number);
-        FChangedNumbers.insert(number);
-        Keep();
-        return TScriptedReply::Transport({{"SequenceNum", Std(number)}, {"ServerTime", Std(Now())}});
-    }
+    if (APath.endsWith("/data/sequence"))
+        return InOneTransaction([&] {
+            // The request names no kind: the number is the date and a running number, and filing
+            // the form puts the kind's prefix before it (KeptNumber).
+            ++FSequence;
+            const QString number = QStringLiteral("%1-%2")
+                                       .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
+                                       .arg(FSequence, 4, 10, QLatin1Char('0'));
+            FIssued.insert(number);
+            FChangedNumbers.insert(number);
+            return std::optional<TScriptedReply>(
+                TScriptedReply::Transport({{"SequenceNum", Std(number)}, {"ServerTime", Std(Now())}}));
+        });
     if (APath.endsWith("/data/workflow")) { // the older API's workflow rows, as a data set
         json flow = WorkFlowJson(Str(ABody, "ApplyId"));
         flow["WorkFlowDataSet"] = EncodeTransportText(flow["workFlowDataList"]).toStdString();
@@ -225,9 +251,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
 std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
                                                             const json& AUser) {
     QMutexLocker lock(&FLock);
-    std::optional<TScriptedReply> reply = AnswerCurrentApi(APath, ABody, AUser);
-    Keep(); // what the request changed, before it is answered
-    return reply;
+    return InOneTransaction([&] { return AnswerCurrentApi(APath, ABody, AUser); });
 }
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& APath, const json& ABody,

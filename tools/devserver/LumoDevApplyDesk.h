@@ -54,6 +54,10 @@ private:
 
     // CurrentApi's answer, under the desk's lock; what it changed is written after it.
     std::optional<TScriptedReply> AnswerCurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
+    // AAnswer's reply, with what it changed written as one transaction; when anything fails the
+    // road is read back from the store and the failure raised (TLumoDevStore::TUnwritable for a
+    // store that cannot be written).
+    template <class F> auto InOneTransaction(F AAnswer);
     // Writes what changed since the last write (forms, numbers, mail marks, counters) into the
     // store as one transaction; AWithSchema makes the road's tables first (a new store).
     void Keep(bool AWithSchema = false);

@@ -8,8 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-// What a form's decisions do to the cards in the store, each as one transaction; the caller holds
-// the store's lock. A pending form holds its cards (reserved_by), so no other form, picker or
+// What a form's decisions do to the cards in the store, each as one transaction, or as a part of
+// the caller's (the decision's own, so that the cards move with the form or not at all); the
+// caller holds the store's lock. A pending form holds its cards (reserved_by), so no other form, picker or
 // device check gets them until the form ends.
 namespace LumoDevCardMoves {
 

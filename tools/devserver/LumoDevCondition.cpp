@@ -1,11 +1,15 @@
 #include "tools/devserver/LumoDevCondition.h"
 
-#include "platform/rtl/Exception.h"
+#include "tools/devserver/LumoDevStatementClock.h"
 
-#include <QElapsedTimer>
+#include <QList>
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
+#include <memory>
 
 namespace LumoDevCondition {
 
@@ -29,8 +33,7 @@ struct TGuard {
     QString Why;
 };
 
-int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const char*, const char*) {
-    auto* guard = static_cast<TGuard*>(AGuard);
+int Decide(TGuard* guard, int AAction, const char* A1, const char* A2) {
     switch (AAction) {
     case SQLITE_SELECT:
         return SQLITE_OK;
@@ -52,93 +55,216 @@ int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const c
     return SQLITE_DENY;
 }
 
-struct TClock {
-    QElapsedTimer Timer;
-};
-
-int Progress(void* AClock) { return static_cast<TClock*>(AClock)->Timer.elapsed() > kTimeLimitMs ? 1 : 0; }
-
-void Concat(sqlite3_context* AContext, int ACount, sqlite3_value** AValues) {
-    std::string text;
-    for (int i = 0; i < ACount; ++i) {
-        if (sqlite3_value_type(AValues[i]) == SQLITE_NULL) {
-            sqlite3_result_null(AContext);
-            return;
-        }
-        const auto* part = reinterpret_cast<const char*>(sqlite3_value_text(AValues[i]));
-        text.append(part ? part : "", std::size_t(sqlite3_value_bytes(AValues[i])));
+// Called by SQLite: nothing may unwind through it.
+int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const char*, const char*) {
+    auto* guard = static_cast<TGuard*>(AGuard);
+    try {
+        return Decide(guard, AAction, A1, A2);
+    } catch (...) {
+        guard->Refused = true;
+        return SQLITE_DENY;
     }
-    sqlite3_result_text(AContext, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
-// One guarded statement: prepared under the authoriser and the length limit, stepped under the
-// progress handler; the rows go to ARows.
-QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& AReadable, const json& AParams, json* ARows,
-            int* ACount) {
-    sqlite3* db = AStore.Handle();
+// A JSON string of AText's AByteCount bytes, as the JSON library writes one (control characters
+// escaped, the rest as it is).
+void AppendString(QByteArray& AOut, const char* AText, int AByteCount) {
+    static const char* const kHex = "0123456789abcdef";
+    AOut += '"';
+    const char* run = AText;
+    const char* end = AText + AByteCount;
+    for (const char* at = AText; at < end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        AOut.append(run, at - run);
+        run = at + 1;
+        switch (c) {
+        case '"':
+            AOut += "\\\"";
+            break;
+        case '\\':
+            AOut += "\\\\";
+            break;
+        case '\n':
+            AOut += "\\n";
+            break;
+        case '\r':
+            AOut += "\\r";
+            break;
+        case '\t':
+            AOut += "\\t";
+            break;
+        case '\b':
+            AOut += "\\b";
+            break;
+        case '\f':
+            AOut += "\\f";
+            break;
+        default:
+            AOut += "\\u00";
+            AOut += kHex[c >> 4];
+            AOut += kHex[c & 15];
+        }
+    }
+    AOut.append(run, end - run);
+    AOut += '"';
+}
+
+// The current row as a JSON object text, its keys the column names (AKeys, written once).
+void AppendRow(QByteArray& AOut, sqlite3_stmt* AStatement, const QList<QByteArray>& AKeys) {
+    AOut += '{';
+    for (int i = 0; i < AKeys.size(); ++i) {
+        if (i > 0)
+            AOut += ',';
+        AOut += AKeys[i];
+        switch (sqlite3_column_type(AStatement, i)) {
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(AStatement, i));
+            AOut.append(digits, written.ptr - digits);
+            break;
+        }
+        case SQLITE_FLOAT:
+            AOut += QByteArray::fromStdString(json(sqlite3_column_double(AStatement, i)).dump());
+            break;
+        case SQLITE_NULL:
+            AOut += "null";
+            break;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(AStatement, i));
+            AppendString(AOut, text ? text : "", sqlite3_column_bytes(AStatement, i));
+        }
+        }
+    }
+    AOut += '}';
+}
+
+struct TFinalize {
+    void operator()(sqlite3_stmt* AStatement) const { sqlite3_finalize(AStatement); }
+};
+using TStatementPtr = std::unique_ptr<sqlite3_stmt, TFinalize>;
+
+// The authoriser and the bound on the statement's length, for the time of one prepare.
+class TPrepareGuard {
+public:
+    TPrepareGuard(sqlite3* ADb, TGuard& AGuard)
+        : FDb(ADb), FOldLength(sqlite3_limit(ADb, SQLITE_LIMIT_SQL_LENGTH, 64 * 1024)) {
+        sqlite3_set_authorizer(FDb, Authorize, &AGuard);
+    }
+    ~TPrepareGuard() {
+        sqlite3_set_authorizer(FDb, nullptr, nullptr);
+        sqlite3_limit(FDb, SQLITE_LIMIT_SQL_LENGTH, FOldLength);
+    }
+    TPrepareGuard(const TPrepareGuard&) = delete;
+    TPrepareGuard& operator=(const TPrepareGuard&) = delete;
+
+private:
+    sqlite3* FDb;
+    int FOldLength;
+};
+
+// What one guarded statement gives: the count of its first column, or its rows as a JSON array
+// text (Table) or as JSON values (Rows).
+struct TOutput {
+    int* Count = nullptr;
+    json* Rows = nullptr;
+    TLumoDevTableReply* Table = nullptr;
+};
+
+// The rows' text goes on to the reply in pieces of about this size.
+constexpr qsizetype kRowsChunk = 256 * 1024;
+
+// One guarded statement on its own read connection: prepared under the authoriser and the length
+// limit, stepped under the statement clock (which counts its steps only, not the rows' writing);
+// the statement is finalised on every way out. Empty on success, else why it failed.
+QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& AReadable, const json& AParams,
+            const TOutput& AOutput) {
+    TLumoDevStore::TReader reader(AStore);
+    sqlite3* db = reader.Handle();
     TGuard guard;
     for (const QString& table : AReadable)
         guard.Readable.insert(table.toLower());
     const QByteArray sql = ASql.toUtf8();
-    sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    const int oldLength = sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 64 * 1024);
-    sqlite3_set_authorizer(db, Authorize, &guard);
-    const int prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, &tail);
-    sqlite3_set_authorizer(db, nullptr, nullptr);
-    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, oldLength);
-    if (prepared != SQLITE_OK || !statement) {
-        sqlite3_finalize(statement);
+    TStatementPtr statement;
+    int prepared = SQLITE_OK;
+    {
+        TPrepareGuard prepare(db, guard);
+        sqlite3_stmt* raw = nullptr;
+        prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail);
+        statement.reset(raw);
+    }
+    if (prepared != SQLITE_OK || !statement)
         return guard.Refused ? guard.Why : QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    if (tail && QByteArray(tail).trimmed().size() > 0) {
-        sqlite3_finalize(statement);
+    if (tail && QByteArray(tail).trimmed().size() > 0)
         return QStringLiteral("条件只能是一个表达式");
-    }
-    if (!sqlite3_stmt_readonly(statement)) {
-        sqlite3_finalize(statement);
+    if (!sqlite3_stmt_readonly(statement.get()))
         return QStringLiteral("条件只能读取数据");
+    TLumoDevStore::Bind(statement.get(), AParams);
+    QList<QByteArray> keys;
+    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+        const char* name = sqlite3_column_name(statement.get(), i);
+        QByteArray key;
+        AppendString(key, name ? name : "", name ? int(std::strlen(name)) : 0);
+        keys << key + ':';
     }
-    TLumoDevStore::Bind(statement, AParams);
-    TClock clock;
-    clock.Timer.start();
-    sqlite3_progress_handler(db, 1000, Progress, &clock);
+    QByteArray chunk;
+    if (AOutput.Table)
+        chunk = "[";
+    TLumoDevStatementClock clock(db, kTimeLimitMs);
     int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (ACount)
-            *ACount = int(sqlite3_column_int64(statement, 0));
-        if (ARows) {
+    bool first = true;
+    while ((result = clock.Step(statement.get())) == SQLITE_ROW) {
+        if (AOutput.Count)
+            *AOutput.Count = int(sqlite3_column_int64(statement.get(), 0));
+        if (AOutput.Table) {
+            if (!first)
+                chunk += ',';
+            AppendRow(chunk, statement.get(), keys);
+            if (chunk.size() >= kRowsChunk) {
+                AOutput.Table->Append(chunk);
+                chunk.resize(0);
+            }
+        }
+        if (AOutput.Rows) {
             json row = json::object();
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const char* name = sqlite3_column_name(statement, i);
-                switch (sqlite3_column_type(statement, i)) {
+            for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+                const char* name = sqlite3_column_name(statement.get(), i);
+                switch (sqlite3_column_type(statement.get(), i)) {
                 case SQLITE_INTEGER:
-                    row[name] = sqlite3_column_int64(statement, i);
+                    row[name] = sqlite3_column_int64(statement.get(), i);
                     break;
                 case SQLITE_FLOAT:
-                    row[name] = sqlite3_column_double(statement, i);
+                    row[name] = sqlite3_column_double(statement.get(), i);
                     break;
                 case SQLITE_NULL:
                     row[name] = nullptr;
                     break;
                 default:
-                    row[name] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                            std::size_t(sqlite3_column_bytes(statement, i)));
+                    row[name] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), i)),
+                                            std::size_t(sqlite3_column_bytes(statement.get(), i)));
                 }
             }
-            ARows->push_back(std::move(row));
+            AOutput.Rows->push_back(std::move(row));
         }
+        first = false;
     }
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    QString error;
-    if (result == SQLITE_INTERRUPT)
-        error = QStringLiteral("条件执行超时");
-    else if (result != SQLITE_DONE)
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    return error;
+    if (AOutput.Table) {
+        chunk += ']';
+        AOutput.Table->Append(chunk);
+    }
+    if (result == SQLITE_DONE)
+        return {};
+    if (result == SQLITE_INTERRUPT || clock.Fired())
+        return QStringLiteral("条件执行超时");
+    if ((result & 0xff) == SQLITE_TOOBIG)
+        return QStringLiteral("条件生成的文本过长");
+    if ((result & 0xff) == SQLITE_NOMEM)
+        return QStringLiteral("条件所需内存过多");
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 } // namespace
@@ -202,17 +328,14 @@ QString Dialect(const QString& ACondition, bool* AOk) {
     return ok ? out : QString();
 }
 
-void RegisterFunctions(TLumoDevStore& AStore) {
-    sqlite3_create_function_v2(AStore.Handle(), "concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Concat,
-                               nullptr, nullptr, nullptr);
-}
-
 TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     TResult result;
     QStringList parts;
+    QStringList sent; // the conditions the client sent, without the empty ones
     for (const QString& condition : ASelect.Conditions) {
         if (condition.trimmed().isEmpty())
             continue;
+        sent << condition;
         bool ok = false;
         const QString text = Dialect(condition, &ok);
         if (!ok) {
@@ -221,7 +344,7 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
         }
         // Each text alone first, so the error names the one at fault.
         const QString alone = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND 0").arg(ASelect.From, text);
-        if (const QString why = Run(AStore, alone, ASelect.Readable, json::array(), nullptr, nullptr); !why.isEmpty()) {
+        if (const QString why = Run(AStore, alone, ASelect.Readable, json::array(), {}); !why.isEmpty()) {
             result.Error = QStringLiteral("查询条件有误：%1（%2）").arg(condition, why);
             return result;
         }
@@ -231,7 +354,9 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
         parts << u'(' + ASelect.Fixed + u')';
     const QString where = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
     const QString count = QStringLiteral("SELECT count(*) FROM %1%2").arg(ASelect.From, where);
-    QString why = Run(AStore, count, ASelect.Readable, ASelect.Params, nullptr, &result.Count);
+    TOutput counted;
+    counted.Count = &result.Count;
+    QString why = Run(AStore, count, ASelect.Readable, ASelect.Params, counted);
     if (why.isEmpty()) {
         QString rows = QStringLiteral("SELECT %1 FROM %2%3").arg(ASelect.Columns, ASelect.From, where);
         if (!ASelect.Order.isEmpty())
@@ -242,11 +367,16 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
             params.push_back(ASelect.PerPage);
             params.push_back((long long)(ASelect.Page - 1) * ASelect.PerPage);
         }
-        why = Run(AStore, rows, ASelect.Readable, params, &result.Rows, nullptr);
+        TOutput listed;
+        listed.Table = ASelect.Table;
+        if (!ASelect.Table)
+            listed.Rows = &result.Rows;
+        why = Run(AStore, rows, ASelect.Readable, params, listed);
     }
     if (!why.isEmpty()) {
-        result.Error =
-            QStringLiteral("查询条件有误：%1（%2）").arg(ASelect.Conditions.join(QStringLiteral(" and ")), why);
+        result.Error = sent.isEmpty()
+                           ? QStringLiteral("查询失败（%1）").arg(why)
+                           : QStringLiteral("查询条件有误：%1（%2）").arg(sent.join(QStringLiteral(" and ")), why);
         result.Rows = json::array();
         result.Count = 0;
         return result;

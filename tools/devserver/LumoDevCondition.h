@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/LumoDevStore.h"
+#include "tools/devserver/LumoDevTableReply.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,8 @@ struct TSelect {
     QString Order;               // ORDER BY list
     int Page = 0;                // 1 is the first page; below 1 (or PerPage below 1): every row
     int PerPage = 0;
+    // Where the rows go as JSON text, written straight from the statement; none: into Rows.
+    TLumoDevTableReply* Table = nullptr;
 };
 
 struct TResult {
@@ -35,8 +38,9 @@ struct TResult {
     int Count = 0; // every matching row, whatever the page
 };
 
-// Time a statement may run before it is cut off.
-constexpr int kTimeLimitMs = 2000;
+// Time a statement may spend in its steps before it is cut off (the rows' writing between steps
+// is not counted).
+constexpr int kTimeLimitMs = 5000;
 
 TResult Select(TLumoDevStore& AStore, const TSelect& ASelect);
 
@@ -44,8 +48,5 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect);
 // read as the client writes them, the comparison keyword BINARY dropped. Empty when the text
 // holds a statement separator, a comment or unbalanced parentheses, which no condition needs.
 QString Dialect(const QString& ACondition, bool* AOk);
-
-// Registers the functions the client's texts use that the database lacks (CONCAT).
-void RegisterFunctions(TLumoDevStore& AStore);
 
 } // namespace LumoDevCondition

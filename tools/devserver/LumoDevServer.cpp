@@ -5,12 +5,15 @@
 #include "tools/devserver/LumoDevOlderDesk.h"
 #include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
+#include "tools/devserver/LumoDevReply.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 #include "tools/devserver/LumoDevStoreSeed.h"
 #include "tools/devserver/LumoDevTemplates.h"
 
 #include <QFile>
 #include <QUuid>
+
+#include <cstdio>
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -62,12 +65,27 @@ TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports, const QStr
     FCurrentApi = listen(ports.CurrentApi);
     FSignOn = listen(ports.SignOn);
     FOlderApi = listen(ports.OlderApi);
-    FCurrentApi->SetHandler([this](const TRecordedRequest& request) { return CurrentApi(request); });
+    FCurrentApi->SetHandler(
+        [this](const TRecordedRequest& request) { return Guarded(request, &TLumoDevServer::CurrentApi); });
     FSignOn->SetHandler([this](const TRecordedRequest& request) { return SignOn(request); });
-    FOlderApi->SetHandler([this](const TRecordedRequest& request) { return OlderApi(request); });
+    FOlderApi->SetHandler(
+        [this](const TRecordedRequest& request) { return Guarded(request, &TLumoDevServer::OlderApi); });
 }
 
 TLumoDevServer::~TLumoDevServer() = default;
+
+TScriptedReply TLumoDevServer::Guarded(const TRecordedRequest& request,
+                                       TScriptedReply (TLumoDevServer::*answer)(const TRecordedRequest&)) {
+    try {
+        return (this->*answer)(request);
+    } catch (const TLumoDevStore::TUnwritable& e) {
+        // The change was rolled back; whoever runs the server learns why, the client that the
+        // server could not keep it.
+        std::fprintf(stderr, "LumoDevServer: %s\n", e.what());
+        std::fflush(stderr);
+        return LumoDevReply::Error(request, QStringLiteral("1500"), QStringLiteral("服务器无法保存数据"));
+    }
+}
 
 quint16 TLumoDevServer::CurrentApiPort() const { return FCurrentApi->Port(); }
 

@@ -48,6 +48,9 @@ public:
     static QString DefaultDataFile();
 
 private:
+    // The answer of `answer`, or the error reply of a change the store could not write.
+    TScriptedReply Guarded(const TRecordedRequest& request,
+                           TScriptedReply (TLumoDevServer::*answer)(const TRecordedRequest&));
     TScriptedReply CurrentApi(const TRecordedRequest& request);
     TScriptedReply SignOn(const TRecordedRequest& request);
     TScriptedReply OlderApi(const TRecordedRequest& request);

@@ -1,35 +1,126 @@
 #include "tools/devserver/LumoDevStore.h"
 
-#include "platform/rtl/Exception.h"
+#include "tools/devserver/LumoDevFunctions.h"
 
 #include <sqlite3.h>
 
-TLumoDevStore::TLumoDevStore(const QString& AFile) {
-    const QByteArray name = AFile.isEmpty() ? QByteArrayLiteral(":memory:") : AFile.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const QString message = Error();
-        sqlite3_close(FDb);
-        FDb = nullptr;
-        throw platform::Exception(QStringLiteral("cannot open the store %1: %2").arg(AFile, message));
-    }
-    // A file keeps its rows in a write-ahead log, so a crash leaves no half-done change behind.
-    if (!AFile.isEmpty())
-        Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    Exec("PRAGMA foreign_keys=ON;");
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// Idle read connections kept for the next query; more are opened while many queries run at once.
+constexpr std::size_t kIdleReaders = 16;
+constexpr int kBusyMs = 5000;
+
+// The reason an open or a change failed: SQLite's words, and the system's where it has them.
+QString Reason(sqlite3* ADb, int ACode) {
+    QString reason = QString::fromUtf8(ADb ? sqlite3_errmsg(ADb) : sqlite3_errstr(ACode));
+    if (const int system = ADb ? sqlite3_system_errno(ADb) : 0; system != 0)
+        reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
+    return reason;
 }
 
-TLumoDevStore::~TLumoDevStore() { sqlite3_close(FDb); }
+// What the file refused, as opposed to a statement at fault.
+bool IsUnwritable(int ACode) {
+    switch (ACode & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
 
-QString TLumoDevStore::Error() const { return QString::fromUtf8(FDb ? sqlite3_errmsg(FDb) : "out of memory"); }
+// Every connection, the change one and the readers: bounded texts and patterns, the server's own
+// functions, a wait for a lock rather than an error.
+void SetUp(sqlite3* ADb) {
+    sqlite3_extended_result_codes(ADb, 1);
+    sqlite3_busy_timeout(ADb, kBusyMs);
+    LumoDevFunctions::Register(ADb);
+}
+
+} // namespace
+
+TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile) {
+    LumoDevFunctions::BoundMemory();
+    const QByteArray name = AFile.isEmpty() ? QByteArrayLiteral(":memory:") : AFile.toUtf8();
+    if (!AFile.isEmpty()) {
+        // The lock is the file's own: it goes with the process, however that ends.
+        FLockFd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (FLockFd < 0)
+            throw platform::Exception(QStringLiteral("cannot open or create the store %1: %2")
+                                          .arg(AFile, QString::fromLocal8Bit(std::strerror(errno))));
+        if (::flock(FLockFd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(FLockFd);
+            FLockFd = -1;
+            throw platform::Exception(
+                error == EWOULDBLOCK
+                    ? QStringLiteral("the store %1 is in use by another server: stop that one first, or start this "
+                                     "one with another --db file")
+                          .arg(AFile)
+                    : QStringLiteral("cannot lock the store %1: %2")
+                          .arg(AFile, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
+    const int opened = sqlite3_open_v2(name.constData(), &FDb,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        const QString message = Reason(FDb, opened);
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        if (FLockFd >= 0)
+            ::close(FLockFd);
+        throw platform::Exception(QStringLiteral("cannot open the store %1: %2").arg(AFile, message));
+    }
+    SetUp(FDb);
+    try {
+        // A file keeps its rows in a write-ahead log, so a crash leaves no half-done change behind
+        // and readers need not wait for a change.
+        if (!AFile.isEmpty())
+            Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        Exec("PRAGMA foreign_keys=ON;");
+    } catch (const platform::Exception& e) {
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        if (FLockFd >= 0)
+            ::close(FLockFd);
+        throw platform::Exception(QStringLiteral("cannot use the store %1: %2").arg(AFile, e.Message()));
+    }
+}
+
+TLumoDevStore::~TLumoDevStore() {
+    for (sqlite3* reader : FReaders)
+        sqlite3_close(reader);
+    sqlite3_close(FDb);
+    // Only after SQLite let go of the file: closing any descriptor of it ends SQLite's own locks.
+    if (FLockFd >= 0)
+        ::close(FLockFd);
+}
+
+void TLumoDevStore::Fail(int ACode, const QString& AContext) const {
+    const QString reason = Reason(FDb, ACode);
+    if (IsUnwritable(ACode))
+        throw TUnwritable(QStringLiteral("the store %1 cannot be written: %2")
+                              .arg(FFile.isEmpty() ? QStringLiteral("in memory") : FFile, reason));
+    throw platform::Exception(QStringLiteral("store: %1%2").arg(reason, AContext));
+}
 
 void TLumoDevStore::Exec(const char* ASql) {
-    char* message = nullptr;
-    if (sqlite3_exec(FDb, ASql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "");
-        sqlite3_free(message);
-        throw platform::Exception(QStringLiteral("store: %1").arg(text));
-    }
+    const int result = sqlite3_exec(FDb, ASql, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        Fail(result, {});
 }
 
 void TLumoDevStore::Bind(sqlite3_stmt* AStatement, const json& AParams) {
@@ -48,7 +139,7 @@ void TLumoDevStore::Bind(sqlite3_stmt* AStatement, const json& AParams) {
             const std::string& text = value.get_ref<const std::string&>();
             sqlite3_bind_text(AStatement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
         } else {
-            const std::string text = value.dump();
+            const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
             sqlite3_bind_text(AStatement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
         }
     }
@@ -57,8 +148,12 @@ void TLumoDevStore::Bind(sqlite3_stmt* AStatement, const json& AParams) {
 TLumoDevStore::TStatement::TStatement(TLumoDevStore& AStore, const QString& ASql, const json& AParams)
     : FStore(AStore) {
     const QByteArray sql = ASql.toUtf8();
-    if (sqlite3_prepare_v2(FStore.FDb, sql.constData(), int(sql.size()), &FStatement, nullptr) != SQLITE_OK)
-        throw platform::Exception(QStringLiteral("store: %1 in %2").arg(FStore.Error(), ASql));
+    const int prepared = sqlite3_prepare_v2(FStore.FDb, sql.constData(), int(sql.size()), &FStatement, nullptr);
+    if (prepared != SQLITE_OK) {
+        sqlite3_finalize(FStatement);
+        FStatement = nullptr;
+        FStore.Fail(prepared, QStringLiteral(" in ") + ASql);
+    }
     Bind(FStatement, AParams);
 }
 
@@ -78,7 +173,7 @@ bool TLumoDevStore::TStatement::Next() {
         return true;
     if (result == SQLITE_DONE)
         return false;
-    throw platform::Exception(QStringLiteral("store: %1").arg(FStore.Error()));
+    FStore.Fail(result, {});
 }
 
 namespace {
@@ -137,14 +232,84 @@ bool TLumoDevStore::HasTable(const char* AName) {
                   json::array({AName})) > 0;
 }
 
-TLumoDevStore::TTransaction::TTransaction(TLumoDevStore& AStore) : FStore(AStore) { FStore.Exec("BEGIN IMMEDIATE"); }
+sqlite3* TLumoDevStore::OpenReader() {
+    {
+        std::lock_guard guard(FReadersLock);
+        if (!FReaders.empty()) {
+            sqlite3* reader = FReaders.back();
+            FReaders.pop_back();
+            return reader;
+        }
+    }
+    sqlite3* reader = nullptr;
+    const QByteArray name = FFile.toUtf8();
+    const int opened = sqlite3_open_v2(name.constData(), &reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        const QString reason = Reason(reader, opened);
+        sqlite3_close(reader);
+        throw platform::Exception(QStringLiteral("cannot read the store %1: %2").arg(FFile, reason));
+    }
+    SetUp(reader);
+    // A reader never changes the file, whatever a query asks.
+    sqlite3_exec(reader, "PRAGMA query_only=1;", nullptr, nullptr, nullptr);
+    return reader;
+}
+
+void TLumoDevStore::ReturnReader(sqlite3* ADb) {
+    {
+        std::lock_guard guard(FReadersLock);
+        if (FReaders.size() < kIdleReaders) {
+            FReaders.push_back(ADb);
+            return;
+        }
+    }
+    sqlite3_close(ADb);
+}
+
+TLumoDevStore::TReader::TReader(TLumoDevStore& AStore) : FStore(AStore) {
+    if (FStore.FFile.isEmpty()) {
+        FStore.FLock.lock();
+        FLocked = true;
+        FDb = FStore.FDb;
+        return;
+    }
+    // Every transaction is under the lock: one open while this thread gets the lock is its own.
+    if (FStore.FLock.tryLock()) {
+        if (!sqlite3_get_autocommit(FStore.FDb)) {
+            FLocked = true;
+            FDb = FStore.FDb;
+            return;
+        }
+        FStore.FLock.unlock();
+    }
+    FDb = FStore.OpenReader();
+    FPooled = true;
+}
+
+TLumoDevStore::TReader::~TReader() {
+    if (FPooled)
+        FStore.ReturnReader(FDb);
+    if (FLocked)
+        FStore.FLock.unlock();
+}
+
+TLumoDevStore::TTransaction::TTransaction(TLumoDevStore& AStore)
+    : FStore(AStore), FNested(!sqlite3_get_autocommit(AStore.FDb)) {
+    // Deferred: one that only reads takes no write lock, so a request that changes nothing is
+    // answered even when the file cannot be written. The file has no other writer (it is locked).
+    FStore.Exec(FNested ? "SAVEPOINT lumo_part" : "BEGIN");
+}
 
 TLumoDevStore::TTransaction::~TTransaction() {
-    if (!FDone)
+    if (FDone)
+        return;
+    if (FNested)
+        sqlite3_exec(FStore.FDb, "ROLLBACK TO lumo_part; RELEASE lumo_part", nullptr, nullptr, nullptr);
+    else if (!sqlite3_get_autocommit(FStore.FDb))
         sqlite3_exec(FStore.FDb, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void TLumoDevStore::TTransaction::Commit() {
-    FStore.Exec("COMMIT");
+    FStore.Exec(FNested ? "RELEASE lumo_part" : "COMMIT");
     FDone = true;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/rtl/Exception.h"
+
 #include <QMutex>
 #include <QString>
 
 #include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,9 +17,20 @@ struct sqlite3_stmt;
 // rows back) or in a file that keeps what happened across restarts. Statements take their values
 // as bound parameters; only the guarded condition evaluation (LumoDevCondition) puts a text the
 // client sent into a statement.
+//
+// Changes go through one connection under Lock(); a kept file is in write-ahead-log mode, so the
+// queries read on connections of their own (TReader) and wait neither for each other nor for a
+// change. The file is locked for the server's lifetime: a second server on it refuses to start.
 class TLumoDevStore {
 public:
     using json = nlohmann::ordered_json;
+
+    // A change the store could not write (a read-only or full disk, a file gone): the request is
+    // refused, what it changed rolled back, and the server goes on answering reads.
+    class TUnwritable : public platform::Exception {
+    public:
+        explicit TUnwritable(const QString& AWhy) : platform::Exception(AWhy) {}
+    };
 
     // A prepared statement, finalised when it goes out of scope.
     class TStatement {
@@ -24,7 +40,8 @@ public:
         TStatement(const TStatement&) = delete;
         TStatement& operator=(const TStatement&) = delete;
 
-        // The next row, false after the last; raises platform::Exception on an error.
+        // The next row, false after the last; raises platform::Exception on an error
+        // (TUnwritable when the file cannot take a change).
         bool Next();
         // Runs the statement once more with AParams (a row of a bulk insert).
         void Again(const json& AParams);
@@ -38,15 +55,38 @@ public:
         sqlite3_stmt* FStatement = nullptr;
     };
 
-    // AFile empty: a database in memory. Raises platform::Exception when it cannot be opened.
+    // A connection for one query: a reader of its own on a kept file, the change connection (under
+    // the lock) in memory or inside the calling thread's own transaction, which a reader would not
+    // see.
+    class TReader {
+    public:
+        explicit TReader(TLumoDevStore& AStore);
+        ~TReader();
+        TReader(const TReader&) = delete;
+        TReader& operator=(const TReader&) = delete;
+        sqlite3* Handle() const { return FDb; }
+
+    private:
+        TLumoDevStore& FStore;
+        sqlite3* FDb = nullptr;
+        bool FLocked = false;
+        bool FPooled = false;
+    };
+
+    // AFile empty: a database in memory. Raises platform::Exception naming the file and the
+    // reason when it cannot be opened or made, or when another server holds it.
     explicit TLumoDevStore(const QString& AFile = {});
     ~TLumoDevStore();
     TLumoDevStore(const TLumoDevStore&) = delete;
     TLumoDevStore& operator=(const TLumoDevStore&) = delete;
 
+    // The change connection.
     sqlite3* Handle() const { return FDb; }
-    // Held by each desk around its reads and changes: the server answers on several threads.
-    QMutex& Lock() { return FLock; }
+    // Held around changes and around reads of the change connection: the server answers on
+    // several threads. A thread may take it again while it holds it.
+    QRecursiveMutex& Lock() { return FLock; }
+    // The file kept, empty in memory.
+    const QString& File() const { return FFile; }
 
     // Runs statements without parameters (the schema); raises platform::Exception on an error.
     void Exec(const char* ASql);
@@ -62,7 +102,8 @@ public:
     // Binds AParams (numbers, texts, null, Booleans) to AStatement's parameters in order.
     static void Bind(sqlite3_stmt* AStatement, const json& AParams);
 
-    // One change as one transaction: committed when Commit is called, rolled back otherwise.
+    // One change as one transaction: committed when Commit is called, rolled back otherwise. One
+    // begun inside another is a part of it (a savepoint): it is kept or undone with the outer one.
     class TTransaction {
     public:
         explicit TTransaction(TLumoDevStore& AStore);
@@ -71,12 +112,20 @@ public:
 
     private:
         TLumoDevStore& FStore;
+        bool FNested = false;
         bool FDone = false;
     };
 
 private:
-    QString Error() const;
+    // Raises the error of the change connection's last call: TUnwritable for what the file refused.
+    [[noreturn]] void Fail(int ACode, const QString& AContext) const;
+    sqlite3* OpenReader();
+    void ReturnReader(sqlite3* ADb);
 
+    QString FFile;
+    int FLockFd = -1; // holds the file's lock while the server runs
     sqlite3* FDb = nullptr;
-    QMutex FLock;
+    QRecursiveMutex FLock;
+    std::mutex FReadersLock;
+    std::vector<sqlite3*> FReaders; // idle read connections
 };

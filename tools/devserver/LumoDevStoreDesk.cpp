@@ -32,13 +32,15 @@ TScriptedReply ConditionError(const QString& AMessage) {
     return reply;
 }
 
-// One page of rows under the request's conditions, as the table text AKey with its total.
-TScriptedReply Table(TLumoDevStore& AStore, const TSelect& ASelect, const char* AKey) {
+// One page of rows under the request's conditions, as the table text AKey with its total. The rows
+// go as JSON text straight from the statement into the reply's text, never held as a tree.
+TScriptedReply Table(TLumoDevStore& AStore, TSelect ASelect, const char* AKey) {
+    TLumoDevTableReply reply(AKey);
+    ASelect.Table = &reply;
     const LumoDevCondition::TResult result = LumoDevCondition::Select(AStore, ASelect);
     if (!result.Ok)
         return ConditionError(result.Error);
-    return TScriptedReply::Transport(
-        {{AKey, EncodeTransportText(result.Rows).toStdString()}, {"RecordCount", result.Count}});
+    return TScriptedReply::Raw(200, reply.Finish(result.Count));
 }
 
 const char* const kCardColumns =
@@ -63,9 +65,7 @@ long long Counter(const QString& AText) {
 } // namespace
 
 TLumoDevStoreDesk::TLumoDevStoreDesk(TLumoDevStore& AStore, std::function<void()> AUsersChanged)
-    : FStore(AStore), FUsersChanged(std::move(AUsersChanged)) {
-    LumoDevCondition::RegisterFunctions(FStore);
-}
+    : FStore(AStore), FUsersChanged(std::move(AUsersChanged)) {}
 
 bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
     QString kept;
@@ -83,6 +83,18 @@ bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
 
 std::optional<TScriptedReply> TLumoDevStoreDesk::OlderApi(const QByteArray& APath, const json& ABody,
                                                           const json* AUser) {
+    // The queries read on connections of their own, so they wait neither for each other nor for
+    // a change.
+    if (APath.endsWith("/data/owner/card"))
+        return OwnerCards(ABody);
+    if (APath.endsWith("/data/card"))
+        return StockCards(ABody);
+    if (APath.endsWith("/data/product"))
+        return Products(ABody);
+    if (APath.endsWith("/user/dataset"))
+        return UsersByRole(ABody);
+    if (APath.endsWith("/data/getuserCountryDataSet"))
+        return UserCountries(ABody);
     // The users are told of a change of roles once the store is free again: the chains' desk
     // reads the store under its own lock.
     std::optional<TScriptedReply> reply;
@@ -99,22 +111,12 @@ std::optional<TScriptedReply> TLumoDevStoreDesk::OlderApi(const QByteArray& APat
 }
 
 std::optional<TScriptedReply> TLumoDevStoreDesk::Answer(const QByteArray& APath, const json& ABody, const json* AUser) {
-    if (APath.endsWith("/data/owner/card"))
-        return OwnerCards(ABody);
-    if (APath.endsWith("/data/card"))
-        return StockCards(ABody);
-    if (APath.endsWith("/data/product"))
-        return Products(ABody);
     if (APath.endsWith("/data/products"))
         return CardProducts(ABody);
     static const QRegularExpression cardById(QStringLiteral("/data/(\\d+)$"));
     if (const auto match = cardById.match(QString::fromLatin1(APath)); match.hasMatch()) // the older look-up by id
         return TScriptedReply::Transport(
             {{"Products", LumoDevProductMoves::CardProducts(FStore, match.captured(1).toLongLong())}});
-    if (APath.endsWith("/user/dataset"))
-        return UsersByRole(ABody);
-    if (APath.endsWith("/data/getuserCountryDataSet"))
-        return UserCountries(ABody);
     if (APath.endsWith("/data/authaccount"))
         return Accounts(ABody);
     if (APath.endsWith("/data/devicecheck"))

@@ -173,6 +173,14 @@ void Products(TLumoDevStore& AStore) {
                                 "G" + std::to_string(900 + k)}));
 }
 
+// What the filings, decisions and queries look rows up by, beside the keys: made on every start,
+// so a file kept by an earlier start gets them too.
+const char* const kIndexes = R"(
+CREATE INDEX IF NOT EXISTS t_card_reserved ON t_card(reserved_by) WHERE reserved_by IS NOT NULL;
+CREATE INDEX IF NOT EXISTS t_auth_account_reserved ON t_auth_account(reserved_by) WHERE reserved_by IS NOT NULL;
+CREATE INDEX IF NOT EXISTS t_user_country_country ON t_user_country(country_id);
+)";
+
 // The layout of the tables this server makes and reads. A kept file of another layout (an earlier
 // server's) is refused as a whole rather than read in part.
 constexpr int kLayout = 3;
@@ -189,6 +197,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
                                "begin again with the sample data")
                     .arg(layout)
                     .arg(kLayout));
+        AStore.Exec(kIndexes);
         return;
     }
     TLumoDevStore::TTransaction transaction(AStore);
@@ -204,6 +213,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     Products(AStore);
     LumoDevProductMoves::Seed(AStore);
     LumoDevCustomerStore::Seed(AStore);
+    AStore.Exec(kIndexes);
     AStore.Exec(("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
     transaction.Commit();
 }

@@ -54,7 +54,13 @@ struct TLoopbackLimits {
     int HeadTimeoutMs = 30000;  // from a request's first byte to the end of its head (408)
     int BodyTimeoutMs = 120000; // from the end of the head to the end of the body (408)
     int IdleTimeoutMs = 30000;  // silence on a connection, between requests or within one
-    int MaxConnections = 64;    // served at once; a new one beyond takes an idle one's place or gets 503
+    // Served at once: a new one beyond takes an idle one's place or gets 503. Far above what 50
+    // clients of this machine take at once, each with its request in flight.
+    int MaxConnections = 128;
+    // Served at once for one client address (127.0.0.2 is another than 127.0.0.1), so that one
+    // client cannot take every slot: a new one beyond takes an idle one of the same address's
+    // place or gets 503.
+    int MaxConnectionsPerAddress = 64;
 
     // What a server takes unless its options say otherwise: the values above, or what
     // SetDefaults gave (a test shrinks them for a server it does not construct itself).

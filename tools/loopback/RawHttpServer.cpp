@@ -26,6 +26,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// How long the acceptor tries to tell a client it turns away.
+constexpr int kRefuseMs = 100;
+
 qint64 NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now().time_since_epoch()).count();
 }
@@ -140,11 +143,13 @@ using namespace HttpMessage;
 
 struct TRawHttpServer::TState {
     struct TConnection {
-        explicit TConnection(TFd fd) : Fd(std::move(fd)) {}
-        TFd Fd; // closed under Lock, so that MakeRoom never shuts down a number reused since
+        TConnection(TFd fd, quint32 peer) : Fd(std::move(fd)), Peer(peer) {}
+        TFd Fd;       // closed under Lock, so that MakeRoom never shuts down a number reused since
+        quint32 Peer; // the client's address
         std::thread Thread;
         std::atomic<bool> Done{false};
-        std::atomic<bool> Idle{true}; // waiting for a request, no byte of it yet
+        std::atomic<bool> Over{false}; // its last answer is going out: it takes no more room
+        std::atomic<bool> Idle{true};  // waiting for a request, no byte of it yet
         std::atomic<qint64> IdleSinceMs{0};
     };
 
@@ -161,9 +166,9 @@ struct TRawHttpServer::TState {
     std::list<std::unique_ptr<TConnection>> Connections;
 
     void Accept();
-    // Joins the connections that ended; makes room for one more (false: none), also below the
-    // bound when `evict` (the process is out of descriptors).
-    bool MakeRoom(bool evict = false);
+    // Joins the connections that ended; makes room for one more from `peer` (false: none), also
+    // below the bounds when `evict` (the process is out of descriptors).
+    bool MakeRoom(quint32 peer, bool evict = false);
     void Serve(TConnection& connection);
     // One request of a connection: false when the connection is over.
     bool ServeOne(TConnection& connection, QByteArray& pending);
@@ -194,28 +199,39 @@ void TRawHttpServer::TState::RefuseOn(int fd, int status) const {
     }
 }
 
-bool TRawHttpServer::TState::MakeRoom(bool evict) {
+bool TRawHttpServer::TState::MakeRoom(quint32 peer, bool evict) {
     std::lock_guard guard(Lock);
+    int fromPeer = 0;
+    int held = 0;
     for (auto it = Connections.begin(); it != Connections.end();) {
         if ((*it)->Done) {
             (*it)->Thread.join();
             it = Connections.erase(it);
         } else {
+            if (!(*it)->Over) {
+                ++held;
+                fromPeer += (*it)->Peer == peer ? 1 : 0;
+            }
             ++it;
         }
     }
-    if (!evict && int(Connections.size()) < Limits.MaxConnections) {
+    // One address may hold only its share, so one client cannot take every slot; the others'
+    // room is taken only when the whole server is full.
+    const bool peerFull = fromPeer >= Limits.MaxConnectionsPerAddress;
+    if (!evict && !peerFull && held < Limits.MaxConnections) {
         return true;
     }
-    // The longest idle connection gives way; it ends as soon as its thread sees the shutdown. One
-    // whose bytes wait unread has begun a request (its thread just has not seen them yet).
+    // The longest idle connection gives way (the address's own when its share is full); it ends
+    // as soon as its thread sees the shutdown. One whose bytes wait unread has begun a request
+    // (its thread just has not seen them yet); one whose client hung up has not.
     const auto waiting = [](const TConnection& c) {
-        pollfd p{c.Fd.Get(), POLLIN, 0};
-        return ::poll(&p, 1, 0) > 0;
+        char byte = 0;
+        return ::recv(c.Fd.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     };
     TConnection* idlest = nullptr;
     for (const auto& c : Connections) {
-        if (c->Idle && (!idlest || c->IdleSinceMs < idlest->IdleSinceMs) && !waiting(*c)) {
+        if (c->Idle && (!peerFull || c->Peer == peer) && (!idlest || c->IdleSinceMs < idlest->IdleSinceMs) &&
+            !waiting(*c)) {
             idlest = c.get();
         }
     }
@@ -233,12 +249,15 @@ void TRawHttpServer::TState::Accept() {
         if (wait == TWait::Stopped) {
             return;
         }
-        TFd client(::accept4(Listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof from;
+        TFd client(::accept4(Listener.Get(), reinterpret_cast<sockaddr*>(&from), &fromSize, SOCK_CLOEXEC));
+        const quint32 peer = ntohl(from.sin_addr.s_addr);
         if (client.Get() < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: an idle connection gives way, or, with none, the loop waits
                 // for one to end instead of spinning.
-                if (WaitFor(Stop.Get(), POLLIN, Stop.Get(), MakeRoom(true) ? 5 : 100) != TWait::TimedOut) {
+                if (WaitFor(Stop.Get(), POLLIN, Stop.Get(), MakeRoom(peer, true) ? 5 : 100) != TWait::TimedOut) {
                     return;
                 }
             }
@@ -247,11 +266,12 @@ void TRawHttpServer::TState::Accept() {
         // An answer's head and body go out as two writes; neither waits for the other's ACK.
         const int yes = 1;
         ::setsockopt(client.Get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        if (!MakeRoom()) {
-            RefuseOn(client.Get(), 503);
+        if (!MakeRoom(peer)) {
+            // Answered and closed at once: the acceptor never waits on a client it turns away.
+            Refuse(client.Get(), Stop.Get(), 503, kRefuseMs);
             continue;
         }
-        auto connection = std::make_unique<TConnection>(std::move(client));
+        auto connection = std::make_unique<TConnection>(std::move(client), peer);
         TConnection* c = connection.get();
         c->IdleSinceMs = NowMs();
         std::lock_guard guard(Lock);
@@ -390,8 +410,12 @@ bool TRawHttpServer::TState::ServeOne(TConnection& connection, QByteArray& pendi
     } catch (...) {
         reply = TScriptedReply::Raw(500);
     }
-    // The request is over once it is answered: its body counts no more before the answer goes.
+    // The request is over once it is answered: its body counts no more before the answer goes,
+    // and a connection that ends with it holds no place while its client reads the answer.
     share.Release();
+    if (closes) {
+        connection.Over = true;
+    }
     const QByteArray method = std::exchange(record, {}).Method;
     bool withBody = false;
     const QByteArray head = AnswerHead(reply, closes, withBody, method);
@@ -405,6 +429,7 @@ TRawHttpServer::TRawHttpServer(const QString& bindHost, quint16 port, TServe ser
     st.ServeRequest = std::move(serve);
     st.Limits = limits;
     st.Limits.MaxConnections = std::max(1, st.Limits.MaxConnections);
+    st.Limits.MaxConnectionsPerAddress = std::clamp(st.Limits.MaxConnectionsPerAddress, 1, st.Limits.MaxConnections);
     const int yes = 1;
     ::setsockopt(st.Listener.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in addr = Address(bindHost, port);

@@ -22,9 +22,10 @@
 // a head or body past its bound 413, a head or body that takes too long or falls silent 408, a
 // body that would take the in-flight bound past its limit 503; each of these closes the
 // connection. A connection that sends nothing for the idle time is closed; at most
-// MaxConnections are served at once, and a new one beyond that takes the place of the longest
-// idle one (or is answered 503 when none is idle); finished connections are joined as new ones
-// come. Methods other than GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS reach the caller too;
+// MaxConnections are served at once and MaxConnectionsPerAddress for one client address, and a
+// new one beyond that takes the place of the longest idle one (of its own address when that
+// address holds its share; one whose client hung up counts as idle), or is answered 503 when none
+// is idle; finished connections are joined as new ones come. Methods other than GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS reach the caller too;
 // the caller decides what they get.
 class TRawHttpServer {
 public:

@@ -247,6 +247,7 @@ private slots:
             return Column(Rows(reply, "DataSetStream"), "card_state_id").value(0, -1);
         };
         for (int start = 0; start < 2; ++start) {
+            FServer.reset(); // the file is the one server's while it runs
             FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
                                                        TLumoDevServer::TPorts{0, 0, 0}, file);
             QCOMPARE(state(), start == 0 ? 3LL : 5LL);

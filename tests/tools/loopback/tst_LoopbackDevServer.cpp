@@ -251,6 +251,61 @@ private slots:
         for (const TRecordedRequest& served : session.Server().CurrentApiRequests())
             QVERIFY(served.Path != "/api/v1/smuggled");
     }
+
+    // One client (here the address 127.0.0.2) that keeps every connection it may open trickling a
+    // head, and opens a new one as soon as one is cut, holds only its address's share: the clients
+    // of 127.0.0.1 sign in all the while, each at once.
+    void oneClientCannotTakeEverySlot() {
+        TDevServerSession session;
+        const quint16 port = session.Server().CurrentApiPort();
+        const TLoopbackLimits limits = TLoopbackLimits::Defaults();
+        std::atomic<bool> stop{false};
+        std::atomic<int> opened{0};
+        std::jthread attacker([&] {
+            std::vector<std::unique_ptr<TRawHttpClient>> held;
+            while (!stop) {
+                for (auto& c : held)
+                    if (c->HasAnswer() || !c->Send("x"))
+                        c.reset();
+                std::erase(held, nullptr);
+                while (int(held.size()) < limits.MaxConnections && !stop) {
+                    auto c = std::make_unique<TRawHttpClient>(port, "127.0.0.2");
+                    if (!c->Connected() || !c->Send("GET /api/v1/none HTTP/1.1\r\nX-Trickle: "))
+                        break;
+                    held.push_back(std::move(c));
+                    ++opened;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(opened >= limits.MaxConnectionsPerAddress, kAnswerMs);
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(StatusOf(port, PlainGet()), QByteArray("299"));
+            QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        }
+        stop = true;
+    }
+
+    // Fifty clients at once, each with a new connection for every request as the client makes
+    // them, are all served: none is refused for want of a slot.
+    void fiftyClientsAtOnceAreAllServed() {
+        TDevServerSession session;
+        const quint16 port = session.Server().CurrentApiPort();
+        std::atomic<int> refused{0};
+        std::atomic<int> served{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 50; ++c)
+            clients.emplace_back([&] {
+                for (int i = 0; i < 40; ++i)
+                    (StatusOf(port, PlainGet()) == "299" ? served : refused)++;
+            });
+        for (std::thread& client : clients)
+            client.join();
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(served.load(), 50 * 40);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoopbackDevServer)

@@ -1,0 +1,199 @@
+// The development server's store under load, on a store file (--db) as a kept server runs:
+// (a) a decision that moves 100 cards (a hand-over taken into use) with many stored cards, and the
+// filing before it; (b) one page of the card query of a holder of 100,000 cards answered for 1 and
+// for 8 clients at once, in queries per second (run it as `taskset -c 0,1 bench_devserver_store` for two cores); (c) the
+// every-card reply (page -1) of a holder of 100,000 cards, beside the sqlite3 shell's SELECT of the
+// same rows when the shell is installed. Times are the median and the slowest, in milliseconds.
+//   bench_devserver_store [cards] [runs]
+#include "core/vocabulary/LumoTypes.h"
+#include "platform/http/HttpClient.h"
+#include "tools/devserver/LumoDevServer.h"
+#include "tools/loopback/TransportText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct TFigure {
+    double Median = 0;
+    double Slowest = 0;
+};
+
+TFigure Figure(std::vector<double> ATimes) {
+    std::sort(ATimes.begin(), ATimes.end());
+    return {ATimes[ATimes.size() / 2], ATimes.back()};
+}
+
+template <class F> double Ms(F AWork) {
+    QElapsedTimer timer;
+    timer.start();
+    AWork();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// ACards cards of AUserId from AFirst on.
+void Fill(TLumoDevServer& AServer, int AUserId, long long AFirst, int ACards) {
+    TLumoDevStore& store = AServer.Store();
+    QMutexLocker lock(&store.Lock());
+    TLumoDevStore::TTransaction transaction(store);
+    store.Run(
+        QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
+                       "card_statuses, country_id, country_name, user_id, user_name, department, "
+                       "product_count, init_time) "
+                       "SELECT value, value, 'HX' || value, value % 2, value % 11, 3, value % 4, "
+                       "1 + value % 2, CASE value % 2 WHEN 0 THEN '华东' ELSE '华南' END, u.user_id, u.user_name, "
+                       "u.department, 1, '2025-12-01 09:00:00' "
+                       "FROM (WITH RECURSIVE n(value) AS (SELECT ? UNION ALL SELECT value + 1 FROM n "
+                       "WHERE value < ? + ? - 1) SELECT value FROM n), t_user u WHERE u.user_id = ?"),
+        json::array({AFirst, AFirst, ACards, AUserId}));
+    transaction.Commit();
+}
+
+platform::THttpResponse Post(quint16 APort, const QString& APath, const json& ABody, const QByteArray& AToken = {}) {
+    platform::THttpRequest request;
+    request.Method = "POST";
+    request.Url = APath.startsWith(QLatin1String("api/"))
+                      ? QStringLiteral("http://127.0.0.1:%1/%2").arg(APort).arg(APath)
+                      : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2").arg(APort).arg(APath);
+    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+    if (!AToken.isEmpty())
+        request.Headers.append(qMakePair(QByteArrayLiteral("Authorization-basic"), AToken));
+    request.Body = EncodeTransportText(ABody);
+    return platform::THttpClient::Send(request);
+}
+
+QByteArray SignIn(const TLumoDevServer& AServer, const char* AUser) {
+    const json reply = DecodeTransportText(Post(AServer.CurrentApiPort(), QStringLiteral("api/v1/user/login"),
+                                                {{"UserName", AUser}, {"PassWord", "demo123"}})
+                                               .Body);
+    return QByteArray::fromStdString(reply.value("AccessToken", ""));
+}
+
+bool Result(const platform::THttpResponse& AResponse) {
+    return AResponse.Status == 200 && DecodeTransportText(AResponse.Body).value("Result", false);
+}
+
+const char* const kCardColumns =
+    "id, card_id, card_devicenum, card_type, card_use, card_state_id, card_statuses, country_id, country_name, "
+    "user_id, user_name, department, product_count, init_time, complete_time, sell_date, estimate_return_time, "
+    "apply_submit_time, apply_remark, return_card_flag, recover_data";
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int cards = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("store.db"));
+    TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
+    Fill(server, 1001, 2000000, cards - 100000);
+    Fill(server, 1005, 4000000, 100000);
+    std::printf("store of %d cards in %s\n", cards, qPrintable(file));
+
+    // (a) demo hands 100 of his cards to norights, who takes them into use.
+    const QByteArray demo = SignIn(server, "demo");
+    const QByteArray norights = SignIn(server, "norights");
+    std::vector<double> filings;
+    std::vector<double> decisions;
+    for (int run = 0; run < runs; ++run) {
+        json list = json::array();
+        for (int i = 0; i < 100; ++i)
+            list.push_back({{"CardID", 2000000 + run * 100 + i}, {"CardState", 3}});
+        const std::string number = "JJ-BENCH-" + std::to_string(run);
+        const json body = {{"FormActionType", fatSubmit}, {"WorkFlowType", wfHandCard3Apply},
+                           {"FormNumber", number},        {"ApplicantId", 1001},
+                           {"ApplicantName", "demo"},     {"HandlerId", 1002},
+                           {"HandlerName", "norights"},   {"CardList", list}};
+        bool filed = false;
+        filings.push_back(Ms([&] {
+            filed = Result(Post(server.CurrentApiPort(), QStringLiteral("api/v1/apply/handcard"), body, demo));
+        }));
+        bool decided = false;
+        decisions.push_back(Ms([&] {
+            decided = Result(Post(server.CurrentApiPort(), QStringLiteral("api/v1/apply/workflow"),
+                                  {{"ApplyId", "HC-" + number}, {"ApproverNum", 2}, {"Action", atUse}, {"Remark", ""}},
+                                  norights));
+        }));
+        if (!filed || !decided) {
+            std::printf("the hand-over %s was refused\n", number.c_str());
+            return 1;
+        }
+    }
+    const TFigure filing = Figure(filings);
+    const TFigure decision = Figure(decisions);
+    std::printf("filing a hand-over of 100 cards: median %.2f ms, slowest %.2f ms\n", filing.Median, filing.Slowest);
+    std::printf("taking its 100 cards into use: median %.2f ms, slowest %.2f ms\n", decision.Median, decision.Slowest);
+
+    // (b) page 3 of 20 of demo's cards, for 3 s per count of clients.
+    const json page = {
+        {"UserId", 1005}, {"ListAll", true}, {"CardCondition", ""}, {"CurrentPage", 3}, {"RecordCountPerPage", 20}};
+    double single = 0;
+    for (int clients : {1, 8}) {
+        std::atomic<long long> answered{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        QElapsedTimer timer;
+        timer.start();
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&] {
+                while (!stop)
+                    if (Post(server.OlderApiPort(), QStringLiteral("data/owner/card"), page).Status == 200)
+                        ++answered;
+            });
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        stop = true;
+        for (std::thread& t : threads)
+            t.join();
+        const double perSecond = double(answered) * 1000.0 / double(timer.elapsed());
+        if (clients == 1)
+            single = perSecond;
+        std::printf("page queries, %d client(s): %.0f queries/s (%.2fx one client)\n", clients, perSecond,
+                    perSecond / single);
+    }
+
+    // (c) every card of a holder of 100,000 cards.
+    std::vector<double> replies;
+    qint64 bytes = 0;
+    for (int run = 0; run < std::max(3, runs / 2); ++run)
+        replies.push_back(Ms([&] {
+            bytes = Post(server.OlderApiPort(), QStringLiteral("data/owner/card"),
+                         {{"UserId", 1005}, {"ListAll", true}, {"CurrentPage", -1}, {"RecordCountPerPage", 0}})
+                        .Body.size();
+        }));
+    const TFigure every = Figure(replies);
+    std::printf("every-card reply of 100,000 cards (%lld bytes): median %.1f ms, slowest %.1f ms\n", (long long)bytes,
+                every.Median, every.Slowest);
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        std::printf("the sqlite3 shell is not installed: no figure to compare with\n");
+        return 0;
+    }
+    const QString select =
+        QStringLiteral("SELECT %1 FROM t_card WHERE user_id = 1005 ORDER BY id;").arg(QLatin1String(kCardColumns));
+    std::vector<double> shells;
+    for (int run = 0; run < std::max(3, runs / 2); ++run)
+        shells.push_back(Ms([&] {
+            QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.start(shell, {QStringLiteral("-readonly"), file, select});
+            process.waitForFinished(-1);
+        }));
+    const TFigure byShell = Figure(shells);
+    std::printf("the sqlite3 shell's SELECT of the same rows: median %.1f ms, slowest %.1f ms (reply %.2fx)\n",
+                byShell.Median, byShell.Slowest, every.Median / byShell.Median);
+    return 0;
+}

@@ -1,0 +1,191 @@
+// The development server program on a store of a million cards holds up against a condition
+// text made to exhaust it: each request answers within seconds, with the error reply or whole,
+// the next sign-in is answered at once, and the server's memory stays bounded.
+#include "tests/tools/devserver/DevServerProcess.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A text of 10^APower copies of "a", made by nested replaces.
+QString Tenfold(int APower, const QString& AStart = QStringLiteral("'a'")) {
+    return QStringLiteral("replace(").repeated(APower) + AStart +
+           QStringLiteral(", 'a', 'aaaaaaaaaa')").repeated(APower);
+}
+
+// The rows of a table reply, read piece by piece: the reply of a million cards is not decoded
+// whole. Rows: the objects of the rows' array; RecordCount: the count the reply gives.
+struct TCounted {
+    long long Rows = -1;
+    long long RecordCount = -1;
+};
+
+TCounted CountRows(const QByteArray& ABody) {
+    constexpr qsizetype kPiece = 4 * 1024 * 1024; // a multiple of 4: each piece decodes alone
+    TCounted counted;
+    QByteArray head;  // the reply's text before the rows' Base64
+    QByteArray inner; // the rows' Base64 not decoded yet
+    QByteArray tail;  // the reply's text after it
+    int part = 0;     // 0 head, 1 inner, 2 tail
+    long long separators = 0;
+    QByteArray last; // the last bytes of the rows' text decoded so far
+    bool empty = true;
+    const auto decodeInner = [&](bool AAll) {
+        const qsizetype whole = AAll ? inner.size() : inner.size() / 4 * 4;
+        const QByteArray rows = QByteArray::fromBase64(inner.left(whole));
+        inner.remove(0, whole);
+        const QByteArray joined = last + rows;
+        separators += joined.count("},{") - last.count("},{");
+        empty = empty && !rows.contains('{');
+        last = joined.right(2);
+    };
+    for (qsizetype at = 0; at < ABody.size(); at += kPiece) {
+        QByteArray plain = QByteArray::fromBase64(ABody.mid(at, kPiece));
+        if (part == 0) {
+            head += plain;
+            const qsizetype start = head.indexOf("\":\"");
+            if (start < 0)
+                continue;
+            plain = head.mid(start + 3);
+            part = 1;
+        }
+        if (part == 1) {
+            const qsizetype end = plain.indexOf('"');
+            inner += end < 0 ? plain : plain.left(end);
+            decodeInner(end >= 0);
+            if (end < 0)
+                continue;
+            plain = plain.mid(end);
+            part = 2;
+        }
+        tail += plain;
+    }
+    const auto match = QRegularExpression(QStringLiteral("\"RecordCount\":(\\d+)")).match(QString::fromLatin1(tail));
+    if (match.hasMatch())
+        counted.RecordCount = match.captured(1).toLongLong();
+    if (part == 2)
+        counted.Rows = empty ? 0 : separators + 1;
+    return counted;
+}
+
+constexpr int kCards = 1000000;
+constexpr qint64 kAnswerMs = 30000;      // a few seconds, whatever was asked, on a busy machine too
+constexpr qint64 kSignInMs = 1000;       // the next sign-in
+constexpr qint64 kIdleKiB = 600 * 1024;  // what the server keeps once it has answered
+constexpr qint64 kPeakKiB = 2048 * 1024; // what it takes at most, the million cards' reply included
+
+} // namespace
+
+class TestLumoDevStoreBounds : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    std::unique_ptr<TDevServerProcess> FServer;
+
+private slots:
+    void initTestCase() {
+        // The store is made and filled once, then served by the program.
+        const QString file = FDir.filePath(QStringLiteral("store.db"));
+        {
+            TLumoDevServer maker(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
+            TLumoDevStore& store = maker.Store();
+            QMutexLocker lock(&store.Lock());
+            TLumoDevStore::TTransaction transaction(store);
+            store.Run(QStringLiteral(
+                          "INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
+                          "card_statuses, country_id, country_name, user_id, user_name, department, product_count, "
+                          "init_time) SELECT value, value, 'HX' || value, value % 2, value % 11, 3, value % 4, 1, "
+                          "'华东', 1001, 'demo', '渠道管理部', 1, '2025-12-01 09:00:00' FROM (WITH RECURSIVE "
+                          "n(value) AS (SELECT 2000000 UNION ALL SELECT value + 1 FROM n WHERE value < 2000000 + ? "
+                          "- 1) SELECT value FROM n)"),
+                      json::array({kCards}));
+            transaction.Commit();
+        }
+        FServer = std::make_unique<TDevServerProcess>(file);
+        QVERIFY2(FServer->Start(), FServer->Stderr().constData());
+    }
+    void cleanupTestCase() {
+        if (FServer)
+            QCOMPARE(FServer->Stop(), 0);
+    }
+
+    void aConditionCannotExhaustTheServer_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("status"); // 299: the error reply; 200: answered whole
+        const QString large = Tenfold(8);
+        QStringList twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << large;
+        QTest::newRow("concat of 12 x 1e8") << QStringLiteral("concat(%1) > ''").arg(twelve.join(u',')) << 1 << 299;
+        QStringList bounded;
+        for (int i = 0; i < 12; ++i)
+            bounded << Tenfold(6, QStringLiteral("'aa'"));
+        QTest::newRow("concat of 12 x 2e6") << QStringLiteral("concat(%1) > ''").arg(bounded.join(u',')) << 1 << 299;
+        QTest::newRow("nested replace to 1e9") << QStringLiteral("length(%1) > 0").arg(Tenfold(9)) << 1 << 299;
+        QTest::newRow("instr of 1e7 x 1e5")
+            << QStringLiteral("instr(%1, concat(%2, 'b')) = 0").arg(Tenfold(7), Tenfold(5)) << 1 << 200;
+        QTest::newRow("replace of 1e7 by 1e5")
+            << QStringLiteral("length(replace(%1, concat(%2, 'b'), 'x')) > 0").arg(Tenfold(7), Tenfold(5)) << 1 << 200;
+        QTest::newRow("trim of 1e7 by 1e7")
+            << QStringLiteral("length(trim(%1, concat(replace(%1, 'a', 'b'), 'a'))) = 0").arg(Tenfold(7)) << 1 << 200;
+        QTest::newRow("recursive CTE counting for ever")
+            << QStringLiteral(
+                   "(with recursive r(n) as (select 1 union all select n + 1 from r) select count(*) from r) > 0")
+            << 1 << 299;
+        QTest::newRow("recursive CTE doubling a text")
+            << QStringLiteral("exists (with recursive r(s) as (select 'a' union all select s || s from r) "
+                              "select 1 from r where length(s) < 0)")
+            << 1 << 299;
+        QTest::newRow("a long text for every card")
+            << QStringLiteral("instr(concat(%1, card_devicenum), 'b') > 0").arg(Tenfold(7)) << 1 << 299;
+        QTest::newRow("every card (page -1)") << QString() << -1 << 200;
+    }
+    void aConditionCannotExhaustTheServer() {
+        QFETCH(QString, condition);
+        QFETCH(int, page);
+        QFETCH(int, status);
+        const TDevServerProcess::TReply reply = FServer->Post(QStringLiteral("data/owner/card"),
+                                                              {{"UserId", 1001},
+                                                               {"ListAll", true},
+                                                               {"CardCondition", condition.toStdString()},
+                                                               {"CountryCondition", ""},
+                                                               {"UserCondition", ""},
+                                                               {"CardRangeCondition", ""},
+                                                               {"CurrentPage", page},
+                                                               {"RecordCountPerPage", page < 1 ? 0 : 50}},
+                                                              {}, page < 1);
+        QVERIFY2(reply.Ms < kAnswerMs, qPrintable(QString::number(reply.Ms)));
+        QVERIFY2(
+            reply.Status == status,
+            qPrintable(
+                QStringLiteral("%1 %2").arg(reply.Status).arg(QString::fromStdString(reply.Body.dump()).left(300))));
+        if (status == 299) {
+            const QString message = QString::fromStdString(reply.Body.value("message", std::string()));
+            QVERIFY2(message.startsWith(QStringLiteral("查询条件有误：")), qPrintable(message.left(200)));
+            // Only the condition that was sent is named, not the empty ones beside it.
+            QVERIFY2(!message.contains(QStringLiteral(" and  and")), qPrintable(message.left(200)));
+        } else if (page < 1) {
+            const TCounted counted = CountRows(FServer->LastBody);
+            FServer->LastBody.clear();
+            QVERIFY2(counted.RecordCount >= kCards, qPrintable(QString::number(counted.RecordCount)));
+            QCOMPARE(counted.Rows, counted.RecordCount);
+        } else {
+            QVERIFY(reply.Body.value("RecordCount", -1) >= kCards);
+        }
+        qint64 signInMs = 0;
+        QVERIFY(!FServer->SignIn(QStringLiteral("demo"), &signInMs).isEmpty());
+        QVERIFY2(signInMs < kSignInMs, qPrintable(QString::number(signInMs)));
+        QVERIFY2(FServer->ResidentKiB() < kIdleKiB, qPrintable(QString::number(FServer->ResidentKiB())));
+        QVERIFY2(FServer->PeakResidentKiB() < kPeakKiB, qPrintable(QString::number(FServer->PeakResidentKiB())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLumoDevStoreBounds)
+#include "tst_LumoDevStoreBounds.moc"
