@@ -5,6 +5,7 @@
 #include "tools/devserver/LumoDevOlderDesk.h"
 #include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
+#include "tools/devserver/LumoDevReply.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 #include "tools/devserver/LumoDevStoreSeed.h"
 #include "tools/devserver/LumoDevTemplates.h"
@@ -14,14 +15,6 @@
 
 namespace {
 using json = nlohmann::ordered_json;
-
-TScriptedReply ServerError(const QString& code, const QString& message) {
-    // A POST's error object travels as plain JSON with status 299.
-    const json error = {{"code", code.toStdString()}, {"message", message.toStdString()}};
-    TScriptedReply reply = TScriptedReply::Raw(299, QByteArray::fromStdString(error.dump()));
-    reply.ContentType = "text/html;charset=utf-8";
-    return reply;
-}
 
 QString Text(const json& object, const char* key) {
     const auto found = object.find(key);
@@ -100,7 +93,7 @@ std::optional<json> TLumoDevServer::UserOfToken(const QByteArray& token) const {
 std::optional<TScriptedReply> TLumoDevServer::PasswordSignIn(const TRecordedRequest& request) {
     const std::optional<json> user = FindUser("UserName", request.Field("UserName"));
     if (!user || !FStoreDesk->PasswordMatches(user->value("UserId", 0), request.Field("PassWord")))
-        return ServerError(QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
+        return LumoDevReply::Error(request, QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
     return SignedIn(*user);
 }
 
@@ -127,21 +120,21 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
     if (path == "/api/v1/user/loginex") {
         const std::optional<json> user = FindUser("DomainName", request.Field("DomainName"));
         if (!user)
-            return ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
+            return LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
         return SignedIn(*user);
     }
     if (path == "/api/v1/user/loginbysession")
-        return SessionSignIn(request.Field("SessionId"));
+        return SessionSignIn(request);
     const std::optional<json> user = UserOfToken(request.Header("Authorization-basic"));
     if (!user)
-        return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
+        return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path == "/api/v1/user/verify")
         return SignedIn(*user);
-    if (auto reply = FApplyDesk->CurrentApi(path, body, *user))
+    if (auto reply = FApplyDesk->CurrentApi(request.Method, path, body, *user))
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::CurrentApi(path, body))
         return *reply;
-    if (auto reply = LumoDevCustomerDesk::CurrentApi(*FStore, path, body))
+    if (auto reply = LumoDevCustomerDesk::CurrentApi(*FStore, request.Method, path, body))
         return *reply;
     if (auto reply = LumoDevQueryDesk::CurrentApi(path, body))
         return *reply;
@@ -150,7 +143,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
     return TScriptedReply::Raw(404);
 }
 
-TScriptedReply TLumoDevServer::SessionSignIn(const QString& sessionId) {
+TScriptedReply TLumoDevServer::SessionSignIn(const TRecordedRequest& request) {
+    const QString sessionId = request.Field("SessionId");
     for (const json& link : FData.value("sessions", json::array())) {
         if (Text(link, "SessionId") != sessionId)
             continue;
@@ -162,7 +156,7 @@ TScriptedReply TLumoDevServer::SessionSignIn(const QString& sessionId) {
         extra.erase("UserName");
         return SignedIn(*user, extra);
     }
-    return ServerError(QStringLiteral("1003"), QStringLiteral("会话已失效"));
+    return LumoDevReply::Error(request, QStringLiteral("1003"), QStringLiteral("会话已失效"));
 }
 
 std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& request) {
@@ -171,10 +165,11 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
         return PasswordSignIn(request);
     if (path.endsWith("/user/loginbyuserdomain")) {
         const std::optional<json> user = FindUser("DomainName", request.Field("UserDomainName"));
-        return user ? SignedIn(*user) : ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
+        return user ? SignedIn(*user)
+                    : LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
     }
     if (path.endsWith("/user/loginbysession"))
-        return SessionSignIn(request.Field("SessionId"));
+        return SessionSignIn(request);
     if (path.endsWith("/user/loginbyusertoken")) {
         for (const json& entry : FData.value("signOnTokens", json::array()))
             if (Text(entry, "token") == request.Field("UserToken"))
@@ -189,13 +184,13 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
     if (!ownPath)
         return std::nullopt;
     if (!user)
-        return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
+        return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path.endsWith("/user/loadconfig"))
         return TScriptedReply::Transport({{"NotApprovalCount", FApplyDesk->Unapproved(user->value("UserId", 0))}});
     if (path.endsWith("/user/logout") || path.endsWith("/user/saveconfig"))
         return TScriptedReply::Transport(json::object());
     if (path.endsWith("/user/changeuserpassword"))
-        return FStoreDesk->OlderApi(path, request.Json(), &*user);
+        return FStoreDesk->OlderApi(request.Method, path, request.Json(), &*user);
     return std::nullopt;
 }
 
@@ -214,7 +209,11 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = OlderUser(request))
         return *reply;
-    if (auto reply = FStoreDesk->OlderApi(request.Path, request.Json(), nullptr))
+    // Form numbers and deleted cards only for a token this server handed out.
+    if ((request.Path.endsWith("/data/sequence") || request.Path.endsWith("/data/deletedcards")) &&
+        !UserOfToken(request.Header("Access-Token")))
+        return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
+    if (auto reply = FStoreDesk->OlderApi(request.Method, request.Path, request.Json(), nullptr))
         return *reply;
     if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, request.Json()))
         return *reply;
