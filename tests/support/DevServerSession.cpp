@@ -8,6 +8,7 @@
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/card/CardSelectFram.h"
+#include "modules/query/CardQueryFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
@@ -123,6 +124,16 @@ QList<int> OfferedStockCards(int AUse, int AType) {
     return ids;
 }
 
+std::map<int, int> CardQueryStates(TDevServerFrames& ABench) {
+    auto frame = ABench.Open<TCardQueryFrame>();
+    frame->acSearch()->trigger();
+    std::map<int, int> cards;
+    for (int row = 0; row < frame->mtCards()->RecordCount(); ++row)
+        cards[int(frame->mtCards()->AsInteger(row, QStringLiteral("id")))] =
+            int(frame->mtCards()->AsInteger(row, QStringLiteral("card_state_id")));
+    return cards;
+}
+
 QStringList DeviceCheckRefusals(const QStringList& ANumbers) {
     TLumoDataQueryManager manager;
     QList<TLumoCardInfo> cards;
@@ -130,6 +141,6 @@ QStringList DeviceCheckRefusals(const QStringList& ANumbers) {
     manager.CheckDeviceState(false, TLumoSessionManager::Instance()->UserId(), ANumbers, {}, cards, checks);
     QStringList texts;
     for (const TLumoDataCheckResultInfo& check : checks)
-        texts << check.ErrorMessage;
+        texts << check.ErrorMessage + QStringLiteral("：") + check.Tag;
     return texts;
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 // The development server with its sample data on ports chosen at run time, the client's current
@@ -85,7 +86,10 @@ void PickAllOwnCards(TBaseFrame* AFrame);
 void PickStockCards(TBaseFrame* AFrame, int ACount);
 // The stock cards a card line of use AUse and type AType is offered by the stock-card picker.
 QList<int> OfferedStockCards(int AUse, int AType);
-// The device check's refusals of ANumbers for a form of the signed-in user, one text a card.
+// Card id -> state of the signed-in user's cards, as 加密锁查询 lists them after 查询.
+std::map<int, int> CardQueryStates(TDevServerFrames& ABench);
+// The device check's refusals of ANumbers for a form of the signed-in user, one text a card: its
+// category, "：" and its tag, as the return import lists them.
 QStringList DeviceCheckRefusals(const QStringList& ANumbers);
 // Clicks the visible, enabled tool button captioned AText in AFrame once, as a person does,
 // answering Yes to a confirmation; the prompts it raised, "(no button …)" when there is none and

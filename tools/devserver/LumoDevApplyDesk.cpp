@@ -3,8 +3,11 @@
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevAccountMoves.h"
 #include "tools/devserver/LumoDevCardMoves.h"
+#include "tools/devserver/LumoDevCardStates.h"
 #include "tools/devserver/LumoDevCustomerStore.h"
 #include "tools/devserver/LumoDevProductMoves.h"
+#include "tools/devserver/LumoDevRecords.h"
+#include "tools/devserver/LumoDevReply.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
@@ -110,8 +113,27 @@ QString TLumoDevApplyDesk::HoldCards(const QString& AApplyId, const json& ABody,
     if (FSeeding || (AApplyType != atHandleApply && AApplyType != atReturnApply && AApplyType != atProductApply &&
                      AApplyType != atLostApply))
         return {};
+    const QList<int> cards = LumoDevCardMoves::CardsOf(ABody);
     QMutexLocker store(&FStore.Lock());
-    return LumoDevCardMoves::Hold(FStore, AApplyId, LumoDevCardMoves::CardsOf(ABody), LumoDevChain::Owner(ABody));
+    // A draft's cards may have been lost, returned or handed out since it was stored.
+    if (const QString refused =
+            LumoDevCardStates::Refusal(FStore, AApplyType, Int(ABody, "ReturnCardType"), Int(ABody, "CardUse"), cards);
+        !refused.isEmpty())
+        return refused;
+    return LumoDevCardMoves::Hold(FStore, AApplyId, cards, LumoDevChain::Owner(ABody));
+}
+
+bool TLumoDevApplyDesk::LostElsewhere(const QString& AApplyId, const json& ABody) {
+    const QList<int> cards = LumoDevCardMoves::CardsOf(ABody);
+    QMutexLocker store(&FStore.Lock());
+    for (int id : cards) {
+        TLumoDevStore::TStatement card(FStore, QStringLiteral("SELECT reserved_by FROM t_card WHERE id = ?"),
+                                       json::array({id}));
+        const auto holder = FForms.find(card.Next() ? card.Text(0) : QString());
+        if (holder != FForms.end() && holder->first != AApplyId && holder->second.ApplyType == atLostApply)
+            return true;
+    }
+    return false;
 }
 
 QString TLumoDevApplyDesk::HoldDistributed(const QString& AApplyId, const json& ALines) {
@@ -248,14 +270,14 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
     return std::nullopt;
 }
 
-std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
-                                                            const json& AUser) {
+std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AMethod, const QByteArray& APath,
+                                                            const json& ABody, const json& AUser) {
     QMutexLocker lock(&FLock);
-    return InOneTransaction([&] { return AnswerCurrentApi(APath, ABody, AUser); });
+    return InOneTransaction([&] { return AnswerCurrentApi(AMethod, APath, ABody, AUser); });
 }
 
-std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& APath, const json& ABody,
-                                                                  const json& AUser) {
+std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& AMethod, const QByteArray& APath,
+                                                                  const json& ABody, const json& AUser) {
     if (auto reply = MailApi(APath, ABody, AUser.value("UserId", 0)))
         return reply;
     // Each kind's filing and loading path, with the id keys of its replies and requests.
@@ -293,7 +315,12 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
         return DistributedCards(Str(ABody, "CardApplyId"));
     if (APath == "/api/v1/data/costAttribution")
         return TScriptedReply::Transport({{"CostAttributionList", CostAttributions()}});
-    if (APath == "/api/v1/apply/workflow" && FForms.count(Str(ABody, "ApplyId")))
+    // A decision that may not be taken is refused before its distribution or card states are
+    // kept, so the step's other holder changes nothing once the first one has decided.
+    if (APath == "/api/v1/apply/workflow")
+        if (const QString refused = Undecidable(ABody, AUser); !refused.isEmpty())
+            return LumoDevReply::Error(LumoDevReply::TApi::Current, AMethod, QStringLiteral("1100"), refused);
+    if (APath == "/api/v1/apply/workflow")
         FChangedForms.insert(Str(ABody, "ApplyId")); // its distribution, return states, step and body
     if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard")) {
         const json& lines = ABody["ExtendData"]["cardApplyDistributedCard"];
@@ -339,9 +366,19 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
         return TScriptedReply::Transport({{"Result", FForms.count(Str(ABody, "ApplyID")) != 0}});
     }
     if (APath == "/api/v1/apply/cardapproveral") {
-        const QString refused = HoldDistributed(Str(ABody, "CardApplyId"), ABody.value("DistributedCardList", json()));
-        return TScriptedReply::Transport({{"Result", refused.isEmpty()},
+        // Each refusal says which kind it is: the form withdrawn, decided by someone else, or one
+        // of the cards handed to another form.
+        const auto form = FForms.find(Str(ABody, "CardApplyId"));
+        const bool revoked = form != FForms.end() && form->second.State == asRevoke;
+        const bool conducted = form != FForms.end() && !revoked && form->second.State != asSubmit &&
+                               form->second.State != asInApproval;
+        const QString refused = revoked || conducted ? QString()
+                                                     : HoldDistributed(Str(ABody, "CardApplyId"),
+                                                                       ABody.value("DistributedCardList", json()));
+        return TScriptedReply::Transport({{"Result", !revoked && !conducted && refused.isEmpty()},
                                           {"CardDistributedByOthers", !refused.isEmpty()},
+                                          {"CardApplyConductedByOthers", conducted},
+                                          {"CardApplyRevoked", revoked},
                                           {"ErrorMessage", Std(refused)}});
     }
     if (APath == "/api/v1/apply/querycustomerproduct")
@@ -375,23 +412,26 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
     if (!Str(AFiled, "FormNumber").isEmpty())
         body["FormNumber"] = Std(KeptNumber(Str(AFiled, "FormNumber"), AApplyType, childType));
     const QString id = QStringLiteral("HC-") + Str(body, "FormNumber");
-    auto reply = [&](bool AResult) {
+    // A loss already reported for one of the cards is answered as such, and nothing is filed.
+    auto reply = [&](bool AResult, const QString& ARefused = {}, bool ALostElsewhere = false) {
         json out = {{"Result", AResult}};
         if (AIdKey)
-            out[AIdKey] = AResult ? Std(id) : "";
+            out[AIdKey] = AResult && !ALostElsewhere ? Std(id) : "";
+        if (AApplyType == atLostApply)
+            out["LostCardApplySubmitted"] = ALostElsewhere;
+        if (!ARefused.isEmpty())
+            out["ErrorMessage"] = Std(ARefused);
         return TScriptedReply::Transport(out);
     };
     if (Str(body, "FormNumber").isEmpty())
         return reply(false);
     if (const auto held = FForms.find(id); held != FForms.end() && held->second.State != aptTempStore)
         return reply(false);
+    if (AApplyType == atLostApply && LostElsewhere(id, body))
+        return reply(true, {}, true);
     if (Int(body, "FormActionType") == fatSubmit)
-        if (const QString refused = HoldCards(id, body, AApplyType); !refused.isEmpty()) {
-            json out = {{"Result", false}, {"ErrorMessage", Std(refused)}};
-            if (AIdKey)
-                out[AIdKey] = "";
-            return TScriptedReply::Transport(out);
-        }
+        if (const QString refused = HoldCards(id, body, AApplyType); !refused.isEmpty())
+            return reply(false, refused);
     TForm& form = FForms[id];
     FChangedForms.insert(id);
     if (!FOrder.contains(id))
@@ -419,11 +459,8 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
     if (found == FForms.end())
         return TScriptedReply::Transport({{"Result", false}});
     const TForm& form = found->second;
-    json reply = form.Body;
+    json reply = LoadedRecord(form);
     reply["Result"] = true;
-    if (const QString code = Str(reply, "CostAttributionCode");
-        !code.isEmpty() && Str(reply, "CostAttributionName").isEmpty())
-        reply["CostAttributionName"] = Std(CostAttributionName(code));
     reply["ApplyState"] = form.State;
     reply["ApproverNum"] = form.ApproverNum;
     reply["NextApproverIds"] = "";
@@ -439,20 +476,59 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
     return TScriptedReply::Transport(reply);
 }
 
-TLumoDevApplyDesk::json TLumoDevApplyDesk::Act(const json& ABody, const json& AUser) {
-    auto found = FForms.find(Str(ABody, "ApplyId"));
+QString TLumoDevApplyDesk::Undecidable(const json& ABody, const json& AUser) const {
+    const auto found = FForms.find(Str(ABody, "ApplyId"));
     if (found == FForms.end())
-        return json{{"Result", false}, {"ErrorMessage", "表单不存在"}};
+        return QStringLiteral("表单不存在");
+    const TForm& form = found->second;
+    if ((form.State != asSubmit && form.State != asInApproval) || Int(ABody, "ApproverNum") != form.ApproverNum)
+        return QStringLiteral("该步骤已处理");
+    for (const TLumoDevStep& step : form.Steps)
+        if (step.Num == form.ApproverNum)
+            return step.UserIds.contains(AUser.value("UserId", 0)) ? QString()
+                                                                   : QStringLiteral("您不是当前步骤的审批人");
+    return QStringLiteral("该步骤已处理");
+}
+
+TLumoDevApplyDesk::json TLumoDevApplyDesk::LoadedRecord(const TForm& AForm) const {
+    json reply = AForm.Body;
+    // The keys a form is loaded with but not filed with: what its steps decided and said.
+    QString suggestion;
+    for (const TLumoDevStep& step : AForm.Steps)
+        if (step.NodeFlag != ssBegin && !step.ActionName.isEmpty())
+            suggestion = step.Remark;
+    if (AForm.ApplyType == atCardApply) {
+        reply["CardFlag"] = reply.value("CardFlag", json(0));
+        reply["ProcessErrorCode"] = 0;
+        reply["CostAttributionName"] = Std(CostAttributionName(Str(reply, "CostAttributionCode")));
+    }
+    if (AForm.ApplyType == atCardApply || AForm.ApplyType == atAccountApply ||
+        AForm.ApplyType == atCustomerAssetApply || AForm.ApplyType == atActivityApply ||
+        AForm.ApplyType == atAccountHandOver)
+        reply["Suggestion"] = Std(Str(reply, "Suggestion").isEmpty() ? suggestion : Str(reply, "Suggestion"));
+    // Products and customers with every key of their records.
+    for (const char* list : {"CardList", "AssetList"})
+        if (reply.contains(list) && reply[list].is_array())
+            for (json& line : reply[list])
+                line["Products"] = LumoDevRecords::Products(line.value("Products", json::array()));
+    if (reply.contains("ProductList"))
+        reply["ProductList"] = LumoDevRecords::Products(reply["ProductList"]);
+    if (reply.contains("Customer") || AForm.ApplyType == atCardApply || AForm.ApplyType == atAccountApply ||
+        AForm.ApplyType == atCustomerAssetApply)
+        reply["Customer"] = LumoDevRecords::Customer(reply.value("Customer", json::object()));
+    return reply;
+}
+
+TLumoDevApplyDesk::json TLumoDevApplyDesk::Act(const json& ABody, const json& AUser) {
+    if (const QString refused = Undecidable(ABody, AUser); !refused.isEmpty())
+        return json{{"Result", false}, {"ErrorMessage", Std(refused)}};
+    auto found = FForms.find(Str(ABody, "ApplyId"));
     TForm& form = found->second;
     FChangedForms.insert(found->first);
     const int userId = AUser.value("UserId", 0);
-    if ((form.State != asSubmit && form.State != asInApproval) || Int(ABody, "ApproverNum") != form.ApproverNum)
-        return json{{"Result", false}, {"ErrorMessage", "该步骤已处理"}};
     for (TLumoDevStep& step : form.Steps) {
         if (step.Num != form.ApproverNum)
             continue;
-        if (!step.UserIds.contains(userId))
-            return json{{"Result", false}, {"ErrorMessage", "您不是当前步骤的审批人"}};
         const int action = Int(ABody, "Action");
         step.ActingUserId = userId;
         step.UserName = QString::fromStdString(AUser.value("UserName", ""));

@@ -40,8 +40,10 @@ public:
     // The users after a change of roles, for the chains filed from now on.
     void SetUsers(const json& AUsers);
 
-    // A reply for an application path of the current API (signed-in user AUser); none for others.
-    std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
+    // A reply for an application path of the current API (signed-in user AUser, HTTP verb AMethod,
+    // which decides the body form of a refusal); none for others.
+    std::optional<TScriptedReply> CurrentApi(const QByteArray& AMethod, const QByteArray& APath, const json& ABody,
+                                             const json& AUser);
     // A reply for the older API's paths the application frames use; none for others.
     std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody);
 
@@ -53,7 +55,8 @@ private:
     struct TMail; // one mail of a box, for one user (LumoDevMailDesk.cpp)
 
     // CurrentApi's answer, under the desk's lock; what it changed is written after it.
-    std::optional<TScriptedReply> AnswerCurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
+    std::optional<TScriptedReply> AnswerCurrentApi(const QByteArray& AMethod, const QByteArray& APath,
+                                                   const json& ABody, const json& AUser);
     // AAnswer's reply, with what it changed written as one transaction; when anything fails the
     // road is read back from the store and the failure raised (TLumoDevStore::TUnwritable for a
     // store that cannot be written).
@@ -67,6 +70,10 @@ private:
     void MarkMail(int AUserId, int AMailId, bool AHidden);
     TScriptedReply File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey = nullptr);
     TScriptedReply Load(const QString& AApplyId);
+    // The form's record as its kind is loaded: the filed body with the keys only a load carries.
+    json LoadedRecord(const TForm& AForm) const;
+    // Why AUser may not decide the step ABody names (the form's current one), empty when he may.
+    QString Undecidable(const json& ABody, const json& AUser) const;
     json Act(const json& ABody, const json& AUser); // the reply object
     TScriptedReply Revoke(const json& ABody, const json& AUser);
     TScriptedReply WorkFlow(const QString& AApplyId);
@@ -79,6 +86,8 @@ private:
     // What a decision does to the cards the form names (LumoDevCardMoves); an empty text when it
     // may go on, else why not.
     QString HoldCards(const QString& AApplyId, const json& ABody, int AApplyType);
+    // Whether a pending lost-card form other than AApplyId holds one of the cards ABody names.
+    bool LostElsewhere(const QString& AApplyId, const json& ABody);
     QString HoldDistributed(const QString& AApplyId, const json& ALines);
     void FormEnded(const QString& AApplyId, const TForm& AForm, bool ACompleted);
     // The acting user of the form's current step takes it one step on (or rejects it).

@@ -1,5 +1,6 @@
 #include "tools/devserver/LumoDevForms.h"
 
+#include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/loopback/TransportText.h"
 
@@ -55,6 +56,25 @@ void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QLis
 
 } // namespace
 
+int ManagerRole(int AApplyType, int AWorkFlowType) {
+    switch (AApplyType) {
+    case atCardApply: // personal non-sales: 外部体验锁 of a head-office or of a branch user
+        return AWorkFlowType == wfPersonCardProduct2Apply   ? int(urCEO)
+               : AWorkFlowType == wfPersonCardProduct3Apply ? int(urSalesServiceManager)
+                                                            : -1;
+    case atProductApply: // the experience cards' chains; the internal trial cards' have none
+        return AWorkFlowType == wfOperateProduct2Apply   ? int(urCEO)
+               : AWorkFlowType == wfOperateProduct4Apply ? int(urSalesServiceManager)
+                                                         : -1;
+    case atLostApply: // the chains of a loss not handled by the system
+        return AWorkFlowType == wfLostCard2Apply                                        ? int(urCEO)
+               : AWorkFlowType == wfLostCard4Apply || AWorkFlowType == wfLostCard6Apply ? int(urSalesServiceManager)
+                                                                                        : -1;
+    default:
+        return -1;
+    }
+}
+
 QList<int> RoleHolders(const json& AUsers, int ARole) {
     QList<int> ids;
     for (const json& user : AUsers)
@@ -90,11 +110,13 @@ QList<TLumoDevStep> NewChain(int AApplyType, const json& ABody, const json& AUse
     const int manager = ABody.contains("DepManagerId") ? Int(ABody, "DepManagerId") : Int(ABody, "DepartmentManagerId");
     if (!skipsManager && manager != 0)
         steps.append(Pending(int(steps.size()) + 1, QStringLiteral("部门经理"), urDepartmentManager, {manager}));
-    if (Int(ABody, "CEOId") != 0)
-        steps.append(Pending(int(steps.size()) + 1, QStringLiteral("分管领导"), urCEO, {Int(ABody, "CEOId")}));
-    if (Int(ABody, "SalesServiceManagerId") != 0)
-        steps.append(Pending(int(steps.size()) + 1, QStringLiteral("销服运作支持部经理"), urSalesServiceManager,
-                             {Int(ABody, "SalesServiceManagerId")}));
+    // The approval manager's step is the workflow type's: a manager picked on the form and then
+    // hidden (内部试用锁, 系统处理) is still in the body, but the chain has no step for him.
+    if (const int role = ManagerRole(AApplyType, workFlow); role >= 0) {
+        const char* key = role == urCEO ? "CEOId" : "SalesServiceManagerId";
+        const QList<int> approvers = Int(ABody, key) != 0 ? QList<int>{Int(ABody, key)} : RoleHolders(AUsers, role);
+        steps.append(Pending(int(steps.size()) + 1, UserRoleTypeNames()[role], role, approvers));
+    }
     AppendKindSteps(AApplyType, ABody, AUsers, steps);
     TLumoDevStep end;
     end.Num = int(steps.size()) + 1;

@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevCustomerDesk.h"
 
 #include "tools/devserver/LumoDevCustomerStore.h"
+#include "tools/devserver/LumoDevReply.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
@@ -16,12 +17,8 @@ using json = nlohmann::ordered_json;
 
 QString Str(const json& ABody, const char* AKey) { return JsonValueText(ABody.value(AKey, json())); }
 
-TScriptedReply Refused(const QString& AMessage) {
-    // A POST's error object travels as plain JSON with status 299.
-    const json error = {{"code", "1100"}, {"message", AMessage.toStdString()}};
-    TScriptedReply reply = TScriptedReply::Raw(299, QByteArray::fromStdString(error.dump()));
-    reply.ContentType = "text/html;charset=utf-8";
-    return reply;
+TScriptedReply Refused(const QByteArray& AMethod, const QString& AMessage) {
+    return LumoDevReply::Error(LumoDevReply::TApi::Current, AMethod, QStringLiteral("1100"), AMessage);
 }
 
 TScriptedReply Lines(const QStringList& ANumbers) {
@@ -30,7 +27,8 @@ TScriptedReply Lines(const QStringList& ANumbers) {
 }
 } // namespace
 
-std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& APath, const json& ABody) {
+std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& AMethod, const QByteArray& APath,
+                                         const json& ABody) {
     if (APath != "//api/v1/data/customer/customerinfo" && APath != "/api/v1/data/customer/create" &&
         APath != "/api/v1/data/customer/member/create" && APath != "/api/v1/data/customer/enterprise/bind")
         return std::nullopt;
@@ -42,20 +40,20 @@ std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray
               LumoDevCustomerStore::Find(AStore, Str(ABody, "CustomerName"), ABody.value("SearchAdmin", false))}});
     if (APath == "/api/v1/data/customer/create") {
         if (Str(ABody, "CustomerName").trimmed().isEmpty())
-            return Refused(QStringLiteral("客户名称不能为空"));
+            return Refused(AMethod, QStringLiteral("客户名称不能为空"));
         return TScriptedReply::Transport({{"Customer", LumoDevCustomerStore::CreateCustomer(AStore, ABody)}});
     }
     if (APath == "/api/v1/data/customer/member/create") {
         if (Str(ABody, "MemberEmail").trimmed().isEmpty())
-            return Refused(QStringLiteral("管理员账号不能为空"));
+            return Refused(AMethod, QStringLiteral("管理员账号不能为空"));
         const json member = LumoDevCustomerStore::CreateMember(AStore, ABody);
         if (member.is_null())
-            return Refused(QStringLiteral("客户 %1 不存在").arg(Str(ABody, "CustomerID")));
+            return Refused(AMethod, QStringLiteral("客户 %1 不存在").arg(Str(ABody, "CustomerID")));
         return TScriptedReply::Transport({{"Member", member}});
     }
     const json enterprise = LumoDevCustomerStore::BindEnterprise(AStore, ABody);
     if (enterprise.is_null())
-        return Refused(QStringLiteral("客户 %1 不存在").arg(Str(ABody, "CustomerId")));
+        return Refused(AMethod, QStringLiteral("客户 %1 不存在").arg(Str(ABody, "CustomerId")));
     return TScriptedReply::Transport({{"Enterprise", enterprise}});
 }
 

@@ -15,8 +15,8 @@
 // creates the next search finds.
 namespace LumoDevCustomerDesk {
 
-// A reply for the current API's customer paths; none for others.
-std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& APath,
+// A reply for the current API's customer paths (sent with the verb AMethod); none for others.
+std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& AMethod, const QByteArray& APath,
                                          const nlohmann::ordered_json& ABody);
 // A reply for the older API's asset-number and account-product paths; none for others.
 std::optional<TScriptedReply> OlderApi(TLumoDevStore& AStore, const QByteArray& APath,

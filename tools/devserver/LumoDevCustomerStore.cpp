@@ -1,5 +1,7 @@
 #include "tools/devserver/LumoDevCustomerStore.h"
 
+#include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevRecords.h"
 #include "tools/loopback/TransportText.h"
 
 #include <string>
@@ -88,24 +90,28 @@ const char* const kCustomerColumns =
 const char* const kCustomerJoins = "t_customer c LEFT JOIN t_customer_member m ON m.customer_id = c.customer_id "
                                    "LEFT JOIN t_customer_enterprise e ON e.customer_id = c.customer_id";
 
+// A customer's member is the administrator of its cloud accounts (the new-customer form makes no
+// other kind).
 json Member(const json& ARow) {
-    return {{"MemberID", ARow["member_id"]},
-            {"MemberName", ARow["member_name"]},
-            {"MemberEmail", ARow["member_email"]},
-            {"MemberPhoneNo", ARow["member_phone_no"]},
-            {"IsCloudAccount", ARow.value("is_cloud_account", 0) != 0},
-            {"CloudAccountGlobalID", ARow["cloud_account_global_id"]}};
+    return LumoDevRecords::Member({{"MemberID", ARow["member_id"]},
+                                   {"MemberName", ARow["member_name"]},
+                                   {"MemberEmail", ARow["member_email"]},
+                                   {"MemberPhoneNo", ARow["member_phone_no"]},
+                                   {"MemberType", int(mtAccountAdmin)},
+                                   {"IsCloudAccount", ARow.value("is_cloud_account", 0) != 0},
+                                   {"CloudAccountGlobalID", ARow["cloud_account_global_id"]}});
 }
 
 json Enterprise(const json& ARow) {
-    return {{"EnterpriseGlobalId", ARow["enterprise_global_id"]},
-            {"EnterpriseName", ARow["enterprise_name"]},
-            {"EnterpriseSecretPhoneNum", ARow["enterprise_secret_phone_num"]},
-            {"EnterpriseEmail", ARow["enterprise_email"]},
-            {"EnterprisePhoneNo", ARow["enterprise_phone_no"]}};
+    return LumoDevRecords::Enterprise({{"EnterpriseGlobalId", ARow["enterprise_global_id"]},
+                                       {"EnterpriseName", ARow["enterprise_name"]},
+                                       {"EnterpriseSecretPhoneNum", ARow["enterprise_secret_phone_num"]},
+                                       {"EnterpriseEmail", ARow["enterprise_email"]},
+                                       {"EnterprisePhoneNo", ARow["enterprise_phone_no"]}});
 }
 
-// A customer row with its member and enterprise as a TLumoCustomer object; nulls travel as "".
+// A customer row with its member and enterprise as a TLumoCustomer object (empty ones where it
+// has none); nulls travel as "".
 json Customer(const json& ARow) {
     json customer = {{"CustomerID", ARow["customer_id"]},
                      {"CustomerName", ARow["customer_name"]},
@@ -118,10 +124,7 @@ json Customer(const json& ARow) {
         customer["Member"] = Member(ARow);
     if (!ARow["enterprise_global_id"].is_null())
         customer["Enterprise"] = Enterprise(ARow);
-    for (auto& [key, value] : customer.items())
-        if (value.is_null())
-            value = "";
-    return customer;
+    return LumoDevRecords::Customer(customer);
 }
 
 json CustomerRow(TLumoDevStore& AStore, const QString& ACustomerId) {
@@ -144,19 +147,19 @@ void AccountProducts(TLumoDevStore& AStore) {
 
 json SampleProduct(int AIndex) {
     static const char* const names[] = {"计价软件", "算量软件", "钢筋软件", "安装软件"};
-    return {{"ID", 101 + AIndex},
-            {"ProductId", 3001 + AIndex},
-            {"ProductType", 1},
-            {"ProductName", names[AIndex % 4]},
-            {"UserCount", 1},
-            {"TrialStartDate", "2026-01-01 00:00:00"},
-            {"TrialEndDate", "2027-06-30 00:00:00"},
-            {"ParentCode", ""},
-            {"ProductCode", "P" + std::to_string(3001 + AIndex)},
-            {"IsGroup", false},
-            {"FloatCount", 0},
-            {"TrialType", 1},
-            {"TrialDay", 0}};
+    return LumoDevRecords::Product({{"ID", 101 + AIndex},
+                                    {"ProductId", 3001 + AIndex},
+                                    {"ProductType", 1},
+                                    {"ProductName", names[AIndex % 4]},
+                                    {"UserCount", 1},
+                                    {"TrialStartDate", "2026-01-01 00:00:00"},
+                                    {"TrialEndDate", "2027-06-30 00:00:00"},
+                                    {"ParentCode", ""},
+                                    {"ProductCode", "P" + std::to_string(3001 + AIndex)},
+                                    {"IsGroup", false},
+                                    {"FloatCount", 0},
+                                    {"TrialType", 1},
+                                    {"TrialDay", 0}});
 }
 
 void Seed(TLumoDevStore& AStore) {
@@ -175,7 +178,7 @@ json AccountProducts(TLumoDevStore& AStore, const QString& ACustomerId, int ALic
                                    json::array({Std(ACustomerId), ALicenseType}));
     while (rows.Next())
         if (json product = json::parse(rows.Text(0).toStdString(), nullptr, false); product.is_object())
-            products.push_back(std::move(product));
+            products.push_back(LumoDevRecords::Product(product));
     return products;
 }
 

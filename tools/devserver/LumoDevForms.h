@@ -29,6 +29,10 @@ using json = nlohmann::ordered_json;
 // user list; a role's step goes to every user holding the role.
 QList<TLumoDevStep> NewChain(int AApplyType, const json& ABody, const json& AUser, const json& AUsers);
 
+// The role of the approval manager's step that the chain of workflow type AWorkFlowType of kind
+// AApplyType has (urCEO or urSalesServiceManager), -1 when it has none.
+int ManagerRole(int AApplyType, int AWorkFlowType);
+
 // The users of AUsers holding the role ARole (bit ARole of "UserRoleTypes").
 QList<int> RoleHolders(const json& AUsers, int ARole);
 

@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevProductMoves.h"
 
 #include "tools/devserver/LumoDevCardMoves.h"
+#include "tools/devserver/LumoDevRecords.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QHash>
@@ -68,19 +69,19 @@ json CardProducts(TLumoDevStore& AStore, long long ACardId) {
         json::array({ACardId}));
     while (rows.Next()) {
         const json row = rows.Row();
-        products.push_back({{"ID", row["id"]},
-                            {"ProductId", row["product_id"]},
-                            {"ProductType", row["product_type"]},
-                            {"ProductName", row["product_name"]},
-                            {"UserCount", row["user_count"]},
-                            {"TrialStartDate", row["trial_start_date"]},
-                            {"TrialEndDate", row["trial_end_date"]},
-                            {"ParentCode", row["parent_code"]},
-                            {"ProductCode", row["product_code"]},
-                            {"IsGroup", row["is_group"] != json(0)},
-                            {"FloatCount", row["float_count"]},
-                            {"TrialType", row["trial_type"]},
-                            {"TrialDay", row["trial_day"]}});
+        products.push_back(LumoDevRecords::Product({{"ID", row["id"]},
+                                                    {"ProductId", row["product_id"]},
+                                                    {"ProductType", row["product_type"]},
+                                                    {"ProductName", row["product_name"]},
+                                                    {"UserCount", row["user_count"]},
+                                                    {"TrialStartDate", row["trial_start_date"]},
+                                                    {"TrialEndDate", row["trial_end_date"]},
+                                                    {"ParentCode", row["parent_code"]},
+                                                    {"ProductCode", row["product_code"]},
+                                                    {"IsGroup", row["is_group"] != json(0)},
+                                                    {"FloatCount", row["float_count"]},
+                                                    {"TrialType", row["trial_type"]},
+                                                    {"TrialDay", row["trial_day"]}}));
     }
     return products;
 }

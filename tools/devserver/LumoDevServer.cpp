@@ -18,14 +18,6 @@
 namespace {
 using json = nlohmann::ordered_json;
 
-TScriptedReply ServerError(const QString& code, const QString& message) {
-    // A POST's error object travels as plain JSON with status 299.
-    const json error = {{"code", code.toStdString()}, {"message", message.toStdString()}};
-    TScriptedReply reply = TScriptedReply::Raw(299, QByteArray::fromStdString(error.dump()));
-    reply.ContentType = "text/html;charset=utf-8";
-    return reply;
-}
-
 QString Text(const json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
@@ -118,7 +110,7 @@ std::optional<json> TLumoDevServer::UserOfToken(const QByteArray& token) const {
 std::optional<TScriptedReply> TLumoDevServer::PasswordSignIn(const TRecordedRequest& request) {
     const std::optional<json> user = FindUser("UserName", request.Field("UserName"));
     if (!user || !FStoreDesk->PasswordMatches(user->value("UserId", 0), request.Field("PassWord")))
-        return ServerError(QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
+        return LumoDevReply::Error(request, QStringLiteral("1001"), QStringLiteral("用户名或密码错误"));
     return SignedIn(*user);
 }
 
@@ -145,21 +137,21 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
     if (path == "/api/v1/user/loginex") {
         const std::optional<json> user = FindUser("DomainName", request.Field("DomainName"));
         if (!user)
-            return ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
+            return LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
         return SignedIn(*user);
     }
     if (path == "/api/v1/user/loginbysession")
-        return SessionSignIn(request.Field("SessionId"));
+        return SessionSignIn(request);
     const std::optional<json> user = UserOfToken(request.Header("Authorization-basic"));
     if (!user)
-        return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
+        return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path == "/api/v1/user/verify")
         return SignedIn(*user);
-    if (auto reply = FApplyDesk->CurrentApi(path, body, *user))
+    if (auto reply = FApplyDesk->CurrentApi(request.Method, path, body, *user))
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::CurrentApi(*FStore, path, body))
         return *reply;
-    if (auto reply = LumoDevCustomerDesk::CurrentApi(*FStore, path, body))
+    if (auto reply = LumoDevCustomerDesk::CurrentApi(*FStore, request.Method, path, body))
         return *reply;
     if (auto reply = LumoDevQueryDesk::CurrentApi(*FStore, path, body))
         return *reply;
@@ -168,7 +160,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
     return TScriptedReply::Raw(404);
 }
 
-TScriptedReply TLumoDevServer::SessionSignIn(const QString& sessionId) {
+TScriptedReply TLumoDevServer::SessionSignIn(const TRecordedRequest& request) {
+    const QString sessionId = request.Field("SessionId");
     for (const json& link : FData.value("sessions", json::array())) {
         if (Text(link, "SessionId") != sessionId)
             continue;
@@ -180,7 +173,7 @@ TScriptedReply TLumoDevServer::SessionSignIn(const QString& sessionId) {
         extra.erase("UserName");
         return SignedIn(*user, extra);
     }
-    return ServerError(QStringLiteral("1003"), QStringLiteral("会话已失效"));
+    return LumoDevReply::Error(request, QStringLiteral("1003"), QStringLiteral("会话已失效"));
 }
 
 std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& request) {
@@ -189,10 +182,11 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
         return PasswordSignIn(request);
     if (path.endsWith("/user/loginbyuserdomain")) {
         const std::optional<json> user = FindUser("DomainName", request.Field("UserDomainName"));
-        return user ? SignedIn(*user) : ServerError(QStringLiteral("1002"), QStringLiteral("域账号不存在"));
+        return user ? SignedIn(*user)
+                    : LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
     }
     if (path.endsWith("/user/loginbysession"))
-        return SessionSignIn(request.Field("SessionId"));
+        return SessionSignIn(request);
     if (path.endsWith("/user/loginbyusertoken")) {
         for (const json& entry : FData.value("signOnTokens", json::array()))
             if (Text(entry, "token") == request.Field("UserToken"))
@@ -207,13 +201,13 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
     if (!ownPath)
         return std::nullopt;
     if (!user)
-        return ServerError(QStringLiteral("401"), QStringLiteral("请重新登录"));
+        return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path.endsWith("/user/loadconfig"))
         return TScriptedReply::Transport({{"NotApprovalCount", FApplyDesk->Unapproved(user->value("UserId", 0))}});
     if (path.endsWith("/user/logout") || path.endsWith("/user/saveconfig"))
         return TScriptedReply::Transport(json::object());
     if (path.endsWith("/user/changeuserpassword"))
-        return FStoreDesk->OlderApi(path, request.Json(), &*user);
+        return FStoreDesk->OlderApi(request.Method, path, request.Json(), &*user);
     return std::nullopt;
 }
 
@@ -232,7 +226,11 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
     if (auto reply = OlderUser(request))
         return *reply;
-    if (auto reply = FStoreDesk->OlderApi(request.Path, request.Json(), nullptr))
+    // Form numbers and deleted cards only for a token this server handed out.
+    if ((request.Path.endsWith("/data/sequence") || request.Path.endsWith("/data/deletedcards")) &&
+        !UserOfToken(request.Header("Access-Token")))
+        return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
+    if (auto reply = FStoreDesk->OlderApi(request.Method, request.Path, request.Json(), nullptr))
         return *reply;
     if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, request.Json()))
         return *reply;

@@ -56,7 +56,7 @@ private:
     TScriptedReply OlderApi(const TRecordedRequest& request);
     // The older API's sign-in and user settings paths; none for others.
     std::optional<TScriptedReply> OlderUser(const TRecordedRequest& request);
-    TScriptedReply SessionSignIn(const QString& sessionId);
+    TScriptedReply SessionSignIn(const TRecordedRequest& request);
     TScriptedReply SignedIn(const nlohmann::ordered_json& user, const nlohmann::ordered_json& extra = {});
     std::optional<nlohmann::ordered_json> FindUser(const char* key, const QString& value) const;
     std::optional<nlohmann::ordered_json> UserOfToken(const QByteArray& token) const;

@@ -5,12 +5,15 @@
 #include "tools/devserver/LumoDevCondition.h"
 #include "tools/devserver/LumoDevPassword.h"
 #include "tools/devserver/LumoDevProductMoves.h"
+#include "tools/devserver/LumoDevReply.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace {
 
@@ -24,12 +27,9 @@ int Int(const json& AObject, const char* AKey, int ADefault = 0) {
     return ok ? value : ADefault;
 }
 
+// The older API's error objects travel as transport text whatever the verb.
 TScriptedReply ConditionError(const QString& AMessage) {
-    // The older API's error object, as every refused request gets it.
-    const json error = {{"code", "1100"}, {"message", AMessage.toStdString()}};
-    TScriptedReply reply = TScriptedReply::Raw(299, QByteArray::fromStdString(error.dump()));
-    reply.ContentType = "text/html;charset=utf-8";
-    return reply;
+    return LumoDevReply::Error(LumoDevReply::TApi::Older, QByteArrayLiteral("POST"), QStringLiteral("1100"), AMessage);
 }
 
 // One page of rows under the request's conditions, as the table text AKey with its total. The rows
@@ -47,11 +47,6 @@ const char* const kCardColumns =
     "id, card_id, card_devicenum, card_type, card_use, card_state_id, card_statuses, country_id, country_name, "
     "user_id, user_name, department, product_count, init_time, complete_time, sell_date, estimate_return_time, "
     "apply_submit_time, apply_remark, return_card_flag, recover_data";
-
-QString StateName(int AState) {
-    return AState >= 0 && AState < DeviceStateTypeNames().Size() ? DeviceStateTypeNames()[AState]
-                                                                 : QString::number(AState);
-}
 
 // The counter of a typed device number: its digits ("HX105001" and "105001" both give 105001).
 long long Counter(const QString& AText) {
@@ -81,8 +76,9 @@ bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
     return LumoDevPassword::Matches(kept, APassword);
 }
 
-std::optional<TScriptedReply> TLumoDevStoreDesk::OlderApi(const QByteArray& APath, const json& ABody,
-                                                          const json* AUser) {
+std::optional<TScriptedReply>
+TLumoDevStoreDesk::OlderApi(const QByteArray& /*AMethod: the older API answers every verb alike*/,
+                            const QByteArray& APath, const json& ABody, const json* AUser) {
     // The queries read on connections of their own, so they wait neither for each other nor for
     // a change.
     if (APath.endsWith("/data/owner/card"))
@@ -305,8 +301,11 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
 }
 
 TScriptedReply TLumoDevStoreDesk::CheckDevices(const json& ABody) {
-    // Device numbers one a line, each matched by its counter against the holder's cards; a card of
-    // another holder, in a state the request does not allow or held by a pending form is refused.
+    // Device numbers one a line, each matched by its counter against the holder's cards. A refusal
+    // is one of the client's three categories: a number no card has (锁号问题, the number as
+    // typed), a card of another holder (无权限问题) and a card in a state the request does not
+    // allow or held by a pending form (锁状态问题), these two with the card's id, which the batch
+    // change reads back as a number. Which form holds a card goes to the log only.
     QList<int> allowed;
     for (const QString& line :
          Str(ABody, "LimitStateSet").split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts))
@@ -314,8 +313,11 @@ TScriptedReply TLumoDevStoreDesk::CheckDevices(const json& ABody) {
     json found = json::array();
     json refusals = json::array();
     const int userId = Int(ABody, "UserId");
-    auto refuse = [&](const QString& ANumber, const QString& AWhy) {
-        refusals.push_back({{"ErrorMessage", AWhy.toStdString()}, {"ErrorCode", 1}, {"Tag", ANumber.toStdString()}});
+    enum { kNumber = 1, kState = 2, kRights = 3 };
+    static const char* const categories[] = {"", "锁号问题", "锁状态问题", "无权限问题"};
+    auto refuse = [&](int ACategory, const QString& ATag) {
+        refusals.push_back(
+            {{"ErrorMessage", categories[ACategory]}, {"ErrorCode", ACategory}, {"Tag", ATag.toStdString()}});
     };
     for (const QString& typed :
          Str(ABody, "DeviceNums").split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
@@ -323,18 +325,21 @@ TScriptedReply TLumoDevStoreDesk::CheckDevices(const json& ABody) {
         const json rows = FStore.Rows(
             QStringLiteral("SELECT %1, reserved_by FROM t_card WHERE id = ?").arg(QLatin1String(kCardColumns)),
             json::array({Counter(number)}));
-        if (rows.empty() || rows[0].value("user_id", json()) != json(userId)) {
-            refuse(number, QStringLiteral("锁号问题"));
+        if (rows.empty()) {
+            refuse(kNumber, number);
             continue;
         }
         const json& card = rows[0];
-        const QString device = Str(card, "card_devicenum");
+        const QString id = Str(card, "id");
         const int state = Int(card, "card_state_id");
-        if (!Str(card, "reserved_by").isEmpty())
-            refuse(number,
-                   QStringLiteral("锁 %1 已在申请单 %2 中，不能再次申请").arg(device, Str(card, "reserved_by").mid(3)));
-        else if (!allowed.isEmpty() && !allowed.contains(state))
-            refuse(number, QStringLiteral("锁 %1 的状态为%2，不能申请").arg(device, StateName(state)));
+        if (card.value("user_id", json()) != json(userId))
+            refuse(kRights, id);
+        else if (!Str(card, "reserved_by").isEmpty()) {
+            refuse(kState, id);
+            std::fprintf(stderr, "LumoDevServer: device check: card %s is held by form %s\n",
+                         qPrintable(Str(card, "card_devicenum")), qPrintable(Str(card, "reserved_by").mid(3)));
+        } else if (!allowed.isEmpty() && !allowed.contains(state))
+            refuse(kState, id);
         else
             found.push_back({{"CardID", card["id"]},
                              {"DeviceNum", card["card_devicenum"]},

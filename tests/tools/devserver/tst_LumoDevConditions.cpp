@@ -53,7 +53,8 @@ class TestLumoDevConditions : public QObject {
         request.Body = EncodeTransportText(ABody);
         const platform::THttpResponse response = platform::THttpClient::Send(request);
         TReply reply{response.Status, {}};
-        reply.Body = response.Status == 200 ? DecodeTransportText(response.Body) : ParseJson(response.Body);
+        // The older API answers its error object (status 299) as transport text too.
+        reply.Body = DecodeTransportText(response.Body);
         return reply;
     }
 

@@ -58,15 +58,7 @@ QStringList UserNames(const platform::TMemTableEh& ATable) {
 }
 
 // Card id -> state of the signed-in user's cards, as 加密锁查询 lists them.
-std::map<int, int> CardQuery(TDevServerFrames& ABench) {
-    auto frame = ABench.Open<TCardQueryFrame>();
-    frame->acSearch()->trigger();
-    std::map<int, int> cards;
-    for (int row = 0; row < frame->mtCards()->RecordCount(); ++row)
-        cards[int(frame->mtCards()->AsInteger(row, QStringLiteral("id")))] =
-            int(frame->mtCards()->AsInteger(row, QStringLiteral("card_state_id")));
-    return cards;
-}
+std::map<int, int> CardQuery(TDevServerFrames& ABench) { return CardQueryStates(ABench); }
 
 QStringList Run(QAction* AAction) {
     TLumoPromptScript prompts;
@@ -134,9 +126,7 @@ private slots:
         QVERIFY(!applyId.isEmpty());
         // While the form waits, its cards are refused to any other form.
         const QStringList refused = Refusals({QStringLiteral("HX105002")});
-        QCOMPARE(refused.size(), 1);
-        QVERIFY2(refused[0].contains(QStringLiteral("HX105002")) && refused[0].contains(applyId.mid(3)),
-                 qPrintable(refused[0]));
+        QCOMPARE(refused, QStringList{QStringLiteral("锁状态问题：105002")});
         for (int step : {2, 3}) {
             SignIn(step == 2 ? QStringLiteral("lisi") : QStringLiteral("qianyi"));
             auto frame = FBench->OpenForm<THandCardFrame, THandCardFrameContext>(applyId, amApproval, step);

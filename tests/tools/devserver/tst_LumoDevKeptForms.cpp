@@ -138,15 +138,7 @@ class TestLumoDevKeptForms : public QObject {
     }
     int ListedCount() { return FBench->Open<TApplyFormQueryFrame>()->PageFrame()->RecordCount(); }
     // demo's 加密锁查询: card id -> state.
-    std::map<int, int> CardQuery() {
-        auto frame = FBench->Open<TCardQueryFrame>();
-        frame->acSearch()->trigger();
-        std::map<int, int> cards;
-        for (int row = 0; row < frame->mtCards()->RecordCount(); ++row)
-            cards[int(frame->mtCards()->AsInteger(row, QStringLiteral("id")))] =
-                int(frame->mtCards()->AsInteger(row, QStringLiteral("card_state_id")));
-        return cards;
-    }
+    std::map<int, int> CardQuery() { return CardQueryStates(*FBench); }
 
 private slots:
     void initTestCase() {
@@ -255,9 +247,7 @@ private slots:
         // The cards the forms hold are still held: not offered, refused by the device check.
         QCOMPARE(StockCards(use, type), left);
         const QStringList refused = Refusals({QStringLiteral("HX105002")});
-        QCOMPARE(refused.size(), 1);
-        QVERIFY2(refused[0].contains(QStringLiteral("HX105002")) && refused[0].contains(handOver),
-                 qPrintable(refused[0]));
+        QCOMPARE(refused, QStringList{QStringLiteral("锁状态问题：105002")});
         // A new form's number is none of the kept ones.
         {
             auto* context = new TCardApplyFrameContext();

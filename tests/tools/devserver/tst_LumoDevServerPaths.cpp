@@ -103,6 +103,17 @@ private slots:
         const platform::THttpResponse reply = Send(method, url, nlohmann::ordered_json::object(), FToken);
         QVERIFY2(reply.Status != 404, qPrintable(url));
         QVERIFY2(reply.Status == 200 || reply.Status == 299, qPrintable(QString::number(reply.Status)));
+        if (path.startsWith(QLatin1String("data/download/")))
+            return; // a workbook (templatesAreWorkbooks)
+        // The body form the client reads: transport text, but an error object after a current-API
+        // POST, which travels as plain JSON.
+        const bool plain = reply.Status == 299 && current && method == "POST";
+        const nlohmann::ordered_json read = plain ? ParseJson(reply.Body) : DecodeTransportText(reply.Body);
+        QVERIFY2(read.is_object(), reply.Body.left(200).constData());
+        if (reply.Status == 299)
+            QVERIFY2(read.value("code", nlohmann::ordered_json()).is_string() &&
+                         read.value("message", nlohmann::ordered_json()).is_string(),
+                     read.dump().c_str());
     }
 
     // Each mail of every box, each row of the form query and each mail link names a form the
