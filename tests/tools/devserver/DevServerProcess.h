@@ -100,7 +100,8 @@ public:
                     : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2").arg(OlderApiPort).arg(APath);
         request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
         if (!AToken.isEmpty())
-            request.Headers.append(qMakePair(QByteArrayLiteral("Authorization-basic"), AToken));
+            request.Headers.append(qMakePair(
+                current ? QByteArrayLiteral("Authorization-basic") : QByteArrayLiteral("Access-Token"), AToken));
         json body = ABody;
         if (!current && !AToken.isEmpty())
             body["Token"] = AToken.toStdString();
