@@ -197,9 +197,9 @@ private slots:
     }
 
     // demo files a personal sales card application; lisi agrees, zhaoliu hands two stock cards to
-    // its line and agrees, demo takes them (领用). 加密锁申请统计表 lists the form with its count
-    // and today's approval, 统计表 counts the two cards as handed out this month and 盘点表 lists
-    // them as in use.
+    // its line and agrees, demo takes them (领用). A taken card's 备注 names the form,
+    // 加密锁申请统计表 lists the form with its count and today's approval, 统计表 counts the two
+    // cards as handed out this month and 盘点表 lists them as in use.
     void aTakenCardApplicationCountsInTheSheets() {
         const auto open = [this](const QString& AApplyId, TLumoApplyMode AMode, int AStep) {
             return OpenCardApplication(*FBench, AApplyId, AMode, AStep);
@@ -232,6 +232,20 @@ private slots:
         QCOMPARE(taken.size(), 2);
         const std::map<int, QPair<int, QString>> mine = CardQuery(*FBench);
         const QString region = mine.at(taken[0].toInt()).second;
+        {
+            // 加密锁查询's 备注 of a taken card names the form that handed it out.
+            auto frame = FBench->Open<TCardQueryFrame>();
+            frame->acSearch()->trigger();
+            int row = -1;
+            for (int i = 0; i < frame->mtCards()->RecordCount(); ++i)
+                if (frame->mtCards()->AsString(i, QStringLiteral("id")) == taken[0])
+                    row = i;
+            QVERIFY(row >= 0);
+            TLumoPromptScript prompts;
+            frame->ShowApplyRemark(row);
+            QVERIFY2(prompts.Messages().value(0).startsWith(QStringLiteral("表单编号：%1\n").arg(number)),
+                     qPrintable(prompts.Messages().value(0)));
+        }
         QCOMPARE(mine.at(taken[1].toInt()).second, region);
         const QString shown = region == QStringLiteral("华南") ? QStringLiteral("HN-华南") : QStringLiteral("HD-华东");
 
