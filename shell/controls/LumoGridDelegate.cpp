@@ -85,7 +85,9 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     painter->setFont(font);
     painter->setPen(color);
-    FTextMeasure.DrawElided(painter, option.rect.adjusted(4, 0, -4, 0), horizontal, text);
+    // The grid's own delegate's: the column fitting measured the first rows there.
+    TLumoTextMeasure* shared = TextMeasureOf(FGrid);
+    (shared ? *shared : FTextMeasure).DrawElided(painter, option.rect.adjusted(4, 0, -4, 0), horizontal, text);
     painter->restore();
 }
 

@@ -18,11 +18,12 @@ struct TElidedKey {
 size_t qHash(const TElidedKey& AKey, size_t ASeed = 0) noexcept { return qHashMulti(ASeed, AKey.Text, AKey.Width); }
 
 // Characters drawText lays out otherwise than one plain run (line breaks turned into blanks, tabs,
-// other controls): texts holding them are drawn by drawText itself.
+// other controls, the U+009C that parts a text's length variants): texts holding them are drawn by
+// drawText itself.
 bool PlainRun(const QString& AText) {
     for (const QChar c : AText) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
             return false;
     }
     return true;
@@ -90,7 +91,12 @@ void TLumoTextMeasure::DrawElided(QPainter* APainter, const QRect& ARect, Qt::Al
         elided.Plain = PlainRun(AText);
         if (elided.Plain) {
             elided.Shown.setTextFormat(Qt::PlainText);
-            elided.Shown.setText(texts.Metrics.elidedText(AText, Qt::ElideRight, ARect.width()));
+            // A text measured whole (the column fitting measures the first rows) that is narrower
+            // than the room by a pixel or more is shown whole: elidedText would give it back as it is.
+            const auto measured = texts.Widths.constFind(AText);
+            elided.Shown.setText(measured != texts.Widths.constEnd() && *measured < ARect.width()
+                                     ? AText
+                                     : texts.Metrics.elidedText(AText, Qt::ElideRight, ARect.width()));
             elided.Shown.prepare(QTransform(), texts.Font);
         }
         found = texts.Elided.insert(key, elided);
