@@ -2,7 +2,9 @@
 // same run: deleting half the rows at random inside one update bracket against a plain linear
 // pass that drops the same rows from a vector (goal: linear, twice the rows within 2.3x the
 // time), and sorting by a text column in the zh_CN collation against std::stable_sort of the
-// same rows by their precomputed collation keys (goal: within 1.5x).
+// same rows by their precomputed collation keys (goal: within 1.5x); and sorting distinct card
+// numbers in a random order, under the zh_CN and the C collation, against std::stable_sort of the
+// texts (goal: within 1.1x).
 //   bench_memtable_ops [rows]
 #include "platform/memtable/MemTableEh.h"
 
@@ -146,6 +148,61 @@ SortTimes MeasureSort(int rows, bool distinct) {
     return times;
 }
 
+// Distinct card numbers as the card query holds them ("HX" and a counter), in a random order.
+std::vector<QString> CardNumbers(int rows) {
+    std::vector<int> counters(static_cast<std::size_t>(rows));
+    std::iota(counters.begin(), counters.end(), 100000000);
+    std::shuffle(counters.begin(), counters.end(), QRandomGenerator(7));
+    std::vector<QString> texts;
+    texts.reserve(counters.size());
+    for (const int counter : counters)
+        texts.push_back(QStringLiteral("HX") + QString::number(counter));
+    return texts;
+}
+
+struct TCardSortTimes {
+    double Ours = 0, Strings = 0;
+    bool SameOrder = false;
+};
+
+// The median of 5 runs of each, taken turn about.
+TCardSortTimes MeasureCardSort(int rows) {
+    const std::vector<QString> texts = CardNumbers(rows);
+    TMemTableEh table;
+    table.AddField(QStringLiteral("id"), platform::ftInteger);
+    table.AddField(QStringLiteral("card_devicenum"), platform::ftString);
+    table.BeginUpdate();
+    for (int i = 0; i < rows; ++i) {
+        const int row = table.AppendRow();
+        table.SetInteger(row, 0, i);
+        table.SetText(row, 1, texts[std::size_t(i)]);
+    }
+    table.EndUpdate();
+    std::vector<double> ours, strings;
+    std::vector<int> idx(static_cast<std::size_t>(rows));
+    for (int run = 0; run < 5; ++run) {
+        table.Sort(0);
+        QElapsedTimer t;
+        t.start();
+        table.Sort(1);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        std::iota(idx.begin(), idx.end(), 0);
+        t.start();
+        std::stable_sort(idx.begin(), idx.end(),
+                         [&](int a, int b) { return texts[std::size_t(a)] < texts[std::size_t(b)]; });
+        strings.push_back(t.nsecsElapsed() / 1e6);
+    }
+    TCardSortTimes times;
+    std::sort(ours.begin(), ours.end());
+    std::sort(strings.begin(), strings.end());
+    times.Ours = ours[ours.size() / 2];
+    times.Strings = strings[strings.size() / 2];
+    times.SameOrder = true;
+    for (int i = 0; i < rows; ++i)
+        times.SameOrder = times.SameOrder && table.AsInteger(i, 0) == idx[std::size_t(i)];
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +225,14 @@ int main(int argc, char** argv) {
         std::printf("  %-26s ours %7.1f ms, stable_sort by collation keys %6.1f ms, by the strings %6.1f ms\n",
                     distinct ? "a text of its own per row:" : "names repeated:", s.Ours, s.Keys, s.Strings);
         std::printf("    ours / stable_sort of the same keys: %.2fx (goal: within 1.5x)\n", s.Ours / s.Keys);
+    }
+
+    std::printf("Sort of %d distinct card numbers in a random order (median of 5)\n", rows);
+    for (const char* name : {"zh_CN", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const TCardSortTimes c = MeasureCardSort(rows);
+        std::printf("  %-6s ours %6.1f ms, std::stable_sort of the texts %6.1f ms: %.2fx (goal: within 1.1x)%s\n", name,
+                    c.Ours, c.Strings, c.Ours / c.Strings, c.SameOrder ? "" : " ORDER DIFFERS");
     }
     return 0;
 }

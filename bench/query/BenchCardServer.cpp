@@ -40,9 +40,9 @@ json Card(int i, bool AAsked) {
 }
 
 // AEscapedSlashes: the reply written as JSON writers that escape every "/" write it ("\/").
-TScriptedReply Page(int ACount, int ATotal, bool AEscapedSlashes) {
+TScriptedReply Page(int AFirst, int ACount, int ATotal, bool AEscapedSlashes) {
     json rows = json::array();
-    for (int i = 0; i < ACount; ++i)
+    for (int i = AFirst; i < AFirst + ACount; ++i)
         rows.push_back(Card(i, AEscapedSlashes));
     const json reply = {{"DataSetStream", EncodeTransportText(rows).toStdString()}, {"RecordCount", ATotal}};
     if (!AEscapedSlashes)
@@ -55,7 +55,7 @@ TScriptedReply Page(int ACount, int ATotal, bool AEscapedSlashes) {
 } // namespace
 
 TBenchCardServer::TBenchCardServer(int ACards, bool AEscapedSlashes)
-    : FCards(ACards), FEscapedSlashes(AEscapedSlashes), FFull(Page(ACards, ACards, AEscapedSlashes)) {
+    : FCards(ACards), FEscapedSlashes(AEscapedSlashes), FFull(Page(0, ACards, ACards, AEscapedSlashes)) {
     AnswerTransport(CountryPath, {{"CountryList",
                                    json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}},
                                                 {{"CountryID", 2}, {"CountryName", "上海"}, {"CountryCode", "SH"}}})}});
@@ -76,5 +76,7 @@ TScriptedReply TBenchCardServer::Answer(const TRecordedRequest& ARequest) const 
                             : 20;
     if (FFullPages || perPage >= FCards)
         return FFull;
-    return Page(std::min(perPage, FCards), FCards, FEscapedSlashes);
+    const int count = std::min(perPage, FCards);
+    const int first = FShiftingPages && FCards > count ? FPagesServed++ * count % (FCards - count) : 0;
+    return Page(first, count, FCards, FEscapedSlashes);
 }

@@ -15,6 +15,9 @@ public:
     explicit TBenchCardServer(int ACards, bool AEscapedSlashes = false);
 
     void SetFullPages(bool AFull) { FFullPages = AFull; }
+    // AShifting: each page answered holds the cards after those of the page before (texts a grid
+    // has not shown yet); otherwise every page holds the first cards.
+    void SetShiftingPages(bool AShifting) { FShiftingPages = AShifting; }
     // Size of the reply that carries every card, as sent.
     qsizetype FullReplySize() const { return FFull.Body.size(); }
 
@@ -27,4 +30,6 @@ private:
     bool FEscapedSlashes;
     TScriptedReply FFull;
     std::atomic<bool> FFullPages{false};
+    std::atomic<bool> FShiftingPages{false};
+    mutable std::atomic<int> FPagesServed{0};
 };

@@ -12,10 +12,9 @@
 #include "bench/BareXlsx.h"
 #include "bench/BenchMemory.h"
 #include "bench/query/BenchCardServer.h"
+#include "bench/query/BenchUserSide.h"
 #include "core/office/LumoExcelLayouts.h"
 #include "core/office/LumoExcelOperation.h"
-#include "core/session/LumoSessionManager.h"
-#include "core/transport/client/LumoServerEndpoints.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/query/CardQueryFram.h"
 #include "modules/query/CardQueryGrid.h"
@@ -23,7 +22,6 @@
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
-#include "shell/frames/LumoLocalFormService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,43 +40,15 @@
 
 namespace {
 
-constexpr int kUser = 77;
-
-void Connect(quint16 APort) {
-    TLumoSessionManager* session = TLumoSessionManager::Instance();
-    session->SetLastServer(TBenchCardServer::OlderBase(APort));
-    session->SetUserId(kUser);
-    session->SetUserRoleTypes(TLumoUserRoleTypeSet{urAdmin});
-    LumoServerEndpoints::SetTestPorts(APort, 0);
-}
-
-// The user's side: the card query frame in a window, with the frame service it needs.
-struct TUserSide {
-    std::unique_ptr<QWidget> Host = std::make_unique<QWidget>();
-    std::unique_ptr<TLumoLocalFormService> Service = std::make_unique<TLumoLocalFormService>(Host.get());
-    TCardQueryFrame* Frame = nullptr;
-
-    TUserSide() {
-        Host->resize(1280, 800);
-        Frame = CreateFrame<TCardQueryFrame>(Host.get());
-        Frame->resize(1280, 800);
-        Frame->UpdateUI();
-        Host->show();
-        QApplication::processEvents();
-    }
-    ~TUserSide() {
-        delete Frame;
-        Service.reset();
-        Host.reset();
-    }
-};
+using bench::kCardUser;
+using TUserSide = bench::TCardQueryUser;
 
 // Every card as the frames fetch them for an export, decoded into a card table.
 std::unique_ptr<platform::TMemTableEh> FetchAll() {
     std::unique_ptr<platform::TMemTableEh> table(CardQueryGrid::NewCardTable(nullptr, "mtAllCards"));
     TLumoDataQueryManager manager;
     int total = 0;
-    manager.QueryCardsByOwnerUserId(false, kUser, QString(), QString(), QString(), QString(), true, -1,
+    manager.QueryCardsByOwnerUserId(false, kCardUser, QString(), QString(), QString(), QString(), true, -1,
                                     std::numeric_limits<int>::max(), *table, total);
     return table;
 }
@@ -315,7 +285,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     try {
         if (args.size() >= 4) {
-            Connect(quint16(args[2].toUInt()));
+            bench::ConnectToCardServer(quint16(args[2].toUInt()));
             const QString file = args.size() >= 5 ? args[4] : QString();
             if (args[1] == "export")
                 return RunExport(file);

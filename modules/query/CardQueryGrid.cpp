@@ -7,11 +7,11 @@
 #include "modules/pickers/LumoDisplayModel.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridDelegate.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QComboBox>
-#include <QStyledItemDelegate>
 
 namespace CardQueryGrid {
 
@@ -34,11 +34,12 @@ private:
 };
 
 // The drop-down of the state and region columns; a choice goes to the frame's hook, which asks,
-// sends and stores, instead of being written into the table here.
-class TCardChoiceDelegate : public QStyledItemDelegate {
+// sends and stores, instead of being written into the table here. Their cells are drawn as the
+// grid draws the others.
+class TCardChoiceDelegate : public TLumoGridDelegate {
 public:
-    TCardChoiceDelegate(platform::TMemTableEh& cards, TCardGridHooks hooks, QObject* parent)
-        : QStyledItemDelegate(parent), FCards(cards), FHooks(std::move(hooks)) {}
+    TCardChoiceDelegate(platform::TMemTableEh& cards, TCardGridHooks hooks, TLumoDBGrid* grid)
+        : TLumoGridDelegate(grid), FCards(cards), FHooks(std::move(hooks)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* combo = new QComboBox(parent);

@@ -818,13 +818,32 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
             rank[i] = seats[h];
         }
         // One collator for the whole sort, of the default locale as QString::localeAwareCompare
-        // uses.
-        std::vector<QString> texts;
-        texts.reserve(distinct.size());
+        // uses. The distinct texts go to it as UTF-16 end to end, no string of their own, and are
+        // put in order in one sort where their characters collate one by one; a text QString would
+        // read otherwise (not well-formed, beyond 16 bits) or a check that fails leaves them to the
+        // ranking by comparison.
+        const QCollator collator;
+        std::vector<int> textRank;
+        TCollationTexts utf16;
+        bool decoded = true;
         for (const std::string_view t : distinct) {
-            texts.push_back(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+            decoded = decoded && utf16.AppendUtf8(t);
         }
-        const std::vector<int> textRank = RankByCollation(texts, QCollator());
+        std::vector<int> groups;
+        const std::vector<int> quick = decoded ? OrderByCollation(utf16, collator, groups) : std::vector<int>();
+        if (!distinct.empty() && quick.size() == distinct.size()) {
+            textRank.resize(distinct.size());
+            for (std::size_t k = 0; k < quick.size(); ++k) {
+                textRank[static_cast<std::size_t>(quick[k])] = groups[k];
+            }
+        } else {
+            std::vector<QString> texts;
+            texts.reserve(distinct.size());
+            for (const std::string_view t : distinct) {
+                texts.push_back(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+            }
+            textRank = RankByCollation(texts, collator);
+        }
         // Rows by rank in one counting pass, equal ranks in their order; nulls (rank -1) first
         // when ascending, last when descending.
         const int ranks = textRank.empty() ? 0 : *std::max_element(textRank.begin(), textRank.end()) + 1;

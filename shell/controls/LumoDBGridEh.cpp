@@ -333,8 +333,10 @@ void TLumoDBGrid::FitColumns() {
     // overflow by its width as soon as it shows.
     if (!verticalScrollBar()->isVisible() && model()->rowCount() * RowHeight > viewport()->height())
         room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const QList<int> widths =
-        LumoGridColumnFit::FitWidths(*model(), font(), FTitle->fontMetrics(), room, FFixedWidths, hidden);
+    TLumoTextMeasure* shared = TLumoGridDelegate::TextMeasureOf(this);
+    TLumoTextMeasure own; // under a delegate of another kind, for this fit alone
+    const QList<int> widths = LumoGridColumnFit::FitWidths(*model(), font(), FTitle->font(), room, FFixedWidths, hidden,
+                                                           shared ? *shared : own);
     for (int column = 0; column < count; ++column)
         if (!hidden[column] && FTitle->sectionSize(column) != widths[column])
             FTitle->resizeSection(column, widths[column]);

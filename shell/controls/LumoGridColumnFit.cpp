@@ -1,11 +1,11 @@
 #include "shell/controls/LumoGridColumnFit.h"
 
 #include "shell/controls/LumoLocale.h"
+#include "shell/controls/LumoTextMeasure.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFont>
-#include <QFontMetrics>
 #include <QRegularExpression>
 
 namespace LumoGridColumnFit {
@@ -15,28 +15,33 @@ constexpr int CellPadding = 12;
 constexpr int TitlePadding = 16;
 
 bool LooksLikeDateTime(const QString& text) {
+    // Most cells are told apart by their length alone (16 to 19 characters, more only where a
+    // digit lies outside the BMP).
+    if (text.size() < 16 || text.size() > 38)
+        return false;
     static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(:\\d{2})?$"));
     return pattern.match(text).hasMatch();
 }
 } // namespace
 
-int NaturalWidth(const QAbstractItemModel& model, int column, const QFont& cells, const QFontMetrics& titles) {
+int NaturalWidth(const QAbstractItemModel& model, int column, const QFont& cells, const QFont& titles,
+                 TLumoTextMeasure& texts) {
     int width =
-        titles.horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + TitlePadding;
-    const QFontMetrics plain(cells);
+        texts.Width(titles, model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + TitlePadding;
+    static const QString dateTimePattern = QStringLiteral("0000-00-00 00:00:00");
     bool dateTime = false;
     int dateTimeWidth = 0; // the date-time pattern in the widest font of the rows measured
     const int rows = qMin(model.rowCount(), SampledRows);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model.index(row, column);
         const QString text = LumoDisplayText(model.data(index, Qt::DisplayRole));
-        const QVariant font = model.data(index, Qt::FontRole);
+        const QVariant fontData = model.data(index, Qt::FontRole);
         // The delegate draws a cell in the font the row asks for, the grid's own elsewhere.
-        const QFontMetrics metrics = font.isValid() ? QFontMetrics(font.value<QFont>().resolve(cells)) : plain;
+        const QFont font = fontData.isValid() ? fontData.value<QFont>().resolve(cells) : cells;
         dateTime = dateTime || model.data(index, Qt::EditRole).typeId() == QMetaType::QDateTime ||
                    LooksLikeDateTime(text);
-        dateTimeWidth = qMax(dateTimeWidth, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")));
-        width = qMax(width, metrics.horizontalAdvance(text) + CellPadding);
+        dateTimeWidth = qMax(dateTimeWidth, texts.Width(font, dateTimePattern));
+        width = qMax(width, texts.Width(font, text) + CellPadding);
     }
     width = qMin(width, MaxNaturalWidth);
     if (dateTime)
@@ -44,8 +49,8 @@ int NaturalWidth(const QAbstractItemModel& model, int column, const QFont& cells
     return qMax(width, MinColumnWidth);
 }
 
-QList<int> FitWidths(const QAbstractItemModel& model, const QFont& cells, const QFontMetrics& titles, int room,
-                     const QHash<int, int>& fixedWidths, const QList<bool>& hidden) {
+QList<int> FitWidths(const QAbstractItemModel& model, const QFont& cells, const QFont& titles, int room,
+                     const QHash<int, int>& fixedWidths, const QList<bool>& hidden, TLumoTextMeasure& texts) {
     const int count = model.columnCount();
     QList<int> widths(count, 0);
     int total = 0;
@@ -56,7 +61,7 @@ QList<int> FitWidths(const QAbstractItemModel& model, const QFont& cells, const 
             continue;
         const auto fixed = fixedWidths.constFind(column);
         widths[column] = fixed != fixedWidths.constEnd() ? qMax(*fixed, MinColumnWidth)
-                                                         : NaturalWidth(model, column, cells, titles);
+                                                         : NaturalWidth(model, column, cells, titles, texts);
         total += widths[column];
         if (fixed == fixedWidths.constEnd()) {
             flexible += widths[column];

@@ -13,9 +13,14 @@ TLumoGridDelegate::TLumoGridDelegate(TLumoDBGrid* grid) : QStyledItemDelegate(gr
 namespace {
 
 // A check cell holds its box and nothing else.
+bool IsCheckCell(const QVariant& check, const QString& text, const QVariant& decoration) {
+    return check.isValid() && text.isEmpty() && !decoration.isValid();
+}
+
 bool IsCheckCell(const QModelIndex& index) {
-    return index.data(Qt::CheckStateRole).isValid() && LumoDisplayText(index.data(Qt::DisplayRole)).isEmpty() &&
-           !index.data(Qt::DecorationRole).isValid();
+    const QVariant check = index.data(Qt::CheckStateRole);
+    return check.isValid() &&
+           IsCheckCell(check, LumoDisplayText(index.data(Qt::DisplayRole)), index.data(Qt::DecorationRole));
 }
 
 // The box of a check cell, in the middle of the cell however wide its column is.
@@ -29,7 +34,12 @@ QRect CheckRect(const QStyleOptionViewItem& option, const QWidget* widget) {
 } // namespace
 
 void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (IsCheckCell(index)) {
+    // Each role is asked for once: a display model works a cell's text out on every call.
+    const QVariant check = index.data(Qt::CheckStateRole);
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    const QString text = check.isValid() || !decoration.isValid() ? LumoDisplayText(index.data(Qt::DisplayRole))
+                                                                  : QString();
+    if (IsCheckCell(check, text, decoration)) {
         QStyleOptionViewItem cell(option);
         initStyleOption(&cell, index);
         const QWidget* widget = option.widget;
@@ -46,7 +56,7 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
         return;
     }
-    if (index.data(Qt::CheckStateRole).isValid() || index.data(Qt::DecorationRole).isValid())
+    if (check.isValid() || decoration.isValid())
         return QStyledItemDelegate::paint(painter, option, index);
 
     const bool selected = option.state & QStyle::State_Selected;
@@ -61,7 +71,6 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         if (background.canConvert<QBrush>())
             painter->fillRect(option.rect, background.value<QBrush>());
     }
-    const QString text = LumoDisplayText(index.data(Qt::DisplayRole));
     if (text.isEmpty())
         return;
     QColor color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
@@ -73,14 +82,18 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QVariant alignData = index.data(Qt::TextAlignmentRole);
     const Qt::Alignment horizontal = alignData.isValid() ? Qt::Alignment(alignData.toInt()) & Qt::AlignHorizontal_Mask
                                                          : Qt::AlignLeft;
-    const QRect textRect = option.rect.adjusted(4, 0, -4, 0);
-    const QFontMetrics metrics(font);
     painter->save();
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(textRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
-                      metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    // The grid's own delegate's: the column fitting measured the first rows there.
+    TLumoTextMeasure* shared = TextMeasureOf(FGrid);
+    (shared ? *shared : FTextMeasure).DrawElided(painter, option.rect.adjusted(4, 0, -4, 0), horizontal, text);
     painter->restore();
+}
+
+TLumoTextMeasure* TLumoGridDelegate::TextMeasureOf(const QAbstractItemView* AView) {
+    const auto* delegate = dynamic_cast<const TLumoGridDelegate*>(AView->itemDelegate());
+    return delegate ? &delegate->FTextMeasure : nullptr;
 }
 
 bool TLumoGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

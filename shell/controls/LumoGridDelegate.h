@@ -1,6 +1,10 @@
 #pragma once
 
+#include "shell/controls/LumoTextMeasure.h"
+
 #include <QStyledItemDelegate>
+
+class QAbstractItemView;
 
 class TLumoDBGrid;
 
@@ -14,10 +18,17 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The widths and elided texts of the cells it draws, each shaped once per font.
+    TLumoTextMeasure& TextMeasure() const { return FTextMeasure; }
+    // Those of the view's own delegate, which its column fitting and titles share; null for a
+    // delegate of another kind.
+    static TLumoTextMeasure* TextMeasureOf(const QAbstractItemView* AView);
+
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
 private:
     TLumoDBGrid* FGrid;
+    mutable TLumoTextMeasure FTextMeasure;
 };

@@ -1,6 +1,7 @@
 #include "shell/controls/LumoGridHeader.h"
 
 #include "shell/controls/LumoDBGridEh.h"
+#include "shell/controls/LumoGridDelegate.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -54,6 +55,9 @@ void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
     // disabled for its first line and still reads as the grid the lines go into.
     painter->setPen(palette().color(QPalette::Active, QPalette::WindowText));
     const QRect textRect = rect.adjusted(4, 0, -4, 0);
-    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+    if (TLumoTextMeasure* texts = TLumoGridDelegate::TextMeasureOf(FGrid))
+        texts->DrawElided(painter, textRect, Qt::AlignHCenter, text);
+    else
+        painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
 }

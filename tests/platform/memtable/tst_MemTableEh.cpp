@@ -253,6 +253,9 @@ private slots:
         const QStringList marks = {u"a\u00ADc"_qs, u"ab"_qs,  u"ac"_qs, u"a\u200Bd"_qs,
                                    u"a\u0001b"_qs, u"a-b"_qs, u"ab "_qs};
         const QStringList wide = {u"\U0001F600a"_qs, u"𠀀"_qs, u"丁"_qs, u"a"_qs, u"\U0001F600"_qs};
+        // Card numbers, some longer than the ranks of one machine word hold.
+        const QStringList cards = {u"HX100000123"_qs,         u"HX99"_qs, u"HX100000122"_qs, u"HX10000012345678901"_qs,
+                                   u"HX10000012345678900"_qs, u"HX1"_qs,  u"0"_qs,           u"HX10000012345678900"_qs};
         for (const char* locale : {"zh_CN", "en_US", "C"}) {
             QTest::addRow("%s, Chinese names", locale) << QString::fromLatin1(locale) << names;
             QTest::addRow("%s, Latin letters of both cases", locale) << QString::fromLatin1(locale) << latinCase;
@@ -260,8 +263,9 @@ private slots:
             QTest::addRow("%s, full and half width", locale) << QString::fromLatin1(locale) << widths;
             QTest::addRow("%s, ignorable marks", locale) << QString::fromLatin1(locale) << marks;
             QTest::addRow("%s, beyond 16 bits", locale) << QString::fromLatin1(locale) << wide;
+            QTest::addRow("%s, card numbers", locale) << QString::fromLatin1(locale) << cards;
             QTest::addRow("%s, all of them", locale)
-                << QString::fromLatin1(locale) << names + latinCase + accents + widths + marks + wide;
+                << QString::fromLatin1(locale) << names + latinCase + accents + widths + marks + wide + cards;
         }
     }
     void sortsEveryKindOfTextAsTheCollation() {
