@@ -58,12 +58,26 @@ void Fill(TLumoDevServer& AServer, int ACards) {
     transaction.Commit();
 }
 
-int Query(quint16 APort, const json& ABody) {
+// demo's token, signed in over the current API.
+QByteArray SignIn(quint16 APort) {
+    platform::THttpRequest request;
+    request.Method = "POST";
+    request.Url = QStringLiteral("http://127.0.0.1:%1/api/v1/user/login").arg(APort);
+    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+    request.Body = EncodeTransportText(json{{"UserName", "demo"}, {"PassWord", "demo123"}});
+    return QByteArray::fromStdString(
+        DecodeTransportText(platform::THttpClient::Send(request).Body).value("AccessToken", std::string()));
+}
+
+// One page of demo's cards, with demo's token as the older API carries it.
+int Query(quint16 APort, const json& ABody, const QByteArray& AToken) {
     platform::THttpRequest request;
     request.Method = "POST";
     request.Url = QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/data/owner/card").arg(APort);
-    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
-    request.Body = EncodeTransportText(ABody);
+    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}, {"Access-Token", AToken}};
+    json body = ABody;
+    body["Token"] = AToken.toStdString();
+    request.Body = EncodeTransportText(body);
     const platform::THttpResponse response = platform::THttpClient::Send(request);
     return DecodeTransportText(response.Body).value("RecordCount", -1);
 }
@@ -95,6 +109,7 @@ int main(int argc, char* argv[]) {
 
     TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
     Fill(server, cards);
+    const QByteArray token = SignIn(server.CurrentApiPort());
     const struct {
         const char* Name;
         json Body;
@@ -111,7 +126,7 @@ int main(int argc, char* argv[]) {
         body["RecordCountPerPage"] = 20;
         body["ListAll"] = true;
         int total = 0;
-        const TFigure figure = Time(runs, [&] { total = Query(server.OlderApiPort(), body); });
+        const TFigure figure = Time(runs, [&] { total = Query(server.OlderApiPort(), body, token); });
         std::printf("card query over %d cards, %s: %d rows match, page of 20: median %.1f ms, slowest %.1f ms\n",
                     cards + 3, query.Name, total, figure.Median, figure.Slowest);
     }

@@ -5,6 +5,7 @@
 #include "tools/devserver/LumoDevCardMoves.h"
 #include "tools/devserver/LumoDevCustomerStore.h"
 #include "tools/devserver/LumoDevProductMoves.h"
+#include "tools/devserver/LumoDevReply.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
@@ -232,6 +233,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AP
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& APath, const json& ABody,
                                                                   const json& AUser) {
+    if (auto refused = Refusal(APath, ABody, AUser))
+        return refused;
     if (auto reply = MailApi(APath, ABody, AUser.value("UserId", 0)))
         return reply;
     // Each kind's filing and loading path, with the id keys of its replies and requests.
@@ -257,7 +260,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
         if (APath == kind.File)
             return File(kind.ApplyType, ABody, AUser, kind.FileIdKey);
         if (APath == kind.Load)
-            return Load(Str(ABody, kind.LoadIdKey));
+            return Load(Str(ABody, kind.LoadIdKey), AUser);
     }
     if (APath == "/api/v1/apply/getapplyidbyformnumber") {
         const QString number = Str(ABody, "FormNumber");
@@ -344,6 +347,8 @@ QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, in
 }
 
 TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey) {
+    if (auto refused = FilingRefusal(AApplyType, AFiled, AUser))
+        return *refused;
     const int childType = AApplyType == atCardApply     ? Int(AFiled, "CardApplyType")
                           : AApplyType == atReturnApply ? Int(AFiled, "ReturnCardType")
                                                         : 0;
@@ -390,11 +395,14 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
     return reply(true);
 }
 
-TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
+TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId, const json& AUser) {
     auto found = FForms.find(AApplyId);
     if (found == FForms.end())
         return TScriptedReply::Transport({{"Result", false}});
     const TForm& form = found->second;
+    if (!MaySee(form, AUser))
+        return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("403"),
+                                   QStringLiteral("无权查看此表单"));
     json reply = form.Body;
     reply["Result"] = true;
     if (const QString code = Str(reply, "CostAttributionCode");
@@ -409,6 +417,9 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
             QStringList ids;
             for (int userId : step.UserIds)
                 ids << QString::number(userId);
+            // An approval proxy is asked too, in the stead of the user he stands in for.
+            if (const int self = AUser.value("UserId", 0); !step.UserIds.contains(self) && MayDecide(form, step, self))
+                ids << QString::number(self);
             reply["NextApproverIds"] = Std(ids.join(QLatin1Char(',')));
             reply["NextApproverRoleType"] = step.RoleType;
         }
@@ -427,7 +438,7 @@ TLumoDevApplyDesk::json TLumoDevApplyDesk::Act(const json& ABody, const json& AU
     for (TLumoDevStep& step : form.Steps) {
         if (step.Num != form.ApproverNum)
             continue;
-        if (!step.UserIds.contains(userId))
+        if (!MayDecide(form, step, userId))
             return json{{"Result", false}, {"ErrorMessage", "您不是当前步骤的审批人"}};
         const int action = Int(ABody, "Action");
         step.ActingUserId = userId;

@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -72,6 +73,15 @@ void Concat(sqlite3_context* AContext, int ACount, sqlite3_value** AValues) {
 }
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Whether a text in the database's dialect names a table by its database ("main.t_card"), outside
+// its string literals.
+bool NamesSchema(const QString& AText) {
+    static const QRegularExpression literals(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression schema(QStringLiteral("\\b(main|temp)\\s*\\."),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return QString(AText).remove(literals).contains(schema);
+}
 
 // One guarded statement: prepared under the authoriser and the length limit, stepped under the
 // progress handler; the rows go to ARows.
@@ -210,6 +220,7 @@ void RegisterFunctions(TLumoDevStore& AStore) {
 TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     TResult result;
     QStringList parts;
+    const QString with = ASelect.Scope.isEmpty() ? QString() : QStringLiteral("WITH ") + ASelect.Scope + u' ';
     for (const QString& condition : ASelect.Conditions) {
         if (condition.trimmed().isEmpty())
             continue;
@@ -219,8 +230,12 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
             result.Error = QStringLiteral("查询条件有误：%1").arg(condition);
             return result;
         }
+        if (!with.isEmpty() && NamesSchema(text)) { // past the scope to the tables themselves
+            result.Error = QStringLiteral("查询条件有误：%1（不允许指定数据库）").arg(condition);
+            return result;
+        }
         // Each text alone first, so the error names the one at fault.
-        const QString alone = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND 0").arg(ASelect.From, text);
+        const QString alone = with + QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND 0").arg(ASelect.From, text);
         if (const QString why = Run(AStore, alone, ASelect.Readable, json::array(), nullptr, nullptr); !why.isEmpty()) {
             result.Error = QStringLiteral("查询条件有误：%1（%2）").arg(condition, why);
             return result;
@@ -230,10 +245,10 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     if (!ASelect.Fixed.isEmpty())
         parts << u'(' + ASelect.Fixed + u')';
     const QString where = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-    const QString count = QStringLiteral("SELECT count(*) FROM %1%2").arg(ASelect.From, where);
+    const QString count = with + QStringLiteral("SELECT count(*) FROM %1%2").arg(ASelect.From, where);
     QString why = Run(AStore, count, ASelect.Readable, ASelect.Params, nullptr, &result.Count);
     if (why.isEmpty()) {
-        QString rows = QStringLiteral("SELECT %1 FROM %2%3").arg(ASelect.Columns, ASelect.From, where);
+        QString rows = with + QStringLiteral("SELECT %1 FROM %2%3").arg(ASelect.Columns, ASelect.From, where);
         if (!ASelect.Order.isEmpty())
             rows += QStringLiteral(" ORDER BY ") + ASelect.Order;
         json params = ASelect.Params;

@@ -162,6 +162,7 @@ TScriptedReply TLumoDevStoreDesk::OwnerCards(const json& ABody) {
     select.Fixed = ABody.value("ListAll", false) ? QStringLiteral("user_id = ?")
                                                  : QStringLiteral("user_id = ? AND reserved_by IS NULL");
     select.Params = json::array({Int(ABody, "UserId")});
+    select.Scope = QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id = %1)").arg(Int(ABody, "UserId"));
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "CurrentPage", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 0);
@@ -176,6 +177,8 @@ TScriptedReply TLumoDevStoreDesk::StockCards(const json& ABody) {
     select.Readable = {QStringLiteral("t_card")};
     select.Conditions = {Str(ABody, "CardCondition"), Str(ABody, "CountryCondition"), Str(ABody, "CardRangeCondition")};
     select.Fixed = QStringLiteral("user_id IS NULL AND reserved_by IS NULL");
+    select.Scope =
+        QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id IS NULL AND reserved_by IS NULL)");
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "PageIndex", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 20);
@@ -268,6 +271,8 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     if (const bool seesAll = !owner && ((roles >> urAdmin) & 1) != 0; !seesAll) {
         fixed << (owner ? QStringLiteral("user_id = ? AND reserved_by IS NULL") : QStringLiteral("user_id = ?"));
         params.push_back(userId);
+        select.Scope =
+            QStringLiteral("t_auth_account AS (SELECT * FROM main.t_auth_account WHERE user_id = %1)").arg(userId);
     }
     for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
                                       std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})
