@@ -2,11 +2,14 @@
 // made in memory, sample forms filed, listeners bound), and with the store in a file its first
 // start and a restart on it, (b) one page of the card query ("data/owner/card") over a holder
 // with many stored cards, with the conditions the card query frame sends: none, a number range,
-// a type and a region, a holder text. Times are the median and the slowest of the runs, in
-// milliseconds.
+// a type and a region, a holder text, each with demo's token, (c) the token and right checks
+// alone that every older-API request passes before its desk answers. Times are the median and
+// the slowest of the runs, in milliseconds.
 //   bench_devserver [cards] [runs]
 #include "platform/http/HttpClient.h"
+#include "tools/devserver/LumoDevRights.h"
 #include "tools/devserver/LumoDevServer.h"
+#include "tools/devserver/LumoDevSession.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -130,5 +134,20 @@ int main(int argc, char* argv[]) {
         std::printf("card query over %d cards, %s: %d rows match, page of 20: median %.1f ms, slowest %.1f ms\n",
                     cards + 3, query.Name, total, figure.Median, figure.Slowest);
     }
+    // What the checks add to each of those pages: the token's user and the rights over the body.
+    TLumoDevSessions sessions;
+    const QByteArray demo = sessions.Open(QStringLiteral("demo"));
+    const json user = {{"UserId", 1001}, {"UserName", "demo"}, {"UserRoleTypes", 1}, {"UserRights", -1}};
+    const json body = {{"UserId", 1001}, {"CurrentPage", 3}, {"RecordCountPerPage", 20}, {"ListAll", true}};
+    constexpr int kChecks = 1000;
+    const TFigure checks = Time(runs, [&] {
+        for (int i = 0; i < kChecks; ++i)
+            if (!sessions.User(demo) ||
+                !LumoDevRights::OlderRefusal(server.Store(), "/Server/LumoWebServer.dll/data/owner/card", body, user)
+                     .isEmpty())
+                std::abort();
+    });
+    std::printf("token and right checks of one card query: median %.4f ms, slowest %.4f ms\n", checks.Median / kChecks,
+                checks.Slowest / kChecks);
     return 0;
 }
