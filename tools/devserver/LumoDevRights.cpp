@@ -21,12 +21,13 @@ const json* Find(const json& AUsers, int AUserId) {
     return nullptr;
 }
 
-// Whether every card of AIds is held by AUserId.
+// Whether no card of AIds is another's (a stock card or another user's); an unknown id names
+// nobody's row and changes nothing.
 bool HoldsCards(TLumoDevStore& AStore, const QList<long long>& AIds, int AUserId) {
     QMutexLocker lock(&AStore.Lock());
     for (long long id : AIds)
-        if (AStore.Scalar(QStringLiteral("SELECT count(*) FROM t_card WHERE id = ? AND user_id = ?"),
-                          json::array({id, AUserId})) == 0)
+        if (AStore.Scalar(QStringLiteral("SELECT count(*) FROM t_card WHERE id = ? AND user_id IS NOT ?"),
+                          json::array({id, AUserId})) != 0)
             return false;
     return true;
 }
