@@ -2,11 +2,14 @@
 // made in memory, sample forms filed, listeners bound), and with the store in a file its first
 // start and a restart on it, (b) one page of the card query ("data/owner/card") over a holder
 // with many stored cards, with the conditions the card query frame sends: none, a number range,
-// a type and a region, a holder text. Times are the median and the slowest of the runs, in
-// milliseconds.
+// a type and a region, a holder text, each with demo's token, (c) the token and right checks
+// alone that every older-API request passes before its desk answers. Times are the median and
+// the slowest of the runs, in milliseconds.
 //   bench_devserver [cards] [runs]
 #include "platform/http/HttpClient.h"
+#include "tools/devserver/LumoDevRights.h"
 #include "tools/devserver/LumoDevServer.h"
+#include "tools/devserver/LumoDevSession.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -58,12 +62,26 @@ void Fill(TLumoDevServer& AServer, int ACards) {
     transaction.Commit();
 }
 
-int Query(quint16 APort, const json& ABody) {
+// demo's token, signed in over the current API.
+QByteArray SignIn(quint16 APort) {
+    platform::THttpRequest request;
+    request.Method = "POST";
+    request.Url = QStringLiteral("http://127.0.0.1:%1/api/v1/user/login").arg(APort);
+    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+    request.Body = EncodeTransportText(json{{"UserName", "demo"}, {"PassWord", "demo123"}});
+    return QByteArray::fromStdString(
+        DecodeTransportText(platform::THttpClient::Send(request).Body).value("AccessToken", std::string()));
+}
+
+// One page of demo's cards, with demo's token as the older API carries it.
+int Query(quint16 APort, const json& ABody, const QByteArray& AToken) {
     platform::THttpRequest request;
     request.Method = "POST";
     request.Url = QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/data/owner/card").arg(APort);
-    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
-    request.Body = EncodeTransportText(ABody);
+    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}, {"Access-Token", AToken}};
+    json body = ABody;
+    body["Token"] = AToken.toStdString();
+    request.Body = EncodeTransportText(body);
     const platform::THttpResponse response = platform::THttpClient::Send(request);
     return DecodeTransportText(response.Body).value("RecordCount", -1);
 }
@@ -95,6 +113,7 @@ int main(int argc, char* argv[]) {
 
     TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
     Fill(server, cards);
+    const QByteArray token = SignIn(server.CurrentApiPort());
     const struct {
         const char* Name;
         json Body;
@@ -111,9 +130,24 @@ int main(int argc, char* argv[]) {
         body["RecordCountPerPage"] = 20;
         body["ListAll"] = true;
         int total = 0;
-        const TFigure figure = Time(runs, [&] { total = Query(server.OlderApiPort(), body); });
+        const TFigure figure = Time(runs, [&] { total = Query(server.OlderApiPort(), body, token); });
         std::printf("card query over %d cards, %s: %d rows match, page of 20: median %.1f ms, slowest %.1f ms\n",
                     cards + 3, query.Name, total, figure.Median, figure.Slowest);
     }
+    // What the checks add to each of those pages: the token's user and the rights over the body.
+    TLumoDevSessions sessions;
+    const QByteArray demo = sessions.Open(QStringLiteral("demo"));
+    const json user = {{"UserId", 1001}, {"UserName", "demo"}, {"UserRoleTypes", 1}, {"UserRights", -1}};
+    const json body = {{"UserId", 1001}, {"CurrentPage", 3}, {"RecordCountPerPage", 20}, {"ListAll", true}};
+    constexpr int kChecks = 1000;
+    const TFigure checks = Time(runs, [&] {
+        for (int i = 0; i < kChecks; ++i)
+            if (!sessions.User(demo) ||
+                !LumoDevRights::OlderRefusal(server.Store(), "/Server/LumoWebServer.dll/data/owner/card", body, user)
+                     .isEmpty())
+                std::abort();
+    });
+    std::printf("token and right checks of one card query: median %.4f ms, slowest %.4f ms\n", checks.Median / kChecks,
+                checks.Slowest / kChecks);
     return 0;
 }

@@ -278,6 +278,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AM
 
 std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& AMethod, const QByteArray& APath,
                                                                   const json& ABody, const json& AUser) {
+    if (auto refused = Refusal(APath, ABody, AUser))
+        return refused;
     if (auto reply = MailApi(APath, ABody, AUser.value("UserId", 0)))
         return reply;
     // Each kind's filing and loading path, with the id keys of its replies and requests.
@@ -303,7 +305,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
         if (APath == kind.File)
             return File(kind.ApplyType, ABody, AUser, kind.FileIdKey);
         if (APath == kind.Load)
-            return Load(Str(ABody, kind.LoadIdKey));
+            return Load(Str(ABody, kind.LoadIdKey), AUser);
     }
     if (APath == "/api/v1/apply/getapplyidbyformnumber") {
         const QString number = Str(ABody, "FormNumber");
@@ -405,6 +407,8 @@ QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, in
 }
 
 TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey) {
+    if (auto refused = FilingRefusal(AApplyType, AFiled, AUser))
+        return *refused;
     const int childType = AApplyType == atCardApply     ? Int(AFiled, "CardApplyType")
                           : AApplyType == atReturnApply ? Int(AFiled, "ReturnCardType")
                                                         : 0;
@@ -454,11 +458,14 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
     return reply(true);
 }
 
-TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
+TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId, const json& AUser) {
     auto found = FForms.find(AApplyId);
     if (found == FForms.end())
         return TScriptedReply::Transport({{"Result", false}});
     const TForm& form = found->second;
+    if (!MaySee(form, AUser))
+        return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("403"),
+                                   QStringLiteral("无权查看此表单"));
     json reply = LoadedRecord(form);
     reply["Result"] = true;
     reply["ApplyState"] = form.State;
@@ -470,6 +477,9 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId) {
             QStringList ids;
             for (int userId : step.UserIds)
                 ids << QString::number(userId);
+            // An approval proxy is asked too, in the stead of the user he stands in for.
+            if (const int self = AUser.value("UserId", 0); !step.UserIds.contains(self) && MayDecide(form, step, self))
+                ids << QString::number(self);
             reply["NextApproverIds"] = Std(ids.join(QLatin1Char(',')));
             reply["NextApproverRoleType"] = step.RoleType;
         }
@@ -485,7 +495,7 @@ QString TLumoDevApplyDesk::Undecidable(const json& ABody, const json& AUser) con
         return QStringLiteral("该步骤已处理");
     for (const TLumoDevStep& step : form.Steps)
         if (step.Num == form.ApproverNum)
-            return step.UserIds.contains(AUser.value("UserId", 0)) ? QString()
+            return MayDecide(form, step, AUser.value("UserId", 0)) ? QString()
                                                                    : QStringLiteral("您不是当前步骤的审批人");
     return QStringLiteral("该步骤已处理");
 }

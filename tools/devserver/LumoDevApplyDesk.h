@@ -69,7 +69,7 @@ private:
     // The mail AMailId reads as opened (or as deleted, AHidden) for AUserId.
     void MarkMail(int AUserId, int AMailId, bool AHidden);
     TScriptedReply File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey = nullptr);
-    TScriptedReply Load(const QString& AApplyId);
+    TScriptedReply Load(const QString& AApplyId, const json& AUser);
     // The form's record as its kind is loaded: the filed body with the keys only a load carries.
     json LoadedRecord(const TForm& AForm) const;
     // Why AUser may not decide the step ABody names (the form's current one), empty when he may.
@@ -95,6 +95,22 @@ private:
     // The number a filed form is kept under: a number the sequence handed out gets the kind's
     // prefix, as the sample forms carry theirs.
     QString KeptNumber(const QString& ANumber, int AApplyType, int AChildType);
+
+    // Who may do what on the road (LumoDevApplyRights.cpp). The refusal of a request of AUser,
+    // answered before anything is touched; none when it may go on.
+    std::optional<TScriptedReply> Refusal(const QByteArray& APath, const json& ABody, const json& AUser) const;
+    // The refusal of AUser filing AFiled as a form of kind AApplyType; none when he may.
+    std::optional<TScriptedReply> FilingRefusal(int AApplyType, const json& AFiled, const json& AUser) const;
+    // Whether AUserId may decide AStep of AForm: a user the step waits for, or the approval proxy of
+    // one of them within its dates, never on a form of his own.
+    bool MayDecide(const TForm& AForm, const TLumoDevStep& AStep, int AUserId) const;
+    // Whether AUser may load AForm: its applicant and creator, the users of the steps it reached
+    // and their proxies, the users whose rights open the form query; a draft only its owner.
+    bool MaySee(const TForm& AForm, const json& AUser) const;
+    // The users AUserId stands in for as approval proxy now.
+    QList<int> Proxied(int AUserId) const;
+    // Whether AUserId is told of the close of AForm as its owner's closing notifier.
+    bool Notified(const TForm& AForm, int AUserId) const;
 
     // The mailbox and the form query over the forms held (LumoDevMailDesk.cpp).
     std::optional<TScriptedReply> MailApi(const QByteArray& APath, const json& ABody, int AUserId);

@@ -3,6 +3,7 @@
 #include "tools/devserver/LumoDevStatementClock.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -67,6 +68,15 @@ int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const c
 }
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Whether a text in the database's dialect names a table by its database ("main.t_card"), outside
+// its string literals.
+bool NamesSchema(const QString& AText) {
+    static const QRegularExpression literals(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression schema(QStringLiteral("\\b(main|temp)\\s*\\."),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return QString(AText).remove(literals).contains(schema);
+}
 
 // A JSON string of AText's AByteCount bytes, as the JSON library writes one (control characters
 // escaped, the rest as it is).
@@ -332,6 +342,7 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     TResult result;
     QStringList parts;
     QStringList sent; // the conditions the client sent, without the empty ones
+    const QString with = ASelect.Scope.isEmpty() ? QString() : QStringLiteral("WITH ") + ASelect.Scope + u' ';
     for (const QString& condition : ASelect.Conditions) {
         if (condition.trimmed().isEmpty())
             continue;
@@ -342,8 +353,12 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
             result.Error = QStringLiteral("查询条件有误：%1").arg(condition);
             return result;
         }
+        if (!with.isEmpty() && NamesSchema(text)) { // past the scope to the tables themselves
+            result.Error = QStringLiteral("查询条件有误：%1（不允许指定数据库）").arg(condition);
+            return result;
+        }
         // Each text alone first, so the error names the one at fault.
-        const QString alone = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND 0").arg(ASelect.From, text);
+        const QString alone = with + QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND 0").arg(ASelect.From, text);
         if (const QString why = Run(AStore, alone, ASelect.Readable, json::array(), {}); !why.isEmpty()) {
             result.Error = QStringLiteral("查询条件有误：%1（%2）").arg(condition, why);
             return result;
@@ -353,12 +368,12 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     if (!ASelect.Fixed.isEmpty())
         parts << u'(' + ASelect.Fixed + u')';
     const QString where = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-    const QString count = QStringLiteral("SELECT count(*) FROM %1%2").arg(ASelect.From, where);
+    const QString count = with + QStringLiteral("SELECT count(*) FROM %1%2").arg(ASelect.From, where);
     TOutput counted;
     counted.Count = &result.Count;
     QString why = Run(AStore, count, ASelect.Readable, ASelect.Params, counted);
     if (why.isEmpty()) {
-        QString rows = QStringLiteral("SELECT %1 FROM %2%3").arg(ASelect.Columns, ASelect.From, where);
+        QString rows = with + QStringLiteral("SELECT %1 FROM %2%3").arg(ASelect.Columns, ASelect.From, where);
         if (!ASelect.Order.isEmpty())
             rows += QStringLiteral(" ORDER BY ") + ASelect.Order;
         json params = ASelect.Params;

@@ -24,8 +24,12 @@ struct TSelect {
     QStringList Conditions;      // the client's texts (empty ones are left out)
     QString Fixed;               // the server's own part of the WHERE, with ? parameters; may be empty
     json Params = json::array(); // the values of Fixed's parameters
-    QString Order;               // ORDER BY list
-    int Page = 0;                // 1 is the first page; below 1 (or PerPage below 1): every row
+    // The rows the texts may see, as a WITH list that shadows tables by name (e.g. "t_card AS
+    // (SELECT * FROM main.t_card WHERE user_id = 1001)"), so that no subquery of a text reaches
+    // rows the operation would not show; empty: the tables as they are.
+    QString Scope;
+    QString Order; // ORDER BY list
+    int Page = 0;  // 1 is the first page; below 1 (or PerPage below 1): every row
     int PerPage = 0;
     // Where the rows go as JSON text, written straight from the statement; none: into Rows.
     TLumoDevTableReply* Table = nullptr;

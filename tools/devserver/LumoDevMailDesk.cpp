@@ -4,6 +4,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevRights.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
@@ -120,6 +121,14 @@ struct TLumoDevApplyDesk::TMail {
 
 QList<TLumoDevApplyDesk::TMail> TLumoDevApplyDesk::Mails(int ABox, int AUserId) const {
     QList<TMail> mails;
+    // An approval proxy finds the waiting steps of the users he stands in for among his own.
+    const QList<int> proxied = ABox == mtInBox ? Proxied(AUserId) : QList<int>();
+    // A closing notifier hears of the close of the forms of the users he is notifier for.
+    QList<int> informed;
+    if (ABox == mtNotificationBox) {
+        QMutexLocker store(&FStore.Lock());
+        informed = LumoDevRights::AssistedUsers(FStore, AUserId, LumoDevRights::kInformFunction);
+    }
     for (const QString& applyId : FOrder) {
         const auto found = FForms.find(applyId);
         if (found == FForms.end())
@@ -144,10 +153,24 @@ QList<TLumoDevApplyDesk::TMail> TLumoDevApplyDesk::Mails(int ABox, int AUserId) 
                 for (const TLumoDevStep& step : form.Steps)
                     if (step.Num >= 2 && !step.ActionName.isEmpty())
                         add(step.Num, step.ActionResult ? pstApprovalAgree : pstApprovalReject, step.ProcessTime);
+            if (!owned && informed.contains(LumoDevChain::Owner(form.Body)) && Notified(form, AUserId)) {
+                // The closing notifier hears of the close: the last decision.
+                const TLumoDevStep* last = nullptr;
+                for (const TLumoDevStep& step : form.Steps)
+                    if (step.Num >= 2 && !step.ActionName.isEmpty())
+                        last = &step;
+                if (last)
+                    add(last->Num, last->ActionResult ? pstApprovalAgree : pstApprovalReject, last->ProcessTime);
+            }
             break;
         case mtInBox: // a mail for every step this user is asked at, once the form reached it
             for (int i = 1; i < form.Steps.size(); ++i) {
                 const TLumoDevStep& step = form.Steps[i];
+                const bool waitsOnProxied = std::any_of(proxied.begin(), proxied.end(),
+                                                        [&](int AUser) { return step.UserIds.contains(AUser); });
+                if (step.NodeFlag != ssEnd && !step.UserIds.contains(AUserId) && waitsOnProxied && !owned &&
+                    (form.State == asSubmit || form.State == asInApproval) && step.Num == form.ApproverNum)
+                    add(step.Num, pstInApproval, form.Steps[i - 1].ProcessTime);
                 if (step.NodeFlag == ssEnd || !step.UserIds.contains(AUserId))
                     continue;
                 const QString arrived = form.Steps[i - 1].ProcessTime;

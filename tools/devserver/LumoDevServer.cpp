@@ -6,12 +6,13 @@
 #include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
 #include "tools/devserver/LumoDevReply.h"
+#include "tools/devserver/LumoDevRights.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 #include "tools/devserver/LumoDevStoreSeed.h"
 #include "tools/devserver/LumoDevTemplates.h"
+#include "tools/loopback/TransportText.h"
 
 #include <QFile>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -96,15 +97,8 @@ std::optional<json> TLumoDevServer::FindUser(const char* key, const QString& val
 }
 
 std::optional<json> TLumoDevServer::UserOfToken(const QByteArray& token) const {
-    QString name;
-    {
-        QMutexLocker guard(&FLock);
-        const auto found = FTokens.constFind(token);
-        if (found == FTokens.constEnd())
-            return std::nullopt;
-        name = found.value();
-    }
-    return FindUser("UserName", name);
+    const std::optional<QString> name = FSessions.User(token);
+    return name ? FindUser("UserName", *name) : std::nullopt;
 }
 
 std::optional<TScriptedReply> TLumoDevServer::PasswordSignIn(const TRecordedRequest& request) {
@@ -115,11 +109,7 @@ std::optional<TScriptedReply> TLumoDevServer::PasswordSignIn(const TRecordedRequ
 }
 
 TScriptedReply TLumoDevServer::SignedIn(const json& user, const json& extra) {
-    const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    {
-        QMutexLocker guard(&FLock);
-        FTokens.insert(token, Text(user, "UserName"));
-    }
+    const QByteArray token = FSessions.Open(Text(user, "UserName"));
     json reply = user;
     reply.erase("PassWord");
     reply.erase("PassWordHash");
@@ -135,6 +125,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
     if (path == "/api/v1/user/login")
         return *PasswordSignIn(request);
     if (path == "/api/v1/user/loginex") {
+        if (!FDomainSignIn)
+            return LumoDevReply::Error(request, QStringLiteral("1004"), QStringLiteral("本服务器未启用域账号登录"));
         const std::optional<json> user = FindUser("DomainName", request.Field("DomainName"));
         if (!user)
             return LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
@@ -176,11 +168,13 @@ TScriptedReply TLumoDevServer::SessionSignIn(const TRecordedRequest& request) {
     return LumoDevReply::Error(request, QStringLiteral("1003"), QStringLiteral("会话已失效"));
 }
 
-std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& request) {
+std::optional<TScriptedReply> TLumoDevServer::OlderSignIn(const TRecordedRequest& request) {
     const QByteArray& path = request.Path;
     if (path.endsWith("/user/login"))
         return PasswordSignIn(request);
     if (path.endsWith("/user/loginbyuserdomain")) {
+        if (!FDomainSignIn)
+            return LumoDevReply::Error(request, QStringLiteral("1004"), QStringLiteral("本服务器未启用域账号登录"));
         const std::optional<json> user = FindUser("DomainName", request.Field("UserDomainName"));
         return user ? SignedIn(*user)
                     : LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
@@ -194,20 +188,22 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
                     return SignedIn(*user, {{"LoginResult", true}, {"UserDomainName", entry.value("usercode", "")}});
         return TScriptedReply::Transport({{"LoginResult", false}, {"UserDomainName", ""}});
     }
-    // The rest need a signed-in user; the older API carries the token in the body.
-    const bool ownPath = path.endsWith("/user/loadconfig") || path.endsWith("/user/logout") ||
-                         path.endsWith("/user/saveconfig") || path.endsWith("/user/changeuserpassword");
-    const std::optional<json> user = ownPath ? UserOfToken(request.Field("Token").toUtf8()) : std::nullopt;
-    if (!ownPath)
-        return std::nullopt;
-    if (!user)
-        return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
+    return std::nullopt;
+}
+
+std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& request, const json& ABody,
+                                                        const json& AUser) {
+    const QByteArray& path = request.Path;
+    if (path.endsWith("/user/logout")) {
+        FSessions.Close(request.Header("Access-Token"));
+        return TScriptedReply::Transport(json::object());
+    }
     if (path.endsWith("/user/loadconfig"))
-        return TScriptedReply::Transport({{"NotApprovalCount", FApplyDesk->Unapproved(user->value("UserId", 0))}});
-    if (path.endsWith("/user/logout") || path.endsWith("/user/saveconfig"))
+        return TScriptedReply::Transport({{"NotApprovalCount", FApplyDesk->Unapproved(AUser.value("UserId", 0))}});
+    if (path.endsWith("/user/saveconfig"))
         return TScriptedReply::Transport(json::object());
     if (path.endsWith("/user/changeuserpassword"))
-        return FStoreDesk->OlderApi(request.Method, path, request.Json(), &*user);
+        return FStoreDesk->OlderApi(request.Method, path, ABody, &AUser);
     return std::nullopt;
 }
 
@@ -224,27 +220,36 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
 }
 
 TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
-    if (auto reply = OlderUser(request))
+    if (auto reply = OlderSignIn(request))
         return *reply;
-    // Form numbers and deleted cards only for a token this server handed out.
-    if ((request.Path.endsWith("/data/sequence") || request.Path.endsWith("/data/deletedcards")) &&
-        !UserOfToken(request.Header("Access-Token")))
+    // The older API carries the token in "Access-Token" and, in a POST, in the body's "Token" too.
+    const json sent = request.Json();
+    const json body = sent.is_object() ? sent : json::object(); // a GET carries none
+    const QByteArray token = request.Header("Access-Token");
+    const bool bodyAgrees = request.Method.compare("POST", Qt::CaseInsensitive) != 0 ||
+                            JsonValueText(body.value("Token", json())).toUtf8() == token;
+    const std::optional<json> user = bodyAgrees ? UserOfToken(token) : std::nullopt;
+    if (!user)
         return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
-    if (auto reply = FStoreDesk->OlderApi(request.Method, request.Path, request.Json(), nullptr))
+    if (const QString refused = LumoDevRights::OlderRefusal(*FStore, request.Path, body, *user); !refused.isEmpty())
+        return LumoDevReply::Error(request, QStringLiteral("403"), refused);
+    if (auto reply = OlderUser(request, body, *user))
         return *reply;
-    if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, request.Json()))
+    if (auto reply = FStoreDesk->OlderApi(request.Method, request.Path, body, &*user))
+        return *reply;
+    if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, body))
         return *reply;
     if (auto reply = LumoDevTemplates::OlderApi(request.Path))
         return *reply;
-    if (auto reply = LumoDevCustomerDesk::OlderApi(*FStore, request.Path, request.Json()))
+    if (auto reply = LumoDevCustomerDesk::OlderApi(*FStore, request.Path, body))
         return *reply;
-    if (auto reply = FApplyDesk->OlderApi(request.Path, request.Json()))
+    if (auto reply = FApplyDesk->OlderApi(request.Path, body))
         return *reply;
-    if (auto reply = LumoDevStatisticsDesk::OlderApi(*FStore, request.Path, request.Json()))
+    if (auto reply = LumoDevStatisticsDesk::OlderApi(*FStore, request.Path, body))
         return *reply;
-    if (auto reply = LumoDevQueryDesk::OlderApi(*FStore, request.Path, request.Json()))
+    if (auto reply = LumoDevQueryDesk::OlderApi(*FStore, request.Path, body))
         return *reply;
-    if (auto reply = LumoDevProductDesk::OlderApi(request.Path, request.Json()))
+    if (auto reply = LumoDevProductDesk::OlderApi(request.Path, body))
         return *reply;
     return TScriptedReply::Raw(404);
 }

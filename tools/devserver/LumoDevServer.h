@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/LumoDevApplyDesk.h"
+#include "tools/devserver/LumoDevSession.h"
 #include "tools/devserver/LumoDevStore.h"
 #include "tools/devserver/LumoDevStoreDesk.h"
 #include "tools/loopback/LoopbackHttpServer.h"
@@ -11,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -44,6 +47,14 @@ public:
     // Requests served, for tests.
     QList<TRecordedRequest> CurrentApiRequests() const;
 
+    // How long a token may lie unused before its user has to sign in again (a working day unless
+    // set).
+    void SetIdleBound(std::chrono::milliseconds ABound) { FSessions.SetIdleBound(ABound); }
+    // Whether a domain account name alone signs its user in ("api/v1/user/loginex" and the older
+    // "user/loginbyuserdomain"): only where the Windows sign-on vouches for it, so off unless the
+    // server is started with --trust-domain-sign-in.
+    void SetDomainSignIn(bool ATrusted) { FDomainSignIn = ATrusted; }
+
     // The sample data file beside the sources.
     static QString DefaultDataFile();
 
@@ -54,8 +65,11 @@ private:
     TScriptedReply CurrentApi(const TRecordedRequest& request);
     TScriptedReply SignOn(const TRecordedRequest& request);
     TScriptedReply OlderApi(const TRecordedRequest& request);
-    // The older API's sign-in and user settings paths; none for others.
-    std::optional<TScriptedReply> OlderUser(const TRecordedRequest& request);
+    // The older API's sign-in paths; none for others.
+    std::optional<TScriptedReply> OlderSignIn(const TRecordedRequest& request);
+    // The older API's user settings paths of the signed-in AUser; none for others.
+    std::optional<TScriptedReply> OlderUser(const TRecordedRequest& request, const nlohmann::ordered_json& ABody,
+                                            const nlohmann::ordered_json& AUser);
     TScriptedReply SessionSignIn(const TRecordedRequest& request);
     TScriptedReply SignedIn(const nlohmann::ordered_json& user, const nlohmann::ordered_json& extra = {});
     std::optional<nlohmann::ordered_json> FindUser(const char* key, const QString& value) const;
@@ -68,7 +82,8 @@ private:
     mutable QMutex FLock;
     std::unique_ptr<TLumoDevStore> FStore;
     std::unique_ptr<TLumoDevStoreDesk> FStoreDesk;
-    QHash<QByteArray, QString> FTokens;            // access token -> user name
+    mutable TLumoDevSessions FSessions; // access token -> user name
+    std::atomic_bool FDomainSignIn = false;
     std::unique_ptr<TLumoDevApplyDesk> FApplyDesk; // the application road
     std::unique_ptr<TLoopbackHttpServer> FCurrentApi;
     std::unique_ptr<TLoopbackHttpServer> FSignOn;

@@ -158,11 +158,11 @@ TScriptedReply TLumoDevStoreDesk::OwnerCards(const json& ABody) {
     select.Readable = {QStringLiteral("t_card")};
     select.Conditions = {Str(ABody, "CardCondition"), Str(ABody, "CountryCondition"), Str(ABody, "UserCondition"),
                          Str(ABody, "CardRangeCondition")};
-    // The card query lists every card the user holds; the pickers (ListAll false) only those no
-    // pending form holds.
-    select.Fixed = ABody.value("ListAll", false) ? QStringLiteral("user_id = ?")
-                                                 : QStringLiteral("user_id = ? AND reserved_by IS NULL");
-    select.Params = json::array({Int(ABody, "UserId")});
+    // The card query lists every card the user holds (the only cards its texts see); the pickers
+    // (ListAll false) only those no pending form holds.
+    select.Scope = QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id = %1)").arg(Int(ABody, "UserId"));
+    if (!ABody.value("ListAll", false))
+        select.Fixed = QStringLiteral("reserved_by IS NULL");
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "CurrentPage", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 0);
@@ -176,7 +176,8 @@ TScriptedReply TLumoDevStoreDesk::StockCards(const json& ABody) {
     select.From = QStringLiteral("t_card");
     select.Readable = {QStringLiteral("t_card")};
     select.Conditions = {Str(ABody, "CardCondition"), Str(ABody, "CountryCondition"), Str(ABody, "CardRangeCondition")};
-    select.Fixed = QStringLiteral("user_id IS NULL AND reserved_by IS NULL");
+    select.Scope =
+        QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id IS NULL AND reserved_by IS NULL)");
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "PageIndex", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 20);
@@ -270,8 +271,10 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     const long long roles =
         FStore.Scalar(QStringLiteral("SELECT role_types FROM t_user WHERE user_id = ?"), json::array({userId}));
     if (const bool seesAll = !owner && ((roles >> urAdmin) & 1) != 0; !seesAll) {
-        fixed << (owner ? QStringLiteral("user_id = ? AND reserved_by IS NULL") : QStringLiteral("user_id = ?"));
-        params.push_back(userId);
+        if (owner)
+            fixed << QStringLiteral("reserved_by IS NULL");
+        select.Scope = // the user's own accounts, the only ones its texts see
+            QStringLiteral("t_auth_account AS (SELECT * FROM main.t_auth_account WHERE user_id = %1)").arg(userId);
     }
     for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
                                       std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})

@@ -1,11 +1,15 @@
-// LumoDevServer [--data FILE] [--db FILE] [--api-port N] [--signon-port N] [--older-port N]: serves the
-// sample data on 127.0.0.1 until stopped. Without --db the store lives in memory and each start
-// brings the sample data back; with it the store is kept in that file across restarts.
+// LumoDevServer [--data FILE] [--db FILE] [--api-port N] [--signon-port N] [--older-port N]
+// [--idle-minutes N] [--trust-domain-sign-in]: serves the sample data on 127.0.0.1 until stopped.
+// Without --db the store lives in memory and each start brings the sample data back; with it the
+// store is kept in that file across restarts. A token dies after --idle-minutes unused (a working
+// day by default); a domain account name alone signs in only with --trust-domain-sign-in.
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -22,6 +26,10 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("port"), QStringLiteral("7781")});
     parser.addOption({QStringLiteral("older-port"), QStringLiteral("Port of the older API."), QStringLiteral("port"),
                       QStringLiteral("8080")});
+    parser.addOption({QStringLiteral("idle-minutes"), QStringLiteral("Minutes a token may lie unused."),
+                      QStringLiteral("minutes"), QStringLiteral("480")});
+    parser.addOption({QStringLiteral("trust-domain-sign-in"),
+                      QStringLiteral("Sign in by a domain account name alone, as the Windows sign-on vouches.")});
     parser.process(app);
     TLumoDevServer::TPorts ports;
     ports.CurrentApi = quint16(parser.value(QStringLiteral("api-port")).toUInt());
@@ -29,6 +37,8 @@ int main(int argc, char* argv[]) {
     ports.OlderApi = quint16(parser.value(QStringLiteral("older-port")).toUInt());
     try {
         TLumoDevServer server(parser.value(QStringLiteral("data")), ports, parser.value(QStringLiteral("db")));
+        server.SetIdleBound(std::chrono::minutes(std::max(1U, parser.value(QStringLiteral("idle-minutes")).toUInt())));
+        server.SetDomainSignIn(parser.isSet(QStringLiteral("trust-domain-sign-in")));
         std::printf("LumoDevServer: current API http://127.0.0.1:%u, sign-on :%u, older API :%u\n",
                     server.CurrentApiPort(), server.SignOnPort(), server.OlderApiPort());
         std::fflush(stdout);

@@ -2,7 +2,7 @@
 // narrows the rows exactly, and a text that tries to write, attach, read another table or does
 // not parse gets the error reply and changes nothing.
 #include "core/transport/query/LumoQueryUtils.h"
-#include "platform/http/HttpClient.h"
+#include "tests/support/DevServerHttp.h"
 #include "tools/devserver/LumoDevServer.h"
 #include "tools/loopback/TransportText.h"
 
@@ -43,19 +43,21 @@ class TestLumoDevConditions : public QObject {
     Q_OBJECT
     std::unique_ptr<TLumoDevServer> FServer;
 
+    QByteArray FToken; // demo's, on FServer
+
+    // The server on AStoreFile (in memory when empty), with demo signed in.
+    void Start(const QString& AStoreFile = {}) {
+        FServer.reset();
+        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0},
+                                                   AStoreFile);
+        FToken = DevServerHttp::SignIn(*FServer, "demo");
+    }
+
+    // An older-API request of demo's.
     TReply Post(const char* APath, const json& ABody) const {
-        platform::THttpRequest request;
-        request.Method = "POST";
-        request.Url = QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2")
-                          .arg(FServer->OlderApiPort())
-                          .arg(QLatin1String(APath));
-        request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
-        request.Body = EncodeTransportText(ABody);
-        const platform::THttpResponse response = platform::THttpClient::Send(request);
-        TReply reply{response.Status, {}};
+        const DevServerHttp::TReply reply = DevServerHttp::Older(*FServer, FToken, APath, ABody);
         // The older API answers its error object (status 299) as transport text too.
-        reply.Body = DecodeTransportText(response.Body);
-        return reply;
+        return {reply.Status, reply.Status == 200 ? reply.Body : DecodeTransportText(reply.Raw)};
     }
 
     // The ids of demo's cards (105001..105003) under the card query's conditions.
@@ -73,7 +75,8 @@ class TestLumoDevConditions : public QObject {
 
 private slots:
     void init() {
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        Start();
+        QVERIFY(!FToken.isEmpty());
     }
     void cleanup() { FServer.reset(); }
 
@@ -248,15 +251,13 @@ private slots:
             return Column(Rows(reply, "DataSetStream"), "card_state_id").value(0, -1);
         };
         for (int start = 0; start < 2; ++start) {
-            FServer.reset(); // the file is the one server's while it runs
-            FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(),
-                                                       TLumoDevServer::TPorts{0, 0, 0}, file);
+            Start(file);
             QCOMPARE(state(), start == 0 ? 3LL : 5LL);
-            QCOMPARE(Post("data/changecardstate", {{"CardId", 105001}, {"CardState", 5}, {"UserId", 1011}})
+            QCOMPARE(Post("data/changecardstate", {{"CardId", 105001}, {"CardState", 5}, {"UserId", 1001}})
                          .Body.value("Result", false),
                      true);
         }
-        FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+        Start();
         QCOMPARE(state(), 3LL);
     }
 
@@ -279,8 +280,12 @@ private slots:
         QTest::newRow("too long") << QStringLiteral("id > 0 or ").repeated(10000) + QStringLiteral("id > 0");
         QTest::newRow("endless") << QStringLiteral(
             "id in (with recursive r(n) as (select 1 union all select n + 1 from r) select n from r)");
-        QTest::newRow("too slow") << QStringLiteral(
-            "id in (select a.id from t_card a, t_card b, t_card c, t_card d where a.card_devicenum like '%x%')");
+        // The texts see only demo's three cards: twenty of them joined take too long still.
+        QStringList joined;
+        for (int i = 1; i <= 20; ++i)
+            joined << QStringLiteral("t_card a%1").arg(i);
+        QTest::newRow("too slow") << QStringLiteral("id in (select a1.id from %1 where a1.card_devicenum like '%x%')")
+                                         .arg(joined.join(QStringLiteral(", ")));
     }
     void refusedConditionsChangeNothing() {
         QFETCH(QString, condition);

@@ -1,10 +1,14 @@
 // The client signed in against the development server and its sample data, as scripts/run does.
 #include "core/session/LumoSessionManager.h"
+#include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "core/transport/client/LumoServerEndpoints.h"
+#include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
+#include "shell/mainwindow/LumoExceptionHandler.h"
 #include "shell/mainwindow/MainFrm.h"
+#include "tests/support/DevServerHttp.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QFile>
@@ -118,7 +122,9 @@ private slots:
         QVERIFY(FForm->LoginFrame());
     }
 
+    // The host stands in for the Windows sign-on, as scripts/run host starts the server.
     void hostTokenAndSessionLinkSignIn() {
+        FServer->SetDomainSignIn(true);
         TLumoSessionManager::Instance()->SetPlatFormToken(QStringLiteral("sso-demo-token"));
         TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("mail-1001"));
         TLumoPromptScript prompts;
@@ -126,6 +132,67 @@ private slots:
         QVERIFY(FForm->MainFrame());
         QCOMPARE(TLumoSessionManager::Instance()->UserLoginType(), ultSessionID);
         QCOMPARE(TLumoSessionManager::Instance()->SessionInfo().ApplyId, QStringLiteral("HC-JJ-20260105-0001"));
+        QCOMPARE(prompts.Count(), 0);
+    }
+
+    // Without the start option a domain account name alone signs nobody in: the single sign-on's
+    // refusal is shown, and the mail link still signs its user in.
+    void aDomainNameAloneIsRefusedWithoutTheStartOption() {
+        TLumoSessionManager::Instance()->SetPlatFormToken(QStringLiteral("sso-demo-token"));
+        TLumoSessionManager::Instance()->SetSessionId(QStringLiteral("mail-1001"));
+        TLumoPromptScript prompts;
+        FForm->show();
+        QVERIFY(FForm->MainFrame());
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("本服务器未启用域账号登录")});
+        QCOMPARE(TLumoSessionManager::Instance()->UserLoginType(), ultSessionID);
+    }
+
+    // The token ends, signed out in another window or left unused past the bound: the next call
+    // is told "请重新登录"; 重新登录 from the user menu brings the login frame, and signing in again
+    // makes the same call work.
+    void anEndedTokenLeadsBackToTheLoginFrame_data() {
+        QTest::addColumn<bool>("idle");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("idle") << true;
+    }
+    void anEndedTokenLeadsBackToTheLoginFrame() {
+        QFETCH(bool, idle);
+        FForm->show();
+        SignIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY(FForm->MainFrame());
+        const QByteArray token = TLumoSessionManager::Instance()->AccessToken().toUtf8();
+        if (idle)
+            FServer->SetIdleBound(std::chrono::milliseconds(0));
+        else
+            QCOMPARE(DevServerHttp::Older(*FServer, token, "user/logout").Status, 200);
+        // The badge count, as the inbox asks for it; what fails shows as the client shows it.
+        const auto count = [] {
+            try {
+                LumoFormApplyManagerNew::TLumoFormApplyNewManager().LoadUnApproval(
+                    TLumoSessionManager::Instance()->UserId());
+                return true;
+            } catch (const std::exception& e) {
+                HandleApplicationException(e);
+                return false;
+            }
+        };
+        {
+            TLumoPromptScript prompts;
+            QTRY_VERIFY_WITH_TIMEOUT(!count(), 20000);
+            QCOMPARE(prompts.Messages().last(), QStringLiteral("请重新登录"));
+        }
+        FServer->SetIdleBound(TLumoDevSessions::kDefaultIdleBound);
+        {
+            TLumoPromptScript confirm({IDYES});
+            FForm->acReLogin()->trigger();
+            QTRY_VERIFY(FForm->LoginFrame());
+            QCOMPARE(confirm.Messages(), QStringList{QStringLiteral("您确认要注销当前用户么？")});
+        }
+        QVERIFY(!FForm->MainFrame());
+        SignIn(QStringLiteral("demo"), QStringLiteral("demo123"));
+        QTRY_VERIFY(FForm->MainFrame());
+        TLumoPromptScript prompts;
+        QVERIFY(count());
         QCOMPARE(prompts.Count(), 0);
     }
 };

@@ -47,9 +47,14 @@ platform::THttpResponse Send(const QByteArray& AMethod, const QString& AUrl, con
     platform::THttpRequest request;
     request.Method = AMethod;
     request.Url = AUrl;
-    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}, {"Authorization-basic", AToken}};
+    // The token as both base clients send it: the current API's header, the older API's header
+    // and its body key.
+    request.Headers = {
+        {"Content-Type", "text/html;charset=utf-8"}, {"Authorization-basic", AToken}, {"Access-Token", AToken}};
+    nlohmann::ordered_json body = ABody;
+    body["Token"] = AToken.toStdString();
     if (AMethod == "POST")
-        request.Body = EncodeTransportText(ABody);
+        request.Body = EncodeTransportText(body);
     return platform::THttpClient::Send(request);
 }
 
@@ -100,7 +105,9 @@ private slots:
                                     : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2")
                                           .arg(FServer->OlderApiPort())
                                           .arg(path.arg(105001));
-        const platform::THttpResponse reply = Send(method, url, nlohmann::ordered_json::object(), FToken);
+        // Signing out ends the token it is sent with: not the one the other rows share.
+        const QByteArray token = path.endsWith(QLatin1String("logout")) ? Login("admin") : FToken;
+        const platform::THttpResponse reply = Send(method, url, nlohmann::ordered_json::object(), token);
         QVERIFY2(reply.Status != 404, qPrintable(url));
         QVERIFY2(reply.Status == 200 || reply.Status == 299, qPrintable(QString::number(reply.Status)));
         if (path.startsWith(QLatin1String("data/download/")))
@@ -114,6 +121,8 @@ private slots:
             QVERIFY2(read.value("code", nlohmann::ordered_json()).is_string() &&
                          read.value("message", nlohmann::ordered_json()).is_string(),
                      read.dump().c_str());
+        // Reached: a signed-in user's request is never asked to sign in again.
+        QVERIFY2(reply.Status != 299 || read.value("code", std::string()) != "401", reply.Body.constData());
     }
 
     // Each mail of every box, each row of the form query and each mail link names a form the

@@ -26,6 +26,8 @@ class TestLumoDevSessionLink : public QObject {
 private slots:
     void initTestCase() {
         FSession = std::make_unique<TDevServerSession>();
+        // The host stands in for the Windows sign-on, as scripts/run host starts the server.
+        FSession->Server().SetDomainSignIn(true);
         RegisterApplyFrames();
         RegisterCardApplyFrames();
         RegisterProductApplyFrames();

@@ -20,6 +20,7 @@ private slots:
     // The line's use and type, then a region and a device-number range narrow the stock.
     void stockCardsOfTheLine() {
         TDevServerSession session;
+        session.SignIn(QStringLiteral("zhaoliu")); // the manufacturing manager hands out stock cards
         TLumoSessionManager::Instance()->SetLastServer(session.OlderApiUrl());
         QWidget host;
         host.resize(1000, 700);

@@ -1,0 +1,55 @@
+#include "tests/support/DevServerHttp.h"
+
+#include "platform/http/HttpClient.h"
+#include "tools/loopback/TransportText.h"
+
+namespace DevServerHttp {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+TReply Send(const QByteArray& AMethod, const QString& AUrl, const QByteArray& AHeader, const QByteArray& AToken,
+            const json& ABody, bool APlainError) {
+    platform::THttpRequest request;
+    request.Method = AMethod;
+    request.Url = AUrl;
+    request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
+    if (!AToken.isEmpty())
+        request.Headers.append({AHeader, AToken});
+    if (AMethod == "POST")
+        request.Body = EncodeTransportText(ABody);
+    const platform::THttpResponse response = platform::THttpClient::Send(request);
+    TReply reply{response.Status, response.Body, {}};
+    reply.Body = response.Status == 299 && APlainError ? ParseJson(response.Body) : DecodeTransportText(response.Body);
+    return reply;
+}
+
+} // namespace
+
+QByteArray SignIn(const TLumoDevServer& AServer, const char* AUser, const char* APassword) {
+    const TReply reply = Current(AServer, {}, "api/v1/user/login", {{"UserName", AUser}, {"PassWord", APassword}});
+    return reply.Status == 200 ? QByteArray::fromStdString(reply.Body.value("AccessToken", std::string()))
+                               : QByteArray();
+}
+
+TReply Current(const TLumoDevServer& AServer, const QByteArray& AToken, const char* APath, const json& ABody,
+               const QByteArray& AMethod) {
+    return Send(AMethod,
+                QStringLiteral("http://127.0.0.1:%1/%2").arg(AServer.CurrentApiPort()).arg(QLatin1String(APath)),
+                "Authorization-basic", AToken, ABody, AMethod == "POST");
+}
+
+TReply Older(const TLumoDevServer& AServer, const QByteArray& AToken, const char* APath, const json& ABody,
+             const QByteArray& AMethod) {
+    json body = ABody;
+    if (!body.contains("Token"))
+        body["Token"] = AToken.toStdString();
+    return Send(AMethod,
+                QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2")
+                    .arg(AServer.OlderApiPort())
+                    .arg(QLatin1String(APath)),
+                "Access-Token", AToken, body, false);
+}
+
+} // namespace DevServerHttp

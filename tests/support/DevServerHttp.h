@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QByteArray>
+
+#include <nlohmann/json.hpp>
+
+// Requests to the development server over HTTP as the client's base clients send them, for the
+// tests that talk to it below the managers: the current API with the token in
+// "Authorization-basic", the older one with it in "Access-Token" and in a POST body's "Token".
+namespace DevServerHttp {
+
+struct TReply {
+    int Status = 0;
+    QByteArray Raw; // the body as it came
+    nlohmann::ordered_json
+        Body; // read as the client reads it: transport text, or plain JSON after a current-API POST's 299
+};
+
+// AUser signs in with APassword over the current API; the access token, empty when refused.
+QByteArray SignIn(const TLumoDevServer& AServer, const char* AUser, const char* APassword = "demo123");
+// A current-API call (APath without the leading "/", as "api/v1/apply/getcard").
+TReply Current(const TLumoDevServer& AServer, const QByteArray& AToken, const char* APath,
+               const nlohmann::ordered_json& ABody = nlohmann::ordered_json::object(),
+               const QByteArray& AMethod = "POST");
+// An older-API call (APath as "data/owner/card"); the body's "Token" is set to AToken unless
+// ABody carries one.
+TReply Older(const TLumoDevServer& AServer, const QByteArray& AToken, const char* APath,
+             const nlohmann::ordered_json& ABody = nlohmann::ordered_json::object(),
+             const QByteArray& AMethod = "POST");
+
+} // namespace DevServerHttp
