@@ -144,9 +144,9 @@ int RunDecode(const QString& path) {
     }
     {
         TBenchReply reply;
-        TLumoDataUtils::LoadDataObjectFromJsonData(reply, text);
-        text = QByteArray(); // the caller's body is no longer needed once read
-        TLumoDataUtils::LoadDataSetFromJsonData(table, reply.DataList());
+        // Handed over as the clients hand over a reply body and its table text: each is used up.
+        TLumoDataUtils::LoadDataObjectFromJsonData(reply, std::move(text));
+        TLumoDataUtils::LoadDataSetFromJsonData(table, std::move(reply.DataList()));
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("%.6f %d %ld\n", seconds, table.RecordCount(), PeakRssKb() - before);

@@ -57,7 +57,7 @@ bool TLumoFormApplyManager::GetApplyFormDetails(const QList<TLumoApplyFormInfo>&
     TLumoGetApplyFormDetailsResponse response;
     LumoApplyLineCopy::SendApplyForms(AApplyFormInfos, request.FormApplyList());
     Post(QStringLiteral("api/v1/apply/getapplyformdetails"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.ApplyformDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.ApplyformDataSet()));
     return true;
 }
 

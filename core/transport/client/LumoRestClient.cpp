@@ -49,9 +49,9 @@ platform::THttpResponse TLumoRestClient::Send(const QByteArray& AMethod, const Q
     return platform::THttpClient::Send(request);
 }
 
-void TLumoRestClient::ReadReply(const platform::THttpResponse& AReply, TLumoBaseData& AResponse, bool APost) {
+void TLumoRestClient::ReadReply(platform::THttpResponse AReply, TLumoBaseData& AResponse, bool APost) {
     if (AReply.Status == 200) {
-        TLumoDataUtils::LoadDataObjectFromJsonData(AResponse, QByteArrayView(AReply.Body));
+        TLumoDataUtils::LoadDataObjectFromJsonData(AResponse, std::move(AReply.Body));
         return;
     }
     if (AReply.Status == 299) {

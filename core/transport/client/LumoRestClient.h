@@ -43,8 +43,9 @@ protected:
     platform::THttpResponse Send(const QByteArray& AMethod, const QString& APath, const QByteArray& ABody = {},
                                  const std::optional<QString>& AToken = std::nullopt) const;
     // Status 200 fills AResponse; 299 runs the method's error handler; any other raises
-    // "Connect Failed".
-    void ReadReply(const platform::THttpResponse& AReply, TLumoBaseData& AResponse, bool APost);
+    // "Connect Failed". The reply is used up: its body is decoded over its own bytes, so a large
+    // reply is never held beside a decoded copy of itself.
+    void ReadReply(platform::THttpResponse AReply, TLumoBaseData& AResponse, bool APost);
 
     // Turn a status-299 reply into an exception; they always raise.
     virtual void HandleGetError(const platform::THttpResponse& AReply) = 0;

@@ -20,7 +20,7 @@ void TLumoDataQueryManager::QueryCardStocks(const QString& ACardCondition, const
     request.SetCardRangeCondition(ACardRangeCondition);
     request.SetRecordCountPerPage(ARecordCountPerPage);
     Post(QStringLiteral("data/card"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.CardsDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.CardsDataSet()));
     ARecordCount = response.RecordCount();
 }
 
@@ -41,7 +41,7 @@ void TLumoDataQueryManager::QueryCardsByOwnerUserId(bool AUseRecoverTable, int A
     request.SetRecordCountPerPage(ARecordCountPerPage);
     request.SetListAll(AListAll);
     Post(QStringLiteral("data/owner/card"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.DataSetStream());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.DataSetStream()));
     ARecordCount = response.RecordCount();
 }
 
@@ -218,7 +218,7 @@ void TLumoDataQueryManager::GetProductDataSet(const QString& ADeviceType, const 
     request.SetDeviceType(ADeviceType);
     request.SetPackageType(APackageType);
     Post(QStringLiteral("data/product"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.ProductDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.ProductDataSet()));
     ARecordCount = response.RecordCount();
 }
 

@@ -75,7 +75,7 @@ bool TLumoDataQueryManager::GetUserCountryDataSet(bool AIsCountry, int& ARecordC
     request.SetCountryCondition(ACountryCondition);
     request.SetRecordCountPerPage(ARecordCountPerPage);
     Post(QStringLiteral("data/getuserCountryDataSet"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.UserSearchDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.UserSearchDataSet()));
     ARecordCount = response.RecordCount();
     return true;
 }

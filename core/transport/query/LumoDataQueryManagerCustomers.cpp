@@ -61,7 +61,7 @@ void TLumoDataQueryManager::GetAuthAccounts(int AUserId, const TLumoAuthAccount&
     request.SetAccountCount(AAcountCount);
     request.SetDetectOwner(ADetectOwner);
     Post(QStringLiteral("data/authaccount"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.AuthAccounts());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.AuthAccounts()));
     ACount = response.RecordCount();
 }
 

@@ -104,7 +104,7 @@ void TLumoDataQueryManager::QueryCardApplyStatistics(const QString& ASearchTime,
     request.SetPageIndex(APageIndex);
     request.SetRecordCountPerPage(ARecordCountPerPage);
     Post(QStringLiteral("api/v1/apply/cardapplystatistics"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.CardApplyDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.CardApplyDataSet()));
     ARecordCount = response.RecordAmount();
 }
 
@@ -122,7 +122,7 @@ void TLumoDataQueryManager::SearchApplyData(const TLumoApplyFormQueryContext& AC
     request.SetRecordCountPerPage(ARecordCountPerPage);
     request.SetSubmitTimeSearch(AContext.SubmitTimeSearch);
     Post(QStringLiteral("api/v1/apply/searchapplydata"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.ApplyDataDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.ApplyDataDataSet()));
     ARecordCount = response.RecordAmount();
 }
 
@@ -136,7 +136,7 @@ void TLumoDataQueryManager::GetWorkFlowStatus(TLumoApplyType AApplyType, const Q
     request.SetApplyId(AApplyId);
     request.SetWorkFlowType(AWorkFlowType);
     Post(QStringLiteral("data/workflow"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.WorkFlowDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.WorkFlowDataSet()));
     ANextApprovalNames = response.NextApprovalNames();
     ANextApprovalNum = response.NextApprovalNum();
 }

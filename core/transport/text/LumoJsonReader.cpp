@@ -51,41 +51,12 @@ std::size_t EncodeUtf8(char* out, char32_t cp) {
 
 } // namespace
 
-void TCursor::SkipWhiteSpace() {
-    while (FP != FEnd && (*FP == ' ' || *FP == '\n' || *FP == '\r' || *FP == '\t')) {
-        ++FP;
-    }
-}
-
 void TCursor::Expect(char c) {
     SkipWhiteSpace();
     if (FP == FEnd || *FP != c) {
         throw ESyntaxError();
     }
     ++FP;
-}
-
-TType TCursor::Peek() {
-    SkipWhiteSpace();
-    if (FP == FEnd) {
-        return TType::Invalid;
-    }
-    switch (*FP) {
-    case '"':
-        return TType::String;
-    case '{':
-        return TType::Object;
-    case '[':
-        return TType::Array;
-    case 't':
-        return TType::True;
-    case 'f':
-        return TType::False;
-    case 'n':
-        return TType::Null;
-    default:
-        return (*FP == '-' || IsDigit(*FP)) ? TType::Number : TType::Invalid;
-    }
 }
 
 TSpan TCursor::ReadString() {

@@ -39,7 +39,28 @@ public:
     TCursor(const char* begin, const char* end) : FP(begin), FEnd(end) {}
 
     // Type of the next value (white space skipped).
-    TType Peek();
+    TType Peek() {
+        SkipWhiteSpace();
+        if (FP == FEnd) {
+            return TType::Invalid;
+        }
+        switch (*FP) {
+        case '"':
+            return TType::String;
+        case '{':
+            return TType::Object;
+        case '[':
+            return TType::Array;
+        case 't':
+            return TType::True;
+        case 'f':
+            return TType::False;
+        case 'n':
+            return TType::Null;
+        default:
+            return (*FP == '-' || (*FP >= '0' && *FP <= '9')) ? TType::Number : TType::Invalid;
+        }
+    }
     TSpan ReadString();
     TSpan ReadNumber();
     // Consumes null, true or false.
@@ -58,7 +79,12 @@ public:
     bool NextItem();
 
     const char* Position() const { return FP; }
-    void SkipWhiteSpace();
+    // In line: the reader calls it before every token, and mostly there is none.
+    void SkipWhiteSpace() {
+        while (FP != FEnd && (*FP == ' ' || *FP == '\n' || *FP == '\r' || *FP == '\t')) {
+            ++FP;
+        }
+    }
     bool AtEnd() {
         SkipWhiteSpace();
         return FP == FEnd;

@@ -96,7 +96,7 @@ bool TLumoUserManager::GetUserDataSetByRole(TLumoUserRoleTypeSet ARoleTypes, con
     request.SetCondition(ACondition);
     request.SetRecordCountPerPage(ARecordCountPerPage);
     Post(QStringLiteral("user/dataset"), request, response);
-    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, response.UserDataSet());
+    TLumoDataUtils::LoadDataSetFromJsonData(ADataSet, std::move(response.UserDataSet()));
     ARecordCount = response.RecordCount();
     return true;
 }
