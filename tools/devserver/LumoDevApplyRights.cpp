@@ -139,6 +139,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::Refusal(const QByteArray& APath
         const TForm* found = form(Str(body, distribution ? "CardApplyId" : "ApplyID"));
         if (!found)
             return Refused(QStringLiteral("表单不存在"));
+        if (distribution && found->ApplyType == atCardApply && !Pending(*found))
+            return std::nullopt; // the desk's reply says it was withdrawn or decided, and keeps nothing
         const TLumoDevStep* step = Current(*found);
         const bool kind = distribution
                               ? found->ApplyType == atCardApply && step && step->RoleType == urManufacturingManager

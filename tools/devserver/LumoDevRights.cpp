@@ -42,8 +42,13 @@ QString AssistRefusal(const json& ABody, const json& AUser) {
     return {};
 }
 
-// The users' rows the card operations change: the user's own cards only.
+// The users' rows the card operations change: any card for the roles the card query lets edit a
+// card's state and region (administrator, manufacturing, product manager, CRM operator), the user's
+// own cards for everyone else.
 QString CardChangeRefusal(TLumoDevStore& AStore, const QByteArray& APath, const json& ABody, const json& AUser) {
+    for (const int role : {urAdmin, urManufacturingManager, urProductManager, urCRMOperater})
+        if (HoldsRole(AUser, role))
+            return {};
     QList<long long> ids;
     if (APath.endsWith("/data/batchchangecardinfo")) {
         for (const QString& id : Str(ABody, "CardIds").split(QLatin1Char(','), Qt::SkipEmptyParts))

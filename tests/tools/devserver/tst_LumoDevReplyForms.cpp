@@ -224,8 +224,10 @@ private slots:
             bfTransport, kErrorKeys);
         row("current POST for a foreign token", "POST", "api/v1/apply/getcard", {{"CardApplyID", "HC-GF-20260106-3"}},
             false, 299, bfPlain, kErrorKeys);
+        // A decision refused says why in its own reply, which the client shows.
         row("decided step", "POST", "api/v1/apply/workflow",
-            {{"ApplyId", "HC-GX-20260106-A"}, {"ApproverNum", 2}, {"Action", 0}}, true, 299, bfPlain, kErrorKeys);
+            {{"ApplyId", "HC-GX-20260106-A"}, {"ApproverNum", 2}, {"Action", 0}}, true, 200, bfTransport,
+            Keys({"Result:b", "ErrorMessage:s"}));
         row("refused customer", "POST", "api/v1/data/customer/create", {{"CustomerName", " "}}, true, 299, bfPlain,
             kErrorKeys);
     }

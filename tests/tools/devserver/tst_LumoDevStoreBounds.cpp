@@ -87,6 +87,7 @@ class TestLumoDevStoreBounds : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
     std::unique_ptr<TDevServerProcess> FServer;
+    QByteArray FToken; // demo's, whose cards the store holds
 
 private slots:
     void initTestCase() {
@@ -109,6 +110,8 @@ private slots:
         }
         FServer = std::make_unique<TDevServerProcess>(file);
         QVERIFY2(FServer->Start(), FServer->Stderr().constData());
+        FToken = FServer->SignIn(QStringLiteral("demo"));
+        QVERIFY(!FToken.isEmpty());
     }
     void cleanupTestCase() {
         if (FServer)
@@ -160,7 +163,7 @@ private slots:
                                                                {"CardRangeCondition", ""},
                                                                {"CurrentPage", page},
                                                                {"RecordCountPerPage", page < 1 ? 0 : 50}},
-                                                              {}, page < 1);
+                                                              FToken, page < 1);
         QVERIFY2(reply.Ms < kAnswerMs, qPrintable(QString::number(reply.Ms)));
         QVERIFY2(
             reply.Status == status,

@@ -227,8 +227,9 @@ private slots:
         const TDevServerProcess::TReply filing =
             client.Post(QStringLiteral("api/v1/apply/handcard"), HandOver(1, kDemo, kZhangSan), demo);
         const TDevServerProcess::TReply number = client.Post(QStringLiteral("data/sequence"), json::object(), demo);
-        const TDevServerProcess::TReply cards = client.Post(
-            QStringLiteral("data/owner/card"), {{"UserId", kDemo}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}});
+        const TDevServerProcess::TReply cards =
+            client.Post(QStringLiteral("data/owner/card"),
+                        {{"UserId", kDemo}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}}, demo);
         const QByteArray again = client.SignIn(QStringLiteral("demo"));
         const TDevServerProcess::TReply loaded =
             client.Post(QStringLiteral("api/v1/apply/gethandcard"), {{"ApplyID", "HC-JJ-20260105-0001"}}, demo);
@@ -258,7 +259,8 @@ private slots:
             false);
         QCOMPARE(client
                      .Post(QStringLiteral("data/owner/card"),
-                           {{"UserId", kDemo}, {"ListAll", false}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}})
+                           {{"UserId", kDemo}, {"ListAll", false}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}},
+                           demo)
                      .Body.value("RecordCount", -1),
                  3);
         // Writable again, the same filing goes through.

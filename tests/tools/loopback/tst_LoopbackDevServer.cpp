@@ -163,18 +163,19 @@ private slots:
     // change and a card check of 600 cards (an imported list) go through whole.
     void olderApiTakesLargeFormBodies() {
         TDevServerSession session;
-        session.SignIn(QStringLiteral("demo"));
-        // The server changes a list only when it holds every card: the 264 stock cards, over again.
+        // The manufacturing manager may change any card: the 264 stock cards, over again (the server
+        // changes a list only when it holds every card).
+        session.SignIn(QStringLiteral("zhaoliu"));
         QStringList numbers;
         for (int i = 0; i < 600; ++i)
             numbers << QString::number(300001 + i % 264);
         TLumoDataQueryManager manager;
         try {
             TLumoBatchChangeCardInfoResult outcome;
-            QVERIFY(manager.BatchChangeCardInfo(numbers.join(','), 1, dstInStorage, 1001, true, true, &outcome));
+            QVERIFY(manager.BatchChangeCardInfo(numbers.join(','), 1, dstInStorage, 1006, true, true, &outcome));
             QList<TLumoCardInfo> cards;
             QList<TLumoDataCheckResultInfo> checks;
-            manager.CheckDeviceState(false, 1001, numbers, TLumoDeviceStateTypeSet(), cards, checks);
+            manager.CheckDeviceState(false, 1006, numbers, TLumoDeviceStateTypeSet(), cards, checks);
             QCOMPARE(checks.size(), numbers.size());
             QCOMPARE(checks.last().Tag, numbers.last());
         } catch (const std::exception& e) {
