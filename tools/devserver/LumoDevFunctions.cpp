@@ -30,10 +30,21 @@ TText TextOf(sqlite3_value* AValue) {
     return {data, data ? sqlite3_value_bytes(AValue) : 0};
 }
 
-// The first AWhat in AIn from AFrom on, or null: glibc's memmem runs in time linear in both.
+// The first AWhat in AIn from AFrom on, or null: glibc's memmem runs in time linear in both. It is
+// asked window by window (each window overlapping the next by the pattern's length), so a caller
+// that finds one occurrence after another never has the rest of the text looked at again: a
+// memory checker that vets the whole haystack of every call would otherwise make a long replace
+// quadratic.
 const char* Find(const TText& AIn, sqlite3_int64 AFrom, const TText& AWhat) {
-    return static_cast<const char*>(
-        ::memmem(AIn.Data + AFrom, std::size_t(AIn.Size - AFrom), AWhat.Data, std::size_t(AWhat.Size)));
+    const sqlite3_int64 window = std::max<sqlite3_int64>(64 * 1024, 4 * AWhat.Size);
+    for (sqlite3_int64 at = AFrom; at < AIn.Size; at += window) {
+        const sqlite3_int64 size = std::min(AIn.Size - at, window + AWhat.Size - 1);
+        if (size < AWhat.Size)
+            return nullptr;
+        if (const void* found = ::memmem(AIn.Data + at, std::size_t(size), AWhat.Data, std::size_t(AWhat.Size)))
+            return static_cast<const char*>(found);
+    }
+    return AWhat.Size == 0 && AFrom <= AIn.Size ? AIn.Data + AFrom : nullptr;
 }
 
 // MySQL's CONCAT: NULL when any argument is NULL, else the texts one after another.
