@@ -270,14 +270,14 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
     return std::nullopt;
 }
 
-std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& AMethod, const QByteArray& APath,
-                                                            const json& ABody, const json& AUser) {
+std::optional<TScriptedReply> TLumoDevApplyDesk::CurrentApi(const QByteArray& APath, const json& ABody,
+                                                            const json& AUser) {
     QMutexLocker lock(&FLock);
-    return InOneTransaction([&] { return AnswerCurrentApi(AMethod, APath, ABody, AUser); });
+    return InOneTransaction([&] { return AnswerCurrentApi(APath, ABody, AUser); });
 }
 
-std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& AMethod, const QByteArray& APath,
-                                                                  const json& ABody, const json& AUser) {
+std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArray& APath, const json& ABody,
+                                                                  const json& AUser) {
     if (auto refused = Refusal(APath, ABody, AUser))
         return refused;
     if (auto reply = MailApi(APath, ABody, AUser.value("UserId", 0)))
@@ -317,11 +317,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
         return DistributedCards(Str(ABody, "CardApplyId"));
     if (APath == "/api/v1/data/costAttribution")
         return TScriptedReply::Transport({{"CostAttributionList", CostAttributions()}});
-    // A decision that may not be taken is refused before its distribution or card states are
+    // A decision that may not be taken never gets here: Refusal answered it before anything was
     // kept, so the step's other holder changes nothing once the first one has decided.
-    if (APath == "/api/v1/apply/workflow")
-        if (const QString refused = Undecidable(ABody, AUser); !refused.isEmpty())
-            return LumoDevReply::Error(LumoDevReply::TApi::Current, AMethod, QStringLiteral("1100"), refused);
     if (APath == "/api/v1/apply/workflow")
         FChangedForms.insert(Str(ABody, "ApplyId")); // its distribution, return states, step and body
     if (APath == "/api/v1/apply/workflow" && ABody.value("ExtendData", json()).contains("cardApplyDistributedCard")) {

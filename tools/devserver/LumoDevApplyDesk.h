@@ -40,10 +40,8 @@ public:
     // The users after a change of roles, for the chains filed from now on.
     void SetUsers(const json& AUsers);
 
-    // A reply for an application path of the current API (signed-in user AUser, HTTP verb AMethod,
-    // which decides the body form of a refusal); none for others.
-    std::optional<TScriptedReply> CurrentApi(const QByteArray& AMethod, const QByteArray& APath, const json& ABody,
-                                             const json& AUser);
+    // A reply for an application path of the current API (signed-in user AUser); none for others.
+    std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
     // A reply for the older API's paths the application frames use; none for others.
     std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody);
 
@@ -55,8 +53,7 @@ private:
     struct TMail; // one mail of a box, for one user (LumoDevMailDesk.cpp)
 
     // CurrentApi's answer, under the desk's lock; what it changed is written after it.
-    std::optional<TScriptedReply> AnswerCurrentApi(const QByteArray& AMethod, const QByteArray& APath,
-                                                   const json& ABody, const json& AUser);
+    std::optional<TScriptedReply> AnswerCurrentApi(const QByteArray& APath, const json& ABody, const json& AUser);
     // AAnswer's reply, with what it changed written as one transaction; when anything fails the
     // road is read back from the store and the failure raised (TLumoDevStore::TUnwritable for a
     // store that cannot be written).

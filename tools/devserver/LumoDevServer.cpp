@@ -139,7 +139,7 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
         return LumoDevReply::Error(request, QStringLiteral("401"), QStringLiteral("请重新登录"));
     if (path == "/api/v1/user/verify")
         return SignedIn(*user);
-    if (auto reply = FApplyDesk->CurrentApi(request.Method, path, body, *user))
+    if (auto reply = FApplyDesk->CurrentApi(path, body, *user))
         return *reply;
     if (auto reply = LumoDevStatisticsDesk::CurrentApi(*FStore, path, body))
         return *reply;
@@ -203,7 +203,7 @@ std::optional<TScriptedReply> TLumoDevServer::OlderUser(const TRecordedRequest& 
     if (path.endsWith("/user/saveconfig"))
         return TScriptedReply::Transport(json::object());
     if (path.endsWith("/user/changeuserpassword"))
-        return FStoreDesk->OlderApi(request.Method, path, ABody, &AUser);
+        return FStoreDesk->OlderApi(path, ABody, &AUser);
     return std::nullopt;
 }
 
@@ -235,7 +235,7 @@ TScriptedReply TLumoDevServer::OlderApi(const TRecordedRequest& request) {
         return LumoDevReply::Error(request, QStringLiteral("403"), refused);
     if (auto reply = OlderUser(request, body, *user))
         return *reply;
-    if (auto reply = FStoreDesk->OlderApi(request.Method, request.Path, body, &*user))
+    if (auto reply = FStoreDesk->OlderApi(request.Path, body, &*user))
         return *reply;
     if (auto reply = LumoDevOlderDesk::OlderApi(request.Path, body))
         return *reply;

@@ -76,9 +76,8 @@ bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
     return LumoDevPassword::Matches(kept, APassword);
 }
 
-std::optional<TScriptedReply>
-TLumoDevStoreDesk::OlderApi(const QByteArray& /*AMethod: the older API answers every verb alike*/,
-                            const QByteArray& APath, const json& ABody, const json* AUser) {
+std::optional<TScriptedReply> TLumoDevStoreDesk::OlderApi(const QByteArray& APath, const json& ABody,
+                                                          const json* AUser) {
     // The queries read on connections of their own, so they wait neither for each other nor for
     // a change.
     if (APath.endsWith("/data/owner/card"))

@@ -23,10 +23,9 @@ public:
     // AUsersChanged is called after a role change, so the chains see the new holders.
     TLumoDevStoreDesk(TLumoDevStore& AStore, std::function<void()> AUsersChanged);
 
-    // A reply for an older API path sent with the verb AMethod; none for others. AUser is the
-    // signed-in user where known.
-    std::optional<TScriptedReply> OlderApi(const QByteArray& AMethod, const QByteArray& APath, const json& ABody,
-                                           const json* AUser);
+    // A reply for an older API path (its errors read alike after every verb); none for others.
+    // AUser is the signed-in user where known.
+    std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody, const json* AUser);
 
     // Whether APassword is AUserId's password.
     bool PasswordMatches(int AUserId, const QString& APassword);
