@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
                  anchorPeak)) {
         std::printf("anchor, OpenSSL EVP_DecodeBlock + simdjson parse: %.3f s, %ld rows, peak memory +%.1f MB\n",
                     anchorSeconds, anchorRows, anchorPeak / 1024.0);
-        std::printf("  ours / anchor: %.2fx (goal: within 1.2x); our peak %.2fx the text (goal: within 1.8x)\n",
+        std::printf("  ours / anchor: %.2fx (goal: at most 1.0x); our peak %.2fx the text (goal: within 1.8x)\n",
                     seconds / anchorSeconds, peak * 1024.0 / text.size());
     }
 #else
