@@ -5,6 +5,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoMemo.h"
+#include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "tests/support/forms/ModalScript.h"
 
@@ -57,4 +58,26 @@ std::unique_ptr<TCardApplyFrame> OpenCardApplication(TDevServerFrames& ABench, c
     context->SetCardApplyType(catPersonCardApply);
     context->SetFreeOnRelease(true);
     return ABench.Open<TCardApplyFrame>(context);
+}
+
+QStringList SubmitWithHiddenCeo(TDevServerFrames& ABench) {
+    auto* context = new TCardApplyFrameContext(QStringLiteral("HC-GF-20260106-D"), amEdit, 1, aemRemain);
+    context->SetCardApplyType(catPersonCardproductApply);
+    context->SetFreeOnRelease(true);
+    auto frame = ABench.Open<TCardApplyFrame>(context);
+    frame->resize(1100, 800);
+    frame->show();
+    frame->UpdateUI();
+    [&] {
+        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("zhouba"));
+        const int inside = frame->cbCardUse()->findData(int(gduInsideAuthorized));
+        QVERIFY(inside >= 0);
+        frame->cbCardUse()->setCurrentIndex(inside);
+        emit frame->cbCardUse()->activated(inside);
+        frame->UpdateUI();
+        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
+    }();
+    if (QTest::currentTestFailed())
+        return {QStringLiteral("(not switched)")};
+    return ClickToolButton(frame.get(), QStringLiteral("提交"));
 }

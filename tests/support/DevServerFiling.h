@@ -26,3 +26,9 @@ TFiledCardApplication FileCardApplication(TDevServerFrames& ABench);
 // The personal sales card application AApplyId opened in AMode at approval step AStep.
 std::unique_ptr<TCardApplyFrame> OpenCardApplication(TDevServerFrames& ABench, const QString& AApplyId,
                                                      TLumoApplyMode AMode, int AStep);
+
+// The signed-in zhangsan opens his stored 外部体验锁 form HC-GF-20260106-D, which names zhouba as
+// 分管领导, switches it to 内部试用锁 (the manager then reads "(无)", its id still in the form) and
+// clicks 提交, as a person does in 个人非销售类加密锁申请. The prompts 提交 raised; the test fails
+// when the draft does not name zhouba or the manager is not hidden.
+QStringList SubmitWithHiddenCeo(TDevServerFrames& ABench);

@@ -3,6 +3,8 @@
 #include "platform/http/HttpClient.h"
 #include "tools/loopback/TransportText.h"
 
+#include <QMutexLocker>
+
 namespace DevServerHttp {
 
 namespace {
@@ -50,6 +52,19 @@ TReply Older(const TLumoDevServer& AServer, const QByteArray& AToken, const char
                     .arg(AServer.OlderApiPort())
                     .arg(QLatin1String(APath)),
                 "Access-Token", AToken, body, false);
+}
+
+QByteArray Dump(TLumoDevServer& AServer) {
+    TLumoDevStore& store = AServer.Store();
+    QMutexLocker lock(&store.Lock());
+    QByteArray dump;
+    for (const json& table :
+         store.Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString name = QString::fromStdString(table.value("name", std::string()));
+        dump += name.toUtf8() + '\n';
+        dump += QByteArray::fromStdString(store.Rows(QStringLiteral("SELECT * FROM \"%1\"").arg(name)).dump()) + '\n';
+    }
+    return dump;
 }
 
 } // namespace DevServerHttp

@@ -30,4 +30,7 @@ TReply Older(const TLumoDevServer& AServer, const QByteArray& AToken, const char
              const nlohmann::ordered_json& ABody = nlohmann::ordered_json::object(),
              const QByteArray& AMethod = "POST");
 
+// Every table of AServer's store, every row, as one text: a refused request leaves it as it was.
+QByteArray Dump(TLumoDevServer& AServer);
+
 } // namespace DevServerHttp

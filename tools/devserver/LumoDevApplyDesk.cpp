@@ -406,9 +406,7 @@ QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, in
 TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey) {
     if (auto refused = FilingRefusal(AApplyType, AFiled, AUser))
         return *refused;
-    const int childType = AApplyType == atCardApply     ? Int(AFiled, "CardApplyType")
-                          : AApplyType == atReturnApply ? Int(AFiled, "ReturnCardType")
-                                                        : 0;
+    const int childType = LumoDevChain::ChildType(AApplyType, AFiled);
     json body = AFiled;
     if (!Str(AFiled, "FormNumber").isEmpty())
         body["FormNumber"] = Std(KeptNumber(Str(AFiled, "FormNumber"), AApplyType, childType));

@@ -18,9 +18,10 @@
 
 // The application road of the development server: form numbers, cards of a holder, users by
 // role, and the forms of every kind, stored, submitted and moved along their chains, rejected and
-// withdrawn, with their workflow rows. A chain is built from the approvers the form names
-// (department manager, the CEO or the sales-service manager) and the kind's own last steps, whose
-// approvers are the users holding the step's role (LumoDevChain). Users and cards come from the store
+// withdrawn, with their workflow rows. A chain is built from the approvers the form names for the
+// steps its kind and workflow type have (department manager, the CEO or the sales-service
+// manager) and the kind's own last steps, whose approvers are the users holding the step's role
+// (LumoDevChain); a submitted form that names none for such a step is refused. Users and cards come from the store
 // (LumoDevStoreDesk). The data file's
 // "handCardForms" are filed at start-up by their applicants, and each of its "sampleForms" is filed
 // once for every step of its chain and walked up to that step, and once more to be completed,
@@ -96,7 +97,8 @@ private:
     // Who may do what on the road (LumoDevApplyRights.cpp). The refusal of a request of AUser,
     // answered before anything is touched; none when it may go on.
     std::optional<TScriptedReply> Refusal(const QByteArray& APath, const json& ABody, const json& AUser) const;
-    // The refusal of AUser filing AFiled as a form of kind AApplyType; none when he may.
+    // The refusal of AUser filing AFiled as a form of kind AApplyType (his rights, then a workflow
+    // type or approver the form lacks); none when he may.
     std::optional<TScriptedReply> FilingRefusal(int AApplyType, const json& AFiled, const json& AUser) const;
     // Whether AUserId may decide AStep of AForm: a user the step waits for, or the approval proxy of
     // one of them within its dates, never on a form of his own.

@@ -95,6 +95,9 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::FilingRefusal(int AApplyType, c
         return Refused(QStringLiteral("不能使用其他用户的表单号"));
     if (const QString why = LumoDevRights::FilingRefusal(AApplyType, AFiled, AUser, FUsers); !why.isEmpty())
         return Refused(why);
+    // A form the kind's frame would not file: refused as the data it is, before anything is kept.
+    if (const QString why = LumoDevChain::Incomplete(AApplyType, AFiled); !why.isEmpty())
+        return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("1100"), why);
     return std::nullopt;
 }
 

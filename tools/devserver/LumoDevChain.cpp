@@ -23,6 +23,60 @@ TLumoDevStep Pending(int ANum, const QString& ARoleName, int ARole, const QList<
     return step;
 }
 
+// Each kind's chains: the child kind a chain is filed under, whether it passes the department
+// manager the form names, and the role of the approval manager it names (-1: none). The internal
+// trial cards' chains and a loss the system handles name no approval manager; a branch's cards and
+// a branch card manager's hand-overs no department manager.
+struct TWorkFlow {
+    int ApplyType;
+    int ChildType;
+    int WorkFlowType;
+    bool DepartmentManager;
+    int ManagerRole;
+};
+
+constexpr TWorkFlow kWorkFlows[] = {
+    {atCardApply, catOrgCardApply, wfBranchCardApply, false, -1},
+    {atCardApply, catPersonCardApply, wfPersonCardApply, true, -1},
+    {atCardApply, catPersonCardproductApply, wfPersonCardProduct1Apply, true, -1},
+    {atCardApply, catPersonCardproductApply, wfPersonCardProduct2Apply, true, urCEO},
+    {atCardApply, catPersonCardproductApply, wfPersonCardProduct3Apply, true, urSalesServiceManager},
+    {atProductApply, 0, wfOperateProduct1Apply, true, -1},
+    {atProductApply, 0, wfOperateProduct2Apply, true, urCEO},
+    {atProductApply, 0, wfOperateProduct3Apply, true, -1},
+    {atProductApply, 0, wfOperateProduct4Apply, true, urSalesServiceManager},
+    {atReturnApply, NomarlReturnCard, wfReturnCardApply, false, -1},
+    {atReturnApply, BigCustomerReturnCard, wfBigReturnCardApply, false, -1},
+    {atHandleApply, 0, wfHandCard1Apply, true, -1},
+    {atHandleApply, 0, wfHandCard2Apply, true, -1},
+    {atHandleApply, 0, wfHandCard3Apply, false, -1},
+    {atHandleApply, 0, wfHandCard4Apply, false, -1},
+    {atLostApply, 0, wfLostCard1Apply, false, -1},
+    {atLostApply, 0, wfLostCard2Apply, false, urCEO},
+    {atLostApply, 0, wfLostCard3Apply, false, -1},
+    {atLostApply, 0, wfLostCard4Apply, false, urSalesServiceManager},
+    {atLostApply, 0, wfLostCard5Apply, false, -1},
+    {atLostApply, 0, wfLostCard6Apply, false, urSalesServiceManager},
+    {atAccountApply, 0, wfAccountApply, true, -1},
+    {atAccountHandOver, 0, wfAccountHandOver, true, -1},
+    {atCustomerAssetApply, 0, wfCustomerAssetApply, true, -1},
+    {atActivityApply, 0, wfActivityApply, true, -1},
+};
+
+// The chain ABody's workflow type names among its kind's, null when it is none of them.
+const TWorkFlow* Find(int AApplyType, const json& ABody) {
+    const QString workFlow = Str(ABody, "WorkFlowType");
+    bool number = false;
+    const int type = workFlow.toInt(&number);
+    if (!number)
+        return nullptr;
+    const int child = ChildType(AApplyType, ABody);
+    for (const TWorkFlow& flow : kWorkFlows)
+        if (flow.ApplyType == AApplyType && flow.ChildType == child && flow.WorkFlowType == type)
+            return &flow;
+    return nullptr;
+}
+
 // The kind's own steps after the approvers the form names.
 void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QList<TLumoDevStep>& ASteps) {
     auto add = [&](const QString& ARoleName, int ARole, const QList<int>& AUserIds) {
@@ -56,23 +110,55 @@ void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QLis
 
 } // namespace
 
-int ManagerRole(int AApplyType, int AWorkFlowType) {
-    switch (AApplyType) {
-    case atCardApply: // personal non-sales: 外部体验锁 of a head-office or of a branch user
-        return AWorkFlowType == wfPersonCardProduct2Apply   ? int(urCEO)
-               : AWorkFlowType == wfPersonCardProduct3Apply ? int(urSalesServiceManager)
-                                                            : -1;
-    case atProductApply: // the experience cards' chains; the internal trial cards' have none
-        return AWorkFlowType == wfOperateProduct2Apply   ? int(urCEO)
-               : AWorkFlowType == wfOperateProduct4Apply ? int(urSalesServiceManager)
-                                                         : -1;
-    case atLostApply: // the chains of a loss not handled by the system
-        return AWorkFlowType == wfLostCard2Apply                                        ? int(urCEO)
-               : AWorkFlowType == wfLostCard4Apply || AWorkFlowType == wfLostCard6Apply ? int(urSalesServiceManager)
-                                                                                        : -1;
-    default:
-        return -1;
+int ChildType(int AApplyType, const json& ABody) {
+    return AApplyType == atCardApply     ? Int(ABody, "CardApplyType")
+           : AApplyType == atReturnApply ? Int(ABody, "ReturnCardType")
+                                         : 0;
+}
+
+bool IsKindsWorkFlow(int AApplyType, const json& ABody) { return Find(AApplyType, ABody) != nullptr; }
+
+QList<int> NamedSteps(int AApplyType, const json& ABody) {
+    QList<int> roles;
+    if (const TWorkFlow* flow = Find(AApplyType, ABody)) {
+        if (flow->DepartmentManager)
+            roles.append(urDepartmentManager);
+        if (flow->ManagerRole >= 0)
+            roles.append(flow->ManagerRole);
     }
+    return roles;
+}
+
+int NamedApprover(int AApplyType, const json& ABody, int ARole) {
+    switch (ARole) {
+    case urDepartmentManager: // the product and hand-card records name him under a key of their own
+        return Int(ABody, AApplyType == atProductApply || AApplyType == atHandleApply ? "DepartmentManagerId"
+                                                                                      : "DepManagerId");
+    case urCEO:
+        return Int(ABody, "CEOId");
+    case urSalesServiceManager:
+        return Int(ABody, "SalesServiceManagerId");
+    default:
+        return 0;
+    }
+}
+
+QString Incomplete(int AApplyType, const json& ABody) {
+    if (!IsKindsWorkFlow(AApplyType, ABody))
+        return QStringLiteral("工作流类型不正确");
+    if (Int(ABody, "FormActionType") != fatSubmit)
+        return {}; // a draft may name its approvers later
+    for (int role : NamedSteps(AApplyType, ABody))
+        if (NamedApprover(AApplyType, ABody, role) == 0) {
+            // The words of the kind's own frame for the approver it asks for.
+            const QString name = UserRoleTypeNames()[role];
+            if (AApplyType == atCardApply)
+                return name + QStringLiteral("不能为空");
+            if (AApplyType == atAccountHandOver)
+                return QStringLiteral("请选择") + name;
+            return QStringLiteral("表单[%1]不完整").arg(name);
+        }
+    return {};
 }
 
 QList<int> RoleHolders(const json& AUsers, int ARole) {
@@ -103,20 +189,12 @@ QList<TLumoDevStep> NewChain(int AApplyType, const json& ABody, const json& AUse
     first.ProcessTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     steps.append(first);
 
-    const int workFlow = Int(ABody, "WorkFlowType");
-    // A branch card manager's hand-overs and a branch's card application skip the department manager.
-    const bool skipsManager = workFlow == wfHandCard3Apply || workFlow == wfHandCard4Apply ||
-                              (AApplyType == atCardApply && workFlow == wfBranchCardApply);
-    const int manager = ABody.contains("DepManagerId") ? Int(ABody, "DepManagerId") : Int(ABody, "DepartmentManagerId");
-    if (!skipsManager && manager != 0)
-        steps.append(Pending(int(steps.size()) + 1, QStringLiteral("部门经理"), urDepartmentManager, {manager}));
-    // The approval manager's step is the workflow type's: a manager picked on the form and then
-    // hidden (内部试用锁, 系统处理) is still in the body, but the chain has no step for him.
-    if (const int role = ManagerRole(AApplyType, workFlow); role >= 0) {
-        const char* key = role == urCEO ? "CEOId" : "SalesServiceManagerId";
-        const QList<int> approvers = Int(ABody, key) != 0 ? QList<int>{Int(ABody, key)} : RoleHolders(AUsers, role);
-        steps.append(Pending(int(steps.size()) + 1, UserRoleTypeNames()[role], role, approvers));
-    }
+    // The approvers' steps are the workflow type's: a manager picked on the form and then hidden
+    // (内部试用锁, 系统处理) is still in the body, but the chain has no step for him. A submitted
+    // form names every approver its chain has (Incomplete).
+    for (int role : NamedSteps(AApplyType, ABody))
+        if (const int approver = NamedApprover(AApplyType, ABody, role); approver != 0)
+            steps.append(Pending(int(steps.size()) + 1, UserRoleTypeNames()[role], role, {approver}));
     AppendKindSteps(AApplyType, ABody, AUsers, steps);
     TLumoDevStep end;
     end.Num = int(steps.size()) + 1;

@@ -10,7 +10,9 @@ namespace LumoDevCustomerStore {
 
 namespace {
 
-// A customer has at most one administrator member and one enterprise. An account is one
+// A customer has at most one administrator member and one enterprise; a member keeps its
+// TLumoMemberType, which the client never sends, so a member made here is a cloud-account
+// administrator (mtAccountAdmin, 7) until the store says otherwise. An account is one
 // administrator's licence of one type for one customer; a pending hand-over holds it
 // (reserved_by) until the form ends. update_time is the time its holder last changed, which the
 // account query's receive-time condition reads.
@@ -21,7 +23,7 @@ CREATE TABLE t_customer (
 CREATE TABLE t_customer_member (
   customer_id TEXT PRIMARY KEY REFERENCES t_customer(customer_id), member_id TEXT NOT NULL UNIQUE,
   member_name TEXT, member_email TEXT, member_phone_no TEXT, license_type INTEGER,
-  is_cloud_account INTEGER NOT NULL DEFAULT 0, cloud_account_global_id TEXT);
+  is_cloud_account INTEGER NOT NULL DEFAULT 0, cloud_account_global_id TEXT, member_type INTEGER NOT NULL DEFAULT 7);
 CREATE TABLE t_customer_enterprise (
   customer_id TEXT PRIMARY KEY REFERENCES t_customer(customer_id), enterprise_global_id TEXT NOT NULL UNIQUE,
   enterprise_name TEXT, enterprise_secret_phone_num TEXT, enterprise_email TEXT, enterprise_phone_no TEXT);
@@ -46,7 +48,8 @@ void Customers(TLumoDevStore& AStore) {
     customer.Again(json::array({"CU-001", "星河科技", "CH-001", "company", "HD01", "华东分公司", 1001}));
     customer.Again(json::array({"CU-003", "远山建筑", "CH-003", "company", "HN01", "华南分公司", 1}));
     customer.Again(json::array({"CU-005", "蓝海软件", "CH-005", "personal", nullptr, nullptr, 2001}));
-    AStore.Run(QStringLiteral("INSERT INTO t_customer_member VALUES (?,?,?,?,?,NULL,0,NULL)"),
+    AStore.Run(QStringLiteral("INSERT INTO t_customer_member (customer_id, member_id, member_name, member_email, "
+                              "member_phone_no) VALUES (?,?,?,?,?)"),
                json::array({"CU-001", "MB-001", "星河管理员", "admin@xinghe.example.com", "13900000001"}));
     AStore.Run(QStringLiteral("INSERT INTO t_customer_enterprise VALUES (?,?,?,NULL,?,?)"),
                json::array({"CU-003", "EG-003", "远山建筑集团", "it@yuanshan.example.com", "02000000003"}));
@@ -85,19 +88,18 @@ std::string NextId(TLumoDevStore& AStore, const char* ATable, const char* APrefi
 const char* const kCustomerColumns =
     "c.customer_id, customer_name, c.channel_customer_id, customer_type, channel_code, branch_name, "
     "customer_region_id, member_id, member_name, member_email, member_phone_no, is_cloud_account, "
-    "cloud_account_global_id, enterprise_global_id, enterprise_name, enterprise_secret_phone_num, enterprise_email, "
+    "cloud_account_global_id, member_type, enterprise_global_id, enterprise_name, enterprise_secret_phone_num, enterprise_email, "
     "enterprise_phone_no";
 const char* const kCustomerJoins = "t_customer c LEFT JOIN t_customer_member m ON m.customer_id = c.customer_id "
                                    "LEFT JOIN t_customer_enterprise e ON e.customer_id = c.customer_id";
 
-// A customer's member is the administrator of its cloud accounts (the new-customer form makes no
-// other kind).
+// A customer's member with the kind the store keeps for it.
 json Member(const json& ARow) {
     return LumoDevRecords::Member({{"MemberID", ARow["member_id"]},
                                    {"MemberName", ARow["member_name"]},
                                    {"MemberEmail", ARow["member_email"]},
                                    {"MemberPhoneNo", ARow["member_phone_no"]},
-                                   {"MemberType", int(mtAccountAdmin)},
+                                   {"MemberType", ARow.value("member_type", 0)},
                                    {"IsCloudAccount", ARow.value("is_cloud_account", 0) != 0},
                                    {"CloudAccountGlobalID", ARow["cloud_account_global_id"]}});
 }
@@ -169,6 +171,14 @@ void Seed(TLumoDevStore& AStore) {
     AccountProducts(AStore);
 }
 
+static_assert(mtAccountAdmin == 7, "the member_type column's default is mtAccountAdmin");
+
+void AddMemberTypes(TLumoDevStore& AStore) {
+    // Every member kept before had no kind of its own and was answered as a cloud-account
+    // administrator: the default keeps that answer.
+    AStore.Exec("ALTER TABLE t_customer_member ADD COLUMN member_type INTEGER NOT NULL DEFAULT 7");
+}
+
 json AccountProducts(TLumoDevStore& AStore, const QString& ACustomerId, int ALicenseType) {
     json products = json::array();
     TLumoDevStore::TStatement rows(AStore,
@@ -216,9 +226,12 @@ json CreateMember(TLumoDevStore& AStore, const json& ABody) {
     const std::string email = Std(Str(ABody, "MemberEmail").trimmed());
     // A customer's new administrator takes the place of the earlier one under the same member id,
     // so no member row is ever removed and the running ids stay unique.
-    AStore.Run(QStringLiteral("INSERT INTO t_customer_member VALUES (?,?,?,?,NULL,?,0,NULL) ON CONFLICT (customer_id) "
+    // The request carries no member type: the new member takes the column's default.
+    AStore.Run(QStringLiteral("INSERT INTO t_customer_member (customer_id, member_id, member_name, member_email, "
+                              "license_type) VALUES (?,?,?,?,?) ON CONFLICT (customer_id) "
                               "DO UPDATE SET member_name = excluded.member_name, member_email = excluded.member_email, "
-                              "license_type = excluded.license_type, is_cloud_account = 0"),
+                              "license_type = excluded.license_type, is_cloud_account = 0, "
+                              "member_type = excluded.member_type"),
                json::array({Std(customer), NextId(AStore, "t_customer_member", "MB-"), email, email,
                             Str(ABody, "LicenseType").toInt()}));
     transaction.Commit();

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 // The customers of the development server's store: each customer with its administrator member
-// and its enterprise, the enterprises' asset numbers, and the licence accounts registered to the
+// (with the member's TLumoMemberType) and its enterprise, the enterprises' asset numbers, and the licence accounts registered to the
 // members of staff with their products. The caller holds the store's lock.
 namespace LumoDevCustomerStore {
 
@@ -18,6 +18,9 @@ using json = nlohmann::ordered_json;
 // an enterprise holding two asset numbers, 蓝海软件 with neither; six accounts held by demo and
 // the one zhangsan's sample hand-overs name.
 void Seed(TLumoDevStore& AStore);
+// Gives the members of a store kept before members had a kind of their own the column that keeps
+// it (TLumoMemberType), each member answered as before: mtAccountAdmin.
+void AddMemberTypes(TLumoDevStore& AStore);
 // The sample product AIndex (0, 1, …) with the keys of a product entity, as the sample cards and
 // accounts carry it.
 json SampleProduct(int AIndex);

@@ -1,6 +1,8 @@
 #include "tools/devserver/LumoDevRights.h"
 
+#include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevForms.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
@@ -104,22 +106,16 @@ QString FilingRefusal(int AApplyType, const json& ABody, const json& AUser, cons
     if (applicant != 0 && !Find(AUsers, applicant))
         return QStringLiteral("申请人不存在");
     const int owner = creator != 0 ? creator : (applicant != 0 ? applicant : self);
-    // The approvers the form names, each with the role of its step.
-    const struct {
-        const char* Key;
-        int Role;
-        const char* Name;
-    } approvers[] = {{"DepManagerId", urDepartmentManager, "部门经理"},
-                     {"DepartmentManagerId", urDepartmentManager, "部门经理"},
-                     {"CEOId", urCEO, "分管领导"},
-                     {"SalesServiceManagerId", urSalesServiceManager, "销服运作支持部经理"}};
-    for (const auto& approver : approvers) {
-        const int id = int(Number(ABody, approver.Key));
+    // The approvers a submitted form names for the steps of its chain, each with the role of its
+    // step; a draft's are asked when it is submitted, and an id the chain has no step for is none.
+    const bool submitted = Number(ABody, "FormActionType") == fatSubmit;
+    for (int role : submitted ? LumoDevChain::NamedSteps(AApplyType, ABody) : QList<int>()) {
+        const int id = LumoDevChain::NamedApprover(AApplyType, ABody, role);
         if (id == 0)
-            continue;
+            continue; // the chain's refusal says which is missing (LumoDevChain::Incomplete)
         const json* user = Find(AUsers, id);
-        if (!user || !HoldsRole(*user, approver.Role))
-            return QStringLiteral("所选%1不具有%1角色").arg(QString::fromUtf8(approver.Name));
+        if (!user || !HoldsRole(*user, role))
+            return QStringLiteral("所选%1不具有%1角色").arg(UserRoleTypeNames()[role]);
         if (id == owner || id == applicant)
             return QStringLiteral("不能审批自己的申请");
     }

@@ -37,9 +37,9 @@ bool MayAdminister(const json& AUser, int ABit);
 QString OlderRefusal(TLumoDevStore& AStore, const QByteArray& APath, const json& ABody, const json& AUser);
 
 // A form of kind AApplyType that AUser files with ABody: the applicant and creator are the
-// signed-in user (a creator may name another existing applicant), and every approver the form
-// names exists, holds the role of that step and is not the form's own applicant. AUsers: every
-// user with its roles.
+// signed-in user (a creator may name another existing applicant), and once it is submitted every
+// approver it names for a step of its chain (LumoDevChain::NamedSteps) exists, holds the role of
+// that step and is not the form's own applicant. AUsers: every user with its roles.
 QString FilingRefusal(int AApplyType, const json& ABody, const json& AUser, const json& AUsers);
 
 // The users AAssistId assists in AFunction now (trial dates including today); the caller holds

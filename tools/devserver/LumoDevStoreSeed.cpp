@@ -181,16 +181,28 @@ CREATE INDEX IF NOT EXISTS t_auth_account_reserved ON t_auth_account(reserved_by
 CREATE INDEX IF NOT EXISTS t_user_country_country ON t_user_country(country_id);
 )";
 
-// The layout of the tables this server makes and reads. A kept file of another layout (an earlier
-// server's) is refused as a whole rather than read in part.
-constexpr int kLayout = 3;
+// The layout of the tables this server makes and reads. A kept file of the layout before it is
+// brought to this one in place (Upgrade); one of another layout (an earlier server's) is refused as
+// a whole rather than read in part.
+constexpr int kLayout = 4;
+
+// Brings a file of layout kLayout - 1 to kLayout as one transaction: layout 4 keeps each
+// customer member's kind.
+void Upgrade(TLumoDevStore& AStore) {
+    TLumoDevStore::TTransaction transaction(AStore);
+    LumoDevCustomerStore::AddMemberTypes(AStore);
+    AStore.Exec(("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
+    transaction.Commit();
+}
 
 } // namespace
 
 void Fill(TLumoDevStore& AStore, const json& AData) {
     if (AStore.HasTable("t_card")) {
         const long long layout = AStore.Scalar(QStringLiteral("PRAGMA user_version"));
-        if (layout != kLayout)
+        if (layout == kLayout - 1)
+            Upgrade(AStore);
+        else if (layout != kLayout)
             throw platform::Exception(
                 QStringLiteral("the store file was kept by another version of the server (its tables are of layout %1, "
                                "this server reads layout %2): start with another --db file, or delete this one to "

@@ -20,6 +20,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/frames/ModalFram.h"
+#include "tests/support/DevServerFiling.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
@@ -172,17 +173,7 @@ private slots:
     // 内部试用锁 (the manager reads "(无)") and submits: its chain has no CEO step.
     void aHiddenCeoHasNoStep() {
         SignIn(QStringLiteral("zhangsan"));
-        auto* context = new TCardApplyFrameContext(QStringLiteral("HC-GF-20260106-D"), amEdit, 1, aemRemain);
-        context->SetCardApplyType(catPersonCardproductApply);
-        auto frame = OpenForm<TCardApplyFrame>(context);
-        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("zhouba"));
-        const int inside = frame->cbCardUse()->findData(int(gduInsideAuthorized));
-        QVERIFY(inside >= 0);
-        frame->cbCardUse()->setCurrentIndex(inside);
-        emit frame->cbCardUse()->activated(inside);
-        frame->UpdateUI();
-        QCOMPARE(frame->bedtManager()->text(), QStringLiteral("(无)"));
-        QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+        QCOMPARE(SubmitWithHiddenCeo(*FBench), QStringList{QStringLiteral("提交成功")});
         const QStringList roles =
             ChainRoles(atCardApply, QStringLiteral("HC-GF-20260106-D"), wfPersonCardProduct1Apply);
         QVERIFY2(!roles.contains(QStringLiteral("分管领导")) && roles.contains(QStringLiteral("产品经理")),

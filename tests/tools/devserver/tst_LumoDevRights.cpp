@@ -7,7 +7,6 @@
 #include "tools/loopback/TransportText.h"
 
 #include <QMap>
-#include <QMutexLocker>
 #include <QtTest>
 
 #include <memory>
@@ -15,20 +14,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// Every table of the store, every row, as one text.
-QByteArray Dump(TLumoDevServer& AServer) {
-    TLumoDevStore& store = AServer.Store();
-    QMutexLocker lock(&store.Lock());
-    QByteArray dump;
-    for (const json& table :
-         store.Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-        const QString name = QString::fromStdString(table.value("name", std::string()));
-        dump += name.toUtf8() + '\n';
-        dump += QByteArray::fromStdString(store.Rows(QStringLiteral("SELECT * FROM \"%1\"").arg(name)).dump()) + '\n';
-    }
-    return dump;
-}
 
 // A form the sample data leaves waiting at a step: lisi's department-manager step of a hand-over,
 // zhaoliu's manufacturing step of a card application, sunqi's product-manager step of a return.
@@ -250,7 +235,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         const QByteArray token = Token(user); // signing in and out first: they change no table
-        const QByteArray before = Dump(*FServer);
+        const QByteArray before = DevServerHttp::Dump(*FServer);
         const bool current = path.startsWith("api/v1/");
         const DevServerHttp::TReply reply =
             current ? DevServerHttp::Current(*FServer, token, path.constData(), Body(body), method)
@@ -268,7 +253,7 @@ private slots:
             QCOMPARE(reply.Body.value("Result", true), false);
             QCOMPARE(QString::fromStdString(reply.Body.value("ErrorMessage", std::string())), message);
         }
-        QVERIFY(Dump(*FServer) == before);
+        QVERIFY(DevServerHttp::Dump(*FServer) == before);
     }
 
     // What each user may do still goes through.
