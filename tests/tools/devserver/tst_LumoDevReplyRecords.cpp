@@ -230,6 +230,23 @@ void LoadRows(const char* AKind, TMethod AMethod, const char* AFound, const char
     Row(qPrintable(kind + QStringLiteral(" of another user")), load(Form(AFound)), "norights", 299, "403");
 }
 
+// The domain sign-ins of one API (ASignIn with the domain account, read into TRecord) on a server
+// that trusts the sign-on server's domain accounts, and on one that does not.
+template <class TRecord, class F> void DomainRows(TLumoDevServer& AServer, const char* AName, F ASignIn) {
+    TLumoDevServer* server = &AServer;
+    const auto call = [server, ASignIn](bool ATrusted, const char* ADomain) {
+        return Reads<TRecord>([server, ATrusted, ADomain, ASignIn] {
+            server->SetDomainSignIn(ATrusted);
+            const auto untrust = qScopeGuard([server] { server->SetDomainSignIn(false); });
+            ASignIn(QString::fromLatin1(ADomain));
+        });
+    };
+    const QString name = QString::fromUtf8(AName);
+    Row(AName, call(true, "demo"), "demo", 200);
+    Row(qPrintable(name + QStringLiteral(" of an unknown account")), call(true, "nobody"), "demo", 299, "1002");
+    Row(qPrintable(name + QStringLiteral(", not enabled")), call(false, "demo"), "demo", 299, "1004");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TCall)
@@ -273,7 +290,6 @@ private slots:
         QTest::addColumn<QString>("user"); // signed in as; empty: a token the server never issued
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code"); // of the error object
-        const QString demoId = QString::number(SampleUser::Demo);
 
         // Filing, as drafts under numbers of their own; another user's number is refused.
         const auto card = [](const QString& ANumber, int ADepManager) {
@@ -451,6 +467,7 @@ private slots:
         };
         Op("withdrawal", revoke("GX-20260106-C"), "zhangsan");
         Row("withdrawal of another user's form", revoke("GX-20260106-2"), "demo", 200);
+        Row("withdrawal of an unknown form", revoke("XX-00000000-0"), "demo", 200);
         const auto receive = [](const char* AId) {
             return Reads<Older::TLumoReceiveAccountHandOverResponse>(
                 [AId] { TLumoFormApplyNewManager().ReceiveAccountHandOver(Form(AId)); });
@@ -511,13 +528,18 @@ private slots:
                QString remark;
                TLumoFormApplyNewManager().QueryCardApplyInfo(QStringLiteral("HX105001"), code, remark);
            }));
-        Op("card application statistics", Reads<Older::TLumoQueryCardApplyStatisticsResponseEx>([] {
-               auto table = Table({"code", "apply_submit_time", "applior_name", "domain_name", "department",
-                                   "producer_approval_time", "card_apply_type", "card_use", "card_type", "card_count"});
-               int count = 0;
-               TLumoFormApplyNewManager().QueryCardApplyStatistics(QStringLiteral("2026-01-01"),
-                                                                   QStringLiteral("2026-12-31"), 1, 20, *table, count);
-           }));
+        const auto cardApplications = [](const char* AFrom) {
+            return Reads<Older::TLumoQueryCardApplyStatisticsResponseEx>([AFrom] {
+                auto table =
+                    Table({"code", "apply_submit_time", "applior_name", "domain_name", "department",
+                           "producer_approval_time", "card_apply_type", "card_use", "card_type", "card_count"});
+                int count = 0;
+                TLumoFormApplyNewManager().QueryCardApplyStatistics(QString::fromLatin1(AFrom),
+                                                                    QStringLiteral("2026-12-31"), 1, 20, *table, count);
+            });
+        };
+        Op("card application statistics", cardApplications("2026-01-01"));
+        Row("card application statistics from no day", cardApplications("2026-13-45"), "demo", 299, "1100");
         Op("customer products", Reads<Older::TLumoQueryCustomerProductResponse>([] {
                QList<TLumoProductInfo> products;
                TLumoFormApplyNewManager().QueryCustomerProduct(Form("GN-20260106-A"), QStringLiteral("EG-003-A1"),
@@ -627,6 +649,7 @@ private slots:
             });
         };
         Op("card state changed", cardState(105002));
+        Row("unknown card state changed", cardState(99), "demo", 200);
         Row("another user's card state changed", cardState(105007), "demo", 299, "403");
         const auto cardRegion = [](int ACardId) {
             return Reads<Older::TLumaChangeCardCountryResponse>([ACardId] {
@@ -656,11 +679,14 @@ private slots:
                QList<TLumoCardDataFormInfo> data;
                TLumoDataQueryManager().QueryCardInventory(1, data);
            }));
-        Op("card statistics", Reads<Older::TLumoQueryCardStatisticsResponse>([] {
-               QList<TLumoCardDataFormInfo> data;
-               TLumoDataQueryManager().QueryCardStatistics(
-                   1, platform::TDateTime::FromQDateTime(QDateTime::currentDateTime()), data);
-           }));
+        const auto statistics = [](platform::TDateTime AMonth) {
+            return Reads<Older::TLumoQueryCardStatisticsResponse>([AMonth] {
+                QList<TLumoCardDataFormInfo> data;
+                TLumoDataQueryManager().QueryCardStatistics(1, AMonth, data);
+            });
+        };
+        Op("card statistics", statistics(platform::TDateTime::FromQDateTime(QDateTime::currentDateTime())));
+        Row("card statistics of no month", statistics(platform::TDateTime()), "demo", 299, "1100");
         const auto productSet = [](const char* ACondition) {
             return Reads<Older::TLumoGetProductDataSetResponse>([ACondition] {
                 platform::TMemTableEh table;
@@ -761,16 +787,17 @@ private slots:
                QList<TLumoNameIdInfo> sons;
                TLumoDataQueryManager().GetSonList(1, 0, sons);
            }));
-        const auto roles = [] {
-            return Reads<Older::TLumoOperateUserRoleResponse>([] {
+        const auto roles = [](int ARole) {
+            return Reads<Older::TLumoOperateUserRoleResponse>([ARole] {
                 TLumoUserRoleInfo role;
                 role.UserId = SampleUser::QianYi;
-                role.RoleId = urBranchUser;
+                role.RoleId = ARole;
                 TLumoDataQueryManager().OperateUserRole(operationAdd, {role});
             });
         };
-        Op("role granted", roles(), "admin");
-        Row("role granted without the right", roles(), "norights", 299, "403");
+        Op("role granted", roles(urBranchUser), "admin");
+        Row("unknown role granted", roles(40), "admin", 200);
+        Row("role granted without the right", roles(urBranchUser), "norights", 299, "403");
         const auto regions = [] {
             return Reads<Older::TLumoOperateUserCountryResponse>([] {
                 TLumoUserCountryInfo region;
@@ -816,10 +843,15 @@ private slots:
            }));
 
         // Users and sign-in of the older API.
-        Op("user by id", Reads<Older::TLumoSearchUserInformationResponse>([demoId] {
-               QList<TLumoUserInfo> users;
-               LumoUserManager::TLumoUserManager::Instance()->SearchUserInformation(guiID, demoId, users);
-           }));
+        const auto userById = [](int AUserId) {
+            return Reads<Older::TLumoSearchUserInformationResponse>([AUserId] {
+                QList<TLumoUserInfo> users;
+                LumoUserManager::TLumoUserManager::Instance()->SearchUserInformation(guiID, QString::number(AUserId),
+                                                                                     users);
+            });
+        };
+        Op("user by id", userById(SampleUser::Demo));
+        Row("user of an unknown id", userById(999), "demo", 200);
         const auto usersByRole = [](const char* ACondition) {
             return Reads<Older::TLumoGetUserDataSetByRoleResponse>([ACondition] {
                 platform::TMemTableEh table;
@@ -830,29 +862,31 @@ private slots:
         };
         Op("users by role", usersByRole(""));
         Row("users by role under a refused condition", usersByRole("user_name = = 1"), "demo", 299, "1100");
-        const auto password = [](int AUserId) {
-            return Reads<Older::TLumoChangeUserPasswordResponse>([AUserId] {
-                LumoUserManager::TLumoUserManager::Instance()->ChangeUserPassword(AUserId, QStringLiteral("demo123"));
+        const auto password = [](int AUserId, const char* APassword) {
+            return Reads<Older::TLumoChangeUserPasswordResponse>([AUserId, APassword] {
+                LumoUserManager::TLumoUserManager::Instance()->ChangeUserPassword(AUserId,
+                                                                                  QString::fromLatin1(APassword));
             });
         };
-        Op("password changed", password(SampleUser::Demo));
-        Row("another user's password changed", password(SampleUser::LiSi), "demo", 299, "403");
+        Op("password changed", password(SampleUser::Demo, "demo123"));
+        Row("password changed to nothing", password(SampleUser::Demo, ""), "demo", 200);
+        Row("another user's password changed", password(SampleUser::LiSi, "demo123"), "demo", 299, "403");
         Op("settings loaded", Reads<Older::TLumoLoadUserConfigResponse>(
                                   [] { LumoUserManager::TLumoUserManager::Instance()->LoadUserConfig(); }));
         Op("settings saved", Reads<Older::TLumoSaveUserConfigResponse>(
                                  [] { LumoUserManager::TLumoUserManager::Instance()->SaveUserConfig(); }));
-        const auto olderLogin = [](const char* APassword) {
-            return Reads<Older::TLumoLoginResponse>([APassword] {
-                LumoUserManager::TLumoUserManager::Instance()->Login(QStringLiteral("demo"),
+        const auto olderLogin = [](const char* AUser, const char* APassword) {
+            return Reads<Older::TLumoLoginResponse>([AUser, APassword] {
+                LumoUserManager::TLumoUserManager::Instance()->Login(QString::fromLatin1(AUser),
                                                                      QString::fromLatin1(APassword));
             });
         };
-        Row("older sign-in", olderLogin("demo123"), "demo", 200);
-        Row("older sign-in with a wrong password", olderLogin("wrong"), "demo", 299, "1001");
-        Row("older sign-in by domain, not enabled", Reads<Older::TLumoLoginResponse>([] {
-                LumoUserManager::TLumoUserManager::Instance()->LoginByUserDomain(QStringLiteral("demo"));
-            }),
-            "demo", 299, "1004");
+        Row("older sign-in", olderLogin("demo", "demo123"), "demo", 200);
+        Row("older sign-in of a user with no department of record", olderLogin("norights", "demo123"), "demo", 200);
+        Row("older sign-in with a wrong password", olderLogin("demo", "wrong"), "demo", 299, "1001");
+        DomainRows<Older::TLumoLoginResponse>(
+            FSession->Server(), "older sign-in by domain",
+            [](const QString& ADomain) { LumoUserManager::TLumoUserManager::Instance()->LoginByUserDomain(ADomain); });
         const auto olderSession = [](const char* ASession) {
             return Reads<Older::TLumoLoginBySessionIdResponse>([ASession] {
                 LumoUserManager::TLumoUserManager::Instance()->LoginBySessionId(QString::fromLatin1(ASession));
@@ -888,10 +922,9 @@ private slots:
         };
         Row("sign-in by session", session("mail-1004"), "demo", 200);
         Row("sign-in by an expired session", session("mail-0000"), "demo", 299, "1003");
-        Row("domain sign-in, not enabled", Reads<Current::TLumoLoginResponse>([] {
-                LumoUserManagerNew::TLumoUserManager::Instance()->LoginEx(QStringLiteral("demo"));
-            }),
-            "demo", 299, "1004");
+        DomainRows<Current::TLumoLoginResponse>(FSession->Server(), "domain sign-in", [](const QString& ADomain) {
+            LumoUserManagerNew::TLumoUserManager::Instance()->LoginEx(ADomain);
+        });
         Op("session verified",
            Reads<Current::TLumoLoginResponse>([] { LumoUserManagerNew::TLumoUserManager::Instance()->VerifyUser(); }));
 
@@ -900,14 +933,21 @@ private slots:
                auto table = Table({"topic", "code", "readed", "create_time", "apply_type_id", "apply_id",
                                    "workflow_num", "id", "apply_state_id", "next_approval_names", "applior_name",
                                    "process_state", "workflow_type", "apply_child_type"});
+               TLumoMailInfoSearchConditionInfo any; // of every kind and state
+               any.ApplyType = -1;
+               any.ApplyState = -1;
                int count = 0;
                int unapproved = 0;
                TLumoMailBoxManagerNew().GetMailInformation(TLumoSessionManager::Instance()->UserId(), mtInBox, 1, 20,
-                                                           {}, *table, count, unapproved);
+                                                           any, *table, count, unapproved);
            }),
            "lisi");
-        Op("mail read",
-           Reads<Current::TLumoSetMailReadedResponse>([] { TLumoMailBoxManagerNew().SetMailReadedState(1); }));
+        const auto read = [](int AMailId) {
+            return Reads<Current::TLumoSetMailReadedResponse>(
+                [AMailId] { TLumoMailBoxManagerNew().SetMailReadedState(AMailId); });
+        };
+        Op("mail read", read(1));
+        Row("no mail read", read(-1), "demo", 200);
         Op("mails deleted", Reads<Current::TLumoDeleteMailByIdsResponse>([] {
                TLumoMailBoxManagerNew().DeleteMailByIds({QStringLiteral("1")}, mtNotificationBox);
            }));
