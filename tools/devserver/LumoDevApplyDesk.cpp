@@ -264,7 +264,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::OlderApi(const QByteArray& APat
         json found = json::array();
         for (const json& user : FUsers)
             if (QString::number(user.value("UserId", 0)) == Str(ABody, "SearchContex"))
-                found.push_back(user);
+                found.push_back(LumoDevRecords::User(user));
         return TScriptedReply::Transport({{"Result", !found.empty()}, {"UserInformationList", found}});
     }
     return std::nullopt;
@@ -305,7 +305,7 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
         if (APath == kind.File)
             return File(kind.ApplyType, ABody, AUser, kind.FileIdKey);
         if (APath == kind.Load)
-            return Load(Str(ABody, kind.LoadIdKey), AUser);
+            return Load(kind.ApplyType, Str(ABody, kind.LoadIdKey), AUser);
     }
     if (APath == "/api/v1/apply/getapplyidbyformnumber") {
         const QString number = Str(ABody, "FormNumber");
@@ -453,10 +453,10 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
     return reply(true);
 }
 
-TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId, const json& AUser) {
+TScriptedReply TLumoDevApplyDesk::Load(int AApplyType, const QString& AApplyId, const json& AUser) {
     auto found = FForms.find(AApplyId);
     if (found == FForms.end())
-        return TScriptedReply::Transport({{"Result", false}});
+        return TScriptedReply::Transport(LumoDevRecords::LoadedForm(AApplyType, {{"Result", false}}));
     const TForm& form = found->second;
     if (!MaySee(form, AUser))
         return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("403"),
@@ -478,7 +478,7 @@ TScriptedReply TLumoDevApplyDesk::Load(const QString& AApplyId, const json& AUse
             reply["NextApproverIds"] = Std(ids.join(QLatin1Char(',')));
             reply["NextApproverRoleType"] = step.RoleType;
         }
-    return TScriptedReply::Transport(reply);
+    return TScriptedReply::Transport(LumoDevRecords::LoadedForm(form.ApplyType, reply));
 }
 
 QString TLumoDevApplyDesk::Undecidable(const json& ABody, const json& AUser) const {
@@ -555,7 +555,7 @@ TLumoDevApplyDesk::json TLumoDevApplyDesk::Act(const json& ABody, const json& AU
             form.State = asInApproval;
             form.ApproverNum = step.Num + 1;
         }
-        return json{{"Result", true}};
+        return json{{"Result", true}, {"ErrorMessage", ""}};
     }
     return json{{"Result", false}, {"ErrorMessage", "该步骤已处理"}};
 }
@@ -615,8 +615,12 @@ TScriptedReply TLumoDevApplyDesk::DistributedCards(const QString& AApplyId) cons
     json lines = json::array();
     auto found = FDistributed.find(AApplyId);
     if (found != FDistributed.end())
-        for (const json& line : found->second)
+        for (const json& line : found->second) {
+            json cards = json::array();
+            for (const json& card : line.value("distributedCardList", json::array()))
+                cards.push_back(LumoDevRecords::Card(card));
             lines.push_back({{"CardApplyCardDetailId", line.value("CardApplyCardDetailId", json(""))},
-                             {"DistributedCardsInfo", line.value("distributedCardList", json::array())}});
+                             {"DistributedCardsInfo", cards}});
+        }
     return TScriptedReply::Transport({{"Result", true}, {"DistributedCardList", lines}});
 }

@@ -67,7 +67,8 @@ private:
     // The mail AMailId reads as opened (or as deleted, AHidden) for AUserId.
     void MarkMail(int AUserId, int AMailId, bool AHidden);
     TScriptedReply File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey = nullptr);
-    TScriptedReply Load(const QString& AApplyId, const json& AUser);
+    // The form AApplyId as a form of kind AApplyType is loaded (an empty one when there is none).
+    TScriptedReply Load(int AApplyType, const QString& AApplyId, const json& AUser);
     // The form's record as its kind is loaded: the filed body with the keys only a load carries.
     json LoadedRecord(const TForm& AForm) const;
     // Why AUser may not decide the step ABody names (the form's current one), empty when he may.

@@ -18,7 +18,8 @@ namespace LumoDevCustomerDesk {
 // A reply for the current API's customer paths (sent with the verb AMethod); none for others.
 std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray& AMethod, const QByteArray& APath,
                                          const nlohmann::ordered_json& ABody);
-// A reply for the older API's asset-number and account-product paths; none for others.
+// A reply for the older API's customer paths (the same customers, members and enterprises), the
+// licence accounts of a user, the asset numbers and the accounts' products; none for others.
 std::optional<TScriptedReply> OlderApi(TLumoDevStore& AStore, const QByteArray& APath,
                                        const nlohmann::ordered_json& ABody);
 

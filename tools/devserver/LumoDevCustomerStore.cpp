@@ -192,6 +192,30 @@ json AccountProducts(TLumoDevStore& AStore, const QString& ACustomerId, int ALic
     return products;
 }
 
+json Accounts(TLumoDevStore& AStore, int AUserId) {
+    json accounts = json::array();
+    for (const json& row : AStore.Rows(
+             QStringLiteral("SELECT id, channel_customer_id, customer_name, admin_name, admin_global_id, auth_type, "
+                            "product_count FROM t_auth_account WHERE user_id = ? ORDER BY id"),
+             json::array({AUserId}))) {
+        json products = json::array();
+        TLumoDevStore::TStatement product(
+            AStore, QStringLiteral("SELECT product FROM t_auth_account_product WHERE account_id = ? ORDER BY rowid"),
+            json::array({row["id"]}));
+        while (product.Next())
+            if (json parsed = json::parse(product.Text(0).toStdString(), nullptr, false); parsed.is_object())
+                products.push_back(parsed);
+        accounts.push_back(LumoDevRecords::Account({{"AccountId", row["channel_customer_id"]},
+                                                    {"AccountName", row["customer_name"]},
+                                                    {"AdminAccount", row["admin_name"]},
+                                                    {"AdminAccountId", row["admin_global_id"]},
+                                                    {"AdminType", row["auth_type"]},
+                                                    {"ProductCount", row["product_count"]},
+                                                    {"ProductList", products}}));
+    }
+    return accounts;
+}
+
 json Find(TLumoDevStore& AStore, const QString& AText, bool AByAdmin) {
     const QString field = AByAdmin
                               ? QStringLiteral("coalesce(member_email, '') || ' ' || coalesce(enterprise_email, '')")

@@ -43,6 +43,10 @@ json BindEnterprise(TLumoDevStore& AStore, const json& ABody);
 // forms that granted them carried them.
 json AccountProducts(TLumoDevStore& AStore, const QString& ACustomerId, int ALicenseType);
 
+// The licence accounts registered to AUserId, each with its products, in the order they were
+// registered.
+json Accounts(TLumoDevStore& AStore, int AUserId);
+
 // The asset numbers an enterprise holds, in the order they came to it.
 QStringList AssetNumbers(TLumoDevStore& AStore, const QString& AEnterpriseGlobalId);
 // ACount new asset numbers, not yet any enterprise's (a domestic account form that completes

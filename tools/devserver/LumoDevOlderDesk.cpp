@@ -1,7 +1,5 @@
 #include "tools/devserver/LumoDevOlderDesk.h"
 
-#include <QAtomicInt>
-
 #include <string>
 
 namespace LumoDevOlderDesk {
@@ -25,11 +23,6 @@ json Product(int AIndex, const std::string& AName) {
 
 json Products() { return json::array({Product(0, "计价软件"), Product(1, "算量软件"), Product(2, "钢筋软件")}); }
 
-std::string NewId(const char* APrefix) {
-    static QAtomicInt next(100);
-    return APrefix + std::to_string(next.fetchAndAddRelaxed(1));
-}
-
 } // namespace
 
 std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABody) {
@@ -37,30 +30,6 @@ std::optional<TScriptedReply> OlderApi(const QByteArray& APath, const json& ABod
         return TScriptedReply::Transport({{"ProductInformation", Products()}});
     if (APath.endsWith("/data/fillproductinfos"))
         return TScriptedReply::Transport({{"ProductInfos", Products()}});
-    if (APath.endsWith("/data/createcustomer"))
-        return TScriptedReply::Transport(
-            {{"Result", true},
-             {"Customer",
-              {{"CustomerID", NewId("CU-")},
-               {"CustomerName", ABody.value("CustomerName", json(""))},
-               {"Member", {{"MemberID", NewId("MB-")}, {"MemberPhoneNo", ABody.value("MemberPhoneNo", json(""))}}}}}});
-    if (APath.endsWith("/data/createmember"))
-        return TScriptedReply::Transport(
-            {{"Result", true},
-             {"Member", {{"MemberID", NewId("MB-")}, {"MemberEmail", ABody.value("MemberEmail", json(""))}}}});
-    if (APath.endsWith("/data/bindcustomerenterprise"))
-        return TScriptedReply::Transport(
-            {{"Result", true},
-             {"Enterprise",
-              {{"EnterpriseGlobalId", NewId("EG-")}, {"EnterpriseName", ABody.value("CustomerName", json(""))}}}});
-    if (APath.endsWith("/data/account"))
-        return TScriptedReply::Transport({{"Result", true},
-                                          {"AccountList", json::array({{{"AccountId", "AC-1"},
-                                                                        {"AccountName", "星河建设"},
-                                                                        {"AdminAccount", "admin@xinghe.example"},
-                                                                        {"AdminAccountId", "G-1"},
-                                                                        {"AdminType", 1},
-                                                                        {"ProductCount", 2}}})}});
     if (APath.endsWith("/data/createactivity"))
         return TScriptedReply::Transport(json::object());
     if (APath.endsWith("/data/isabesetassistbyb"))

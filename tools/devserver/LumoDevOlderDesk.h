@@ -9,9 +9,8 @@
 #include <optional>
 
 // The older API's remaining operations on the development server: the product search and the
-// products of a package type, a customer, its administrator and its enterprise made from what
-// was sent, the accounts of a user, the activity made from a form, the assistant check (nobody
-// assists anybody) and the network-speed report, each answered with sample data.
+// products of a package type, the activity made from a form, the assistant check (nobody assists
+// anybody) and the network-speed report, each answered with sample data.
 namespace LumoDevOlderDesk {
 
 // A reply for those paths; none for others.

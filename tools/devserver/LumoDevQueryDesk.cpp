@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevQueryDesk.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevRecords.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
@@ -32,7 +33,7 @@ json DeletedRecords(TLumoDevStore& AStore, long long ACardId) {
         for (json& product : products)
             product["IsGroup"] = false;
         record["ProductCount"] = int(products.size());
-        record["Products"] = std::move(products);
+        record["Products"] = LumoDevRecords::Products(products);
     }
     return records;
 }

@@ -1,5 +1,12 @@
 #include "tools/devserver/LumoDevRecords.h"
 
+#include "core/vocabulary/LumoConsts.h"
+#include "core/vocabulary/LumoTypes.h"
+
+#include <QStringList>
+
+#include <iterator>
+
 namespace LumoDevRecords {
 
 namespace {
@@ -17,6 +24,13 @@ json Filled(const json& AObject, const json& ATemplate) {
         if (!filled.contains(key))
             filled[key] = value;
     return filled;
+}
+
+// ATemplate with AMore's keys after its own.
+json Joined(json ATemplate, const json& AMore) {
+    for (const auto& [key, empty] : AMore.items())
+        ATemplate[key] = empty;
+    return ATemplate;
 }
 
 const json& ProductKeys() {
@@ -83,6 +97,125 @@ json Customer(const json& ACustomer) {
     customer["Enterprise"] = Enterprise(customer["Enterprise"]);
     customer["Member"] = Member(customer["Member"]);
     return customer;
+}
+
+json Card(const json& ACard) {
+    static const json keys = {{"CardID", 0},           {"DeviceNum", ""},   {"DeviceType", 0}, {"SerialNumber", 0},
+                              {"ReturnTime", nullptr}, {"ProductCount", 0}, {"Remark", ""},    {"CountryName", ""},
+                              {"DeviceUse", 0},        {"CardState", 0},    {"UserId", 0},     {"UserName", ""}};
+    return Filled(ACard, keys);
+}
+
+json Activity(const json& AActivity) {
+    static const json keys = {{"Name", ""},        {"StartDate", nullptr}, {"EndDate", nullptr},
+                              {"TestAccount", ""}, {"ApplyLimit", ""},     {"PersonParticipateLimit", ""},
+                              {"ApplyCode", ""},   {"ApplyCodeId", ""},    {"ApplyEmail", ""},
+                              {"TrialType", 0},    {"LicenseType", 0}};
+    return Filled(AActivity, keys);
+}
+
+json Account(const json& AAccount) {
+    static const json keys = {
+        {"AccountId", ""}, {"AccountName", ""}, {"AdminAccount", ""},          {"AdminAccountId", ""},
+        {"AdminType", 0},  {"ProductCount", 0}, {"ProductList", json::array()}};
+    json account = Filled(AAccount, keys);
+    account["ProductList"] = Products(account["ProductList"]);
+    return account;
+}
+
+json User(const json& AUser) {
+    static const json keys = {
+        {"UserId", 0},           {"UserName", ""},          {"DomainName", ""},          {"Email", ""},
+        {"Department", ""},      {"UserDepartmentIDs", ""}, {"UserDepartmentNames", ""}, {"UserRoleName", ""},
+        {"IsUserBranch", false}, {"UserRoleTypes", 0},      {"UserRights", 0},           {"UserAllDepartmentName", ""}};
+    json user = Filled(AUser, keys);
+    const long long roles = user["UserRoleTypes"].is_number_integer() ? user["UserRoleTypes"].get<long long>() : 0;
+    QStringList names;
+    for (int role = 0; role < LumoEnumCount<TLumoUserRoleType>; ++role)
+        if ((roles >> role) & 1)
+            names << UserRoleTypeNames()[TLumoUserRoleType(role)];
+    user["UserRoleName"] = names.join(QLatin1Char(',')).toStdString();
+    user["IsUserBranch"] = ((roles >> urTrunkUser) & 1) == 0;
+    return user;
+}
+
+json SignedIn(const json& AUser) {
+    static const json keys = {{"AccessToken", ""},
+                              {"UserId", 0},
+                              {"DomainName", ""},
+                              {"UserName", ""},
+                              {"Email", ""},
+                              {"Department", ""},
+                              {"UserRoleTypes", 0},
+                              {"UserDepartmentIDs", ""},
+                              {"UserDepartmentNames", ""},
+                              {"UserRights", 0},
+                              {"UserRegionRights", ""},
+                              {"UserDepartmentId", 0},
+                              {"UserThumbnailPhoto", ""},
+                              {"UserType", 0},
+                              {"PhoneNum", ""},
+                              {"UserAllDepartmentName", ""}};
+    json user = Filled(AUser, keys);
+    if (user["UserDepartmentNames"] == json(""))
+        user["UserDepartmentNames"] = user["Department"];
+    return user;
+}
+
+json LoadedForm(int AApplyType, const json& AForm) {
+    static const json state = {
+        {"Result", false}, {"ApplyState", 0}, {"NextApproverIds", ""}, {"NextApproverRoleType", 0}, {"ApproverNum", 0}};
+    // What the card, account and hand-over forms are filed with alike, and the forms about cards
+    // of a holder (product, return, hand-over, loss).
+    static const json filed = {{"FormActionType", 0},  {"WorkFlowType", 0},    {"FormNumber", ""},
+                               {"Topic", ""},          {"ApplyTime", nullptr}, {"CreateTime", nullptr},
+                               {"ApplicantId", 0},     {"ApplicantName", ""},  {"DepManagerId", 0},
+                               {"DepManagerName", ""}, {"DepartmentId", 0},    {"DepartmentName", ""},
+                               {"ApplyStateId", 0},    {"Reason", ""},         {"Suggestion", ""}};
+    static const json creator = Joined(filed, {{"CreatorId", 0}, {"CreatorName", ""}});
+    static const json holder = {{"WorkFlowType", 0},   {"FormNumber", ""}, {"Topic", ""},      {"ApplyTime", nullptr},
+                                {"ApplicantName", ""}, {"ApplicantId", 0}, {"Department", ""}, {"Reason", ""}};
+    static const json cards = Joined(holder, {{"CardList", json::array()}});
+    static const json approvers = {
+        {"CEOId", 0}, {"SalesServiceManagerId", 0}, {"CEOName", ""}, {"SalesServiceManagerName", ""}};
+    static const json manager = {{"DepartmentManager", ""}, {"DepartmentManagerId", 0}};
+    static const json accounts = Joined(creator, {{"ProductList", json::array()}, {"LicenseType", 0}});
+    static const json kinds[] = {
+        // atCardApply
+        Joined(Joined(creator, approvers), {{"CardApplyType", 0},
+                                            {"ReturnTime", nullptr},
+                                            {"CardUse", 0},
+                                            {"ProcessErrorCode", 0},
+                                            {"CardList", json::array()},
+                                            {"CardUseValidFlag", false},
+                                            {"Customer", json::object()},
+                                            {"CostAttributionCode", ""},
+                                            {"CostAttributionName", ""},
+                                            {"CardFlag", 0}}),
+        // atProductApply
+        Joined(Joined(cards, manager), Joined(approvers, {{"CardUse", 0}, {"CardUseValidFlag", false}})),
+        // atReturnApply
+        cards,
+        // atHandleApply
+        Joined(Joined(cards, manager), {{"HandlerName", ""}, {"HandlerId", 0}, {"HandlerPhoneNum", ""}}),
+        // atLostApply
+        Joined(Joined(holder, approvers),
+               {{"BySystem", false}, {"CashierId", 0}, {"CashierName", ""}, {"LostCardApplyCardList", json::array()}}),
+        // atAccountApply
+        Joined(accounts, {{"Customer", json::object()}}),
+        // atAccountHandOver
+        Joined(filed, {{"RecieverId", 0}, {"RecieverName", ""}, {"AccountList", json::array()}}),
+        // atCustomerAssetApply
+        Joined(accounts, {{"AssetList", json::array()}, {"Customer", json::object()}}),
+        // atActivityApply
+        Joined(accounts, {{"Activity", json::object()}})};
+    const json& kind = AApplyType >= 0 && AApplyType < int(std::size(kinds)) ? kinds[AApplyType] : json::object();
+    json form = Filled(AForm, Joined(state, kind));
+    if (form.contains("Customer"))
+        form["Customer"] = Customer(form["Customer"]);
+    if (form.contains("Activity"))
+        form["Activity"] = Activity(form["Activity"]);
+    return form;
 }
 
 } // namespace LumoDevRecords

@@ -12,7 +12,11 @@ TScriptedReply Error(TApi AApi, const QByteArray& AMethod, const QString& ACode,
 }
 
 TScriptedReply Error(const TRecordedRequest& ARequest, const QString& ACode, const QString& AMessage) {
-    const TApi api = ARequest.Path.startsWith("/api/v1/") ? TApi::Current : TApi::Older;
+    // The customer look-up's path is joined to the base path "/" with a slash of its own.
+    QByteArrayView path(ARequest.Path);
+    while (path.startsWith('/'))
+        path = path.sliced(1);
+    const TApi api = path.startsWith("api/v1/") ? TApi::Current : TApi::Older;
     return Error(api, ARequest.Method, ACode, AMessage);
 }
 

@@ -14,7 +14,8 @@ namespace LumoDevReply {
 enum class TApi { Current, Older };
 
 TScriptedReply Error(TApi AApi, const QByteArray& AMethod, const QString& ACode, const QString& AMessage);
-// The API is told by the request's path ("/api/v1/…" is the current one).
+// The API is told by the request's path ("/api/v1/…", also after more than one slash, is the
+// current one).
 TScriptedReply Error(const TRecordedRequest& ARequest, const QString& ACode, const QString& AMessage);
 
 } // namespace LumoDevReply

@@ -5,6 +5,7 @@
 #include "tools/devserver/LumoDevOlderDesk.h"
 #include "tools/devserver/LumoDevProductDesk.h"
 #include "tools/devserver/LumoDevQueryDesk.h"
+#include "tools/devserver/LumoDevRecords.h"
 #include "tools/devserver/LumoDevReply.h"
 #include "tools/devserver/LumoDevRights.h"
 #include "tools/devserver/LumoDevStatisticsDesk.h"
@@ -110,7 +111,7 @@ std::optional<TScriptedReply> TLumoDevServer::PasswordSignIn(const TRecordedRequ
 
 TScriptedReply TLumoDevServer::SignedIn(const json& user, const json& extra) {
     const QByteArray token = FSessions.Open(Text(user, "UserName"));
-    json reply = user;
+    json reply = LumoDevRecords::SignedIn(user);
     reply.erase("PassWord");
     reply.erase("PassWordHash");
     reply["AccessToken"] = token.toStdString();
@@ -186,7 +187,10 @@ std::optional<TScriptedReply> TLumoDevServer::OlderSignIn(const TRecordedRequest
             if (Text(entry, "token") == request.Field("UserToken"))
                 if (const std::optional<json> user = FindUser("DomainName", Text(entry, "usercode")))
                     return SignedIn(*user, {{"LoginResult", true}, {"UserDomainName", entry.value("usercode", "")}});
-        return TScriptedReply::Transport({{"LoginResult", false}, {"UserDomainName", ""}});
+        json refused = LumoDevRecords::SignedIn(json::object());
+        refused["LoginResult"] = false;
+        refused["UserDomainName"] = "";
+        return TScriptedReply::Transport(refused);
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "tools/devserver/LumoDevCondition.h"
 #include "tools/devserver/LumoDevPassword.h"
 #include "tools/devserver/LumoDevProductMoves.h"
+#include "tools/devserver/LumoDevRecords.h"
 #include "tools/devserver/LumoDevReply.h"
 #include "tools/loopback/TransportText.h"
 
@@ -343,14 +344,17 @@ TScriptedReply TLumoDevStoreDesk::CheckDevices(const json& ABody) {
         } else if (!allowed.isEmpty() && !allowed.contains(state))
             refuse(kState, id);
         else
-            found.push_back({{"CardID", card["id"]},
-                             {"DeviceNum", card["card_devicenum"]},
-                             {"DeviceType", card["card_type"]},
-                             {"DeviceUse", card["card_use"]},
-                             {"ReturnTime", card["estimate_return_time"]},
-                             {"CountryName", card["country_name"]},
-                             {"CardState", state},
-                             {"ProductCount", card["product_count"]}});
+            found.push_back(LumoDevRecords::Card({{"CardID", card["id"]},
+                                                  {"DeviceNum", card["card_devicenum"]},
+                                                  {"DeviceType", card["card_type"]},
+                                                  {"DeviceUse", card["card_use"]},
+                                                  {"ReturnTime", card["estimate_return_time"]},
+                                                  {"CountryName", card["country_name"]},
+                                                  {"CardState", state},
+                                                  {"ProductCount", card["product_count"]},
+                                                  {"Remark", card["apply_remark"]},
+                                                  {"UserId", card["user_id"]},
+                                                  {"UserName", card["user_name"]}}));
     }
     return TScriptedReply::Transport({{"Result", true}, {"CardList", found}, {"DataCheckResults", refusals}});
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tools/loopback/LoopbackHttpServer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+
+// A relay on 127.0.0.1 between the client and a server on another local port: each request goes
+// on as the client sent it (method, target, headers, body) and each reply comes back as the
+// server sent it (status, content type, body), and is kept, so a test that drives the client's
+// own managers can judge the very bytes a manager read. A server that cannot be reached is
+// answered with status 502 and kept as such.
+class TReplyRelay {
+public:
+    struct TExchange {
+        QByteArray Method;
+        QByteArray Path; // the raw path, as the client sent it
+        int Status = 0;
+        QByteArray Body;
+    };
+
+    explicit TReplyRelay(quint16 ATargetPort);
+
+    quint16 Port() const { return FServer.Port(); }
+    QString Url() const { return FServer.Url(); }
+    // The exchanges since the last Clear, oldest first.
+    QList<TExchange> Exchanges() const;
+    void Clear();
+
+private:
+    TScriptedReply Forward(const TRecordedRequest& ARequest);
+
+    quint16 FTargetPort;
+    mutable QMutex FLock;
+    QList<TExchange> FExchanges;
+    TLoopbackHttpServer FServer; // last: it stops serving before the rest goes
+};
