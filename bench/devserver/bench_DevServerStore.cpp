@@ -63,15 +63,21 @@ void Fill(TLumoDevServer& AServer, int AUserId, long long AFirst, int ACards) {
 }
 
 platform::THttpResponse Post(quint16 APort, const QString& APath, const json& ABody, const QByteArray& AToken = {}) {
+    const bool current = APath.startsWith(QLatin1String("api/"));
     platform::THttpRequest request;
     request.Method = "POST";
-    request.Url = APath.startsWith(QLatin1String("api/"))
-                      ? QStringLiteral("http://127.0.0.1:%1/%2").arg(APort).arg(APath)
-                      : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2").arg(APort).arg(APath);
+    request.Url = current ? QStringLiteral("http://127.0.0.1:%1/%2").arg(APort).arg(APath)
+                          : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2").arg(APort).arg(APath);
     request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
-    if (!AToken.isEmpty())
-        request.Headers.append(qMakePair(QByteArrayLiteral("Authorization-basic"), AToken));
-    request.Body = EncodeTransportText(ABody);
+    json body = ABody;
+    if (!AToken.isEmpty()) {
+        // The older API carries the token in a header of its own and in the body.
+        request.Headers.append(
+            qMakePair(current ? QByteArrayLiteral("Authorization-basic") : QByteArrayLiteral("Access-Token"), AToken));
+        if (!current)
+            body["Token"] = AToken.toStdString();
+    }
+    request.Body = EncodeTransportText(body);
     return platform::THttpClient::Send(request);
 }
 
@@ -138,7 +144,8 @@ int main(int argc, char* argv[]) {
     std::printf("filing a hand-over of 100 cards: median %.2f ms, slowest %.2f ms\n", filing.Median, filing.Slowest);
     std::printf("taking its 100 cards into use: median %.2f ms, slowest %.2f ms\n", decision.Median, decision.Slowest);
 
-    // (b) page 3 of 20 of demo's cards, for 3 s per count of clients.
+    // (b) page 3 of 20 of wangwu's cards, for 3 s per count of clients, with his token.
+    const QByteArray wangwu = SignIn(server, "wangwu");
     const json page = {
         {"UserId", 1005}, {"ListAll", true}, {"CardCondition", ""}, {"CurrentPage", 3}, {"RecordCountPerPage", 20}};
     double single = 0;
@@ -151,7 +158,7 @@ int main(int argc, char* argv[]) {
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&] {
                 while (!stop)
-                    if (Post(server.OlderApiPort(), QStringLiteral("data/owner/card"), page).Status == 200)
+                    if (Post(server.OlderApiPort(), QStringLiteral("data/owner/card"), page, wangwu).Status == 200)
                         ++answered;
             });
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -171,7 +178,7 @@ int main(int argc, char* argv[]) {
     for (int run = 0; run < std::max(3, runs / 2); ++run)
         replies.push_back(Ms([&] {
             bytes = Post(server.OlderApiPort(), QStringLiteral("data/owner/card"),
-                         {{"UserId", 1005}, {"ListAll", true}, {"CurrentPage", -1}, {"RecordCountPerPage", 0}})
+                         {{"UserId", 1005}, {"ListAll", true}, {"CurrentPage", -1}, {"RecordCountPerPage", 0}}, wangwu)
                         .Body.size();
         }));
     const TFigure every = Figure(replies);
