@@ -1,5 +1,5 @@
 // The development server as scripts/run starts it: (a) the start with the sample data (store
-// made in memory, sample forms filed, listeners bound), and with the store in a file its first
+// made in a temporary file, sample forms filed, listeners bound), and with the store in a file its first
 // start and a restart on it, (b) one page of the card query ("data/owner/card") over a holder
 // with many stored cards, with the conditions the card query frame sends: none, a number range,
 // a type and a region, a holder text, a number prefix, each with demo's token, (c) the token and
