@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevStore.h"
 
 #include "tools/devserver/LumoDevFunctions.h"
+#include "tools/devserver/LumoDevPatterns.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,11 +48,12 @@ bool IsUnwritable(int ACode) {
 }
 
 // Every connection, the change one and the readers: bounded texts and patterns, the server's own
-// functions, a wait for a lock rather than an error.
+// functions and patterns, a wait for a lock rather than an error.
 void SetUp(sqlite3* ADb) {
     sqlite3_extended_result_codes(ADb, 1);
     sqlite3_busy_timeout(ADb, kBusyMs);
     LumoDevFunctions::Register(ADb);
+    LumoDevPatterns::Register(ADb);
 }
 
 // A new empty file only this user may read, in $TMPDIR (or /tmp); its descriptor.
