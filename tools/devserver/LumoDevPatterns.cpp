@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -30,21 +32,31 @@ constexpr TDialect kGlob{'*', '?', '[', false};
 // further), and Stopped runs up every level at once.
 enum class TOutcome { Match, Miss, MissToTheEnd, Stopped };
 
-// Looked at this often, in steps (a character of the pattern or the text).
+// The clock is looked at about this often, in steps: a character of the text passed over or of
+// the pattern compared.
 constexpr std::uint64_t kStepsPerLook = 1000;
 
-// The character at AAt as SQLite reads a text (the same numbers for malformed UTF-8 as its own
-// matching gives), moving AAt past it. The text ends with a NUL, which reads as 0.
-std::uint32_t Read(TText& AAt) {
-    std::uint32_t c = *AAt++;
-    if (c < 0xC0)
-        return c;
-    c = c < 0xE0 ? c & 0x1F : c < 0xF0 ? c & 0x0F : c < 0xF8 ? c & 0x07 : c < 0xFC ? c & 0x03 : c < 0xFE ? c & 0x01 : 0;
+// The rest of a character whose lead byte ALead (0xC0 or more) was read, moving AAt past it.
+std::uint32_t ReadRest(std::uint32_t ALead, TText& AAt) {
+    std::uint32_t c = ALead < 0xE0   ? ALead & 0x1F
+                      : ALead < 0xF0 ? ALead & 0x0F
+                      : ALead < 0xF8 ? ALead & 0x07
+                      : ALead < 0xFC ? ALead & 0x03
+                      : ALead < 0xFE ? ALead & 0x01
+                                     : 0;
     while ((*AAt & 0xC0) == 0x80)
         c = (c << 6) + (*AAt++ & 0x3F);
     if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
         c = 0xFFFD;
     return c;
+}
+
+// The character at AAt as SQLite reads a text (the same numbers for malformed UTF-8 as its own
+// matching gives), moving AAt past it. The text ends with a NUL, which reads as 0. A single byte
+// is read in line: it is most of what a pattern and a text hold.
+inline std::uint32_t Read(TText& AAt) {
+    const std::uint32_t c = *AAt++;
+    return c < 0xC0 ? c : ReadRest(c, AAt);
 }
 
 // Past the character at AAt, without reading it.
@@ -59,17 +71,18 @@ std::uint32_t Upper(std::uint32_t AAscii) { return AAscii >= 'a' && AAscii <= 'z
 
 class TMatcher {
 public:
-    // AEscape: LIKE's ESCAPE character, GLOB's '[' (which escapes by a set), or 0.
-    TMatcher(const TDialect& ADialect, std::uint32_t AEscape, TLumoDevStatementClock* AClock)
-        : FDialect(ADialect), FEscape(AEscape), FClock(AClock) {}
+    // AEscape: LIKE's ESCAPE character, GLOB's '[' (which escapes by a set), or 0. APatternEnd:
+    // the end of the pattern's bytes.
+    TMatcher(const TDialect& ADialect, std::uint32_t AEscape, TText APatternEnd)
+        : FDialect(ADialect), FEscape(AEscape), FPatternEnd(APatternEnd) {}
 
-    // APattern against the whole of AText.
+    // APattern against the whole of AText. Up to the next Any wildcard this reads at most the rest
+    // of the pattern, so only the wildcards' loops over the text count steps (each place they try
+    // as the rest of the pattern) and look at the clock.
     TOutcome Compare(TText APattern, TText AText) {
         TText escaped = nullptr; // just past the last escaped character of the pattern
         std::uint32_t p;
         while ((p = Read(APattern)) != 0) {
-            if (Stop(1))
-                return TOutcome::Stopped;
             if (p == FDialect.Any)
                 return AfterAny(APattern, AText);
             if (p == FEscape) {
@@ -96,13 +109,15 @@ public:
     }
 
 private:
-    // Counts ASteps and, about every kStepsPerLook, looks at the clock: true once it has passed.
+    // Counts ASteps and, about every kStepsPerLook, looks at the clock of the statement this
+    // thread runs (none for the server's own statements): true once it has passed.
     bool Stop(std::uint64_t ASteps) {
         FSteps += ASteps;
         if (FSteps < FNextLook)
             return false;
         FNextLook = FSteps + kStepsPerLook;
-        return FClock && FClock->Passed();
+        TLumoDevStatementClock* const clock = TLumoDevStatementClock::Running();
+        return clock && clock->Passed();
     }
 
     // The rest of the pattern after an Any wildcard (APattern just past it), tried at every place
@@ -115,6 +130,8 @@ private:
                 return TOutcome::MissToTheEnd;
         if (p == 0)
             return TOutcome::Match;
+        // The most one place can cost before a later wildcard counts for itself.
+        const std::uint64_t place = std::uint64_t(std::max<std::ptrdiff_t>(FPatternEnd - APattern, 0)) + 1;
         if (p == FEscape) {
             if (FDialect.Sets == 0) {
                 p = Read(APattern);
@@ -123,7 +140,7 @@ private:
             } else {
                 // A set comes next: tried at every character (APattern - 1 is its '[').
                 for (; *AText != 0; Skip(AText)) {
-                    if (Stop(1))
+                    if (Stop(place))
                         return TOutcome::Stopped;
                     const TOutcome rest = Compare(APattern - 1, AText);
                     if (rest != TOutcome::Miss)
@@ -138,7 +155,7 @@ private:
                                    '\0'};
             while (true) {
                 const std::size_t skipped = std::strcspn(reinterpret_cast<const char*>(AText), stops);
-                if (Stop(skipped + 1))
+                if (Stop(skipped + place))
                     return TOutcome::Stopped;
                 AText += skipped;
                 if (*AText == 0)
@@ -150,7 +167,7 @@ private:
         } else {
             std::uint32_t t;
             while ((t = Read(AText)) != 0) {
-                if (Stop(1))
+                if (Stop(t == p ? place : 1))
                     return TOutcome::Stopped;
                 if (t != p)
                     continue;
@@ -165,7 +182,7 @@ private:
     // A [...] set (APattern just past its '[') against the text's next character; both move past
     // them. A ']' first is a member, "^" first inverts the set, "a-z" is a range; a set without its
     // closing ']' matches nothing.
-    TOutcome InSet(TText& APattern, TText& AText) {
+    static TOutcome InSet(TText& APattern, TText& AText) {
         const std::uint32_t t = Read(AText);
         if (t == 0)
             return TOutcome::Miss;
@@ -180,8 +197,6 @@ private:
         }
         std::uint32_t before = 0; // the member just read, which a '-' may make a range's start
         while (p != 0 && p != ']') {
-            if (Stop(1))
-                return TOutcome::Stopped;
             if (p == '-' && *APattern != ']' && *APattern != 0 && before > 0) {
                 p = Read(APattern);
                 member = member || (t >= before && t <= p);
@@ -197,7 +212,7 @@ private:
 
     const TDialect& FDialect;
     const std::uint32_t FEscape;
-    TLumoDevStatementClock* const FClock;
+    const TText FPatternEnd;
     std::uint64_t FSteps = 0;
     std::uint64_t FNextLook = kStepsPerLook;
 };
@@ -218,8 +233,8 @@ void Match(sqlite3_context* AContext, int ACount, sqlite3_value** AValues) {
         sqlite3_result_int(AContext, 0);
         return;
     }
-    if (sqlite3_value_bytes(AValues[0]) >
-        sqlite3_limit(sqlite3_context_db_handle(AContext), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+    const int patternBytes = sqlite3_value_bytes(AValues[0]);
+    if (patternBytes > sqlite3_limit(sqlite3_context_db_handle(AContext), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
         sqlite3_result_error(AContext, "LIKE or GLOB pattern too complex", -1);
         return;
     }
@@ -243,7 +258,7 @@ void Match(sqlite3_context* AContext, int ACount, sqlite3_value** AValues) {
     TText text = sqlite3_value_text(AValues[1]);
     if (!pattern || !text)
         return;
-    TMatcher matcher(dialect, escape, TLumoDevStatementClock::Running());
+    TMatcher matcher(dialect, escape, pattern + patternBytes);
     const TOutcome outcome = matcher.Compare(pattern, text);
     if (outcome == TOutcome::Stopped) {
         sqlite3_result_error(AContext, "interrupted: the statement ran past its time", -1);
