@@ -47,11 +47,17 @@ bool IsUnwritable(int ACode) {
     }
 }
 
+// A temporary store is read through a map of its file, as fast as a database in memory; each
+// connection would otherwise copy every page a scan reads into a small cache of its own.
+constexpr const char* kMapTemporary = "PRAGMA mmap_size=268435456;";
+
 // Every connection, the change one and the readers: bounded texts and patterns, the server's own
 // functions and patterns, a wait for a lock rather than an error.
-void SetUp(sqlite3* ADb) {
+void SetUp(sqlite3* ADb, bool ATemporary) {
     sqlite3_extended_result_codes(ADb, 1);
     sqlite3_busy_timeout(ADb, kBusyMs);
+    if (ATemporary)
+        sqlite3_exec(ADb, kMapTemporary, nullptr, nullptr, nullptr);
     LumoDevFunctions::Register(ADb);
     LumoDevPatterns::Register(ADb);
 }
@@ -101,7 +107,7 @@ TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile), FTemporary(AF
         Close();
         throw platform::Exception(QStringLiteral("cannot open the store %1: %2").arg(FFile, message));
     }
-    SetUp(FDb);
+    SetUp(FDb, FTemporary);
     try {
         // The rows are kept in a write-ahead log, so a crash leaves no half-done change behind in a
         // kept file and readers need not wait for a change. Nothing in a temporary file outlives
@@ -272,7 +278,7 @@ sqlite3* TLumoDevStore::OpenReader() {
         sqlite3_close(reader);
         throw platform::Exception(QStringLiteral("cannot read the store %1: %2").arg(FFile, reason));
     }
-    SetUp(reader);
+    SetUp(reader, FTemporary);
     // A reader never changes the file, whatever a query asks.
     sqlite3_exec(reader, "PRAGMA query_only=1;", nullptr, nullptr, nullptr);
     return reader;
