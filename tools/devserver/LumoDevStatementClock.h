@@ -8,9 +8,10 @@ struct sqlite3_stmt;
 
 // A wall-clock bound on one statement: the time spent inside its steps is counted (not the time
 // the caller spends on each row between them), and once it passes the bound a watchdog thread
-// interrupts the statement's connection between the steps of its program. A function that can
-// spend long in one call (LumoDevPatterns) asks the clock running on its thread whether to give
-// up. While it exists the connection runs this one statement only.
+// interrupts the statement's connection, which ends even a single long step at its next
+// instruction. A function that can spend long inside one instruction (LumoDevPatterns) is out of
+// that reach: it asks the clock running on its thread whether to give up. While it exists the
+// connection runs this one statement only.
 class TLumoDevStatementClock {
 public:
     TLumoDevStatementClock(sqlite3* ADb, int ALimitMs);
