@@ -1,10 +1,10 @@
 // The development server as scripts/run starts it: (a) the start with the sample data (store
-// made in memory, sample forms filed, listeners bound), and with the store in a file its first
+// made in a temporary file, sample forms filed, listeners bound), and with the store in a file its first
 // start and a restart on it, (b) one page of the card query ("data/owner/card") over a holder
 // with many stored cards, with the conditions the card query frame sends: none, a number range,
-// a type and a region, a holder text, each with demo's token, (c) the token and right checks
-// alone that every older-API request passes before its desk answers. Times are the median and
-// the slowest of the runs, in milliseconds.
+// a type and a region, a holder text, a number prefix, each with demo's token, (c) the token and
+// right checks alone that every older-API request passes before its desk answers. Times are the
+// median and the slowest of the runs, in milliseconds.
 //   bench_devserver [cards] [runs]
 #include "platform/http/HttpClient.h"
 #include "tools/devserver/LumoDevRights.h"
@@ -122,6 +122,7 @@ int main(int argc, char* argv[]) {
         {"number range", {{"CardRangeCondition", "( id between 1050000 and 1050100 )"}}},
         {"type and region", {{"CardCondition", "card_type = 1"}, {"CountryCondition", "country_name like '%华南%'"}}},
         {"holder text", {{"UserCondition", "user_name like '%de%' and department like '%渠道%'"}}},
+        {"number prefix", {{"CardCondition", "card_devicenum like 'HX10500%'"}}},
     };
     for (const auto& query : queries) {
         json body = query.Body;

@@ -63,17 +63,15 @@ void Fill(TLumoDevServer& AServer, int AUserId, long long AFirst, int ACards) {
 }
 
 platform::THttpResponse Post(quint16 APort, const QString& APath, const json& ABody, const QByteArray& AToken = {}) {
+    const bool current = APath.startsWith(QLatin1String("api/"));
     platform::THttpRequest request;
     request.Method = "POST";
-    request.Url = APath.startsWith(QLatin1String("api/"))
-                      ? QStringLiteral("http://127.0.0.1:%1/%2").arg(APort).arg(APath)
-                      : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2").arg(APort).arg(APath);
+    request.Url = current ? QStringLiteral("http://127.0.0.1:%1/%2").arg(APort).arg(APath)
+                          : QStringLiteral("http://127.0.0.1:%1/Server/LumoWebServer.dll/%2").arg(APort).arg(APath);
     request.Headers = {{"Content-Type", "text/html;charset=utf-8"}};
-    // The current API reads the token from its header; the older one from its own header and
-    // from the body, as the client sends it.
-    const bool current = APath.startsWith(QLatin1String("api/"));
     json body = ABody;
     if (!AToken.isEmpty()) {
+        // The older API carries the token in a header of its own and in the body.
         request.Headers.append(
             qMakePair(current ? QByteArrayLiteral("Authorization-basic") : QByteArrayLiteral("Access-Token"), AToken));
         if (!current)
@@ -146,7 +144,7 @@ int main(int argc, char* argv[]) {
     std::printf("filing a hand-over of 100 cards: median %.2f ms, slowest %.2f ms\n", filing.Median, filing.Slowest);
     std::printf("taking its 100 cards into use: median %.2f ms, slowest %.2f ms\n", decision.Median, decision.Slowest);
 
-    // (b) page 3 of 20 of wangwu's cards, for 3 s per count of clients.
+    // (b) page 3 of 20 of wangwu's cards, for 3 s per count of clients, with his token.
     const QByteArray wangwu = SignIn(server, "wangwu");
     const json page = {
         {"UserId", 1005}, {"ListAll", true}, {"CardCondition", ""}, {"CurrentPage", 3}, {"RecordCountPerPage", 20}};

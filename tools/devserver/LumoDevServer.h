@@ -33,9 +33,9 @@ public:
     };
 
     // Raises platform::Exception when the data file cannot be read, the store cannot be opened or
-    // a port cannot be bound. AStoreFile empty: the store lives in memory and every start brings
-    // the sample data back; otherwise it is kept in that file (made from the sample data the
-    // first time).
+    // a port cannot be bound. AStoreFile empty: the store is a private temporary file, removed
+    // when the server closes, so every start brings the sample data back; otherwise it is kept in
+    // that file (made from the sample data the first time).
     TLumoDevServer(const QString& dataFile, TPorts ports, const QString& AStoreFile = {});
     ~TLumoDevServer();
 

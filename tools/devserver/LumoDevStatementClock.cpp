@@ -18,6 +18,8 @@ std::int64_t NowNs() {
 // How often the watchdog looks at the running statements.
 constexpr auto kTick = std::chrono::milliseconds(10);
 
+thread_local TLumoDevStatementClock* tRunning = nullptr;
+
 } // namespace
 
 // One thread for the process, started with the first clock; it lives as long as the process.
@@ -75,10 +77,21 @@ std::int64_t TLumoDevStatementClock::Used(std::int64_t ANowNs) const {
     return FUsedNs + (started != 0 ? ANowNs - started : 0);
 }
 
+bool TLumoDevStatementClock::Passed() {
+    if (!FFired && Used(NowNs()) > FLimitNs)
+        FFired = true;
+    return FFired;
+}
+
+TLumoDevStatementClock* TLumoDevStatementClock::Running() { return tRunning; }
+
 int TLumoDevStatementClock::Step(sqlite3_stmt* AStatement) {
     const std::int64_t started = NowNs();
     FStartedNs = started;
+    TLumoDevStatementClock* const outer = tRunning;
+    tRunning = this;
     const int result = sqlite3_step(AStatement);
+    tRunning = outer;
     FStartedNs = 0;
     FUsedNs += NowNs() - started;
     return result;

@@ -1,10 +1,15 @@
 #include "tools/devserver/LumoDevStore.h"
 
 #include "tools/devserver/LumoDevFunctions.h"
+#include "tools/devserver/LumoDevPatterns.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,78 +47,102 @@ bool IsUnwritable(int ACode) {
     }
 }
 
+// A temporary store is read through a map of its file, as fast as a database in memory; each
+// connection would otherwise copy every page a scan reads into a small cache of its own.
+constexpr const char* kMapTemporary = "PRAGMA mmap_size=268435456;";
+
 // Every connection, the change one and the readers: bounded texts and patterns, the server's own
-// functions, a wait for a lock rather than an error.
-void SetUp(sqlite3* ADb) {
+// functions and patterns, a wait for a lock rather than an error.
+void SetUp(sqlite3* ADb, bool ATemporary) {
     sqlite3_extended_result_codes(ADb, 1);
     sqlite3_busy_timeout(ADb, kBusyMs);
+    if (ATemporary)
+        sqlite3_exec(ADb, kMapTemporary, nullptr, nullptr, nullptr);
     LumoDevFunctions::Register(ADb);
+    LumoDevPatterns::Register(ADb);
+}
+
+// A new empty file only this user may read, in $TMPDIR (or /tmp); its descriptor.
+int MakeTemporary(QString& AFile) {
+    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/lumo-devstore-XXXXXX"));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw platform::Exception(QStringLiteral("cannot make a temporary store in %1: %2")
+                                      .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno))));
+    AFile = QFile::decodeName(name);
+    return fd;
+}
+
+// The kept file, made when it is not there yet; its descriptor.
+int OpenKept(const QString& AFile) {
+    const int fd = ::open(QFile::encodeName(AFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw platform::Exception(QStringLiteral("cannot open or create the store %1: %2")
+                                      .arg(AFile, QString::fromLocal8Bit(std::strerror(errno))));
+    return fd;
 }
 
 } // namespace
 
-TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile) {
+TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile), FTemporary(AFile.isEmpty()) {
     LumoDevFunctions::BoundMemory();
-    const QByteArray name = AFile.isEmpty() ? QByteArrayLiteral(":memory:") : AFile.toUtf8();
-    if (!AFile.isEmpty()) {
-        // The lock is the file's own: it goes with the process, however that ends.
-        FLockFd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (FLockFd < 0)
-            throw platform::Exception(QStringLiteral("cannot open or create the store %1: %2")
-                                          .arg(AFile, QString::fromLocal8Bit(std::strerror(errno))));
-        if (::flock(FLockFd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(FLockFd);
-            FLockFd = -1;
-            throw platform::Exception(
-                error == EWOULDBLOCK
-                    ? QStringLiteral("the store %1 is in use by another server: stop that one first, or start this "
-                                     "one with another --db file")
-                          .arg(AFile)
-                    : QStringLiteral("cannot lock the store %1: %2")
-                          .arg(AFile, QString::fromLocal8Bit(std::strerror(error))));
-        }
+    // The lock is the file's own: it goes with the process, however that ends.
+    FLockFd = FTemporary ? MakeTemporary(FFile) : OpenKept(FFile);
+    if (::flock(FLockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        Close();
+        throw platform::Exception(
+            error == EWOULDBLOCK
+                ? QStringLiteral("the store %1 is in use by another server: stop that one first, or start this "
+                                 "one with another --db file")
+                      .arg(FFile)
+                : QStringLiteral("cannot lock the store %1: %2")
+                      .arg(FFile, QString::fromLocal8Bit(std::strerror(error))));
     }
+    const QByteArray name = FFile.toUtf8();
     const int opened = sqlite3_open_v2(name.constData(), &FDb,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         const QString message = Reason(FDb, opened);
-        sqlite3_close(FDb);
-        FDb = nullptr;
-        if (FLockFd >= 0)
-            ::close(FLockFd);
-        throw platform::Exception(QStringLiteral("cannot open the store %1: %2").arg(AFile, message));
+        Close();
+        throw platform::Exception(QStringLiteral("cannot open the store %1: %2").arg(FFile, message));
     }
-    SetUp(FDb);
+    SetUp(FDb, FTemporary);
     try {
-        // A file keeps its rows in a write-ahead log, so a crash leaves no half-done change behind
-        // and readers need not wait for a change.
-        if (!AFile.isEmpty())
-            Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        // The rows are kept in a write-ahead log, so a crash leaves no half-done change behind in a
+        // kept file and readers need not wait for a change. Nothing in a temporary file outlives
+        // the process, so it is never synced to the disk.
+        Exec(FTemporary ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+                        : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
         Exec("PRAGMA foreign_keys=ON;");
     } catch (const platform::Exception& e) {
-        sqlite3_close(FDb);
-        FDb = nullptr;
-        if (FLockFd >= 0)
-            ::close(FLockFd);
-        throw platform::Exception(QStringLiteral("cannot use the store %1: %2").arg(AFile, e.Message()));
+        const QString file = FFile;
+        Close();
+        throw platform::Exception(QStringLiteral("cannot use the store %1: %2").arg(file, e.Message()));
     }
 }
 
-TLumoDevStore::~TLumoDevStore() {
+TLumoDevStore::~TLumoDevStore() { Close(); }
+
+void TLumoDevStore::Close() {
     for (sqlite3* reader : FReaders)
         sqlite3_close(reader);
+    FReaders.clear();
     sqlite3_close(FDb);
+    FDb = nullptr;
+    if (FTemporary)
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ::unlink(QFile::encodeName(FFile + QLatin1String(suffix)).constData());
     // Only after SQLite let go of the file: closing any descriptor of it ends SQLite's own locks.
     if (FLockFd >= 0)
         ::close(FLockFd);
+    FLockFd = -1;
 }
 
 void TLumoDevStore::Fail(int ACode, const QString& AContext) const {
     const QString reason = Reason(FDb, ACode);
     if (IsUnwritable(ACode))
-        throw TUnwritable(QStringLiteral("the store %1 cannot be written: %2")
-                              .arg(FFile.isEmpty() ? QStringLiteral("in memory") : FFile, reason));
+        throw TUnwritable(QStringLiteral("the store %1 cannot be written: %2").arg(FFile, reason));
     throw platform::Exception(QStringLiteral("store: %1%2").arg(reason, AContext));
 }
 
@@ -249,7 +278,7 @@ sqlite3* TLumoDevStore::OpenReader() {
         sqlite3_close(reader);
         throw platform::Exception(QStringLiteral("cannot read the store %1: %2").arg(FFile, reason));
     }
-    SetUp(reader);
+    SetUp(reader, FTemporary);
     // A reader never changes the file, whatever a query asks.
     sqlite3_exec(reader, "PRAGMA query_only=1;", nullptr, nullptr, nullptr);
     return reader;
@@ -267,12 +296,6 @@ void TLumoDevStore::ReturnReader(sqlite3* ADb) {
 }
 
 TLumoDevStore::TReader::TReader(TLumoDevStore& AStore) : FStore(AStore) {
-    if (FStore.FFile.isEmpty()) {
-        FStore.FLock.lock();
-        FLocked = true;
-        FDb = FStore.FDb;
-        return;
-    }
     // Every transaction is under the lock: one open while this thread gets the lock is its own.
     if (FStore.FLock.tryLock()) {
         if (!sqlite3_get_autocommit(FStore.FDb)) {

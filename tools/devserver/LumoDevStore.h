@@ -13,12 +13,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The development server's data: one SQLite database, in memory (every start brings the sample
-// rows back) or in a file that keeps what happened across restarts. Statements take their values
-// as bound parameters; only the guarded condition evaluation (LumoDevCondition) puts a text the
-// client sent into a statement.
+// The development server's data: one SQLite database in a file, either one that keeps what
+// happened across restarts or a private temporary one (mode 0600, in $TMPDIR or /tmp) that is
+// removed with its log when the store closes, so every start brings the sample rows back.
+// Statements take their values as bound parameters; only the guarded condition evaluation
+// (LumoDevCondition) puts a text the client sent into a statement.
 //
-// Changes go through one connection under Lock(); a kept file is in write-ahead-log mode, so the
+// Changes go through one connection under Lock(); the file is in write-ahead-log mode, so the
 // queries read on connections of their own (TReader) and wait neither for each other nor for a
 // change. The file is locked for the server's lifetime: a second server on it refuses to start.
 class TLumoDevStore {
@@ -55,9 +56,8 @@ public:
         sqlite3_stmt* FStatement = nullptr;
     };
 
-    // A connection for one query: a reader of its own on a kept file, the change connection (under
-    // the lock) in memory or inside the calling thread's own transaction, which a reader would not
-    // see.
+    // A connection for one query: a reader of its own, or the change connection (under the lock)
+    // inside the calling thread's own transaction, which a reader would not see.
     class TReader {
     public:
         explicit TReader(TLumoDevStore& AStore);
@@ -73,7 +73,7 @@ public:
         bool FPooled = false;
     };
 
-    // AFile empty: a database in memory. Raises platform::Exception naming the file and the
+    // AFile empty: a private temporary file. Raises platform::Exception naming the file and the
     // reason when it cannot be opened or made, or when another server holds it.
     explicit TLumoDevStore(const QString& AFile = {});
     ~TLumoDevStore();
@@ -85,7 +85,7 @@ public:
     // Held around changes and around reads of the change connection: the server answers on
     // several threads. A thread may take it again while it holds it.
     QRecursiveMutex& Lock() { return FLock; }
-    // The file kept, empty in memory.
+    // The store's file: the one kept, or the temporary one.
     const QString& File() const { return FFile; }
 
     // Runs statements without parameters (the schema); raises platform::Exception on an error.
@@ -119,10 +119,13 @@ public:
 private:
     // Raises the error of the change connection's last call: TUnwritable for what the file refused.
     [[noreturn]] void Fail(int ACode, const QString& AContext) const;
+    // Closes the connections and the file, and removes a temporary file with its log.
+    void Close();
     sqlite3* OpenReader();
     void ReturnReader(sqlite3* ADb);
 
     QString FFile;
+    bool FTemporary = false;
     int FLockFd = -1; // holds the file's lock while the server runs
     sqlite3* FDb = nullptr;
     QRecursiveMutex FLock;

@@ -1,8 +1,9 @@
 // LumoDevServer [--data FILE] [--db FILE] [--api-port N] [--signon-port N] [--older-port N]
 // [--idle-minutes N] [--trust-domain-sign-in]: serves the sample data on 127.0.0.1 until stopped.
-// Without --db the store lives in memory and each start brings the sample data back; with it the
-// store is kept in that file across restarts. A token dies after --idle-minutes unused (a working
-// day by default); a domain account name alone signs in only with --trust-domain-sign-in.
+// Without --db the store is a private temporary file in $TMPDIR (or /tmp), removed when the
+// server stops, so each start brings the sample data back; with it the store is kept in that file
+// across restarts. A token dies after --idle-minutes unused (a working day by default); a domain
+// account name alone signs in only with --trust-domain-sign-in.
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QCommandLineParser>

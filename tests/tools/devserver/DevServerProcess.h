@@ -13,8 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-// The LumoDevServer program, started by a test on a store file with ports chosen at run time, and
-// the requests a client makes of it.
+// The LumoDevServer program, started by a test on a store file (or, without one, on a temporary
+// store in ATemporaryDir as $TMPDIR) with ports chosen at run time, and the requests a client
+// makes of it.
 class TDevServerProcess {
 public:
     using json = nlohmann::ordered_json;
@@ -25,17 +26,25 @@ public:
         qint64 Ms = 0;              // how long it took
     };
 
-    explicit TDevServerProcess(const QString& AStoreFile) : FStoreFile(AStoreFile) {}
+    explicit TDevServerProcess(const QString& AStoreFile, const QString& ATemporaryDir = {}) : FStoreFile(AStoreFile) {
+        if (!ATemporaryDir.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), ATemporaryDir);
+            FProcess.setProcessEnvironment(environment);
+        }
+    }
     ~TDevServerProcess() { Kill(); }
 
     // Starts the program; true once it listens, false when it ended first (Stderr says why).
     bool Start() {
         FOut.clear();
         FErr.clear();
-        FProcess.start(QStringLiteral(LUMO_DEVSERVER_PROGRAM),
-                       {QStringLiteral("--db"), FStoreFile, QStringLiteral("--api-port"), QStringLiteral("0"),
-                        QStringLiteral("--signon-port"), QStringLiteral("0"), QStringLiteral("--older-port"),
-                        QStringLiteral("0")});
+        QStringList arguments = {QStringLiteral("--api-port"),    QStringLiteral("0"),
+                                 QStringLiteral("--signon-port"), QStringLiteral("0"),
+                                 QStringLiteral("--older-port"),  QStringLiteral("0")};
+        if (!FStoreFile.isEmpty())
+            arguments << QStringLiteral("--db") << FStoreFile;
+        FProcess.start(QStringLiteral(LUMO_DEVSERVER_PROGRAM), arguments);
         static const QRegularExpression listening(
             QStringLiteral("current API http://127.0.0.1:(\\d+), sign-on :\\d+, older API :(\\d+)"));
         QElapsedTimer waited;

@@ -45,7 +45,7 @@ class TestLumoDevConditions : public QObject {
 
     QByteArray FToken; // demo's, on FServer
 
-    // The server on AStoreFile (in memory when empty), with demo signed in.
+    // The server on AStoreFile (a temporary one when empty), with demo signed in.
     void Start(const QString& AStoreFile = {}) {
         FServer.reset();
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0},

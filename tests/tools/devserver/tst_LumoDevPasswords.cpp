@@ -1,5 +1,5 @@
-// The development server keeps digests of passwords, never their text, in memory and in a kept
-// file; a file an earlier server kept is not read.
+// The development server keeps digests of passwords, never their text, in a temporary store
+// and in a kept file; a file an earlier server kept is not read.
 #include "platform/http/HttpClient.h"
 #include "tools/devserver/LumoDevPassword.h"
 #include "tools/devserver/LumoDevServer.h"

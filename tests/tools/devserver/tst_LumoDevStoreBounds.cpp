@@ -94,6 +94,7 @@ constexpr int kCards = 1000000;
 constexpr bool kSanitized = false;
 #endif
 constexpr qint64 kAnswerMs = 30000;      // a few seconds, whatever was asked, on a busy machine too
+constexpr qint64 kCutOffMs = 15000;      // a match cut off by the statement clock (5 s), likewise
 constexpr qint64 kSignInMs = 1000;       // the next sign-in
 constexpr qint64 kIdleKiB = 600 * 1024;  // what the server keeps once it has answered
 constexpr qint64 kPeakKiB = 2048 * 1024; // what it takes at most, the million cards' reply included
@@ -139,38 +140,54 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("status"); // 299: the error reply; 200: answered whole
+        QTest::addColumn<qint64>("answerMs");
         const QString large = Tenfold(8);
         QStringList twelve;
         for (int i = 0; i < 12; ++i)
             twelve << large;
-        QTest::newRow("concat of 12 x 1e8") << QStringLiteral("concat(%1) > ''").arg(twelve.join(u',')) << 1 << 299;
+        QTest::newRow("concat of 12 x 1e8")
+            << QStringLiteral("concat(%1) > ''").arg(twelve.join(u',')) << 1 << 299 << kAnswerMs;
         QStringList bounded;
         for (int i = 0; i < 12; ++i)
             bounded << Tenfold(6, QStringLiteral("'aa'"));
-        QTest::newRow("concat of 12 x 2e6") << QStringLiteral("concat(%1) > ''").arg(bounded.join(u',')) << 1 << 299;
-        QTest::newRow("nested replace to 1e9") << QStringLiteral("length(%1) > 0").arg(Tenfold(9)) << 1 << 299;
+        QTest::newRow("concat of 12 x 2e6")
+            << QStringLiteral("concat(%1) > ''").arg(bounded.join(u',')) << 1 << 299 << kAnswerMs;
+        QTest::newRow("nested replace to 1e9")
+            << QStringLiteral("length(%1) > 0").arg(Tenfold(9)) << 1 << 299 << kAnswerMs;
         QTest::newRow("instr of 1e7 x 1e5")
-            << QStringLiteral("instr(%1, concat(%2, 'b')) = 0").arg(Tenfold(7), Tenfold(5)) << 1 << 200;
+            << QStringLiteral("instr(%1, concat(%2, 'b')) = 0").arg(Tenfold(7), Tenfold(5)) << 1 << 200 << kAnswerMs;
         QTest::newRow("replace of 1e7 by 1e5")
-            << QStringLiteral("length(replace(%1, concat(%2, 'b'), 'x')) > 0").arg(Tenfold(7), Tenfold(5)) << 1 << 200;
+            << QStringLiteral("length(replace(%1, concat(%2, 'b'), 'x')) > 0").arg(Tenfold(7), Tenfold(5)) << 1 << 200
+            << kAnswerMs;
         QTest::newRow("trim of 1e7 by 1e7")
-            << QStringLiteral("length(trim(%1, concat(replace(%1, 'a', 'b'), 'a'))) = 0").arg(Tenfold(7)) << 1 << 200;
+            << QStringLiteral("length(trim(%1, concat(replace(%1, 'a', 'b'), 'a'))) = 0").arg(Tenfold(7)) << 1 << 200
+            << kAnswerMs;
         QTest::newRow("recursive CTE counting for ever")
             << QStringLiteral(
                    "(with recursive r(n) as (select 1 union all select n + 1 from r) select count(*) from r) > 0")
-            << 1 << 299;
+            << 1 << 299 << kAnswerMs;
         QTest::newRow("recursive CTE doubling a text")
             << QStringLiteral("exists (with recursive r(s) as (select 'a' union all select s || s from r) "
                               "select 1 from r where length(s) < 0)")
-            << 1 << 299;
+            << 1 << 299 << kAnswerMs;
         QTest::newRow("a long text for every card")
-            << QStringLiteral("instr(concat(%1, card_devicenum), 'b') > 0").arg(Tenfold(7)) << 1 << 299;
-        QTest::newRow("every card (page -1)") << QString() << -1 << 200;
+            << QStringLiteral("instr(concat(%1, card_devicenum), 'b') > 0").arg(Tenfold(7)) << 1 << 299 << kAnswerMs;
+        // A LIKE or GLOB match over 1.6e7 characters that SQLite's own functions would run for
+        // tens of seconds in one step, out of reach of the statement clock.
+        const QString longText =
+            QStringLiteral("concat(%1, %2)").arg(Tenfold(7), Tenfold(6, QStringLiteral("'aaaaaa'")));
+        QTest::newRow("LIKE of 1.6e7 by '%a___...b'")
+            << QStringLiteral("%1 LIKE '%a%2b'").arg(longText, QString(989, u'_')) << 1 << 299 << kCutOffMs;
+        QTest::newRow("GLOB of 1.6e7 by '*[a][a]...b'")
+            << QStringLiteral("%1 GLOB '*%2b'").arg(longText, QStringLiteral("[a]").repeated(330)) << 1 << 299
+            << kCutOffMs;
+        QTest::newRow("every card (page -1)") << QString() << -1 << 200 << kAnswerMs;
     }
     void aConditionCannotExhaustTheServer() {
         QFETCH(QString, condition);
         QFETCH(int, page);
         QFETCH(int, status);
+        QFETCH(qint64, answerMs);
         const TDevServerProcess::TReply reply = FServer->Post(QStringLiteral("data/owner/card"),
                                                               {{"UserId", 1001},
                                                                {"ListAll", true},
@@ -181,7 +198,7 @@ private slots:
                                                                {"CurrentPage", page},
                                                                {"RecordCountPerPage", page < 1 ? 0 : 50}},
                                                               FToken, page < 1);
-        QVERIFY2(reply.Ms < kAnswerMs, qPrintable(QString::number(reply.Ms)));
+        QVERIFY2(reply.Ms < answerMs, qPrintable(QString::number(reply.Ms)));
         // Under the sanitizers the server's own text functions run many times slower, so a long
         // condition that answers whole in a plain build may meet the statement's time bound
         // instead: refused, within the same bounds.

@@ -1,0 +1,174 @@
+// The development server without --db keeps its store in a private temporary file: made mode 0600
+// in $TMPDIR while it runs, read by queries on connections of their own that wait neither for
+// each other nor for a change, removed with its log when the server stops, and never shared by
+// two servers.
+#include "tests/tools/devserver/DevServerProcess.h"
+#include "tools/devserver/LumoDevServer.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The files in ADir, by name.
+QStringList Files(const QString& ADir) {
+    return QDir(ADir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The permission bits of AFile, -1 when it is not there.
+int Mode(const QString& AFile) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(AFile).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The stores (not their logs) in ADir.
+QStringList Stores(const QString& ADir) {
+    QStringList stores;
+    for (const QString& name : Files(ADir))
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
+            stores << QDir(ADir).filePath(name);
+    return stores;
+}
+
+// Whether AUser signs in on AServer with APassword.
+bool SignsIn(const TDevServerProcess& AServer, const char* AUser, const char* APassword) {
+    const TDevServerProcess::TReply reply =
+        AServer.Post(QStringLiteral("api/v1/user/login"), {{"UserName", AUser}, {"PassWord", APassword}});
+    return reply.Status == 200 && !reply.Body.value("AccessToken", std::string()).empty();
+}
+
+// How many of demo's cards a page of the card query counts, -1 when it was not answered.
+int DemoCards(const TDevServerProcess& AClient, const QByteArray& AToken) {
+    const TDevServerProcess::TReply reply = AClient.Post(
+        QStringLiteral("data/owner/card"), {{"UserId", 1001}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}}, AToken);
+    return reply.Status == 200 ? reply.Body.value("RecordCount", -1) : -1;
+}
+
+// $TMPDIR set to ADir for the life of the object.
+class TTemporaryDirSet {
+public:
+    explicit TTemporaryDirSet(const QString& ADir)
+        : FOld(qgetenv("TMPDIR")), FHad(qEnvironmentVariableIsSet("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(ADir));
+    }
+    ~TTemporaryDirSet() {
+        if (FHad)
+            qputenv("TMPDIR", FOld);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TTemporaryDirSet(const TTemporaryDirSet&) = delete;
+    TTemporaryDirSet& operator=(const TTemporaryDirSet&) = delete;
+
+private:
+    QByteArray FOld;
+    bool FHad;
+};
+
+constexpr int kReaders = 8;
+
+} // namespace
+
+class TestLumoDevTemporaryStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The program's store is one file of its own in $TMPDIR, with its log, all mode 0600; a stop
+    // as scripts/run asks for it (SIGTERM) removes them all.
+    void theProgramRemovesItsStoreWhenItStops() {
+        QTemporaryDir dir;
+        TDevServerProcess server(QString(), dir.path());
+        QVERIFY2(server.Start(), server.Stderr().constData());
+        QVERIFY(!server.SignIn(QStringLiteral("demo")).isEmpty());
+        const QStringList stores = Stores(dir.path());
+        QCOMPARE(stores.size(), 1);
+        QVERIFY2(QFileInfo(stores[0]).fileName().startsWith(QLatin1String("lumo-devstore-")), qPrintable(stores[0]));
+        QVERIFY(Files(dir.path()).contains(QFileInfo(stores[0]).fileName() + QLatin1String("-wal")));
+        for (const QString& name : Files(dir.path()))
+            QVERIFY2(Mode(QDir(dir.path()).filePath(name)) == 0600, qPrintable(name));
+        QCOMPARE(server.Stop(), 0);
+        QCOMPARE(Files(dir.path()), QStringList());
+    }
+
+    // Two servers started without --db at once have a store each: a password changed on one is
+    // not changed on the other, and a new start brings the sample password back.
+    void twoServersDoNotShareAStore() {
+        QTemporaryDir dir;
+        TDevServerProcess first(QString(), dir.path());
+        TDevServerProcess second(QString(), dir.path());
+        QVERIFY2(first.Start(), first.Stderr().constData());
+        QVERIFY2(second.Start(), second.Stderr().constData());
+        QCOMPARE(Stores(dir.path()).size(), 2);
+        const QByteArray demo = first.SignIn(QStringLiteral("demo"));
+        QVERIFY(!demo.isEmpty());
+        const TDevServerProcess::TReply changed = first.Post(QStringLiteral("user/changeuserpassword"),
+                                                             {{"UserId", 1001}, {"UserPassword", "Neu#2026"}}, demo);
+        QCOMPARE(changed.Body.value("Result", false), true);
+        QVERIFY(SignsIn(first, "demo", "Neu#2026"));
+        QVERIFY(!SignsIn(first, "demo", "demo123"));
+        QVERIFY(!SignsIn(second, "demo", "Neu#2026"));
+        QVERIFY(SignsIn(second, "demo", "demo123"));
+        QCOMPARE(first.Stop(), 0);
+        QCOMPARE(Stores(dir.path()).size(), 1);
+        QVERIFY2(first.Start(), first.Stderr().constData());
+        QVERIFY(SignsIn(first, "demo", "demo123"));
+        QCOMPARE(first.Stop(), 0);
+        QCOMPARE(second.Stop(), 0);
+        QCOMPARE(Files(dir.path()), QStringList());
+    }
+
+    // While a change is open under the store's lock, queries from many clients at once are
+    // answered on their own connections, without the uncommitted change; once it is committed
+    // they see it. Closing the server removes the file and its log.
+    void readersWaitNeitherForEachOtherNorForAChange() {
+        QTemporaryDir dir;
+        QString file;
+        {
+            const TTemporaryDirSet temporary(dir.path());
+            TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
+            file = server.Store().File();
+            QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+            QCOMPARE(Mode(file), 0600);
+            TDevServerProcess client{QString()}; // its requests only: the server runs in this process
+            client.CurrentApiPort = server.CurrentApiPort();
+            client.OlderApiPort = server.OlderApiPort();
+            const QByteArray demo = client.SignIn(QStringLiteral("demo"));
+            QVERIFY(!demo.isEmpty());
+            QCOMPARE(DemoCards(client, demo), 3);
+            TLumoDevStore& store = server.Store();
+            {
+                QMutexLocker lock(&store.Lock());
+                TLumoDevStore::TTransaction change(store);
+                QCOMPARE(store.Run(QStringLiteral("UPDATE t_card SET user_id = 1002 WHERE id = 105001")), 1);
+                std::atomic<int> answered{0};
+                std::atomic<int> wrong{0};
+                std::vector<std::thread> readers;
+                for (int i = 0; i < kReaders; ++i)
+                    readers.emplace_back([&] {
+                        for (int query = 0; query < 5; ++query)
+                            (DemoCards(client, demo) == 3 ? answered : wrong)++;
+                    });
+                for (std::thread& reader : readers)
+                    reader.join();
+                QCOMPARE(wrong.load(), 0);
+                QCOMPARE(answered.load(), kReaders * 5);
+                change.Commit();
+            }
+            QCOMPARE(DemoCards(client, demo), 2);
+        }
+        QCOMPARE(Mode(file), -1);
+        QCOMPARE(Files(dir.path()), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLumoDevTemporaryStore)
+#include "tst_LumoDevTemporaryStore.moc"
