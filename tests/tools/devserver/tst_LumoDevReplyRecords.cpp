@@ -291,12 +291,18 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code"); // of the error object
 
-        // Filing, as drafts under numbers of their own; another user's number is refused.
+        // Filing, as drafts under numbers of their own of the workflow types the frames send;
+        // another user's number is refused, and so is a submitted form whose step names a user
+        // without the step's role (a draft's approvers are checked when it is submitted).
         const auto card = [](const QString& ANumber, int ADepManager) {
             return Reads<Older::TLumoCardApplyResponse>([ANumber, ADepManager] {
                 TLumoCardApplyContext context;
-                context.FormActionType = fatTempStore;
+                context.FormActionType = ADepManager ? fatSubmit : fatTempStore;
                 context.FormNumber = ANumber;
+                if (ADepManager) {
+                    context.CardApplyType = catPersonCardApply;
+                    context.WorkFlowType = wfPersonCardApply;
+                }
                 context.DepManagerId = ADepManager;
                 context.CardList.append(CardLine(0));
                 QString id;
@@ -313,6 +319,7 @@ private slots:
                 TLumoProductOperaterApplyContext context;
                 context.FormActionType = fatTempStore;
                 context.FormNumber = QString::fromLatin1(ANumber);
+                context.WorkFlowType = wfOperateProduct1Apply;
                 context.CardList.append(CardLine(105003));
                 TLumoFormApplyNewManager().ProductOperaterApply(context);
             });
@@ -324,6 +331,7 @@ private slots:
                 TLumoReturnCardApplyContext context;
                 context.FormActionType = fatTempStore;
                 context.FormNum = QString::fromLatin1(ANumber);
+                context.WorkFlowType = wfReturnCardApply;
                 context.CardList.append(CardLine(105001));
                 TLumoFormApplyNewManager().ReturnCardApply(context);
             });
@@ -335,6 +343,7 @@ private slots:
                 TLumoHandCardApplyContext context;
                 context.FormActionType = fatTempStore;
                 context.FormNum = QString::fromLatin1(ANumber);
+                context.WorkFlowType = wfHandCard1Apply;
                 context.HandlerId = AHandler;
                 context.CardList.append(CardLine(105001));
                 TLumoFormApplyNewManager().HandCardApply(context);
@@ -345,8 +354,9 @@ private slots:
         const auto lost = [](const char* ANumber, int ACeo) {
             return Reads<Older::TLumoLostCardApplyResponse>([ANumber, ACeo] {
                 TLumoLostCardApplyContext context;
-                context.FormActionType = fatTempStore;
+                context.FormActionType = ACeo ? fatSubmit : fatTempStore;
                 context.FormNumber = QString::fromLatin1(ANumber);
+                context.WorkFlowType = ACeo ? wfLostCard2Apply : wfLostCard1Apply;
                 context.CEOId = ACeo;
                 TLumoLostCardApplyCardInfo card;
                 card.CardId = 105002;
@@ -361,8 +371,9 @@ private slots:
         const auto account = [](const char* ANumber, int AManager) {
             return Reads<Older::TLumoAccountApplyResponse>([ANumber, AManager] {
                 TLumoAccountApplyContext context;
-                context.FormActionType = fatTempStore;
+                context.FormActionType = AManager ? fatSubmit : fatTempStore;
                 context.FormNum = QString::fromLatin1(ANumber);
+                context.WorkFlowType = wfAccountApply;
                 context.DepartmentManagerId = AManager;
                 QString id;
                 TLumoFormApplyNewManager().AccountApply(context, id);
@@ -376,6 +387,7 @@ private slots:
                 TLumoCustomerAssetApplyContext context;
                 context.FormActionType = fatTempStore;
                 context.FormNum = QString::fromLatin1(ANumber);
+                context.WorkFlowType = wfCustomerAssetApply;
                 QString id;
                 TLumoFormApplyNewManager().CustomerAssetApply(context, id);
             });
@@ -387,6 +399,7 @@ private slots:
                 TLumoActivityApplyContext context;
                 context.FormActionType = fatTempStore;
                 context.FormNum = QString::fromLatin1(ANumber);
+                context.WorkFlowType = wfActivityApply;
                 QString id;
                 TLumoFormApplyNewManager().ActivityApply(context, id);
             });
@@ -398,6 +411,7 @@ private slots:
                 TLumoAccountHandOverContext context;
                 context.FormActionType = fatTempStore;
                 context.FormNumber = QString::fromLatin1(ANumber);
+                context.WorkFlowType = wfAccountHandOver;
                 context.RecieverId = AReceiver;
                 QString id;
                 TLumoFormApplyNewManager().AccountHandOver(context, id);
