@@ -14,6 +14,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -149,6 +150,18 @@ QString TextOf(std::string_view AUtf8) {
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder(QByteArrayView(AUtf8.data(), qsizetype(AUtf8.size())));
 }
+
+// What libxlsxwriter writes after the rows of a constant-memory sheet part: none of the page
+// settings, merges or other parts that would follow them is used by our sheets.
+constexpr std::string_view kSheetDataOpen = "<sheetData>";
+constexpr std::string_view kSheetDataEmpty = "<sheetData/>";
+constexpr std::string_view kSheetDataEnd = "</sheetData>";
+constexpr std::string_view kAfterRows = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+                                        "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
+const QString kSheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+// Enough for the head of a sheet part (the declaration, the columns, "<sheetData>") of any of our
+// layouts; a wider head is checked the slow way.
+constexpr int kSheetHeadSize = 16 * 1024;
 
 // A day number counted from 1899-12-30 is the sheet's date serial from 1900-03-01 on; before it
 // the sheet counts a 29 February 1900 that never was (serial 60), so 1900-01-01 is serial 1.
@@ -316,7 +329,39 @@ void TLumoXlsxSheetWriter::MergeText(int AFirstRow, int AFirstCol, int ALastRow,
                 forLibrary.size() != AText.size());
 }
 
+bool TLumoXlsxSheetWriter::HoldsRows(const QByteArray& AHead, qint64 ASize, qint64 ARowBytes) {
+    // The library escapes every "<" of a cell, so the first of these is the element itself; a
+    // write lost before it would have taken it along.
+    const auto view = [](std::string_view s) { return QByteArrayView(s.data(), qsizetype(s.size())); };
+    const qsizetype open = AHead.indexOf(view(kSheetDataOpen));
+    if (open >= 0)
+        return ASize == open + qint64(kSheetDataOpen.size()) + ARowBytes + qint64(kAfterRows.size());
+    const qsizetype empty = AHead.indexOf(view(kSheetDataEmpty));
+    return empty >= 0 && ARowBytes == 0 &&
+           ASize == empty + qint64(kSheetDataEmpty.size()) + qint64(kAfterRows.size() - kSheetDataEnd.size());
+}
+
+qint64 TLumoXlsxSheetWriter::FlushRows() {
+    if (!FSheet->optimize || !FSheet->optimize_tmpfile)
+        return -1;
+    // The library writes its last row only when the workbook closes; once written, it writes
+    // nothing more to the row file but copies it. A failed write has left the file's error mark,
+    // which the copy's rewind would clear.
+    if (FSheet->optimize_row)
+        lxw_worksheet_write_single_row(FSheet);
+    FILE* rows = FSheet->optimize_tmpfile;
+    const bool failed = std::fflush(rows) != 0 || std::ferror(rows) != 0;
+    const off_t size = failed ? -1 : ftello(rows);
+    if (size < 0) {
+        Abandon();
+        WriteFailed(FFileName, kIncomplete, QStringLiteral("the rows could not be written to the scratch file"));
+    }
+    return qint64(size);
+}
+
 void TLumoXlsxSheetWriter::Commit() {
+    // Taken before the workbook closes: closing copies the row file into the sheet and drops it.
+    const qint64 rowBytes = FlushRows();
     lxw_workbook* workbook = FWorkbook;
     FWorkbook = nullptr; // workbook_close frees it whatever it answers
     FSheet = nullptr;
@@ -326,9 +371,17 @@ void TLumoXlsxSheetWriter::Commit() {
         WriteFailed(FFileName, QStringLiteral("无法保存工作簿"), QString::fromUtf8(lxw_strerror(error)));
     }
     // libxlsxwriter does not notice a failed write to its scratch files (a full disk) and then
-    // packs a cut sheet without complaint; such a file must not replace the user's.
+    // packs a cut sheet without complaint; such a file must not replace the user's. Sizes that
+    // account for every row settle it; anything else is read back whole.
     try {
-        VerifyReadBack(platform::XlsxReader::VerifyWorkbookFile(FTempName));
+        bool accounted = false;
+        if (rowBytes >= 0) {
+            const platform::XlsxGlancedPart sheet =
+                platform::XlsxReader::GlanceWorkbookFile(FTempName, kSheetPart, kSheetHeadSize);
+            accounted = HoldsRows(sheet.Head, sheet.Size, rowBytes);
+        }
+        if (!accounted)
+            VerifyReadBack(platform::XlsxReader::VerifyWorkbookFile(FTempName));
     } catch (const platform::XlsxError& e) {
         Abandon();
         WriteFailed(FFileName, e.Message() == kReadsOtherwise ? kReadsOtherwise : kIncomplete, e.Detail());

@@ -19,10 +19,14 @@ struct XlsxWrittenSheet;
 // One sheet of a new workbook, written with libxlsxwriter to a temporary file beside the target
 // and renamed over it by Commit(): a failed or abandoned write never leaves a partial file where
 // the user asked for one, and an existing file of that name stays until the new one is complete.
-// The library's scratch files go beside the target too (not to /tmp), and before the rename the
-// written file is read back once, in bounded memory: every entry must be whole, the sheet must
-// hold as many rows as were written and the same last cell, since the library does not notice a
-// scratch write that failed.
+// The library's scratch files go beside the target too (not to /tmp). The library does not notice
+// a scratch write that failed, so before the rename the written file is checked. In
+// constant-memory mode the rows are accounted for by size: the library formats them into a
+// scratch file of its own, whose errors and size are taken before it is copied into the sheet
+// part, and the part must be as long as its head, those rows and the library's fixed end; the
+// archive's other entries are inflated and its layout checked, the sheet's head alone inflated.
+// Otherwise (or when the sizes disagree) the file is read back once, in bounded memory: every
+// entry must be whole, the sheet must hold as many rows as were written and the same last cell.
 // Rows and columns count from 0. In constant-memory mode rows must be written in order and no
 // range can be merged; that mode keeps a hundred thousand rows out of memory.
 class TLumoXlsxSheetWriter {
@@ -51,6 +55,10 @@ public:
 
     const QString& FileName() const { return FFileName; }
 
+    // Whether a constant-memory sheet part of ASize inflated bytes, beginning with AHead, holds
+    // exactly ARowBytes bytes of rows as libxlsxwriter lays the part out.
+    static bool HoldsRows(const QByteArray& AHead, qint64 ASize, qint64 ARowBytes);
+
 private:
     void Check(int AError, const char* AWhat) const;
     void Abandon();
@@ -60,6 +68,9 @@ private:
     // Refuses, naming the cell, a text longer than a cell holds.
     void CheckLength(int ARow, int ACol, qsizetype AUnits) const;
     void VerifyReadBack(const std::vector<platform::XlsxWrittenSheet>& ASheets) const;
+    // In constant-memory mode: the size of every row formatted so far, the library's last row
+    // included; -1 in the other mode. Raises ELumoException when a row could not be written.
+    qint64 FlushRows();
 
     QString FFileName;
     QString FTempName;
