@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     void WriteText(int ARow, int ACol, const QString& AText);
     // The same for a text held as UTF-8 (a table's own bytes): most go to the library as they are.
     void WriteTextUtf8(int ARow, int ACol, std::string_view AText);
+    // A text for many cells (the name of a value) is checked, escaped and encoded once; the empty
+    // text leaves its cells blank.
+    using TTextId = int;
+    TTextId PrepareText(const QString& AText);
+    void WritePrepared(int ARow, int ACol, TTextId AText);
     void WriteInteger(int ARow, int ACol, qint64 AValue);
     // A day number shown as date and time, or as a date alone.
     void WriteDateTime(int ARow, int ACol, platform::TDateTime AValue);
@@ -62,9 +68,16 @@ public:
 private:
     void Check(int AError, const char* AWhat) const;
     void Abandon();
-    // Notes a cell with a value, for the read-back of Commit().
-    // AEscaped: AText is the cell as the file holds it, with "_xHHHH_" escapes.
-    void Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber, bool AEscaped = false);
+    // Notes a cell with a value, for the read-back of Commit(). AEscaped: AText is the cell as the
+    // file holds it, with "_xHHHH_" escapes. AText stays where it is until Commit() or, AInBuffer,
+    // until the buffer is next taken.
+    void Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber, bool AEscaped = false,
+                 bool AInBuffer = false);
+    bool TakesLastPlace(int ARow, int ACol) const;
+    // The reused buffer, for a text of ASize bytes and its NUL, taken for the cell at ARow, ACol.
+    char* Buffer(int ARow, int ACol, std::size_t ASize);
+    // The cell text as the library must be given it, in the buffer; refuses one that is too long.
+    std::string_view Encode(int ARow, int ACol, const QString& AText, bool& AEscaped);
     // Refuses, naming the cell, a text longer than a cell holds.
     void CheckLength(int ARow, int ACol, qsizetype AUnits) const;
     void VerifyReadBack(const std::vector<platform::XlsxWrittenSheet>& ASheets) const;
@@ -79,14 +92,24 @@ private:
     lxw_format* FDateTimeFormat = nullptr;
     lxw_format* FDateFormat = nullptr;
     lxw_format* FMergeFormat = nullptr;
-    QByteArray FBuffer;
-    QByteArray FScratchDir; // must outlive the workbook
+    // One reused buffer: exports write a text into most cells of a hundred thousand rows.
+    std::vector<char> FBuffer;
+    struct TPreparedText {
+        std::string Utf8;
+        qsizetype Units;
+        bool Escaped;
+    };
+    std::deque<TPreparedText> FPrepared; // a deque: the texts stay where they are
+    QByteArray FScratchDir;              // must outlive the workbook
     // What the read-back must find: the rows holding a value and the last cell (in row, then
     // column order) with its text or number.
     std::vector<bool> FRowsWritten;
+    int FNotedRow = -1;
     int FLastRow = -1;
     int FLastCol = -1;
-    std::string FLastText; // UTF-8: kept for every cell, read once
+    std::string_view FLastText; // UTF-8, where the cell's text is kept
+    std::string FLastCopy;
+    bool FLastInBuffer = false;
     double FLastNumber = 0;
     bool FLastIsNumber = false;
     bool FLastEscaped = false;
