@@ -380,7 +380,7 @@ bool TLumoXlsxSheetWriter::HoldsRows(const QByteArray& AHead, qint64 ASize, qint
 }
 
 qint64 TLumoXlsxSheetWriter::FlushRows() {
-    if (!FSheet->optimize || !FSheet->optimize_tmpfile)
+    if (!FSheet || !FSheet->optimize || !FSheet->optimize_tmpfile)
         return -1;
     // The library writes its last row only when the workbook closes; once written, it writes
     // nothing more to the row file but copies it. A failed write has left the file's error mark,
