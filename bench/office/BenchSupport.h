@@ -13,19 +13,34 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <ctime>
 
 namespace bench {
 
 struct Result {
     bool Ok = false;
     double Seconds = 0;
+    double CpuSeconds = -1; // when the contender reports it
     long MaxRssKb = 0;
     QString Error;
 };
 
 inline long MaxRssKb() { return long(PeakRssMb() * 1024); }
 
-inline void Report(double seconds) { std::printf("seconds=%.6f maxrss_kb=%ld\n", seconds, MaxRssKb()); }
+// The processor time this process has used so far: on a shared machine a contender that waits for
+// its core loses wall time, not processor time.
+inline double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+inline void Report(double seconds, double cpuSeconds = -1) {
+    std::printf("seconds=%.6f maxrss_kb=%ld", seconds, MaxRssKb());
+    if (cpuSeconds >= 0)
+        std::printf(" cpu_seconds=%.6f", cpuSeconds);
+    std::printf("\n");
+}
 
 inline Result Run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -43,6 +58,8 @@ inline Result Run(const QString& program, const QStringList& args) {
                 r.Seconds = part.mid(8).toDouble();
             else if (part.startsWith("maxrss_kb="))
                 r.MaxRssKb = part.mid(10).toLong();
+            else if (part.startsWith("cpu_seconds="))
+                r.CpuSeconds = part.mid(12).toDouble();
         }
         r.Ok = true;
     }

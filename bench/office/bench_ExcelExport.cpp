@@ -1,7 +1,7 @@
 // Export of 100,000 rows in the card-query layout: TLumoExcelOperation against a bare
 // libxlsxwriter program writing the same cells (the practical limit) and openpyxl's write-only
 // mode (a peer). Each runs in its own process; the data are prepared before the clock starts.
-//   bench_office_export [rows] [rounds]        runs all three (best of 5 rounds each) and prints the comparison
+//   bench_office_export [rows] [rounds]        runs all three (5 rounds each, taking turns) and prints the comparison
 //   bench_office_export ours|bare <rows> <file>  one contender
 #include "bench/BareXlsx.h"
 #include "bench/office/BenchSupport.h"
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -80,8 +81,9 @@ int RunOurs(int rows, const QString& path) {
     }
     QElapsedTimer timer;
     timer.start();
+    const double cpu = bench::CpuSeconds();
     TLumoExcelOperation::Execute(table, path, etCardQueryExport);
-    bench::Report(timer.nsecsElapsed() / 1e9);
+    bench::Report(timer.nsecsElapsed() / 1e9, bench::CpuSeconds() - cpu);
     return 0;
 }
 
@@ -119,9 +121,10 @@ int RunBare(int rows, const QString& path) {
 
     QElapsedTimer timer;
     timer.start();
+    const double cpu = bench::CpuSeconds();
     if (!bench::WriteBareXlsx(path, headings, widths, cells))
         return 1;
-    bench::Report(timer.nsecsElapsed() / 1e9);
+    bench::Report(timer.nsecsElapsed() / 1e9, bench::CpuSeconds() - cpu);
     return 0;
 }
 
@@ -174,6 +177,9 @@ int main(int argc, char** argv) {
             best = run;
         best.MaxRssKb = peak;
     };
+    // Each round's own ratio: of wall time, and of processor time (which a busy machine does not
+    // lengthen).
+    std::vector<double> wallRatios, cpuRatios;
     for (int round = 0; round < rounds && (round == 0 || (bare.Ok && ours.Ok)); ++round) {
         const bench::Result b = bench::Run(app.applicationFilePath(), {"bare", rows, dir.filePath("bare.xlsx")});
         const bench::Result o = bench::Run(app.applicationFilePath(), {"ours", rows, dir.filePath("ours.xlsx")});
@@ -184,14 +190,26 @@ int main(int argc, char** argv) {
         }
         keep(bare, b);
         keep(ours, o);
+        wallRatios.push_back(o.Seconds / b.Seconds);
+        if (o.CpuSeconds > 0 && b.CpuSeconds > 0)
+            cpuRatios.push_back(o.CpuSeconds / b.CpuSeconds);
     }
     bench::PrintRow("bare libxlsxwriter", bare);
     bench::PrintRow("TLumoExcelOperation", ours);
     if (bare.Ok && ours.Ok)
-        std::printf("  ours / bare: time %.2fx (goal: within 1.15x), peak %.2fx (goal: within 1.3x)  files %lld and "
+        std::printf("  ours / bare: time %.2fx (best rounds), peak %.2fx (goal: within 1.3x)  files %lld and "
                     "%lld bytes\n",
                     ours.Seconds / bare.Seconds, double(ours.MaxRssKb) / double(bare.MaxRssKb),
                     QFile(dir.filePath("ours.xlsx")).size(), QFile(dir.filePath("bare.xlsx")).size());
+    auto printRatios = [](const char* what, std::vector<double> ratios) {
+        if (ratios.empty())
+            return;
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  ours / bare, %s of each round: median %.3fx, least %.3fx (goal: median within 1.05x)\n", what,
+                    ratios[ratios.size() / 2], ratios.front());
+    };
+    printRatios("wall time", wallRatios);
+    printRatios("processor time", cpuRatios);
     const QString python = bench::PythonWithOpenpyxl();
     if (python.isEmpty()) {
         std::printf("  openpyxl write-only: python3-openpyxl not installed\n");

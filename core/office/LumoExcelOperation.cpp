@@ -31,89 +31,98 @@ void WriteHeadings(TLumoXlsxSheetWriter& sheet, const std::vector<TLumoExcelColu
     }
 }
 
-std::string_view View(const QByteArray& AText) { return std::string_view(AText.constData(), size_t(AText.size())); }
+using TTextId = TLumoXlsxSheetWriter::TTextId;
 
-// The names of a column's values, each encoded once: a name column holds a handful of values
-// over a hundred thousand rows.
-class TNameTexts {
-public:
-    explicit TNameTexts(TLumoNameLookup ANames) : FNames(ANames) {}
-
-    std::string_view Utf8(qint64 AValue) {
-        if (!FNames)
-            return {};
-        if (AValue < 0 || AValue >= qint64(std::size(FCache))) {
-            FOther = FNames(AValue).toUtf8();
-            return View(FOther);
-        }
-        std::optional<QByteArray>& name = FCache[AValue];
-        if (!name)
-            name = FNames(AValue).toUtf8();
-        return View(*name);
-    }
-
-private:
-    TLumoNameLookup FNames;
-    std::optional<QByteArray> FCache[64];
-    QByteArray FOther;
+// The texts of the flag columns, prepared once a sheet.
+struct TFlagTexts {
+    explicit TFlagTexts(TLumoXlsxSheetWriter& sheet)
+        : Replenishable(sheet.PrepareText(Tr("可补锁"))), NotReplenishable(sheet.PrepareText(Tr("不可补锁"))),
+          Returned(sheet.PrepareText(Tr("已退锁"))) {}
+    TTextId Replenishable, NotReplenishable, Returned;
 };
 
-void WriteCell(TLumoXlsxSheetWriter& sheet, int row, int col, const TLumoExcelColumn& column, const TMemTableEh& table,
-               int record, int field, int field2, TNameTexts& names) {
+// One column of the sheet with what its cells need, looked up before the first row: the table's
+// cells and, for a name column, the names of its values, each prepared the first time it is
+// written (a name column holds a handful of values over a hundred thousand rows).
+struct TColumnPlan {
+    TColumnPlan(const TMemTableEh& table, const TLumoExcelColumn& column)
+        : Rule(column.Rule), Names(column.Rule == TLumoExcelCellRule::Name ? column.Names : nullptr),
+          Cells(table.FieldCells(table.FieldByName(QString::fromLatin1(column.Field)))) {
+        if (column.Field2)
+            Cells2.emplace(table.FieldCells(table.FieldByName(QString::fromLatin1(column.Field2))));
+    }
+
+    void WriteName(TLumoXlsxSheetWriter& sheet, int row, int col, qint64 value) {
+        if (!Names)
+            return sheet.WriteEmpty(row, col);
+        if (value < 0 || value >= qint64(std::size(NameTexts)))
+            return sheet.WriteText(row, col, Names(value));
+        std::optional<TTextId>& name = NameTexts[size_t(value)];
+        if (!name)
+            name = sheet.PrepareText(Names(value));
+        sheet.WritePrepared(row, col, *name);
+    }
+
+    TLumoExcelCellRule Rule;
+    TLumoNameLookup Names;
+    TMemTableEh::TFieldCells Cells;
+    std::optional<TMemTableEh::TFieldCells> Cells2; // for Joined
+    std::optional<TTextId> NameTexts[64];
+};
+
+void WriteCell(TLumoXlsxSheetWriter& sheet, int row, int col, TColumnPlan& column, int record,
+               const TFlagTexts& flags) {
     using R = TLumoExcelCellRule;
+    const TMemTableEh::TFieldCells& cells = column.Cells;
     switch (column.Rule) {
     case R::Text: {
         std::string_view text;
-        if (table.TextUtf8(record, field, text))
+        if (cells.TextUtf8(record, text))
             sheet.WriteTextUtf8(row, col, text);
         else
-            sheet.WriteText(row, col, table.AsString(record, field));
+            sheet.WriteText(row, col, cells.AsString(record));
         return;
     }
     case R::Integer:
-        sheet.WriteInteger(row, col, table.AsInteger(record, field));
+        sheet.WriteInteger(row, col, cells.AsInteger(record));
         return;
     case R::Name:
-        sheet.WriteTextUtf8(row, col, names.Utf8(table.AsInteger(record, field)));
+        column.WriteName(sheet, row, col, cells.AsInteger(record));
         return;
     case R::DateTimeOrEmpty:
-        if (table.IsNull(record, field))
+        if (cells.IsNull(record))
             sheet.WriteEmpty(row, col);
         else
-            sheet.WriteDateTime(row, col, table.AsDateTime(record, field));
+            sheet.WriteDateTime(row, col, cells.AsDateTime(record));
         return;
     case R::DateTimeIfSet: {
-        const TDateTime value = table.AsDateTime(record, field);
-        if (table.IsNull(record, field) || value.Value() < kUnsetDate)
+        const TDateTime value = cells.AsDateTime(record);
+        if (cells.IsNull(record) || value.Value() < kUnsetDate)
             sheet.WriteEmpty(row, col);
         else
             sheet.WriteDateTime(row, col, value);
         return;
     }
     case R::DateTimeOrDefault:
-        sheet.WriteDateTime(
-            row, col, table.IsNull(record, field) ? TDateTime(kDefaultReturnTime) : table.AsDateTime(record, field));
+        sheet.WriteDateTime(row, col, cells.IsNull(record) ? TDateTime(kDefaultReturnTime) : cells.AsDateTime(record));
         return;
     case R::Date:
-        sheet.WriteDate(row, col, table.AsDateTime(record, field).DateOnly());
+        sheet.WriteDate(row, col, cells.AsDateTime(record).DateOnly());
         return;
     case R::ReplenishFlag: {
-        static const QByteArray yes = Tr("可补锁").toUtf8(), no = Tr("不可补锁").toUtf8();
-        const bool set = !table.IsNull(record, field) && (table.AsInteger(record, field) & 1) != 0;
-        sheet.WriteTextUtf8(row, col, View(set ? yes : no));
+        const bool set = !cells.IsNull(record) && (cells.AsInteger(record) & 1) != 0;
+        sheet.WritePrepared(row, col, set ? flags.Replenishable : flags.NotReplenishable);
         return;
     }
-    case R::ReturnFlag: {
+    case R::ReturnFlag:
         // As the card grid shows it: a stored 0 is a card that was not returned.
-        static const QByteArray returned = Tr("已退锁").toUtf8();
-        if (!table.IsNull(record, field) && table.AsInteger(record, field) != 0)
-            sheet.WriteTextUtf8(row, col, View(returned));
+        if (!cells.IsNull(record) && cells.AsInteger(record) != 0)
+            sheet.WritePrepared(row, col, flags.Returned);
         else
             sheet.WriteEmpty(row, col);
         return;
-    }
     case R::Joined:
-        sheet.WriteText(row, col, table.AsString(record, field) + table.AsString(record, field2));
+        sheet.WriteText(row, col, cells.AsString(record) + column.Cells2->AsString(record));
         return;
     }
 }
@@ -124,17 +133,15 @@ void WriteTable(TLumoXlsxSheetWriter& sheet, const TMemTableEh& table, const std
     if (records == 0 || layout.empty())
         return;
     // Fields are looked up once; a field the table lacks raises here, before a row is written.
-    std::vector<int> fields, fields2;
-    std::vector<TNameTexts> names;
-    for (const auto& column : layout) {
-        fields.push_back(table.FieldByName(QString::fromLatin1(column.Field)));
-        fields2.push_back(column.Field2 ? table.FieldByName(QString::fromLatin1(column.Field2)) : -1);
-        names.emplace_back(column.Rule == TLumoExcelCellRule::Name ? column.Names : nullptr);
-    }
+    std::vector<TColumnPlan> columns;
+    columns.reserve(layout.size());
+    for (const auto& column : layout)
+        columns.emplace_back(table, column);
+    const TFlagTexts flags(sheet);
+    const int count = int(columns.size());
     for (int record = 0; record < records; ++record)
-        for (int col = 0; col < int(layout.size()); ++col)
-            WriteCell(sheet, record + 1, col, layout[size_t(col)], table, record, fields[size_t(col)],
-                      fields2[size_t(col)], names[size_t(col)]);
+        for (int col = 0; col < count; ++col)
+            WriteCell(sheet, record + 1, col, columns[size_t(col)], record, flags);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -82,18 +83,21 @@ QString CellTextForLibrary(const QString& AText) {
     return out;
 }
 
-// Whether a text's UTF-8 can go to the library as it stands and reads back as it is: well formed,
-// with nothing CellTextForLibrary would change (controls, U+FFFE, U+FFFF, a "_" that may begin
-// an escape) and no byte-order mark. The few others take the way through QString.
-bool PassesAsItStands(std::string_view AText) {
+// The UTF-16 length of a text whose UTF-8 can go to the library as it stands and reads back as it
+// is: well formed, with nothing CellTextForLibrary would change (controls, U+FFFE, U+FFFF, a "_"
+// that may begin an escape) and no byte-order mark; -1 for the few others, which take the way
+// through QString. Spreadsheet programs count a cell's UTF-16 units.
+qsizetype UnitsAsItStands(std::string_view AText) {
     const auto* p = reinterpret_cast<const unsigned char*>(AText.data());
     const auto* const e = p + AText.size();
+    qsizetype units = 0;
     while (p < e) {
         const unsigned char c = *p;
         if (c < 0x80) {
             if ((c < 0x20 && c != '\t' && c != '\n') || c == '_')
-                return false;
+                return -1;
             ++p;
+            ++units;
             continue;
         }
         // The well-formed sequences: the lead byte fixes the length and the second byte's range.
@@ -114,33 +118,23 @@ bool PassesAsItStands(std::string_view AText) {
         else if (c == 0xF4)
             n = 3, hi = 0x8F;
         else
-            return false;
+            return -1;
         if (std::size_t(e - p) <= n || p[1] < lo || p[1] > hi)
-            return false;
+            return -1;
         for (std::size_t k = 2; k <= n; ++k)
             if (p[k] < 0x80 || p[k] > 0xBF)
-                return false;
+                return -1;
         if (c == 0xEF && ((p[1] == 0xBF && p[2] >= 0xBE) || (p[1] == 0xBB && p[2] == 0xBF)))
-            return false;
+            return -1;
         p += n + 1;
+        units += n == 3 ? 2 : 1; // beyond U+FFFF: a surrogate pair
     }
-    return true;
+    return units;
 }
 
 // What a cell holds at most, in characters: spreadsheet programs count UTF-16 code units, the
 // library code points of the text as it is given (escapes written out), and neither may pass it.
 constexpr qsizetype kMaxCellChars = 32767;
-
-// The UTF-16 length of well-formed UTF-8.
-qsizetype Utf16Length(std::string_view AUtf8) {
-    qsizetype n = 0;
-    for (const char c : AUtf8) {
-        const auto u = static_cast<unsigned char>(c);
-        n += (u & 0xC0) != 0x80 ? 1 : 0;
-        n += u >= 0xF0 ? 1 : 0;
-    }
-    return n;
-}
 
 // The characters of a UTF-8 text, a leading U+FEFF included (QString::fromUtf8 drops it as a
 // byte-order mark).
@@ -149,6 +143,18 @@ QString TextOf(std::string_view AUtf8) {
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder(QByteArrayView(AUtf8.data(), qsizetype(AUtf8.size())));
 }
+
+// What libxlsxwriter writes after the rows of a constant-memory sheet part: none of the page
+// settings, merges or other parts that would follow them is used by our sheets.
+constexpr std::string_view kSheetDataOpen = "<sheetData>";
+constexpr std::string_view kSheetDataEmpty = "<sheetData/>";
+constexpr std::string_view kSheetDataEnd = "</sheetData>";
+constexpr std::string_view kAfterRows = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+                                        "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
+const QString kSheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+// Enough for the head of a sheet part (the declaration, the columns, "<sheetData>") of any of our
+// layouts; a wider head is checked the slow way.
+constexpr int kSheetHeadSize = 16 * 1024;
 
 // A day number counted from 1899-12-30 is the sheet's date serial from 1900-03-01 on; before it
 // the sheet counts a 29 February 1900 that never was (serial 60), so 1900-01-01 is serial 1.
@@ -229,21 +235,58 @@ void TLumoXlsxSheetWriter::CheckLength(int ARow, int ACol, qsizetype AUnits) con
                         .arg(kMaxCellChars));
 }
 
+bool TLumoXlsxSheetWriter::TakesLastPlace(int ARow, int ACol) const {
+    return ARow > FLastRow || (ARow == FLastRow && ACol >= FLastCol);
+}
+
 void TLumoXlsxSheetWriter::Written(int ARow, int ACol, std::string_view AText, double ANumber, bool AIsNumber,
-                                   bool AEscaped) {
+                                   bool AEscaped, bool AInBuffer) {
     if (ARow < 0 || ACol < 0)
         return;
-    if (size_t(ARow) >= FRowsWritten.size())
-        FRowsWritten.resize(size_t(ARow) + 1, false);
-    FRowsWritten[size_t(ARow)] = true;
-    if (ARow > FLastRow || (ARow == FLastRow && ACol >= FLastCol)) {
+    if (ARow != FNotedRow) { // most cells follow one of their own row
+        if (size_t(ARow) >= FRowsWritten.size())
+            FRowsWritten.resize(size_t(ARow) + 1, false);
+        FRowsWritten[size_t(ARow)] = true;
+        FNotedRow = ARow;
+    }
+    if (TakesLastPlace(ARow, ACol)) {
         FLastRow = ARow;
         FLastCol = ACol;
         FLastText = AText;
+        FLastInBuffer = AInBuffer;
         FLastNumber = ANumber;
         FLastIsNumber = AIsNumber;
         FLastEscaped = AEscaped;
     }
+}
+
+char* TLumoXlsxSheetWriter::Buffer(int ARow, int ACol, std::size_t ASize) {
+    // The last cell's text may be the one in the buffer: kept in a copy if it stays the last,
+    // dropped if this cell takes its place (rows in order never copy).
+    if (FLastInBuffer) {
+        if (TakesLastPlace(ARow, ACol)) {
+            FLastText = {};
+        } else {
+            FLastCopy.assign(FLastText);
+            FLastText = FLastCopy;
+        }
+        FLastInBuffer = false;
+    }
+    if (FBuffer.size() <= ASize)
+        FBuffer.resize(ASize + 1);
+    FBuffer[ASize] = '\0';
+    return FBuffer.data();
+}
+
+std::string_view TLumoXlsxSheetWriter::Encode(int ARow, int ACol, const QString& AText, bool& AEscaped) {
+    const QString text = CellTextForLibrary(AText);
+    CheckLength(ARow, ACol, text.size());
+    AEscaped = text.size() != AText.size();
+    char* const begin = Buffer(ARow, ACol, std::size_t(text.size()) * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* const end = encoder.appendToBuffer(begin, text);
+    *end = '\0';
+    return std::string_view(begin, std::size_t(end - begin));
 }
 
 void TLumoXlsxSheetWriter::SetColumnWidth(int ACol, double AWidth) {
@@ -253,30 +296,40 @@ void TLumoXlsxSheetWriter::SetColumnWidth(int ACol, double AWidth) {
 void TLumoXlsxSheetWriter::WriteText(int ARow, int ACol, const QString& AText) {
     if (AText.isEmpty())
         return WriteEmpty(ARow, ACol);
-    const QString text = CellTextForLibrary(AText);
-    // One reused buffer: exports write a text into most cells of a hundred thousand rows.
-    FBuffer.resize(text.size() * 3 + 1);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    char* end = encoder.appendToBuffer(FBuffer.data(), text);
-    *end = '\0';
-    const std::string_view utf8(FBuffer.constData(), std::size_t(end - FBuffer.constData()));
-    CheckLength(ARow, ACol, text.size());
-    Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
+    bool escaped = false;
+    const std::string_view utf8 = Encode(ARow, ACol, AText, escaped);
+    Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), utf8.data(), nullptr), "text cell");
     // Kept as the file holds it: an escaped text is longer than the one given.
-    Written(ARow, ACol, utf8, 0, false, text.size() != AText.size());
+    Written(ARow, ACol, utf8, 0, false, escaped, true);
 }
 
 void TLumoXlsxSheetWriter::WriteTextUtf8(int ARow, int ACol, std::string_view AText) {
     if (AText.empty())
         return WriteEmpty(ARow, ACol);
-    if (!PassesAsItStands(AText))
+    const qsizetype units = UnitsAsItStands(AText);
+    if (units < 0)
         return WriteText(ARow, ACol, TextOf(AText));
-    FBuffer.resize(qsizetype(AText.size()) + 1);
-    std::memcpy(FBuffer.data(), AText.data(), AText.size());
-    FBuffer[qsizetype(AText.size())] = '\0';
-    CheckLength(ARow, ACol, Utf16Length(AText));
-    Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), FBuffer.constData(), nullptr), "text cell");
-    Written(ARow, ACol, AText, 0, false);
+    CheckLength(ARow, ACol, units);
+    // The library takes a NUL-terminated text, which a table's text is not.
+    char* const text = Buffer(ARow, ACol, AText.size());
+    std::memcpy(text, AText.data(), AText.size());
+    Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), text, nullptr), "text cell");
+    Written(ARow, ACol, std::string_view(text, AText.size()), 0, false, false, true);
+}
+
+TLumoXlsxSheetWriter::TTextId TLumoXlsxSheetWriter::PrepareText(const QString& AText) {
+    const QString text = CellTextForLibrary(AText);
+    FPrepared.push_back({text.toStdString(), text.size(), text.size() != AText.size()});
+    return TTextId(FPrepared.size() - 1);
+}
+
+void TLumoXlsxSheetWriter::WritePrepared(int ARow, int ACol, TTextId AText) {
+    const TPreparedText& text = FPrepared[std::size_t(AText)];
+    if (text.Utf8.empty())
+        return WriteEmpty(ARow, ACol);
+    CheckLength(ARow, ACol, text.Units);
+    Check(worksheet_write_string(FSheet, lxw_row_t(ARow), lxw_col_t(ACol), text.Utf8.c_str(), nullptr), "text cell");
+    Written(ARow, ACol, text.Utf8, 0, false, text.Escaped, false);
 }
 
 void TLumoXlsxSheetWriter::WriteInteger(int ARow, int ACol, qint64 AValue) {
@@ -305,18 +358,48 @@ void TLumoXlsxSheetWriter::MergeText(int AFirstRow, int AFirstCol, int ALastRow,
         WriteText(AFirstRow, AFirstCol, AText);
         return;
     }
-    const QString forLibrary = CellTextForLibrary(AText);
-    const QByteArray text = forLibrary.toUtf8();
-    CheckLength(AFirstRow, AFirstCol, forLibrary.size());
+    bool escaped = false;
+    const std::string_view text = Encode(AFirstRow, AFirstCol, AText, escaped);
     Check(worksheet_merge_range(FSheet, lxw_row_t(AFirstRow), lxw_col_t(AFirstCol), lxw_row_t(ALastRow),
-                                lxw_col_t(ALastCol), text.constData(), FMergeFormat),
+                                lxw_col_t(ALastCol), text.data(), FMergeFormat),
           "merged range");
     if (!AText.isEmpty())
-        Written(AFirstRow, AFirstCol, std::string_view(text.constData(), std::size_t(text.size())), 0, false,
-                forLibrary.size() != AText.size());
+        Written(AFirstRow, AFirstCol, text, 0, false, escaped, true);
+}
+
+bool TLumoXlsxSheetWriter::HoldsRows(const QByteArray& AHead, qint64 ASize, qint64 ARowBytes) {
+    // The library escapes every "<" of a cell, so the first of these is the element itself; a
+    // write lost before it would have taken it along.
+    const auto view = [](std::string_view s) { return QByteArrayView(s.data(), qsizetype(s.size())); };
+    const qsizetype open = AHead.indexOf(view(kSheetDataOpen));
+    if (open >= 0)
+        return ASize == open + qint64(kSheetDataOpen.size()) + ARowBytes + qint64(kAfterRows.size());
+    const qsizetype empty = AHead.indexOf(view(kSheetDataEmpty));
+    return empty >= 0 && ARowBytes == 0 &&
+           ASize == empty + qint64(kSheetDataEmpty.size()) + qint64(kAfterRows.size() - kSheetDataEnd.size());
+}
+
+qint64 TLumoXlsxSheetWriter::FlushRows() {
+    if (!FSheet || !FSheet->optimize || !FSheet->optimize_tmpfile)
+        return -1;
+    // The library writes its last row only when the workbook closes; once written, it writes
+    // nothing more to the row file but copies it. A failed write has left the file's error mark,
+    // which the copy's rewind would clear.
+    if (FSheet->optimize_row)
+        lxw_worksheet_write_single_row(FSheet);
+    FILE* rows = FSheet->optimize_tmpfile;
+    const bool failed = std::fflush(rows) != 0 || std::ferror(rows) != 0;
+    const off_t size = failed ? -1 : ftello(rows);
+    if (size < 0) {
+        Abandon();
+        WriteFailed(FFileName, kIncomplete, QStringLiteral("the rows could not be written to the scratch file"));
+    }
+    return qint64(size);
 }
 
 void TLumoXlsxSheetWriter::Commit() {
+    // Taken before the workbook closes: closing copies the row file into the sheet and drops it.
+    const qint64 rowBytes = FlushRows();
     lxw_workbook* workbook = FWorkbook;
     FWorkbook = nullptr; // workbook_close frees it whatever it answers
     FSheet = nullptr;
@@ -326,9 +409,17 @@ void TLumoXlsxSheetWriter::Commit() {
         WriteFailed(FFileName, QStringLiteral("无法保存工作簿"), QString::fromUtf8(lxw_strerror(error)));
     }
     // libxlsxwriter does not notice a failed write to its scratch files (a full disk) and then
-    // packs a cut sheet without complaint; such a file must not replace the user's.
+    // packs a cut sheet without complaint; such a file must not replace the user's. Sizes that
+    // account for every row settle it; anything else is read back whole.
     try {
-        VerifyReadBack(platform::XlsxReader::VerifyWorkbookFile(FTempName));
+        bool accounted = false;
+        if (rowBytes >= 0) {
+            const platform::XlsxGlancedPart sheet =
+                platform::XlsxReader::GlanceWorkbookFile(FTempName, kSheetPart, kSheetHeadSize);
+            accounted = HoldsRows(sheet.Head, sheet.Size, rowBytes);
+        }
+        if (!accounted)
+            VerifyReadBack(platform::XlsxReader::VerifyWorkbookFile(FTempName));
     } catch (const platform::XlsxError& e) {
         Abandon();
         WriteFailed(FFileName, e.Message() == kReadsOtherwise ? kReadsOtherwise : kIncomplete, e.Detail());

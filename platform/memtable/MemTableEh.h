@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -189,6 +190,79 @@ private:
     int FStorageRows = 0;
     int FUpdateCount = 0;
     bool FReadOnly = false;
+
+public:
+    // One field's cells for a pass over many rows (an export): the field, its kind and the row
+    // order are looked up once, not for every cell. The getters answer as the table's getters of
+    // the same names. Valid until the table changes.
+    class TFieldCells {
+    public:
+        bool IsNull(int row) const { return FNulls[Slot(row)] != 0; }
+        qint64 AsInteger(int row) const;
+        TDateTime AsDateTime(int row) const;
+        bool TextUtf8(int row, std::string_view& text) const;
+        QString AsString(int row) const { return FTable->AsString(row, FField); }
+
+    private:
+        friend class TMemTableEh;
+        TFieldCells(const TMemTableEh& table, int field);
+        std::size_t Slot(int row) const;
+
+        const TMemTableEh* FTable;
+        int FField;
+        TFieldStorage FStorage = TFieldStorage::Text;
+        const std::uint64_t* FCells = nullptr;
+        const std::uint8_t* FNulls = nullptr;
+        const char* FArena = nullptr;
+        const int* FOrder = nullptr; // null while deletes are pending: positions then go through the table
+        int FRows = 0;
+    };
+    // Raises EMemTableError for a field out of range.
+    TFieldCells FieldCells(int field) const { return TFieldCells(*this, field); }
 };
+
+inline TMemTableEh::TFieldCells::TFieldCells(const TMemTableEh& table, int field) : FTable(&table), FField(field) {
+    const TColumn& column = table.Column(field);
+    FStorage = column.Storage;
+    FCells = column.Cells.data();
+    FNulls = column.Nulls.data();
+    FArena = column.Arena.data();
+    FOrder = table.FPendingDeletes == 0 ? table.FOrder.data() : nullptr;
+    FRows = table.RecordCount();
+}
+
+inline std::size_t TMemTableEh::TFieldCells::Slot(int row) const {
+    if (FOrder && static_cast<unsigned>(row) < static_cast<unsigned>(FRows)) {
+        return static_cast<std::size_t>(FOrder[row]);
+    }
+    return FTable->Slot(row, FField); // raises for a row out of range
+}
+
+inline qint64 TMemTableEh::TFieldCells::AsInteger(int row) const {
+    if (FStorage != TFieldStorage::Integer && FStorage != TFieldStorage::Boolean) {
+        return FTable->AsInteger(row, FField);
+    }
+    const std::size_t slot = Slot(row);
+    return FNulls[slot] ? 0 : static_cast<qint64>(FCells[slot]);
+}
+
+inline TDateTime TMemTableEh::TFieldCells::AsDateTime(int row) const {
+    if (FStorage != TFieldStorage::Float && FStorage != TFieldStorage::DateTime) {
+        return FTable->AsDateTime(row, FField);
+    }
+    const std::size_t slot = Slot(row);
+    return TDateTime(FNulls[slot] ? 0.0 : std::bit_cast<double>(FCells[slot]));
+}
+
+inline bool TMemTableEh::TFieldCells::TextUtf8(int row, std::string_view& text) const {
+    if (FStorage != TFieldStorage::Text) {
+        return false;
+    }
+    const std::size_t slot = Slot(row);
+    const std::uint64_t cell = FCells[slot];
+    text = FNulls[slot] ? std::string_view()
+                        : std::string_view(FArena + (cell >> 32), static_cast<std::size_t>(cell & 0xFFFFFFFFu));
+    return true;
+}
 
 } // namespace platform

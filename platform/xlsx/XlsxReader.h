@@ -102,6 +102,12 @@ struct XlsxWrittenSheet {
     XlsxSheet LastRow; // the cells of the last row holding a value; empty when there is none
 };
 
+// What GlanceWorkbookFile saw of the part it did not inflate whole.
+struct XlsxGlancedPart {
+    qint64 Size = 0; // inflated bytes, as the archive's directory gives them
+    QByteArray Head; // the first bytes, inflated
+};
+
 // Reads the first sheet (the first <sheet> of xl/workbook.xml, through its relationship) with
 // shared strings, inline strings, numbers, booleans and errors. Raises XlsxError. The workbook
 // and relationship parts are read with QXmlStreamReader; the worksheet and the shared strings,
@@ -119,6 +125,14 @@ public:
     // XlsxError; reads the file once, in chunks, so it costs little memory however large the
     // sheet. Gives what each worksheet part holds, for the writer to compare with what it wrote.
     static std::vector<XlsxWrittenSheet> VerifyWorkbookFile(const QString& fileName);
+    // The same check without inflating the bulk of one part, for a writer that can account for
+    // that part by its size: the archive's directory, every entry's local header and the place
+    // of every entry in the file (each right after the one before, the last right before the
+    // directory) are checked, every other entry as VerifyWorkbookFile checks it; of `part` only
+    // the first headSize bytes are inflated. A cut or truncated archive fails it; a byte changed
+    // inside that part's compressed data does not (no failed write changes a byte). Raises
+    // XlsxError.
+    static XlsxGlancedPart GlanceWorkbookFile(const QString& fileName, const QString& part, int headSize);
 };
 
 // "A1" -> row 0, col 0; false for anything that is not a cell reference inside XFD1048576.

@@ -253,18 +253,44 @@ struct SheetTrack {
     std::vector<qint64> Shared;
 };
 
+// Our own output, read in place: the file is mapped when it can be.
+class WrittenFile {
+public:
+    explicit WrittenFile(const QString& fileName) : FFile(fileName) {
+        if (!FFile.open(QIODevice::ReadOnly))
+            throw XlsxError(QStringLiteral("Cannot open %1: %2").arg(fileName, FFile.errorString()));
+        uchar* mapped = FFile.size() > 0 ? FFile.map(0, FFile.size()) : nullptr;
+        FBytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(FFile.size()))
+                        : FFile.readAll();
+    }
+    const QByteArray& Bytes() const { return FBytes; }
+
+private:
+    QFile FFile;
+    QByteArray FBytes;
+};
+
+// An XML part (or relationships part) must begin with a root element and end by closing it.
+void CheckPartEdges(const XlsxZip::Entry& entry) {
+    if (!entry.Name.endsWith(QLatin1String(".xml")) && !entry.Name.endsWith(QLatin1String(".rels")))
+        return;
+    QByteArray root;
+    bool selfClosing = false;
+    if (!RootElement(entry.Head, root, selfClosing))
+        throw XlsxError(QStringLiteral("The part %1 has no root element").arg(entry.Name));
+    const QByteArray end = entry.Tail.trimmed();
+    if (!(selfClosing ? end.endsWith("/>") : end.endsWith("</" + root + ">")))
+        throw XlsxError(QStringLiteral("The part %1 is incomplete").arg(entry.Name));
+}
+
+const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
+
 } // namespace
 
 std::vector<XlsxWrittenSheet> XlsxReader::VerifyWorkbookFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw XlsxError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
-    uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    const QByteArray bytes =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size()))
-               : file.readAll();
+    const WrittenFile file(fileName);
     // Our own output: no bounds beyond what the machine holds.
-    XlsxZip zip(bytes, XlsxLimits::Unbounded());
+    XlsxZip zip(file.Bytes(), XlsxLimits::Unbounded());
     bool sawWorkbook = false;
     std::vector<SheetTrack> sheets;
     std::map<qint64, std::optional<QString>> wanted; // shared strings the last rows refer to, once found
@@ -295,7 +321,8 @@ std::vector<XlsxWrittenSheet> XlsxReader::VerifyWorkbookFile(const QString& file
     };
     zip.ForEachEntry(
         kEdgeSize,
-        [&](const QString& name, const QByteArray& head, const QByteArray& tail) {
+        [&](const XlsxZip::Entry& entry) {
+            const QString& name = entry.Name;
             const bool tracked = tracker != nullptr;
             if (tracker && tracker->Open())
                 throw XlsxError(QStringLiteral("The part %1 is incomplete").arg(name));
@@ -309,16 +336,8 @@ std::vector<XlsxWrittenSheet> XlsxReader::VerifyWorkbookFile(const QString& file
                     wanted.emplace(index, std::nullopt);
             }
             tracker.reset();
-            if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
-                return;
-            sawWorkbook = sawWorkbook || name == QLatin1String("xl/workbook.xml");
-            QByteArray root;
-            bool selfClosing = false;
-            if (!RootElement(head, root, selfClosing))
-                throw XlsxError(QStringLiteral("The part %1 has no root element").arg(name));
-            const QByteArray end = tail.trimmed();
-            if (!(selfClosing ? end.endsWith("/>") : end.endsWith("</" + root + ">")))
-                throw XlsxError(QStringLiteral("The part %1 is incomplete").arg(name));
+            sawWorkbook = sawWorkbook || name == kWorkbookPart;
+            CheckPartEdges(entry);
         },
         chunk);
     if (!sawWorkbook)
@@ -349,6 +368,29 @@ std::vector<XlsxWrittenSheet> XlsxReader::VerifyWorkbookFile(const QString& file
         out.push_back(std::move(track.Sheet));
     }
     return out;
+}
+
+XlsxGlancedPart XlsxReader::GlanceWorkbookFile(const QString& fileName, const QString& part, int headSize) {
+    const WrittenFile file(fileName);
+    XlsxZip zip(file.Bytes(), XlsxLimits::Unbounded());
+    bool sawWorkbook = false;
+    std::optional<XlsxGlancedPart> glanced;
+    zip.ForEachEntry(
+        kEdgeSize,
+        [&](const XlsxZip::Entry& entry) {
+            if (!entry.Whole) {
+                glanced = XlsxGlancedPart{entry.Size, entry.Head};
+                return;
+            }
+            sawWorkbook = sawWorkbook || entry.Name == kWorkbookPart;
+            CheckPartEdges(entry);
+        },
+        {}, part, headSize);
+    if (!sawWorkbook)
+        throw XlsxError(QStringLiteral("The file is not an .xlsx workbook (no xl/workbook.xml)"));
+    if (!glanced)
+        throw XlsxError(QStringLiteral("The workbook has no part %1").arg(part));
+    return *glanced;
 }
 
 } // namespace platform

@@ -162,31 +162,69 @@ QByteArray XlsxZip::Read(const QString& name) {
     return out;
 }
 
-void XlsxZip::ForEachEntry(
-    int edgeSize, const std::function<void(const QString& name, const QByteArray& head, const QByteArray& tail)>& check,
-    const std::function<void(const QString& name, const char* data, int size)>& chunk) {
+void XlsxZip::ForEachEntry(int edgeSize, const std::function<void(const Entry& entry)>& check,
+                           const std::function<void(const QString& name, const char* data, int size)>& chunk,
+                           const QString& glanced, int glanceSize) {
     auto* state = static_cast<XlsxZipState*>(FHandle);
-    for (int status = unzGoToFirstFile(state->File); status == UNZ_OK; status = unzGoToNextFile(state->File)) {
+    int status = unzGoToFirstFile(state->File);
+    // Where the directory begins: right after the last entry.
+    const qint64 directory = status == UNZ_OK ? qint64(unzGetOffset64(state->File)) : 0;
+    // Where the entry before ends, and whether a data descriptor (12 to 24 bytes) follows it.
+    qint64 end = 0;
+    bool descriptor = false;
+    const auto follows = [&](qint64 at) { return descriptor ? at - end >= 12 && at - end <= 24 : at == end; };
+    for (; status == UNZ_OK; status = unzGoToNextFile(state->File)) {
         char rawName[512];
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(state->File, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw XlsxError(QStringLiteral("The archive's directory is damaged"));
-        const QString name = QString::fromUtf8(rawName);
-        const qint64 limit = OpenCurrent(name);
-        QByteArray head, tail;
-        FTotalRead += Inflate(state->File, name, limit, [&](const char* data, int n) {
-            if (head.size() < edgeSize)
-                head.append(data, qMin<qsizetype>(n, edgeSize - head.size()));
+        Entry entry;
+        entry.Name = QString::fromUtf8(rawName);
+        entry.Whole = entry.Name != glanced;
+        const qint64 limit = OpenCurrent(entry.Name);
+        // Opening has compared the local header with the directory; now where it lies.
+        const qint64 data = qint64(unzGetCurrentFileZStreamPos64(state->File));
+        const int extra = unzGetLocalExtrafield(state->File, nullptr, 0);
+        if (extra < 0 || !follows(data - 30 - qint64(info.size_filename) - extra)) {
+            unzCloseCurrentFile(state->File);
+            throw XlsxError(QStringLiteral("The archive entry %1 is not where the directory puts it").arg(entry.Name));
+        }
+        end = data + qint64(info.compressed_size);
+        descriptor = (info.flag & 8) != 0;
+        if (!entry.Whole) {
+            entry.Size = qint64(info.uncompressed_size);
+            entry.Head.resize(glanceSize);
+            int n = 0;
+            qsizetype have = 0;
+            while (have < glanceSize &&
+                   (n = unzReadCurrentFile(state->File, entry.Head.data() + have, unsigned(glanceSize - have))) > 0)
+                have += n;
+            unzCloseCurrentFile(state->File);
+            if (n < 0)
+                throw XlsxError(QStringLiteral("The archive entry %1 is damaged").arg(entry.Name));
+            entry.Head.truncate(have);
+            FTotalRead += have;
+            check(entry);
+            continue;
+        }
+        entry.Size = Inflate(state->File, entry.Name, limit, [&](const char* data, int n) {
+            if (entry.Head.size() < edgeSize)
+                entry.Head.append(data, qMin<qsizetype>(n, edgeSize - entry.Head.size()));
             // Keep only the last edgeSize bytes seen.
             const qsizetype keep = qMin<qsizetype>(n, edgeSize);
-            tail.append(data + n - keep, keep);
-            if (tail.size() > edgeSize)
-                tail.remove(0, tail.size() - edgeSize);
+            entry.Tail.append(data + n - keep, keep);
+            if (entry.Tail.size() > edgeSize)
+                entry.Tail.remove(0, entry.Tail.size() - edgeSize);
             if (chunk)
-                chunk(name, data, n);
+                chunk(entry.Name, data, n);
         });
-        check(name, head, tail);
+        FTotalRead += entry.Size;
+        check(entry);
     }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        throw XlsxError(QStringLiteral("The archive's directory is damaged"));
+    if (directory > 0 && !follows(directory))
+        throw XlsxError(QStringLiteral("The archive's last entry does not end where its directory begins"));
 }
 
 } // namespace platform

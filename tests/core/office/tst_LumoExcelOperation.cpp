@@ -78,6 +78,30 @@ QList<FieldDef> CardQueryFields() {
             {"return_card_flag", platform::ftInteger}};
 }
 
+QStringList CardQueryHeadings() {
+    return {"锁号",     "锁状态",   "锁用途",     "锁类型",   "归属地区", "初始化时间", "领用人",
+            "所在部门", "领用时间", "预归还时间", "销售时间", "可补",     "退锁标记"};
+}
+
+// The fields of the card-apply statistics table, and its export's headings.
+QList<FieldDef> CardApplyStatisticsFields() {
+    return {{"code", platform::ftString},
+            {"card_apply_type", platform::ftInteger},
+            {"applior_name", platform::ftString},
+            {"domain_name", platform::ftString},
+            {"apply_submit_time", platform::ftString},
+            {"department", platform::ftString},
+            {"card_use", platform::ftInteger},
+            {"card_type", platform::ftInteger},
+            {"card_count", platform::ftInteger},
+            {"producer_approval_time", platform::ftString}};
+}
+
+QStringList CardApplyStatisticsHeadings() {
+    return {"表单编号", "表单类型", "申请人", "申请人域账户", "申请时间",
+            "所在部门", "锁用途",   "锁类型", "申请数量",     "管理员审批同意时间"};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FieldDef)
@@ -198,6 +222,19 @@ class tst_LumoExcelOperation : public QObject {
         QCOMPARE(peer.Cells.size(), stored);
     }
 
+    // The test's table (type, fields, rows) exported, and its sheet as expected.
+    void ExportAndCheck() {
+        QFETCH(int, type);
+        QFETCH(QList<FieldDef>, fields);
+        QFETCH(QList<QVariantList>, rows);
+        QFETCH(QList<Expect>, expected);
+        TMemTableEh table;
+        Fill(table, fields, rows);
+        const QString path = NewPath();
+        TLumoExcelOperation::Execute(table, path, TLumoExportType(type));
+        CheckSheet(path, expected);
+    }
+
     QStringList LeftoverFiles() const {
         return QDir(FDir.path()).entryList(QStringList{QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
     }
@@ -214,8 +251,7 @@ private slots:
         const QString path = NewPath();
         TLumoExcelOperation::Execute(table, path, etCardQueryExport);
 
-        QList<Expect> expected = Headings({"锁号", "锁状态", "锁用途", "锁类型", "归属地区", "初始化时间", "领用人",
-                                           "所在部门", "领用时间", "预归还时间", "销售时间", "可补", "退锁标记"});
+        QList<Expect> expected = Headings(CardQueryHeadings());
         expected += {{1, 0, 's', "100000001"}, {1, 1, 's', "领用"},   {1, 2, 's', DeviceUseNames()[0]},
                      {1, 3, 's', "网络锁"},    {1, 4, 's', "北京"},   {1, 5, 't', 45292.5},
                      {1, 6, 's', "张三"},      {1, 7, 's', "研发部"}, {1, 8, 't', 45293.25},
@@ -335,46 +371,113 @@ private slots:
                               {2, 6, 's', "锁定"}});
 
         QTest::newRow("card-apply statistics")
-            << int(etCardApplyStatisticsExport)
-            << QList<FieldDef>{{"code", platform::ftString},
-                               {"card_apply_type", platform::ftInteger},
-                               {"applior_name", platform::ftString},
-                               {"domain_name", platform::ftString},
-                               {"apply_submit_time", platform::ftString},
-                               {"department", platform::ftString},
-                               {"card_use", platform::ftInteger},
-                               {"card_type", platform::ftInteger},
-                               {"card_count", platform::ftInteger},
-                               {"producer_approval_time", platform::ftString}}
+            << int(etCardApplyStatisticsExport) << CardApplyStatisticsFields()
             << QList<QVariantList>{{"KS-1", 2, "赵六", "zhao6", "2024-01-02 03:04:05", "部门", 0, 1, 12, "2024-01-03"}}
-            << (Headings({"表单编号", "表单类型", "申请人", "申请人域账户", "申请时间", "所在部门", "锁用途", "锁类型",
-                          "申请数量", "管理员审批同意时间"}) +
-                QList<Expect>{{1, 0, 's', "KS-1"},
-                              {1, 1, 's', "个人非销售类加密锁申请"},
-                              {1, 2, 's', "赵六"},
-                              {1, 3, 's', "zhao6"},
-                              {1, 4, 's', "2024-01-02 03:04:05"},
-                              {1, 5, 's', "部门"},
-                              {1, 6, 's', DeviceUseNames()[0]},
-                              {1, 7, 's', "网络锁"},
-                              {1, 8, 'i', 12},
-                              {1, 9, 's', "2024-01-03"}});
+            << (Headings(CardApplyStatisticsHeadings()) + QList<Expect>{{1, 0, 's', "KS-1"},
+                                                                        {1, 1, 's', "个人非销售类加密锁申请"},
+                                                                        {1, 2, 's', "赵六"},
+                                                                        {1, 3, 's', "zhao6"},
+                                                                        {1, 4, 's', "2024-01-02 03:04:05"},
+                                                                        {1, 5, 's', "部门"},
+                                                                        {1, 6, 's', DeviceUseNames()[0]},
+                                                                        {1, 7, 's', "网络锁"},
+                                                                        {1, 8, 'i', 12},
+                                                                        {1, 9, 's', "2024-01-03"}});
 
         QTest::newRow("inventory has no table layout")
             << int(etCardInventoryExport) << QList<FieldDef>{{"id", platform::ftString}} << QList<QVariantList>{{"1"}}
             << QList<Expect>{};
     }
-    void otherTableLayouts() {
-        QFETCH(int, type);
-        QFETCH(QList<FieldDef>, fields);
-        QFETCH(QList<QVariantList>, rows);
-        QFETCH(QList<Expect>, expected);
-        TMemTableEh table;
-        Fill(table, fields, rows);
-        const QString path = NewPath();
-        TLumoExcelOperation::Execute(table, path, TLumoExportType(type));
-        CheckSheet(path, expected);
+    void otherTableLayouts() { ExportAndCheck(); }
+
+    // Every kind of cell a table export writes reads back, with our reader and with openpyxl, as
+    // the table holds it: texts with Chinese, XML's own characters, leading zeros, spaces at the
+    // edges, controls and characters beyond 16 bits, the longest text a cell holds, numbers,
+    // Booleans, date-times (also as texts), names of values, flags and empty cells.
+    void cellKindsReadBackAsTheTableHoldsThem_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<FieldDef>>("fields");
+        QTest::addColumn<QList<QVariantList>>("rows");
+        QTest::addColumn<QList<Expect>>("expected");
+
+        const QString longest(32767, QChar(0x9501));
+        // Fields of other kinds in the text columns: their texts as the table gives them.
+        QList<FieldDef> typedTexts = CardApplyStatisticsFields();
+        typedTexts[3].Type = platform::ftBoolean;
+        typedTexts[4].Type = platform::ftDateTime;
+        typedTexts[8].Type = platform::ftLargeint;
+        typedTexts[9].Type = platform::ftFloat;
+        QTest::newRow("texts, numbers and names")
+            << int(etCardApplyStatisticsExport) << typedTexts
+            << QList<QVariantList>{{"000123", 0, "张三（研发部）", true, 45292.5, "<研发部> & \"引号\" 'x'", 1, 0, 0,
+                                    3.25},
+                                   {longest, 999, "  前后空格  ", false, Null, "a\tb\nc", Null, 1, -5, Null},
+                                   {"", Null, "a_b 下_划线_", Null, 45292.0, "😀𠀀", 4, Null, qint64(1) << 40, 0.1}}
+            << (Headings(CardApplyStatisticsHeadings()) + QList<Expect>{{1, 0, 's', "000123"},
+                                                                        {1, 1, 's', CardApplyTypeNames()[0]},
+                                                                        {1, 2, 's', "张三（研发部）"},
+                                                                        {1, 3, 's', "True"},
+                                                                        {1, 4, 's', "2024-01-01 12:00:00"},
+                                                                        {1, 5, 's', "<研发部> & \"引号\" 'x'"},
+                                                                        {1, 6, 's', DeviceUseNames()[1]},
+                                                                        {1, 7, 's', DeviceTypeNames()[0]},
+                                                                        {1, 8, 'i', 0},
+                                                                        {1, 9, 's', "3.25"},
+                                                                        {2, 0, 's', longest},
+                                                                        {2, 1, '-', {}},
+                                                                        {2, 2, 's', "  前后空格  "},
+                                                                        {2, 3, 's', "False"},
+                                                                        {2, 4, '-', {}},
+                                                                        {2, 5, 's', "a\tb\nc"},
+                                                                        {2, 6, 's', DeviceUseNames()[0]},
+                                                                        {2, 7, 's', DeviceTypeNames()[1]},
+                                                                        {2, 8, 'i', -5},
+                                                                        {2, 9, '-', {}},
+                                                                        {3, 0, '-', {}},
+                                                                        {3, 1, 's', CardApplyTypeNames()[0]},
+                                                                        {3, 2, 's', "a_b 下_划线_"},
+                                                                        {3, 3, '-', {}},
+                                                                        {3, 4, 's', "2024-01-01"},
+                                                                        {3, 5, 's', "😀𠀀"},
+                                                                        {3, 6, 's', DeviceUseNames()[4]},
+                                                                        {3, 7, 's', DeviceTypeNames()[0]},
+                                                                        {3, 8, 'i', qint64(1) << 40},
+                                                                        {3, 9, 's', "0.1"}});
+
+        QList<FieldDef> flagsAsBooleans = CardQueryFields();
+        flagsAsBooleans[11].Type = flagsAsBooleans[12].Type = platform::ftBoolean;
+        QTest::newRow("dates and Boolean flags")
+            << int(etCardQueryExport) << flagsAsBooleans
+            << QList<QVariantList>{{"0001", 20, 4, 1, "", 45292.5, "李四", "部", 61.0, Null, 0.05, true, true},
+                                   {"0002", 0, 0, 0, "北京", Null, "", "", 45292.25, 45300.0, 45301.5, false, false}}
+            << (Headings(CardQueryHeadings()) + QList<Expect>{{1, 0, 's', "0001"},
+                                                              {1, 1, 's', DeviceStateTypeNames()[20]},
+                                                              {1, 2, 's', DeviceUseNames()[4]},
+                                                              {1, 3, 's', DeviceTypeNames()[1]},
+                                                              {1, 4, '-', {}},
+                                                              {1, 5, 't', 45292.5},
+                                                              {1, 6, 's', "李四"},
+                                                              {1, 7, 's', "部"},
+                                                              {1, 8, 't', 61.0},
+                                                              {1, 9, 't', 43830.99999},
+                                                              {1, 10, '-', {}},
+                                                              {1, 11, 's', "可补锁"},
+                                                              {1, 12, 's', "已退锁"},
+                                                              {2, 0, 's', "0002"},
+                                                              {2, 1, 's', DeviceStateTypeNames()[0]},
+                                                              {2, 2, 's', DeviceUseNames()[0]},
+                                                              {2, 3, 's', DeviceTypeNames()[0]},
+                                                              {2, 4, 's', "北京"},
+                                                              {2, 5, '-', {}},
+                                                              {2, 6, '-', {}},
+                                                              {2, 7, '-', {}},
+                                                              {2, 8, 't', 45292.25},
+                                                              {2, 9, 't', 45300.0},
+                                                              {2, 10, 't', 45301.5},
+                                                              {2, 11, 's', "不可补锁"},
+                                                              {2, 12, '-', {}}});
     }
+    void cellKindsReadBackAsTheTableHoldsThem() { ExportAndCheck(); }
 
     void productList() {
         TMemTableEh table;

@@ -125,6 +125,73 @@ private slots:
         QCOMPARE(reset.count(), 1);
     }
 
+    // A field's view answers every getter as the table does, for each kind of field and however
+    // the rows are ordered: as appended, sorted, or with deletes pending inside an update bracket.
+    void fieldCellsAnswerAsTheGetters_data() {
+        QTest::addColumn<int>("arrangement");
+        QTest::newRow("as appended") << 0;
+        QTest::newRow("sorted") << 1;
+        QTest::newRow("deletes pending") << 2;
+    }
+    void fieldCellsAnswerAsTheGetters() {
+        QFETCH(int, arrangement);
+        TMemTableEh t;
+        const platform::TFieldType types[] = {platform::ftString, platform::ftInteger,  platform::ftBoolean,
+                                              platform::ftFloat,  platform::ftDateTime, platform::ftBytes};
+        for (const auto type : types)
+            t.AddField(QStringLiteral("F%1").arg(t.FieldCount()), type);
+        const QString texts[] = {u"锁号"_qs, u"42"_qs, u" 7 "_qs, u"2024-01-02 03:04:05"_qs, u"1.5"_qs, QString()};
+        for (int i = 0; i < 60; ++i) {
+            const int row = t.AppendRow();
+            if (i % 7 == 3)
+                continue; // a row of nulls
+            t.SetText(row, 0, texts[i % 6]);
+            t.SetInteger(row, 1, (i * 7919) % 1000 - 500);
+            t.SetBoolean(row, 2, i % 3 == 0);
+            t.SetFloat(row, 3, i * 1.25 - 20);
+            t.SetDateTime(row, 4, TDateTime(45000 + i * 0.75));
+            if (i % 2)
+                t.SetBytes(row, 5, QByteArray("b") + QByteArray::number(i));
+        }
+        if (arrangement == 1)
+            t.Sort(1);
+        if (arrangement == 2) {
+            t.BeginUpdate();
+            for (int row = t.RecordCount() - 1; row >= 0; row -= 3)
+                t.DeleteRow(row);
+        }
+        // What a getter gives, or that it raised.
+        const auto outcome = [](const auto& get) -> QVariant {
+            try {
+                return get();
+            } catch (const platform::EMemTableError&) {
+                return u"raised"_qs;
+            }
+        };
+        for (int field = 0; field < t.FieldCount(); ++field) {
+            const TMemTableEh::TFieldCells cells = t.FieldCells(field);
+            for (int row = 0; row < t.RecordCount(); ++row) {
+                const QString where = QStringLiteral("field %1, row %2").arg(field).arg(row);
+                QVERIFY2(cells.IsNull(row) == t.IsNull(row, field), qPrintable(where));
+                QVERIFY2(outcome([&] { return cells.AsInteger(row); }) ==
+                             outcome([&] { return t.AsInteger(row, field); }),
+                         qPrintable(where));
+                QVERIFY2(outcome([&] { return cells.AsDateTime(row).Value(); }) ==
+                             outcome([&] { return t.AsDateTime(row, field).Value(); }),
+                         qPrintable(where));
+                QVERIFY2(cells.AsString(row) == t.AsString(row, field), qPrintable(where));
+                std::string_view seen, expected;
+                QVERIFY2(cells.TextUtf8(row, seen) == t.TextUtf8(row, field, expected) && seen == expected,
+                         qPrintable(where));
+            }
+            QVERIFY_THROWS_EXCEPTION(platform::EMemTableError, cells.IsNull(t.RecordCount()));
+            QVERIFY_THROWS_EXCEPTION(platform::EMemTableError, cells.AsInteger(-1));
+        }
+        QVERIFY_THROWS_EXCEPTION(platform::EMemTableError, t.FieldCells(t.FieldCount()));
+        if (arrangement == 2)
+            t.EndUpdate();
+    }
+
     void sortAndDelete() {
         TMemTableEh t;
         t.AddField(u"N"_qs, platform::ftInteger);

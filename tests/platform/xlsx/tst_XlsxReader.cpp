@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <xlsxwriter.h>
@@ -552,6 +553,100 @@ wb.save(sys.argv[1])
         QCOMPARE(sheets[0].LastRow.LastRow(), lastRow);
         if (lastRow >= 0)
             QCOMPARE(sheets[0].LastRow.Cells().back().Text, lastText);
+    }
+
+    // The cheaper check of our own output reads the archive's directory and every entry's place
+    // and inflates all but one part, of which it gives the size and the head. Whatever cuts the
+    // archive or moves, shortens or damages an entry is refused.
+    void glanceWrittenWorkbook_data() {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("whole") << 0 << true;
+        QTest::newRow("a small part's data changed") << 1 << false;
+        QTest::newRow("a small part's checksum changed") << 2 << false;
+        QTest::newRow("the sheet's data a byte shorter than the next entry's place") << 3 << false;
+        QTest::newRow("the sheet's data a byte longer than the next entry's place") << 4 << false;
+        QTest::newRow("the next entry's place moved by a byte") << 5 << false;
+        QTest::newRow("the sheet part missing") << 6 << false;
+    }
+    void glanceWrittenWorkbook() {
+        QFETCH(int, damage);
+        QFETCH(bool, complete);
+        QByteArray rows;
+        for (int r = 1; r <= 2000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                    QByteArray::number(r * 7919 % 100003) + "</v></c></row>";
+        Entries entries = MinimalWorkbook(rows);
+        if (damage == 6)
+            entries.removeIf([](const auto& entry) { return entry.first == "xl/worksheets/sheet1.xml"; });
+        QByteArray bytes = ZipBytes(entries);
+        QVERIFY(!bytes.isEmpty());
+        // The directory's record of an entry, and where its local header says its data begin.
+        const auto record = [&](const QByteArray& name) {
+            for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4))
+                if (bytes.mid(at + 46, qFromLittleEndian<quint16>(bytes.constData() + at + 28)) == name)
+                    return at;
+            return qsizetype(-1);
+        };
+        const auto dataStart = [&](const QByteArray& name) {
+            const qsizetype header = qFromLittleEndian<quint32>(bytes.constData() + record(name) + 42);
+            return header + 30 + qFromLittleEndian<quint16>(bytes.constData() + header + 26) +
+                   qFromLittleEndian<quint16>(bytes.constData() + header + 28);
+        };
+        const QByteArray rels = "xl/_rels/workbook.xml.rels", sheet = "xl/worksheets/sheet1.xml";
+        const auto add = [&](qsizetype at, qint32 delta) {
+            qToLittleEndian<quint32>(qFromLittleEndian<quint32>(bytes.constData() + at) + quint32(delta),
+                                     bytes.data() + at);
+        };
+        // A field of the directory's record and the same field of the local header, alike (a local
+        // header that defers to its zip64 field is left as it is).
+        const auto addBoth = [&](const QByteArray& name, qsizetype field, qint32 delta) {
+            const qsizetype header = qFromLittleEndian<quint32>(bytes.constData() + record(name) + 42);
+            if (qFromLittleEndian<quint32>(bytes.constData() + header + field - 2) != 0xFFFFFFFFu)
+                add(header + field - 2, delta);
+            add(record(name) + field, delta);
+        };
+        switch (damage) {
+        case 1:
+            bytes[dataStart(rels) + 3] = char(bytes[dataStart(rels) + 3] ^ 0x20);
+            break;
+        case 2:
+            addBoth(rels, 16, 1);
+            break;
+        case 3:
+            addBoth(sheet, 20, -1);
+            break;
+        case 4:
+            addBoth(sheet, 20, 1);
+            break;
+        case 5:
+            add(record(rels) + 42, 1);
+            break;
+        }
+        const QString path = NewPath();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        QString message;
+        platform::XlsxGlancedPart glanced;
+        try {
+            glanced = XlsxReader::GlanceWorkbookFile(path, QString::fromLatin1(sheet), 100);
+        } catch (const XlsxError& e) {
+            message = e.Detail();
+        }
+        QVERIFY2(message.isEmpty() == complete, qPrintable(message));
+        if (!complete)
+            return;
+        const QByteArray xml = SheetXml(rows);
+        QCOMPARE(glanced.Size, qint64(xml.size()));
+        QCOMPARE(glanced.Head, xml.left(100));
+        // Cut anywhere before its end record, the archive is refused.
+        for (qsizetype cut = 0; cut < bytes.size() - 22; cut += qMax<qsizetype>(1, bytes.size() / 97)) {
+            QVERIFY(QFile::resize(path, cut));
+            QVERIFY_THROWS_EXCEPTION(XlsxError, XlsxReader::GlanceWorkbookFile(path, QString::fromLatin1(sheet), 100));
+        }
     }
 
     void bounds_data() {
