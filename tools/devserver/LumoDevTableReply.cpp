@@ -1,19 +1,28 @@
 #include "tools/devserver/LumoDevTableReply.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr qsizetype kChunk = 64 * 1024;
 
+// The two characters of each 12 bits, so that three bytes take two look-ups.
+constexpr std::array<std::array<char, 2>, 4096> kPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    return pairs;
+}();
+
 // Four characters for each three bytes of AIn, at AOut.
 char* Triples(char* AOut, const unsigned char* AIn, qsizetype ACount) {
     for (qsizetype i = 0; i < ACount; ++i, AIn += 3, AOut += 4) {
-        AOut[0] = kAlphabet[AIn[0] >> 2];
-        AOut[1] = kAlphabet[((AIn[0] & 3) << 4) | (AIn[1] >> 4)];
-        AOut[2] = kAlphabet[((AIn[1] & 15) << 2) | (AIn[2] >> 6)];
-        AOut[3] = kAlphabet[AIn[2] & 63];
+        const unsigned bits = unsigned(AIn[0]) << 16 | unsigned(AIn[1]) << 8 | AIn[2];
+        std::memcpy(AOut, kPairs[bits >> 12].data(), 2);
+        std::memcpy(AOut + 2, kPairs[bits & 0xfff].data(), 2);
     }
     return AOut;
 }
