@@ -156,7 +156,6 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
             text.Append(chunk);
             if (chunk.size() >= kRowsChunk) {
                 AOutput.Table->Append(chunk);
-                chunk.resize(0);
             }
         }
         if (AOutput.Rows) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -12,6 +13,8 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr qsizetype kChunk = 64 * 1024;
+// A piece of text at least this long starts the encoding thread.
+constexpr qsizetype kHandOver = 128 * 1024;
 
 // The two characters of each 12 bits, so that three bytes take two look-ups.
 constexpr std::array<std::array<char, 2>, 4096> kPairs = [] {
@@ -113,18 +116,90 @@ TLumoDevTableReply::TLumoDevTableReply(const char* AKey) {
     WriteOuter(head.constData(), head.size());
 }
 
+TLumoDevTableReply::~TLumoDevTableReply() { Stop(); }
+
 void TLumoDevTableReply::FlushInner() {
     WriteOuter(FInnerText.constData(), FInnerText.size());
     FInnerText.resize(0);
 }
 
-void TLumoDevTableReply::Append(const char* AData, qsizetype ASize) {
-    FInner.Write(AData, ASize);
+void TLumoDevTableReply::Encode(const QByteArray& AText) {
+    FInner.Write(AText.constData(), AText.size());
     if (FInnerText.size() >= kChunk)
         FlushInner();
 }
 
+void TLumoDevTableReply::Append(QByteArray& AText) {
+    // A short reply is encoded here: a thread of its own would cost more than it saves. Without
+    // a thread to be had, so is a long one.
+    if (!FWorker.joinable() && (AText.size() < kHandOver || !StartWorker())) {
+        Encode(AText);
+        AText.resize(0);
+        return;
+    }
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [this] { return !FWaiting || FFailure; });
+    if (FFailure) { // Finish tells why
+        AText.resize(0);
+        return;
+    }
+    FHanded.swap(AText);
+    FWaiting = true;
+    FChanged.notify_all();
+}
+
+bool TLumoDevTableReply::StartWorker() {
+    if (FAlone)
+        return false;
+    try {
+        FWorker = std::thread([this] { Work(); });
+        return true;
+    } catch (const std::system_error&) {
+        FAlone = true;
+        return false;
+    }
+}
+
+void TLumoDevTableReply::Work() {
+    try {
+        QByteArray piece;
+        std::unique_lock lock(FLock);
+        while (true) {
+            FChanged.wait(lock, [this] { return FWaiting || FStopping; });
+            if (!FWaiting)
+                return;
+            piece.resize(0);
+            piece.swap(FHanded); // the caller gets the emptied one to write into
+            FWaiting = false;
+            FChanged.notify_all();
+            lock.unlock();
+            Encode(piece);
+            lock.lock();
+        }
+    } catch (...) {
+        // Nothing more is encoded: the caller no longer waits for a piece to be taken.
+        std::lock_guard lock(FLock);
+        FFailure = std::current_exception();
+        FWaiting = false;
+        FChanged.notify_all();
+    }
+}
+
+void TLumoDevTableReply::Stop() {
+    if (!FWorker.joinable())
+        return;
+    {
+        std::lock_guard lock(FLock);
+        FStopping = true;
+        FChanged.notify_all();
+    }
+    FWorker.join();
+}
+
 QByteArray TLumoDevTableReply::Finish(long long ARecordCount) {
+    Stop();
+    if (FFailure)
+        std::rethrow_exception(FFailure);
     FInner.Finish();
     FlushInner();
     const QByteArray tail = "\",\"RecordCount\":" + QByteArray::number(ARecordCount) + '}';

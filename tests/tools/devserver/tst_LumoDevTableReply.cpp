@@ -100,6 +100,9 @@ private slots:
         QTest::newRow("key of two bytes") << 10 << 3 << QByteArray("KY");
         for (int piece : {1, 7, 4096, 65536, 65537, 200000})
             QTest::addRow("200000 bytes in pieces of %d", piece) << 200000 << piece << QByteArray("DataSetStream");
+        // Pieces long enough to be encoded on the reply's own thread, the last one shorter.
+        for (int piece : {131072, 200000, 300001})
+            QTest::addRow("1000000 bytes in pieces of %d", piece) << 1000000 << piece << QByteArray("DataSetStream");
     }
     void encodesAsTheLibrary() {
         QFETCH(int, length);
@@ -109,8 +112,11 @@ private slots:
         for (int i = 0; i < length; ++i)
             text[i] = char((i * 131 + i / 7) & 0xff); // every byte value, in no plain order
         TLumoDevTableReply reply(key.constData());
-        for (qsizetype at = 0; at < text.size(); at += piece)
-            reply.Append(text.constData() + at, std::min<qsizetype>(piece, text.size() - at));
+        for (qsizetype at = 0; at < text.size(); at += piece) {
+            QByteArray part = text.mid(at, piece);
+            reply.Append(part);
+            QVERIFY(part.isEmpty());
+        }
         QCOMPARE(reply.Finish(length * 3LL), Expected(key.constData(), text, length * 3LL));
     }
 
