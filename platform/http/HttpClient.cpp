@@ -35,6 +35,8 @@ constexpr int kReadTimeoutMs = 1800000;
 constexpr int kLowSpeedBytesPerSecond = 10;
 constexpr int kLowSpeedSeconds = 60;
 constexpr qint64 kMaxReplyBytes = qint64(1) << 30;
+// The most libcurl reads from the socket at once (the largest it takes).
+constexpr long kReceiveBufferBytes = 512L * 1024;
 
 std::atomic<int> gConnectTimeoutMs{kConnectTimeoutMs};
 std::atomic<int> gReadTimeoutMs{kReadTimeoutMs};
@@ -483,6 +485,9 @@ THttpResponse THttpClient::Send(const THttpRequest& r) {
     Set(h, CURLOPT_NOPROGRESS, 0L);
     Set(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     Set(h, CURLOPT_XFERINFODATA, &t);
+    // A long reply is read from the socket and handed to OnBody in pieces of 512 KiB rather than
+    // libcurl's 16 KiB: a thirty-second of the calls for the same bytes.
+    Set(h, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     Set(h, CURLOPT_WRITEFUNCTION, &OnBody);
     Set(h, CURLOPT_WRITEDATA, &t);
     Set(h, CURLOPT_HEADERFUNCTION, &OnHeader);

@@ -1,5 +1,6 @@
 #include "tools/devserver/LumoDevCondition.h"
 
+#include "tools/devserver/LumoDevRowText.h"
 #include "tools/devserver/LumoDevStatementClock.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <charconv>
-#include <cstring>
 #include <memory>
 
 namespace LumoDevCondition {
@@ -78,80 +77,6 @@ bool NamesSchema(const QString& AText) {
     return QString(AText).remove(literals).contains(schema);
 }
 
-// A JSON string of AText's AByteCount bytes, as the JSON library writes one (control characters
-// escaped, the rest as it is).
-void AppendString(QByteArray& AOut, const char* AText, int AByteCount) {
-    static const char* const kHex = "0123456789abcdef";
-    AOut += '"';
-    const char* run = AText;
-    const char* end = AText + AByteCount;
-    for (const char* at = AText; at < end; ++at) {
-        const auto c = static_cast<unsigned char>(*at);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        AOut.append(run, at - run);
-        run = at + 1;
-        switch (c) {
-        case '"':
-            AOut += "\\\"";
-            break;
-        case '\\':
-            AOut += "\\\\";
-            break;
-        case '\n':
-            AOut += "\\n";
-            break;
-        case '\r':
-            AOut += "\\r";
-            break;
-        case '\t':
-            AOut += "\\t";
-            break;
-        case '\b':
-            AOut += "\\b";
-            break;
-        case '\f':
-            AOut += "\\f";
-            break;
-        default:
-            AOut += "\\u00";
-            AOut += kHex[c >> 4];
-            AOut += kHex[c & 15];
-        }
-    }
-    AOut.append(run, end - run);
-    AOut += '"';
-}
-
-// The current row as a JSON object text, its keys the column names (AKeys, written once).
-void AppendRow(QByteArray& AOut, sqlite3_stmt* AStatement, const QList<QByteArray>& AKeys) {
-    AOut += '{';
-    for (int i = 0; i < AKeys.size(); ++i) {
-        if (i > 0)
-            AOut += ',';
-        AOut += AKeys[i];
-        switch (sqlite3_column_type(AStatement, i)) {
-        case SQLITE_INTEGER: {
-            char digits[24];
-            const auto written = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(AStatement, i));
-            AOut.append(digits, written.ptr - digits);
-            break;
-        }
-        case SQLITE_FLOAT:
-            AOut += QByteArray::fromStdString(json(sqlite3_column_double(AStatement, i)).dump());
-            break;
-        case SQLITE_NULL:
-            AOut += "null";
-            break;
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(AStatement, i));
-            AppendString(AOut, text ? text : "", sqlite3_column_bytes(AStatement, i));
-        }
-        }
-    }
-    AOut += '}';
-}
-
 struct TFinalize {
     void operator()(sqlite3_stmt* AStatement) const { sqlite3_finalize(AStatement); }
 };
@@ -177,11 +102,12 @@ private:
 };
 
 // What one guarded statement gives: the count of its first column, or its rows as a JSON array
-// text (Table) or as JSON values (Rows).
+// text (Table) or as JSON values (Rows), and how many rows it gave (Listed).
 struct TOutput {
     int* Count = nullptr;
     json* Rows = nullptr;
     TLumoDevTableReply* Table = nullptr;
+    int* Listed = nullptr;
 };
 
 // The rows' text goes on to the reply in pieces of about this size.
@@ -214,13 +140,7 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
     if (!sqlite3_stmt_readonly(statement.get()))
         return QStringLiteral("条件只能读取数据");
     TLumoDevStore::Bind(statement.get(), AParams);
-    QList<QByteArray> keys;
-    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
-        const char* name = sqlite3_column_name(statement.get(), i);
-        QByteArray key;
-        AppendString(key, name ? name : "", name ? int(std::strlen(name)) : 0);
-        keys << key + ':';
-    }
+    TLumoDevRowText text(statement.get());
     QByteArray chunk;
     if (AOutput.Table)
         chunk = "[";
@@ -233,10 +153,9 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
         if (AOutput.Table) {
             if (!first)
                 chunk += ',';
-            AppendRow(chunk, statement.get(), keys);
+            text.Append(chunk);
             if (chunk.size() >= kRowsChunk) {
                 AOutput.Table->Append(chunk);
-                chunk.resize(0);
             }
         }
         if (AOutput.Rows) {
@@ -261,6 +180,8 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
             AOutput.Rows->push_back(std::move(row));
         }
         first = false;
+        if (AOutput.Listed)
+            ++*AOutput.Listed;
     }
     if (AOutput.Table) {
         chunk += ']';
@@ -368,16 +289,21 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     if (!ASelect.Fixed.isEmpty())
         parts << u'(' + ASelect.Fixed + u')';
     const QString where = parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-    const QString count = with + QStringLiteral("SELECT count(*) FROM %1%2").arg(ASelect.From, where);
-    TOutput counted;
-    counted.Count = &result.Count;
-    QString why = Run(AStore, count, ASelect.Readable, ASelect.Params, counted);
+    // Every row: the rows' own statement counts them. One page: a count of its own first.
+    const bool paged = ASelect.Page >= 1 && ASelect.PerPage >= 1;
+    QString why;
+    if (paged) {
+        const QString count = with + QStringLiteral("SELECT count(*) FROM %1%2").arg(ASelect.From, where);
+        TOutput counted;
+        counted.Count = &result.Count;
+        why = Run(AStore, count, ASelect.Readable, ASelect.Params, counted);
+    }
     if (why.isEmpty()) {
         QString rows = with + QStringLiteral("SELECT %1 FROM %2%3").arg(ASelect.Columns, ASelect.From, where);
         if (!ASelect.Order.isEmpty())
             rows += QStringLiteral(" ORDER BY ") + ASelect.Order;
         json params = ASelect.Params;
-        if (ASelect.Page >= 1 && ASelect.PerPage >= 1) {
+        if (paged) {
             rows += QStringLiteral(" LIMIT ? OFFSET ?");
             params.push_back(ASelect.PerPage);
             params.push_back((long long)(ASelect.Page - 1) * ASelect.PerPage);
@@ -386,6 +312,8 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
         listed.Table = ASelect.Table;
         if (!ASelect.Table)
             listed.Rows = &result.Rows;
+        if (!paged)
+            listed.Listed = &result.Count;
         why = Run(AStore, rows, ASelect.Readable, params, listed);
     }
     if (!why.isEmpty()) {

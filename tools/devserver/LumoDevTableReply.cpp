@@ -1,21 +1,74 @@
 #include "tools/devserver/LumoDevTableReply.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <system_error>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr qsizetype kChunk = 64 * 1024;
+// A piece of text at least this long starts the encoding thread.
+constexpr qsizetype kHandOver = 128 * 1024;
+
+// The two characters of each 12 bits, so that three bytes take two look-ups.
+constexpr std::array<std::array<char, 2>, 4096> kPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    return pairs;
+}();
 
 // Four characters for each three bytes of AIn, at AOut.
-char* Triples(char* AOut, const unsigned char* AIn, qsizetype ACount) {
+char* PlainTriples(char* AOut, const unsigned char* AIn, qsizetype ACount) {
     for (qsizetype i = 0; i < ACount; ++i, AIn += 3, AOut += 4) {
-        AOut[0] = kAlphabet[AIn[0] >> 2];
-        AOut[1] = kAlphabet[((AIn[0] & 3) << 4) | (AIn[1] >> 4)];
-        AOut[2] = kAlphabet[((AIn[1] & 15) << 2) | (AIn[2] >> 6)];
-        AOut[3] = kAlphabet[AIn[2] & 63];
+        const unsigned bits = unsigned(AIn[0]) << 16 | unsigned(AIn[1]) << 8 | AIn[2];
+        std::memcpy(AOut, kPairs[bits >> 12].data(), 2);
+        std::memcpy(AOut + 2, kPairs[bits & 0xfff].data(), 2);
     }
     return AOut;
+}
+
+#if defined(__x86_64__)
+// As PlainTriples, four triples at a time in one vector register: the bytes are spread so that
+// each 32-bit lane holds one triple's 6-bit groups, and each group is turned into its character
+// by adding the offset of its range of the alphabet.
+__attribute__((target("ssse3"))) char* VectorTriples(char* AOut, const unsigned char* AIn, qsizetype ACount) {
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    qsizetype i = 0;
+    // Each step reads 16 bytes and takes 12 of them: it stops while 16 are still there.
+    for (; ACount - i >= 6; i += 4, AIn += 12, AOut += 16) {
+        const __m128i in = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(AIn)), spread);
+        const __m128i first =
+            _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i second =
+            _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i groups = _mm_or_si128(first, second);
+        // The range of each group: 13 below 26 (capitals), 0 for the small letters, 1-10 for the
+        // digits, 11 for '+', 12 for '/'.
+        __m128i range = _mm_subs_epu8(groups, _mm_set1_epi8(51));
+        range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), groups), _mm_set1_epi8(13)));
+        const __m128i text = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), groups);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut), text);
+    }
+    return PlainTriples(AOut, AIn, ACount - i);
+}
+#endif
+
+char* Triples(char* AOut, const unsigned char* AIn, qsizetype ACount) {
+#if defined(__x86_64__)
+    static const bool vector = __builtin_cpu_supports("ssse3");
+    if (vector)
+        return VectorTriples(AOut, AIn, ACount);
+#endif
+    return PlainTriples(AOut, AIn, ACount);
 }
 
 // AOut grown by ASize bytes (its room doubling, so a long reply is copied a few times only); where
@@ -63,18 +116,90 @@ TLumoDevTableReply::TLumoDevTableReply(const char* AKey) {
     WriteOuter(head.constData(), head.size());
 }
 
+TLumoDevTableReply::~TLumoDevTableReply() { Stop(); }
+
 void TLumoDevTableReply::FlushInner() {
     WriteOuter(FInnerText.constData(), FInnerText.size());
     FInnerText.resize(0);
 }
 
-void TLumoDevTableReply::Append(const char* AData, qsizetype ASize) {
-    FInner.Write(AData, ASize);
+void TLumoDevTableReply::Encode(const QByteArray& AText) {
+    FInner.Write(AText.constData(), AText.size());
     if (FInnerText.size() >= kChunk)
         FlushInner();
 }
 
+void TLumoDevTableReply::Append(QByteArray& AText) {
+    // A short reply is encoded here: a thread of its own would cost more than it saves. Without
+    // a thread to be had, so is a long one.
+    if (!FWorker.joinable() && (AText.size() < kHandOver || !StartWorker())) {
+        Encode(AText);
+        AText.resize(0);
+        return;
+    }
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [this] { return !FWaiting || FFailure; });
+    if (FFailure) { // Finish tells why
+        AText.resize(0);
+        return;
+    }
+    FHanded.swap(AText);
+    FWaiting = true;
+    FChanged.notify_all();
+}
+
+bool TLumoDevTableReply::StartWorker() {
+    if (FAlone)
+        return false;
+    try {
+        FWorker = std::thread([this] { Work(); });
+        return true;
+    } catch (const std::system_error&) {
+        FAlone = true;
+        return false;
+    }
+}
+
+void TLumoDevTableReply::Work() {
+    try {
+        QByteArray piece;
+        std::unique_lock lock(FLock);
+        while (true) {
+            FChanged.wait(lock, [this] { return FWaiting || FStopping; });
+            if (!FWaiting)
+                return;
+            piece.resize(0);
+            piece.swap(FHanded); // the caller gets the emptied one to write into
+            FWaiting = false;
+            FChanged.notify_all();
+            lock.unlock();
+            Encode(piece);
+            lock.lock();
+        }
+    } catch (...) {
+        // Nothing more is encoded: the caller no longer waits for a piece to be taken.
+        std::lock_guard lock(FLock);
+        FFailure = std::current_exception();
+        FWaiting = false;
+        FChanged.notify_all();
+    }
+}
+
+void TLumoDevTableReply::Stop() {
+    if (!FWorker.joinable())
+        return;
+    {
+        std::lock_guard lock(FLock);
+        FStopping = true;
+        FChanged.notify_all();
+    }
+    FWorker.join();
+}
+
 QByteArray TLumoDevTableReply::Finish(long long ARecordCount) {
+    Stop();
+    if (FFailure)
+        std::rethrow_exception(FFailure);
     FInner.Finish();
     FlushInner();
     const QByteArray tail = "\",\"RecordCount\":" + QByteArray::number(ARecordCount) + '}';
