@@ -166,7 +166,11 @@ void TLumoDBGrid::UpdateFrozenView() {
                     &QAbstractSlider::setValue);
         // Scrolled to the end, the last row may end higher up.
         LumoConnect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { PlaceFrozenView(); });
-        LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this] { UpdateFrozenView(); });
+        LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this] {
+            // A fit resizes many columns; it places the frozen view once when it is done.
+            if (!FFitting)
+                UpdateFrozenView();
+        });
         FSearchPanel->raise();
     }
     if (!FFrozenView)
@@ -337,10 +341,15 @@ void TLumoDBGrid::FitColumns() {
     TLumoTextMeasure own; // under a delegate of another kind, for this fit alone
     const QList<int> widths = LumoGridColumnFit::FitWidths(*model(), font(), FTitle->font(), room, FFixedWidths, hidden,
                                                            shared ? *shared : own);
+    bool resized = false;
     for (int column = 0; column < count; ++column)
-        if (!hidden[column] && FTitle->sectionSize(column) != widths[column])
+        if (!hidden[column] && FTitle->sectionSize(column) != widths[column]) {
             FTitle->resizeSection(column, widths[column]);
+            resized = true;
+        }
     FFitting = false;
+    if (resized && FFrozenView)
+        UpdateFrozenView();
 }
 
 void TLumoDBGrid::resizeEvent(QResizeEvent* event) {

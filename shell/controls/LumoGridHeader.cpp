@@ -19,6 +19,17 @@ QRect TLumoGridHeader::CheckBoxRect(const QRect& cell, const QSize& box) {
                  box.width(), box.height());
 }
 
+QSize TLumoGridHeader::sizeHint() const {
+    // A table view sizes a header by its hint's thickness bounded by its minimum and maximum; where
+    // those are one, measuring every title or row number for the hint after each reset would be
+    // work for nothing.
+    if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+        return QSize(length(), maximumHeight());
+    if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+        return QSize(maximumWidth(), length());
+    return QHeaderView::sizeHint();
+}
+
 void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
     fill.setColorAt(0, SkyBlue.lighter(125));
