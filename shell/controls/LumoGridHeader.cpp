@@ -9,7 +9,10 @@
 
 namespace {
 const QColor SkyBlue(166, 202, 240);
-}
+// Worked out once: every title and indicator cell is drawn in them.
+const QColor SkyBlueLight = SkyBlue.lighter(125);
+const QColor SkyBlueEdge = SkyBlue.darker(130);
+} // namespace
 
 TLumoGridHeader::TLumoGridHeader(Qt::Orientation orientation, TLumoDBGrid* grid)
     : QHeaderView(orientation, grid), FGrid(grid) {}
@@ -32,10 +35,10 @@ QSize TLumoGridHeader::sizeHint() const {
 
 void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
-    fill.setColorAt(0, SkyBlue.lighter(125));
+    fill.setColorAt(0, SkyBlueLight);
     fill.setColorAt(1, SkyBlue);
     painter->fillRect(rect, fill);
-    painter->setPen(SkyBlue.darker(130));
+    painter->setPen(SkyBlueEdge);
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     if (orientation() == Qt::Vertical) {

@@ -37,7 +37,7 @@ struct TLumoTextMeasure::TElided {
 };
 
 struct TLumoTextMeasure::TFontTexts {
-    explicit TFontTexts(const QFont& AFont) : Font(AFont), Metrics(AFont) {
+    explicit TFontTexts(const QFont& AFont) : Font(AFont), LastAsked(AFont), Metrics(AFont) {
         const QFontMetricsF exact(AFont);
         LineHeight = exact.ascent() + exact.descent();
         // A static text's line includes the font's leading above its baseline; drawText's does not.
@@ -45,6 +45,7 @@ struct TLumoTextMeasure::TFontTexts {
     }
 
     QFont Font;
+    QFont LastAsked; // the copy of an equal font it was last asked for
     QFontMetrics Metrics;
     qreal LineHeight = 0; // of one line as drawText lays it out
     qreal Leading = 0;
@@ -58,9 +59,16 @@ TLumoTextMeasure::~TLumoTextMeasure() = default;
 void TLumoTextMeasure::Clear() { FFonts.clear(); }
 
 TLumoTextMeasure::TFontTexts& TLumoTextMeasure::For(const QFont& AFont) {
+    // A painter hands every cell of a paint the same font: found by its identity, without comparing
+    // families and sizes again.
     for (const auto& fontTexts : FFonts)
-        if (fontTexts->Font == AFont)
+        if (fontTexts->LastAsked.isCopyOf(AFont))
             return *fontTexts;
+    for (const auto& fontTexts : FFonts)
+        if (fontTexts->Font == AFont) {
+            fontTexts->LastAsked = AFont;
+            return *fontTexts;
+        }
     if (FFonts.size() >= MaxFonts)
         FFonts.clear();
     FFonts.push_back(std::make_unique<TFontTexts>(AFont));
