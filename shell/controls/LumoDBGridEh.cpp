@@ -3,6 +3,7 @@
 #include "shell/controls/LumoGridColumnFit.h"
 #include "shell/controls/LumoGridDelegate.h"
 #include "shell/controls/LumoGridHeader.h"
+#include "shell/controls/LumoGridLines.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QCursor>
@@ -59,6 +60,8 @@ TLumoDBGrid::TLumoDBGrid(QWidget* parent) : QTableView(parent), FEmptyDataText(Q
     setSortingEnabled(false);
     setFrameShape(QFrame::StyledPanel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The view keeps the gaps between its cells; paintEvent draws the lines in them.
+    setGridStyle(Qt::NoPen);
 
     FSearchPanel = new QFrame(this);
     FSearchPanel->setObjectName(QStringLiteral("SearchPanel"));
@@ -304,9 +307,14 @@ void TLumoDBGrid::keyReleaseEvent(QKeyEvent* event) {
 
 void TLumoDBGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    if (gridStyle() == Qt::NoPen) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        LumoGridLines::Draw(painter, *this, event->region(), option);
+    }
     if (model() && model()->rowCount() > 0)
         return;
-    QPainter painter(viewport());
     QFont font = painter.font();
     font.setPointSize(12);
     painter.setFont(font);
