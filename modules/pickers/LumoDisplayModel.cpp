@@ -24,7 +24,8 @@ QVariant TLumoDisplayModel::data(const QModelIndex& index, int role) const {
                 return c;
         }
     }
-    return QIdentityProxyModel::data(index, role);
+    // What the identity proxy would give, without mapping the index a second time.
+    return sourceModel() ? sourceModel()->data(source, role) : QVariant();
 }
 
 Qt::ItemFlags TLumoDisplayModel::flags(const QModelIndex& index) const {

@@ -62,13 +62,19 @@ QDateTime TDateTime::ToQDateTime() const {
     return QDateTime(d, t, Qt::LocalTime);
 }
 
-QString TDateTime::Format(const QString& pattern) const {
+bool TDateTime::FormattableParts(QDate& ADate, QTime& ATime) const {
     const QDateTime dt = ToQDateTime();
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    ADate = dt.date();
+    ATime = dt.time();
     // A four-digit year holds 0001 to 9999; outside them, or without a date at all, there is no
     // text that would read back as this value, so none is made.
-    if (!d.isValid() || !t.isValid() || d.year() < 1 || d.year() > 9999)
+    return ADate.isValid() && ATime.isValid() && ADate.year() >= 1 && ADate.year() <= 9999;
+}
+
+QString TDateTime::Format(const QString& pattern) const {
+    QDate d;
+    QTime t;
+    if (!FormattableParts(d, t))
         return {};
     QString out;
     out.reserve(pattern.size() + 8);
@@ -112,7 +118,33 @@ QString TDateTime::Format(const QString& pattern) const {
     return out;
 }
 
-QString TDateTime::ToWireText() const { return Format(QStringLiteral("yyyy-mm-dd hh:nn:ss")); }
+QString TDateTime::ToWireText() const {
+    // Every date cell a grid shows is written here, so its digits are put straight, not read from a pattern.
+    QDate d;
+    QTime t;
+    if (!FormattableParts(d, t))
+        return {};
+    QString out(19, Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(out.data());
+    const auto digits = [&at](int AValue, int ACount) {
+        for (int i = ACount - 1; i >= 0; --i, AValue /= 10)
+            at[i] = char16_t(u'0' + AValue % 10);
+        at += ACount;
+    };
+    const auto put = [&at](char16_t ASeparator) { *at++ = ASeparator; };
+    digits(d.year(), 4);
+    put(u'-');
+    digits(d.month(), 2);
+    put(u'-');
+    digits(d.day(), 2);
+    put(u' ');
+    digits(t.hour(), 2);
+    put(u':');
+    digits(t.minute(), 2);
+    put(u':');
+    digits(t.second(), 2);
+    return out;
+}
 
 bool TDateTime::TryParseWireText(const QString& text, TDateTime& out) {
     static const QRegularExpression re(

@@ -40,6 +40,9 @@ public:
     static bool TryParseWireText(const QString& text, TDateTime& out);
 
 private:
+    // The local date and time to write; false when no four-digit year holds them.
+    bool FormattableParts(QDate& ADate, QTime& ATime) const;
+
     double FValue = 0.0;
 };
 

@@ -3,6 +3,7 @@
 #include "shell/controls/LumoGridColumnFit.h"
 #include "shell/controls/LumoGridDelegate.h"
 #include "shell/controls/LumoGridHeader.h"
+#include "shell/controls/LumoGridLines.h"
 #include "shell/frames/LumoConnect.h"
 
 #include <QCursor>
@@ -59,6 +60,8 @@ TLumoDBGrid::TLumoDBGrid(QWidget* parent) : QTableView(parent), FEmptyDataText(Q
     setSortingEnabled(false);
     setFrameShape(QFrame::StyledPanel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The view keeps the gaps between its cells; paintEvent draws the lines in them.
+    setGridStyle(Qt::NoPen);
 
     FSearchPanel = new QFrame(this);
     FSearchPanel->setObjectName(QStringLiteral("SearchPanel"));
@@ -166,7 +169,11 @@ void TLumoDBGrid::UpdateFrozenView() {
                     &QAbstractSlider::setValue);
         // Scrolled to the end, the last row may end higher up.
         LumoConnect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { PlaceFrozenView(); });
-        LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this] { UpdateFrozenView(); });
+        LumoConnect(FTitle, &QHeaderView::sectionResized, this, [this] {
+            // A fit resizes many columns; it places the frozen view once when it is done.
+            if (!FFitting)
+                UpdateFrozenView();
+        });
         FSearchPanel->raise();
     }
     if (!FFrozenView)
@@ -300,9 +307,14 @@ void TLumoDBGrid::keyReleaseEvent(QKeyEvent* event) {
 
 void TLumoDBGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    if (gridStyle() == Qt::NoPen) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        LumoGridLines::Draw(painter, *this, event->region(), option);
+    }
     if (model() && model()->rowCount() > 0)
         return;
-    QPainter painter(viewport());
     QFont font = painter.font();
     font.setPointSize(12);
     painter.setFont(font);
@@ -337,10 +349,15 @@ void TLumoDBGrid::FitColumns() {
     TLumoTextMeasure own; // under a delegate of another kind, for this fit alone
     const QList<int> widths = LumoGridColumnFit::FitWidths(*model(), font(), FTitle->font(), room, FFixedWidths, hidden,
                                                            shared ? *shared : own);
+    bool resized = false;
     for (int column = 0; column < count; ++column)
-        if (!hidden[column] && FTitle->sectionSize(column) != widths[column])
+        if (!hidden[column] && FTitle->sectionSize(column) != widths[column]) {
             FTitle->resizeSection(column, widths[column]);
+            resized = true;
+        }
     FFitting = false;
+    if (resized && FFrozenView)
+        UpdateFrozenView();
 }
 
 void TLumoDBGrid::resizeEvent(QResizeEvent* event) {

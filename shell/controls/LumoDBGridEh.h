@@ -19,6 +19,8 @@ class TLumoGridHeader;
 //   });
 //
 // Rows have one fixed height, so the view does no work proportional to the row count on paint.
+// The grid draws the solid lines between its cells itself (LumoGridLines; the view's own pen is
+// Qt::NoPen); a grid given another grid style draws it as any table view does. It has no spans.
 class TLumoDBGrid : public QTableView {
     Q_OBJECT
 

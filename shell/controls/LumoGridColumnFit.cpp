@@ -28,9 +28,8 @@ int NaturalWidth(const QAbstractItemModel& model, int column, const QFont& cells
                  TLumoTextMeasure& texts) {
     int width =
         texts.Width(titles, model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + TitlePadding;
-    static const QString dateTimePattern = QStringLiteral("0000-00-00 00:00:00");
     bool dateTime = false;
-    int dateTimeWidth = 0; // the date-time pattern in the widest font of the rows measured
+    QList<QFont> fonts; // the distinct fonts of the rows measured: nearly always one
     const int rows = qMin(model.rowCount(), SampledRows);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model.index(row, column);
@@ -40,12 +39,17 @@ int NaturalWidth(const QAbstractItemModel& model, int column, const QFont& cells
         const QFont font = fontData.isValid() ? fontData.value<QFont>().resolve(cells) : cells;
         dateTime = dateTime || model.data(index, Qt::EditRole).typeId() == QMetaType::QDateTime ||
                    LooksLikeDateTime(text);
-        dateTimeWidth = qMax(dateTimeWidth, texts.Width(font, dateTimePattern));
+        if (!fonts.contains(font))
+            fonts.append(font);
         width = qMax(width, texts.Width(font, text) + CellPadding);
     }
     width = qMin(width, MaxNaturalWidth);
-    if (dateTime)
-        width = qMax(width, dateTimeWidth + CellPadding);
+    if (dateTime) {
+        // At least the date-time pattern in the widest font of the rows measured, each font once.
+        static const QString dateTimePattern = QStringLiteral("0000-00-00 00:00:00");
+        for (const QFont& font : fonts)
+            width = qMax(width, texts.Width(font, dateTimePattern) + CellPadding);
+    }
     return qMax(width, MinColumnWidth);
 }
 

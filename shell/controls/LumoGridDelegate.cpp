@@ -82,13 +82,20 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QVariant alignData = index.data(Qt::TextAlignmentRole);
     const Qt::Alignment horizontal = alignData.isValid() ? Qt::Alignment(alignData.toInt()) & Qt::AlignHorizontal_Mask
                                                          : Qt::AlignLeft;
-    painter->save();
-    painter->setFont(font);
+    // Only the pen and, where the row asks for another, the font change, and only they are put
+    // back: a whole save and restore of the painter would cost more than the text of most cells.
+    const QPen pen = painter->pen();
+    const QFont shownFont = painter->font();
+    const bool otherFont = !(shownFont == font);
+    if (otherFont)
+        painter->setFont(font);
     painter->setPen(color);
     // The grid's own delegate's: the column fitting measured the first rows there.
     TLumoTextMeasure* shared = TextMeasureOf(FGrid);
     (shared ? *shared : FTextMeasure).DrawElided(painter, option.rect.adjusted(4, 0, -4, 0), horizontal, text);
-    painter->restore();
+    painter->setPen(pen);
+    if (otherFont)
+        painter->setFont(shownFont);
 }
 
 TLumoTextMeasure* TLumoGridDelegate::TextMeasureOf(const QAbstractItemView* AView) {

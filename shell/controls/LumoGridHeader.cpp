@@ -9,7 +9,10 @@
 
 namespace {
 const QColor SkyBlue(166, 202, 240);
-}
+// Worked out once: every title and indicator cell is drawn in them.
+const QColor SkyBlueLight = SkyBlue.lighter(125);
+const QColor SkyBlueEdge = SkyBlue.darker(130);
+} // namespace
 
 TLumoGridHeader::TLumoGridHeader(Qt::Orientation orientation, TLumoDBGrid* grid)
     : QHeaderView(orientation, grid), FGrid(grid) {}
@@ -19,12 +22,23 @@ QRect TLumoGridHeader::CheckBoxRect(const QRect& cell, const QSize& box) {
                  box.width(), box.height());
 }
 
+QSize TLumoGridHeader::sizeHint() const {
+    // A table view sizes a header by its hint's thickness bounded by its minimum and maximum; where
+    // those are one, measuring every title or row number for the hint after each reset would be
+    // work for nothing.
+    if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+        return QSize(length(), maximumHeight());
+    if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+        return QSize(maximumWidth(), length());
+    return QHeaderView::sizeHint();
+}
+
 void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
-    fill.setColorAt(0, SkyBlue.lighter(125));
+    fill.setColorAt(0, SkyBlueLight);
     fill.setColorAt(1, SkyBlue);
     painter->fillRect(rect, fill);
-    painter->setPen(SkyBlue.darker(130));
+    painter->setPen(SkyBlueEdge);
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     if (orientation() == Qt::Vertical) {

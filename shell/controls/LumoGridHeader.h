@@ -15,6 +15,10 @@ public:
     // Where the check box of a title cell is drawn.
     static QRect CheckBoxRect(const QRect& cell, const QSize& box);
 
+    // A header fixed in thickness (the grid's title row, its indicator column) hints that thickness
+    // along its length, without measuring a title or row number: the view takes only the thickness.
+    QSize sizeHint() const override;
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 

@@ -29,15 +29,15 @@ bool PlainRun(const QString& AText) {
     return true;
 }
 
-struct TElided {
+} // namespace
+
+struct TLumoTextMeasure::TElided {
     QStaticText Shown; // the elided text laid out in the font
     bool Plain = false;
 };
 
-} // namespace
-
 struct TLumoTextMeasure::TFontTexts {
-    explicit TFontTexts(const QFont& AFont) : Font(AFont), Metrics(AFont) {
+    explicit TFontTexts(const QFont& AFont) : Font(AFont), LastAsked(AFont), Metrics(AFont) {
         const QFontMetricsF exact(AFont);
         LineHeight = exact.ascent() + exact.descent();
         // A static text's line includes the font's leading above its baseline; drawText's does not.
@@ -45,6 +45,7 @@ struct TLumoTextMeasure::TFontTexts {
     }
 
     QFont Font;
+    QFont LastAsked; // the copy of an equal font it was last asked for
     QFontMetrics Metrics;
     qreal LineHeight = 0; // of one line as drawText lays it out
     qreal Leading = 0;
@@ -58,9 +59,16 @@ TLumoTextMeasure::~TLumoTextMeasure() = default;
 void TLumoTextMeasure::Clear() { FFonts.clear(); }
 
 TLumoTextMeasure::TFontTexts& TLumoTextMeasure::For(const QFont& AFont) {
+    // A painter hands every cell of a paint the same font: found by its identity, without comparing
+    // families and sizes again.
     for (const auto& fontTexts : FFonts)
-        if (fontTexts->Font == AFont)
+        if (fontTexts->LastAsked.isCopyOf(AFont))
             return *fontTexts;
+    for (const auto& fontTexts : FFonts)
+        if (fontTexts->Font == AFont) {
+            fontTexts->LastAsked = AFont;
+            return *fontTexts;
+        }
     if (FFonts.size() >= MaxFonts)
         FFonts.clear();
     FFonts.push_back(std::make_unique<TFontTexts>(AFont));
@@ -79,36 +87,46 @@ int TLumoTextMeasure::Width(const QFont& AFont, const QString& AText) {
     return width;
 }
 
+const TLumoTextMeasure::TElided& TLumoTextMeasure::ElidedIn(TFontTexts& AFontTexts, const QString& AText, int AWidth) {
+    const TElidedKey key{AText, AWidth};
+    auto found = AFontTexts.Elided.constFind(key);
+    if (found != AFontTexts.Elided.constEnd())
+        return *found;
+    if (AFontTexts.Elided.size() >= MaxTexts)
+        AFontTexts.Elided.clear();
+    TElided elided;
+    elided.Plain = PlainRun(AText);
+    if (elided.Plain) {
+        elided.Shown.setTextFormat(Qt::PlainText);
+        // A text measured whole (the column fitting measures the first rows) that is narrower
+        // than the room by a pixel or more is shown whole: elidedText would give it back as it is.
+        const auto measured = AFontTexts.Widths.constFind(AText);
+        elided.Shown.setText(measured != AFontTexts.Widths.constEnd() && *measured < AWidth
+                                 ? AText
+                                 : AFontTexts.Metrics.elidedText(AText, Qt::ElideRight, AWidth));
+        elided.Shown.prepare(QTransform(), AFontTexts.Font);
+    }
+    return *AFontTexts.Elided.insert(key, elided);
+}
+
+QString TLumoTextMeasure::Elided(const QFont& AFont, const QString& AText, int AWidth) {
+    TFontTexts& texts = For(AFont);
+    const TElided& elided = ElidedIn(texts, AText, AWidth);
+    return elided.Plain ? elided.Shown.text() : texts.Metrics.elidedText(AText, Qt::ElideRight, AWidth);
+}
+
 void TLumoTextMeasure::DrawElided(QPainter* APainter, const QRect& ARect, Qt::Alignment AHorizontal,
                                   const QString& AText) {
     TFontTexts& texts = For(APainter->font());
-    const TElidedKey key{AText, ARect.width()};
-    auto found = texts.Elided.constFind(key);
-    if (found == texts.Elided.constEnd()) {
-        if (texts.Elided.size() >= MaxTexts)
-            texts.Elided.clear();
-        TElided elided;
-        elided.Plain = PlainRun(AText);
-        if (elided.Plain) {
-            elided.Shown.setTextFormat(Qt::PlainText);
-            // A text measured whole (the column fitting measures the first rows) that is narrower
-            // than the room by a pixel or more is shown whole: elidedText would give it back as it is.
-            const auto measured = texts.Widths.constFind(AText);
-            elided.Shown.setText(measured != texts.Widths.constEnd() && *measured < ARect.width()
-                                     ? AText
-                                     : texts.Metrics.elidedText(AText, Qt::ElideRight, ARect.width()));
-            elided.Shown.prepare(QTransform(), texts.Font);
-        }
-        found = texts.Elided.insert(key, elided);
-    }
-    if (!found->Plain) {
+    const TElided& elided = ElidedIn(texts, AText, ARect.width());
+    if (!elided.Plain) {
         APainter->drawText(ARect, int(AHorizontal | Qt::AlignVCenter | Qt::TextSingleLine),
                            texts.Metrics.elidedText(AText, Qt::ElideRight, ARect.width()));
         return;
     }
     // Where drawText puts one line: its natural width aligned in the rectangle, its height centred,
     // and clipped to the rectangle when it is the taller.
-    const qreal width = found->Shown.size().width();
+    const qreal width = elided.Shown.size().width();
     const qreal x = AHorizontal & Qt::AlignRight     ? ARect.x() + ARect.width() - width
                     : AHorizontal & Qt::AlignHCenter ? ARect.x() + (ARect.width() - width) / 2
                                                      : ARect.x();
@@ -118,7 +136,7 @@ void TLumoTextMeasure::DrawElided(QPainter* APainter, const QRect& ARect, Qt::Al
         APainter->save();
         APainter->setClipRect(ARect, Qt::IntersectClip);
     }
-    APainter->drawStaticText(QPointF(x, y), found->Shown);
+    APainter->drawStaticText(QPointF(x, y), elided.Shown);
     if (clip)
         APainter->restore();
 }

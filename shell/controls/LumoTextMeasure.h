@@ -19,6 +19,7 @@
 //   TLumoTextMeasure& texts = grid->TextMeasure();
 //   const int w = texts.Width(font, text);               // QFontMetrics::horizontalAdvance
 //   texts.DrawElided(painter, rect, Qt::AlignLeft, text); // drawText of elidedText, one line
+//   const QString shown = texts.Elided(font, text, 80);   // what DrawElided shows in 80 px
 class TLumoTextMeasure {
 public:
     TLumoTextMeasure();
@@ -31,12 +32,16 @@ public:
     // an ellipsis where it does not fit, aligned horizontally as asked and centred vertically: as
     // drawText(ARect, AHorizontal | AlignVCenter | TextSingleLine, elidedText(...)) draws it.
     void DrawElided(QPainter* APainter, const QRect& ARect, Qt::Alignment AHorizontal, const QString& AText);
+    // The text DrawElided shows in a room that wide: QFontMetrics::elidedText, cut at the end.
+    QString Elided(const QFont& AFont, const QString& AText, int AWidth);
     // Forgets every width and elided text (a font's meaning changed, say a new screen).
     void Clear();
 
 private:
     struct TFontTexts;
+    struct TElided;
     TFontTexts& For(const QFont& AFont);
+    const TElided& ElidedIn(TFontTexts& AFontTexts, const QString& AText, int AWidth);
 
     std::vector<std::unique_ptr<TFontTexts>> FFonts;
 };

@@ -63,6 +63,24 @@ private slots:
         QTEST(TDateTime(value).Format(QStringLiteral("yyyy-mm-dd hh:nn:ss")), "text");
     }
 
+    // The wire text is written without reading the pattern; it is the pattern's text all the same.
+    void wireTextIsThePatternsText_data() {
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("step");
+        QTest::newRow("year 1, by odd fractions of days") << -693593.0 << 0.7310417;
+        QTest::newRow("before the epoch, by odd seconds") << -30.0 << 0.0003125;
+        QTest::newRow("these years, by hours and odd seconds") << 45000.0 << 0.0417245;
+        QTest::newRow("near the end of 9999") << 2958465.0 << 0.0000613;
+    }
+    void wireTextIsThePatternsText() {
+        QFETCH(double, first);
+        QFETCH(double, step);
+        for (int i = 0; i < 2000; ++i) {
+            const TDateTime when(first + i * step);
+            QCOMPARE(when.ToWireText(), when.Format(QStringLiteral("yyyy-mm-dd hh:nn:ss")));
+        }
+    }
+
     void unsetReturnTimeConstant() {
         QCOMPARE(TDateTime(43830.99999).ToWireText(), QStringLiteral("2019-12-31 23:59:59"));
     }
