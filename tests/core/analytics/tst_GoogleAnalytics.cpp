@@ -9,8 +9,14 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <arpa/inet.h>
 #include <functional>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -283,8 +289,18 @@ void TestGoogleAnalytics::shutdownWaitIsBounded() {
 
 void TestGoogleAnalytics::sendFailuresAreLoggedAndDropped() {
     TEventLogCapture log;
-    const QString url = FServer->Url("/collect");
-    FServer.reset(); // nobody listens there any more
+    // A port held by a socket that never listens refuses every connection, and no other server
+    // of a parallel test can take it over meanwhile, as it could a port just given back.
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(holder >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const auto release = qScopeGuard([holder] { ::close(holder); });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/collect").arg(ntohs(address.sin_port));
     {
         TGoogleAnalytics client(kPropertyId, kFast);
         client.SetEndpoint(url);
