@@ -30,20 +30,69 @@ QRect Ink(const std::function<void(QPainter&, const QRect&)>& ADraw, const QFont
     return ink;
 }
 
+QImage Drawn(TLumoTextMeasure& ATexts, const QFont& AFont, const QRect& ACell, const QString& AText) {
+    QImage image(ACell.size() + QSize(20, 20), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(AFont);
+    painter.setPen(Qt::black);
+    ATexts.DrawElided(&painter, ACell, Qt::AlignLeft, AText);
+    return image;
+}
+
+// Texts of the kinds a grid shows, and the edges of the way a width is found.
+void AddTexts() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("date-time") << QStringLiteral("0000-00-00 00:00:00");
+    QTest::newRow("name") << QStringLiteral("张伟");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("card number") << QStringLiteral("HX100000123");
+    QTest::newRow("mixed scripts") << QStringLiteral("用户123 研发部 Ab");
+    QTest::newRow("kerned pairs") << QStringLiteral("AVAWAY To. Ty, fi ffl");
+    QTest::newRow("accents") << QStringLiteral("Ölçü señor Đặng");
+    QTest::newRow("right to left") << QStringLiteral("مرحبا שלום 12");
+    QTest::newRow("a blank first") << QStringLiteral(" 急用");
+    QTest::newRow("blanks last") << QStringLiteral("急用  ");
+    QTest::newRow("a tab") << QStringLiteral("a\tb c");
+    QTest::newRow("length variants") << QStringLiteral("long text") + QChar(0x9C) + QStringLiteral("short");
+}
+
 } // namespace
 
 class TestTextMeasure : public QObject {
     Q_OBJECT
 
 private slots:
+    void widthsAreTheFontsOwn_data() { AddTexts(); }
     void widthsAreTheFontsOwn() {
+        QFETCH(QString, text);
         TLumoTextMeasure texts;
         QFont bold = QApplication::font();
         bold.setBold(true);
-        for (const QFont& font : {QApplication::font(), bold})
-            for (const QString& text : {QStringLiteral("0000-00-00 00:00:00"), QStringLiteral("张伟"), QString()})
-                for (int twice = 0; twice < 2; ++twice)
-                    QCOMPARE(texts.Width(font, text), QFontMetrics(font).horizontalAdvance(text));
+        // Larger and slanted: a slanted line's laid-out width reaches past its advance.
+        QFont slanted = QApplication::font();
+        slanted.setPointSizeF(slanted.pointSizeF() * 1.7);
+        slanted.setItalic(true);
+        for (const QFont& font : {QApplication::font(), bold, slanted})
+            for (int twice = 0; twice < 2; ++twice)
+                QCOMPARE(texts.Width(font, text), QFontMetrics(font).horizontalAdvance(text));
+    }
+
+    // A text whose width the fitting asked first is drawn pixel for pixel as one drawn unasked, in
+    // a room it fits with a pixel to spare, one it just fills, and one that cuts it.
+    void drawnTheSameWhenMeasuredFirst_data() { AddTexts(); }
+    void drawnTheSameWhenMeasuredFirst() {
+        QFETCH(QString, text);
+        const QFont font = QApplication::font();
+        const int width = QFontMetrics(font).horizontalAdvance(text);
+        for (const int room : {width + 1, width, width / 2}) {
+            const QRect cell(10, 10, room, 23);
+            TLumoTextMeasure unasked, measured;
+            measured.Width(font, text);
+            const QImage expected = Drawn(unasked, font, cell, text);
+            for (int twice = 0; twice < 2; ++twice)
+                QVERIFY2(Drawn(measured, font, cell, text) == expected, qPrintable(QString::number(room)));
+        }
     }
 
     void drawsWhereDrawTextDraws_data() {
