@@ -5,6 +5,7 @@
 // every-card reply (page -1) of a holder of 100,000 cards, beside the sqlite3 shell's SELECT of the
 // same rows when the shell is installed. Times are the median and the slowest, in milliseconds.
 //   bench_devserver_store [cards] [runs]
+#include "bench/devserver/BenchCardFill.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "platform/http/HttpClient.h"
 #include "tools/devserver/LumoDevServer.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,24 +42,6 @@ template <class F> double Ms(F AWork) {
     timer.start();
     AWork();
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// ACards cards of AUserId from AFirst on.
-void Fill(TLumoDevServer& AServer, int AUserId, long long AFirst, int ACards) {
-    TLumoDevStore& store = AServer.Store();
-    QMutexLocker lock(&store.Lock());
-    TLumoDevStore::TTransaction transaction(store);
-    store.Run(
-        QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
-                       "card_statuses, country_id, country_name, user_id, user_name, department, "
-                       "product_count, init_time) "
-                       "SELECT value, value, 'HX' || value, value % 2, value % 11, 3, value % 4, "
-                       "1 + value % 2, CASE value % 2 WHEN 0 THEN '华东' ELSE '华南' END, u.user_id, u.user_name, "
-                       "u.department, 1, '2025-12-01 09:00:00' "
-                       "FROM (WITH RECURSIVE n(value) AS (SELECT ? UNION ALL SELECT value + 1 FROM n "
-                       "WHERE value < ? + ? - 1) SELECT value FROM n), t_user u WHERE u.user_id = ?"),
-        json::array({AFirst, AFirst, ACards, AUserId}));
-    transaction.Commit();
 }
 
 platform::THttpResponse Post(quint16 APort, const QString& APath, const json& ABody, const QByteArray& AToken = {}) {
@@ -106,8 +88,8 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("store.db"));
     TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
-    Fill(server, 1001, 2000000, cards - 100000);
-    Fill(server, 1005, 4000000, 100000);
+    bench::FillCards(server, 1001, 2000000, cards - 100000);
+    bench::FillCards(server, 1005, 4000000, 100000);
     std::printf("store of %d cards in %s\n", cards, qPrintable(file));
 
     // (a) demo hands 100 of his cards to norights, who takes them into use.
