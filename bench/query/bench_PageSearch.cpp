@@ -19,7 +19,6 @@
 #include "bench/query/BenchBareGrid.h"
 #include "bench/query/BenchCardServer.h"
 #include "bench/query/BenchDevServerProgram.h"
-#include "bench/query/BenchRequestRelay.h"
 #include "bench/query/BenchUserSide.h"
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
@@ -30,6 +29,7 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/PageControlFram.h"
+#include "tools/loopback/ReplyRelay.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,7 +140,7 @@ int RunDevSearch(quint16 AOlderPort, int ASearches, const QString& AFile, quint1
     const QString direct = QStringLiteral("http://127.0.0.1:%1").arg(AOlderPort);
     SignInToDevServer(ACurrentApi, ASignOn, direct);
     {
-        TBenchRequestRelay relay(AOlderPort);
+        TReplyRelay relay(AOlderPort);
         TLumoSessionManager::Instance()->SetLastServer(relay.Url());
         bench::TCardQueryUser user;
         const qsizetype before = relay.Requests("/data/owner/card").size();

@@ -28,7 +28,7 @@
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "platform/memtable/MemTableEh.h"
 #include "tests/support/DevServerSession.h"
-#include "tests/support/ReplyRelay.h"
+#include "tools/loopback/ReplyRelay.h"
 
 #include <QtTest>
 

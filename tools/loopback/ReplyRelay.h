@@ -8,9 +8,10 @@
 
 // A relay on 127.0.0.1 between the client and a server on another local port: each request goes
 // on as the client sent it (method, target, headers, body) and each reply comes back as the
-// server sent it (status, content type, body), and is kept, so a test that drives the client's
-// own managers can judge the very bytes a manager read. A server that cannot be reached is
-// answered with status 502 and kept as such.
+// server sent it (status, content type, body). Both are kept: a test that drives the client's
+// own managers judges the very bytes a manager read, and a benchmark sends the very requests the
+// client sent again without it. A server that cannot be reached is answered with status 502 and
+// kept as such.
 class TReplyRelay {
 public:
     struct TExchange {
@@ -27,6 +28,8 @@ public:
     // The exchanges since the last Clear, oldest first.
     QList<TExchange> Exchanges() const;
     void Clear();
+    // Every request whose path ends in APathEnd as it came (headers and all), oldest first.
+    QList<TRecordedRequest> Requests(const QByteArray& APathEnd) const;
 
 private:
     TScriptedReply Forward(const TRecordedRequest& ARequest);

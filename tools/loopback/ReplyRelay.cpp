@@ -1,4 +1,4 @@
-#include "tests/support/ReplyRelay.h"
+#include "tools/loopback/ReplyRelay.h"
 
 #include "platform/http/HttpClient.h"
 
@@ -18,6 +18,14 @@ QList<TReplyRelay::TExchange> TReplyRelay::Exchanges() const {
 void TReplyRelay::Clear() {
     QMutexLocker lock(&FLock);
     FExchanges.clear();
+}
+
+QList<TRecordedRequest> TReplyRelay::Requests(const QByteArray& APathEnd) const {
+    QList<TRecordedRequest> kept;
+    for (const TRecordedRequest& request : FServer.Requests())
+        if (request.Path.endsWith(APathEnd))
+            kept.append(request);
+    return kept;
 }
 
 TScriptedReply TReplyRelay::Forward(const TRecordedRequest& ARequest) {
