@@ -12,6 +12,13 @@ const QColor SkyBlue(166, 202, 240);
 // Worked out once: every title and indicator cell is drawn in them.
 const QColor SkyBlueLight = SkyBlue.lighter(125);
 const QColor SkyBlueEdge = SkyBlue.darker(130);
+
+void FillGradient(QPainter& APainter, const QRect& ACell) {
+    QLinearGradient fill(ACell.topLeft(), ACell.bottomLeft());
+    fill.setColorAt(0, SkyBlueLight);
+    fill.setColorAt(1, SkyBlue);
+    APainter.fillRect(ACell, fill);
+}
 } // namespace
 
 TLumoGridHeader::TLumoGridHeader(Qt::Orientation orientation, TLumoDBGrid* grid)
@@ -33,11 +40,23 @@ QSize TLumoGridHeader::sizeHint() const {
     return QHeaderView::sizeHint();
 }
 
+const QImage& TLumoGridHeader::Fill(const QRect& ARect) const {
+    if (FFill.height() != ARect.height() || FFill.width() < ARect.width()) {
+        // The gradient runs down the cell alone: every column of it is the same, whatever its width.
+        FFill = QImage(qMax(ARect.width(), FFill.height() == ARect.height() ? FFill.width() : 0), ARect.height(),
+                       QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&FFill);
+        FillGradient(painter, FFill.rect());
+    }
+    return FFill;
+}
+
 void TLumoGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
-    fill.setColorAt(0, SkyBlueLight);
-    fill.setColorAt(1, SkyBlue);
-    painter->fillRect(rect, fill);
+    if (painter->transform().isIdentity() && painter->device()->devicePixelRatio() == 1) {
+        painter->drawImage(rect.topLeft(), Fill(rect), QRect(QPoint(0, 0), rect.size()));
+    } else {
+        FillGradient(*painter, rect);
+    }
     painter->setPen(SkyBlueEdge);
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());

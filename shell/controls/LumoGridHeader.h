@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QImage>
 
 class TLumoDBGrid;
 
@@ -23,5 +24,10 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
+    // The gradient of a cell as tall as ARect, at least as wide, filled once and copied from then
+    // on: a title row and indicator column repaint every cell on each page.
+    const QImage& Fill(const QRect& ARect) const;
+
     TLumoDBGrid* FGrid;
+    mutable QImage FFill;
 };
