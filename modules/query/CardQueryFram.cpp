@@ -6,6 +6,7 @@
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
+#include "core/transport/query/LumoReplyTable.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/query/CardQueryGrid.h"
@@ -258,7 +259,10 @@ void TCardQueryFrame::QueryPage(int APageIndex) {
     // A state or region still chosen in the grid's list is asked about and sent before the rows
     // it belongs to are replaced.
     LumoGridEditors::CommitOpenEditors(FdgCards);
-    LumoQueryUtils::ClearMemTable(*FmtCards);
+    // The old rows are dropped and the page's put in their place as one change: the grid fits and
+    // lays itself out once, for the rows it shows, or, when the query fails, for no rows at all.
+    TLumoReplyTable rows(*FmtCards, {});
+    rows.Begin();
     const TCardQueryConditions c = BuildConditions(CurrentFilter());
     StoreConditions(c);
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1)
@@ -272,6 +276,7 @@ void TCardQueryFrame::QueryPage(int APageIndex) {
     FDataQueryManager->QueryCardsByOwnerUserId(false, TLumoSessionManager::Instance()->UserId(), c.Card, c.Country,
                                                c.User, c.CardRange, true, page, FPageFrame->RecordCountPerPage(),
                                                *FmtCards, total);
+    rows.End();
     LumoQueryFrameUtils::ShowPage(FPageFrame, page, total, FdgCards, colDeviceNum);
 }
 
