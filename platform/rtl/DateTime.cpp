@@ -39,16 +39,26 @@ TDateTime TDateTime::Now() { return FromQDateTime(QDateTime::currentDateTime());
 
 TDateTime TDateTime::Today() { return TDateTime(std::floor(Now().Value())); }
 
-QDate TDateTime::Date() const { return ToQDateTime().date(); }
+QDate TDateTime::Date() const {
+    QDate d;
+    QTime t;
+    return Parts(d, t) ? d : QDate();
+}
 
 TDateTime TDateTime::DateOnly() const { return TDateTime(std::trunc(FValue)); }
 
 QDateTime TDateTime::ToQDateTime() const {
+    QDate d;
+    QTime t;
+    return Parts(d, t) ? QDateTime(d, t, Qt::LocalTime) : QDateTime();
+}
+
+bool TDateTime::Parts(QDate& ADate, QTime& ATime) const {
     // A day number from outside (an imported cell) can be anything; past this no calendar date
     // exists, and converting it to a count of days would overflow.
     constexpr double kMaxDays = 1e12;
     if (!std::isfinite(FValue) || std::fabs(FValue) > kMaxDays)
-        return QDateTime();
+        return false;
     const double whole = std::trunc(FValue);
     double frac = std::fabs(FValue - whole);
     qint64 ms = std::llround(frac * kMsPerDay);
@@ -57,18 +67,17 @@ QDateTime TDateTime::ToQDateTime() const {
         ms -= static_cast<qint64>(kMsPerDay);
         days += 1;
     }
-    const QDate d = kEpoch.addDays(days);
-    const QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
-    return QDateTime(d, t, Qt::LocalTime);
+    ADate = kEpoch.addDays(days);
+    ATime = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    return ADate.isValid() && ATime.isValid();
 }
 
 bool TDateTime::FormattableParts(QDate& ADate, QTime& ATime) const {
-    const QDateTime dt = ToQDateTime();
-    ADate = dt.date();
-    ATime = dt.time();
+    // The digits are the day number's own, read without a local QDateTime, which would ask the
+    // time zone (a stat of its file) for every cell a grid shows.
     // A four-digit year holds 0001 to 9999; outside them, or without a date at all, there is no
     // text that would read back as this value, so none is made.
-    return ADate.isValid() && ATime.isValid() && ADate.year() >= 1 && ADate.year() <= 9999;
+    return Parts(ADate, ATime) && ADate.year() >= 1 && ADate.year() <= 9999;
 }
 
 QString TDateTime::Format(const QString& pattern) const {

@@ -40,6 +40,8 @@ public:
     static bool TryParseWireText(const QString& text, TDateTime& out);
 
 private:
+    // The calendar date and the time of day this number holds; false when there is none.
+    bool Parts(QDate& ADate, QTime& ATime) const;
     // The local date and time to write; false when no four-digit year holds them.
     bool FormattableParts(QDate& ADate, QTime& ATime) const;
 
