@@ -146,12 +146,12 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
         chunk = "[";
     TLumoDevStatementClock clock(db, kTimeLimitMs);
     int result = SQLITE_ROW;
-    bool first = true;
+    int rows = 0;
     while ((result = clock.Step(statement.get())) == SQLITE_ROW) {
         if (AOutput.Count)
             *AOutput.Count = int(sqlite3_column_int64(statement.get(), 0));
         if (AOutput.Table) {
-            if (!first)
+            if (rows > 0)
                 chunk += ',';
             text.Append(chunk);
             if (chunk.size() >= kRowsChunk) {
@@ -179,10 +179,10 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
             }
             AOutput.Rows->push_back(std::move(row));
         }
-        first = false;
-        if (AOutput.Listed)
-            ++*AOutput.Listed;
+        ++rows;
     }
+    if (AOutput.Listed)
+        *AOutput.Listed = rows;
     if (AOutput.Table) {
         chunk += ']';
         AOutput.Table->Append(chunk);
