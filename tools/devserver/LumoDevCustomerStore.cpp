@@ -145,6 +145,16 @@ void AccountProducts(TLumoDevStore& AStore) {
             insert.Again(json::array({ids.Integer(0), SampleProduct(i).dump()}));
 }
 
+// The products a statement's first column holds as JSON texts, in its order; a text that is no
+// object is no product.
+json ParsedProducts(TLumoDevStore::TStatement& ARows) {
+    json products = json::array();
+    while (ARows.Next())
+        if (json product = json::parse(ARows.Text(0).toStdString(), nullptr, false); product.is_object())
+            products.push_back(std::move(product));
+    return products;
+}
+
 } // namespace
 
 json SampleProduct(int AIndex) {
@@ -186,25 +196,21 @@ json AccountProducts(TLumoDevStore& AStore, const QString& ACustomerId, int ALic
                                                   "ON a.id = p.account_id WHERE a.customer_id = ? AND a.auth_type = ? "
                                                   "ORDER BY a.id, p.rowid"),
                                    json::array({Std(ACustomerId), ALicenseType}));
-    while (rows.Next())
-        if (json product = json::parse(rows.Text(0).toStdString(), nullptr, false); product.is_object())
-            products.push_back(LumoDevRecords::Product(product));
+    for (const json& product : ParsedProducts(rows))
+        products.push_back(LumoDevRecords::Product(product));
     return products;
 }
 
 json Accounts(TLumoDevStore& AStore, int AUserId) {
     json accounts = json::array();
+    TLumoDevStore::TStatement product(
+        AStore, QStringLiteral("SELECT product FROM t_auth_account_product WHERE account_id = ? ORDER BY rowid"));
     for (const json& row : AStore.Rows(
              QStringLiteral("SELECT id, channel_customer_id, customer_name, admin_name, admin_global_id, auth_type, "
                             "product_count FROM t_auth_account WHERE user_id = ? ORDER BY id"),
              json::array({AUserId}))) {
-        json products = json::array();
-        TLumoDevStore::TStatement product(
-            AStore, QStringLiteral("SELECT product FROM t_auth_account_product WHERE account_id = ? ORDER BY rowid"),
-            json::array({row["id"]}));
-        while (product.Next())
-            if (json parsed = json::parse(product.Text(0).toStdString(), nullptr, false); parsed.is_object())
-                products.push_back(parsed);
+        product.Reset(json::array({row["id"]}));
+        const json products = ParsedProducts(product);
         accounts.push_back(LumoDevRecords::Account({{"AccountId", row["channel_customer_id"]},
                                                     {"AccountName", row["customer_name"]},
                                                     {"AdminAccount", row["admin_name"]},

@@ -188,10 +188,14 @@ TLumoDevStore::TStatement::TStatement(TLumoDevStore& AStore, const QString& ASql
 
 TLumoDevStore::TStatement::~TStatement() { sqlite3_finalize(FStatement); }
 
-void TLumoDevStore::TStatement::Again(const json& AParams) {
+void TLumoDevStore::TStatement::Reset(const json& AParams) {
     sqlite3_reset(FStatement);
     sqlite3_clear_bindings(FStatement);
     Bind(FStatement, AParams);
+}
+
+void TLumoDevStore::TStatement::Again(const json& AParams) {
+    Reset(AParams);
     while (Next()) {
     }
 }

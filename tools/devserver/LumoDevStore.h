@@ -44,6 +44,8 @@ public:
         // The next row, false after the last; raises platform::Exception on an error
         // (TUnwritable when the file cannot take a change).
         bool Next();
+        // Starts the statement over with AParams: Next then gives the rows they select.
+        void Reset(const json& AParams);
         // Runs the statement once more with AParams (a row of a bulk insert).
         void Again(const json& AParams);
         // The current row as an object with the column names as keys.
