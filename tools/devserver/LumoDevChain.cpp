@@ -77,6 +77,16 @@ const TWorkFlow* Find(int AApplyType, const json& ABody) {
     return nullptr;
 }
 
+// The roles of the chain's steps whose approver the form names, in chain order.
+QList<int> NamedSteps(const TWorkFlow& AFlow) {
+    QList<int> roles;
+    if (AFlow.DepartmentManager)
+        roles.append(urDepartmentManager);
+    if (AFlow.ManagerRole >= 0)
+        roles.append(AFlow.ManagerRole);
+    return roles;
+}
+
 // The kind's own steps after the approvers the form names.
 void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QList<TLumoDevStep>& ASteps) {
     auto add = [&](const QString& ARoleName, int ARole, const QList<int>& AUserIds) {
@@ -116,17 +126,9 @@ int ChildType(int AApplyType, const json& ABody) {
                                          : 0;
 }
 
-bool IsKindsWorkFlow(int AApplyType, const json& ABody) { return Find(AApplyType, ABody) != nullptr; }
-
 QList<int> NamedSteps(int AApplyType, const json& ABody) {
-    QList<int> roles;
-    if (const TWorkFlow* flow = Find(AApplyType, ABody)) {
-        if (flow->DepartmentManager)
-            roles.append(urDepartmentManager);
-        if (flow->ManagerRole >= 0)
-            roles.append(flow->ManagerRole);
-    }
-    return roles;
+    const TWorkFlow* flow = Find(AApplyType, ABody);
+    return flow ? NamedSteps(*flow) : QList<int>();
 }
 
 int NamedApprover(int AApplyType, const json& ABody, int ARole) {
@@ -144,11 +146,12 @@ int NamedApprover(int AApplyType, const json& ABody, int ARole) {
 }
 
 QString Incomplete(int AApplyType, const json& ABody) {
-    if (!IsKindsWorkFlow(AApplyType, ABody))
+    const TWorkFlow* flow = Find(AApplyType, ABody);
+    if (!flow)
         return QStringLiteral("工作流类型不正确");
     if (Int(ABody, "FormActionType") != fatSubmit)
         return {}; // a draft may name its approvers later
-    for (int role : NamedSteps(AApplyType, ABody))
+    for (int role : NamedSteps(*flow))
         if (NamedApprover(AApplyType, ABody, role) == 0) {
             // The words of the kind's own frame for the approver it asks for.
             const QString name = UserRoleTypeNames()[role];

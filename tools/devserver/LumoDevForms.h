@@ -33,9 +33,6 @@ QList<TLumoDevStep> NewChain(int AApplyType, const json& ABody, const json& AUse
 // return's ReturnCardType, 0 for the other kinds.
 int ChildType(int AApplyType, const json& ABody);
 
-// Whether ABody's "WorkFlowType" is one of the chains of its kind (AApplyType and its child kind).
-bool IsKindsWorkFlow(int AApplyType, const json& ABody);
-
 // The roles of the steps whose approver the form names, in chain order, as the form's kind and
 // workflow type define them: urDepartmentManager, then urCEO or urSalesServiceManager. An id the
 // body carries for a step its chain has not (a manager picked and then hidden) names no step.
