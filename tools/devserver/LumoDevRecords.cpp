@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <iterator>
 
 namespace LumoDevRecords {
@@ -28,8 +29,7 @@ json Filled(const json& AObject, const json& ATemplate) {
 
 // ATemplate with AMore's keys after its own.
 json Joined(json ATemplate, const json& AMore) {
-    for (const auto& [key, empty] : AMore.items())
-        ATemplate[key] = empty;
+    ATemplate.update(AMore);
     return ATemplate;
 }
 
@@ -209,8 +209,16 @@ json LoadedForm(int AApplyType, const json& AForm) {
         Joined(accounts, {{"AssetList", json::array()}, {"Customer", json::object()}}),
         // atActivityApply
         Joined(accounts, {{"Activity", json::object()}})};
-    const json& kind = AApplyType >= 0 && AApplyType < int(std::size(kinds)) ? kinds[AApplyType] : json::object();
-    json form = Filled(AForm, Joined(state, kind));
+    static_assert(std::size(kinds) == LumoEnumCount<TLumoApplyType>, "the keys of every kind of form");
+    // Each kind's keys after the state every form carries, joined once rather than per form.
+    static const std::array<json, std::size(kinds)> loaded = [] {
+        std::array<json, std::size(kinds)> joined;
+        for (std::size_t i = 0; i < joined.size(); ++i)
+            joined[i] = Joined(state, kinds[i]);
+        return joined;
+    }();
+    const json& keys = AApplyType >= 0 && AApplyType < int(loaded.size()) ? loaded[std::size_t(AApplyType)] : state;
+    json form = Filled(AForm, keys);
     if (form.contains("Customer"))
         form["Customer"] = Customer(form["Customer"]);
     if (form.contains("Activity"))
