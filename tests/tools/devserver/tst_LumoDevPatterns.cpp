@@ -214,6 +214,10 @@ private slots:
             << QByteArray("CAST(x'61FF62' AS TEXT) GLOB 'a?b'") << QStringLiteral("1");
         QTest::newRow("malformed matches malformed")
             << QByteArray("CAST(x'61C362' AS TEXT) LIKE CAST(x'25C3' AS TEXT) || 'b'") << QStringLiteral("1");
+        QTest::newRow("stray continuation byte after percent")
+            << QByteArray("CAST(x'6180' AS TEXT) LIKE CAST(x'2580' AS TEXT)") << QStringLiteral("1");
+        QTest::newRow("continuation byte after percent is no byte of a character")
+            << QByteArray("CAST(x'61FF80' AS TEXT) LIKE CAST(x'2580' AS TEXT)") << QStringLiteral("0");
         QTest::newRow("surrogate reads as replacement")
             << QByteArray("CAST(x'EDA080' AS TEXT) GLOB CAST(x'EFBFBD' AS TEXT)") << QStringLiteral("1");
         QTest::newRow("glob prefix") << QByteArray("'abc' GLOB 'a*'") << QStringLiteral("1");
