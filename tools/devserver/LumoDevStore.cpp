@@ -116,9 +116,8 @@ TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile), FTemporary(AF
                         : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
         Exec("PRAGMA foreign_keys=ON;");
     } catch (const platform::Exception& e) {
-        const QString file = FFile;
         Close();
-        throw platform::Exception(QStringLiteral("cannot use the store %1: %2").arg(file, e.Message()));
+        throw platform::Exception(QStringLiteral("cannot use the store %1: %2").arg(FFile, e.Message()));
     }
 }
 
