@@ -53,18 +53,15 @@ TFiledCardApplication FileCardApplication(TDevServerFrames& ABench) {
 }
 
 std::unique_ptr<TCardApplyFrame> OpenCardApplication(TDevServerFrames& ABench, const QString& AApplyId,
-                                                     TLumoApplyMode AMode, int AStep) {
+                                                     TLumoApplyMode AMode, int AStep, TLumoCardApplyType AType) {
     auto* context = new TCardApplyFrameContext(AApplyId, AMode, AStep, aemRemain);
-    context->SetCardApplyType(catPersonCardApply);
+    context->SetCardApplyType(AType);
     context->SetFreeOnRelease(true);
     return ABench.Open<TCardApplyFrame>(context);
 }
 
 QStringList SubmitWithHiddenCeo(TDevServerFrames& ABench) {
-    auto* context = new TCardApplyFrameContext(QStringLiteral("HC-GF-20260106-D"), amEdit, 1, aemRemain);
-    context->SetCardApplyType(catPersonCardproductApply);
-    context->SetFreeOnRelease(true);
-    auto frame = ABench.Open<TCardApplyFrame>(context);
+    auto frame = OpenCardApplication(ABench, QStringLiteral("HC-GF-20260106-D"), amEdit, 1, catPersonCardproductApply);
     frame->resize(1100, 800);
     frame->show();
     frame->UpdateUI();

@@ -23,9 +23,11 @@ struct TFiledCardApplication {
     int CardType = 0;
 };
 TFiledCardApplication FileCardApplication(TDevServerFrames& ABench);
-// The personal sales card application AApplyId opened in AMode at approval step AStep.
+// The card application AApplyId of kind AType (a personal sales one unless told) opened in AMode
+// at approval step AStep.
 std::unique_ptr<TCardApplyFrame> OpenCardApplication(TDevServerFrames& ABench, const QString& AApplyId,
-                                                     TLumoApplyMode AMode, int AStep);
+                                                     TLumoApplyMode AMode, int AStep,
+                                                     TLumoCardApplyType AType = catPersonCardApply);
 
 // The signed-in zhangsan opens his stored 外部体验锁 form HC-GF-20260106-D, which names zhouba as
 // 分管领导, switches it to 内部试用锁 (the manager then reads "(无)", its id still in the form) and

@@ -70,10 +70,13 @@ private:
 namespace SampleUser {
 constexpr int Demo = 1001;
 constexpr int NoRights = 1002;
-constexpr int LiSi = 1004;    // department manager
-constexpr int ZhaoLiu = 1006; // manufacturing manager
-constexpr int SunQi = 1007;   // product manager
-constexpr int QianYi = 1012;  // receiver of hand-overs
+constexpr int ZhangSan = 1003; // applicant
+constexpr int LiSi = 1004;     // department manager
+constexpr int ZhaoLiu = 1006;  // manufacturing manager
+constexpr int SunQi = 1007;    // product manager
+constexpr int ZhouBa = 1008;   // 分管领导
+constexpr int WuJiu = 1009;    // 销服运作支持部经理
+constexpr int QianYi = 1012;   // receiver of hand-overs
 } // namespace SampleUser
 
 // A step of a modal script: in the user picker, makes the sample user AUserId current and

@@ -2,6 +2,7 @@
 
 #include "shell/controls/PageControlFram.h"
 #include "tests/support/BoundaryCapture.h"
+#include "tests/support/RefusingPort.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,8 @@ public:
 
     TLoopbackHttpServer& Server() { return *FServer; }
 
-    // From now on every query of the path fails; a refused connection takes the server away.
+    // From now on every query of the path fails; a refused connection takes the server away and
+    // holds its port, so that no server of a parallel test answers on it instead.
     void Fail(int AFailure, const QByteArray& APath) {
         switch (AFailure) {
         case fErrorObject:
@@ -47,14 +49,18 @@ public:
         case fHttpError:
             FServer->Answer(APath, 500);
             break;
-        default:
+        default: {
+            const quint16 port = FServer->Port();
             FServer.reset();
+            FRefusing = std::make_unique<TRefusingPort>(port);
             break;
+        }
         }
     }
 
 private:
     std::unique_ptr<TLoopbackHttpServer> FServer;
+    std::unique_ptr<TRefusingPort> FRefusing; // the server's port, once it is taken away
 };
 
 // What the pager shows a person: the page in its box, its totals, and which page buttons work.

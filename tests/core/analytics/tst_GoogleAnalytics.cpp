@@ -2,6 +2,7 @@
 #include "core/analytics/LumoModuleInfo.h"
 #include "platform/settings/Config.h"
 #include "tests/core/util/thread/EventLogCapture.h"
+#include "tests/support/RefusingPort.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
@@ -9,14 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <QScopeGuard>
-
-#include <arpa/inet.h>
 #include <functional>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -289,18 +284,9 @@ void TestGoogleAnalytics::shutdownWaitIsBounded() {
 
 void TestGoogleAnalytics::sendFailuresAreLoggedAndDropped() {
     TEventLogCapture log;
-    // A port held by a socket that never listens refuses every connection, and no other server
-    // of a parallel test can take it over meanwhile, as it could a port just given back.
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(holder >= 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-    QVERIFY(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-    const auto release = qScopeGuard([holder] { ::close(holder); });
-    const QString url = QStringLiteral("http://127.0.0.1:%1/collect").arg(ntohs(address.sin_port));
+    const TRefusingPort refusing;
+    QVERIFY(refusing.Held());
+    const QString url = QStringLiteral("http://127.0.0.1:%1/collect").arg(refusing.Port());
     {
         TGoogleAnalytics client(kPropertyId, kFast);
         client.SetEndpoint(url);

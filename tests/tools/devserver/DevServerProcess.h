@@ -135,10 +135,10 @@ public:
             reply.Body = json::object();
         return reply;
     }
-    // The access token of a sign-in, empty when it failed.
-    QByteArray SignIn(const QString& AUser, qint64* AMs = nullptr) const {
+    // The access token of AUser's sign-in with APassword, empty when it failed.
+    QByteArray SignIn(const QString& AUser, const char* APassword = "demo123", qint64* AMs = nullptr) const {
         const TReply reply =
-            Post(QStringLiteral("api/v1/user/login"), {{"UserName", AUser.toStdString()}, {"PassWord", "demo123"}});
+            Post(QStringLiteral("api/v1/user/login"), {{"UserName", AUser.toStdString()}, {"PassWord", APassword}});
         if (AMs)
             *AMs = reply.Ms;
         return QByteArray::fromStdString(reply.Body.is_object() ? reply.Body.value("AccessToken", "") : "");

@@ -22,9 +22,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kZhangSan = 1003; // the applicant of every filing below
-constexpr int kZhouBa = 1008;   // 分管领导
-constexpr int kWuJiu = 1009;    // 销服运作支持部经理
 constexpr int kNobody = 999999; // no user has this id
 
 // The filing path of each kind, by TLumoApplyType.
@@ -39,9 +36,9 @@ const char* const kFilingPaths[] = {
 json Filing(int AType, int AWorkFlow, int AChild, const QString& AIds, int AAction, const QString& ANumber) {
     json body = {{"FormActionType", AAction},           {"WorkFlowType", AWorkFlow},
                  {"FormNumber", ANumber.toStdString()}, {"Topic", "经理步骤"},
-                 {"ApplyTime", "2026-12-01 09:00:00"},  {"ApplicantId", kZhangSan}};
+                 {"ApplyTime", "2026-12-01 09:00:00"},  {"ApplicantId", SampleUser::ZhangSan}};
     if (AType == atCardApply || AType == atAccountApply || AType == atCustomerAssetApply || AType == atActivityApply)
-        body["CreatorId"] = kZhangSan;
+        body["CreatorId"] = SampleUser::ZhangSan;
     if (AType == atCardApply)
         body["CardApplyType"] = AChild;
     if (AType == atReturnApply)
@@ -95,9 +92,8 @@ class TestLumoDevManagerSteps : public QObject {
     }
     static void VerifyRefused(const DevServerHttp::TReply& AReply, const QString& AMessage) {
         QCOMPARE(AReply.Status, 299);
-        const json error = ParseJson(AReply.Raw); // plain JSON after a current-API POST
-        QCOMPARE(QString::fromStdString(error.value("message", std::string())), AMessage);
-        QVERIFY(!error.value("code", std::string()).empty());
+        QCOMPARE(QString::fromStdString(AReply.Body.value("message", std::string())), AMessage);
+        QVERIFY(!AReply.Body.value("code", std::string()).empty());
     }
 
 private slots:
@@ -140,8 +136,8 @@ private slots:
         };
         const QString lisi = QStringLiteral("DepManagerId=1004");
         const QString lisiOfCards = QStringLiteral("DepartmentManagerId=1004");
-        const QString zhouba = QStringLiteral(" CEOId=%1").arg(kZhouBa);
-        const QString wujiu = QStringLiteral(" SalesServiceManagerId=%1").arg(kWuJiu);
+        const QString zhouba = QStringLiteral(" CEOId=%1").arg(SampleUser::ZhouBa);
+        const QString wujiu = QStringLiteral(" SalesServiceManagerId=%1").arg(SampleUser::WuJiu);
         const QString badFlow = QStringLiteral("工作流类型不正确");
         const QString depManagerMissing = QStringLiteral("表单[部门经理]不完整");
 
@@ -153,11 +149,10 @@ private slots:
         refused("personal sales cards without a department manager", atCardApply, wfPersonCardApply, catPersonCardApply,
                 QString(), fatSubmit, QStringLiteral("部门经理不能为空"));
         kept("内部试用锁 with a hidden 分管领导", atCardApply, wfPersonCardProduct1Apply, catPersonCardproductApply,
-             lisi + zhouba,
-             QStringList{kApplicant, kDepartmentManager} + QStringList{QStringLiteral("产品经理:1007")} + kCardsToUse);
+             lisi + zhouba, QStringList{kApplicant, kDepartmentManager, QStringLiteral("产品经理:1007")} + kCardsToUse);
         kept("内部试用锁 with a hidden unknown 分管领导", atCardApply, wfPersonCardProduct1Apply,
              catPersonCardproductApply, lisi + QStringLiteral(" CEOId=%1").arg(kNobody),
-             QStringList{kApplicant, kDepartmentManager} + QStringList{QStringLiteral("产品经理:1007")} + kCardsToUse);
+             QStringList{kApplicant, kDepartmentManager, QStringLiteral("产品经理:1007")} + kCardsToUse);
         kept("外部体验锁 of head office", atCardApply, wfPersonCardProduct2Apply, catPersonCardproductApply,
              lisi + zhouba,
              QStringList{kApplicant, kDepartmentManager, QStringLiteral("分管领导:1008"),
@@ -281,7 +276,7 @@ private slots:
         const auto body = [&](const QString& AIds, int AAction) {
             return Filing(atCardApply, wfPersonCardProduct2Apply, catPersonCardproductApply, AIds, AAction, number);
         };
-        const QString unknown = QStringLiteral("DepManagerId=%1 CEOId=%2").arg(kNobody).arg(kZhouBa);
+        const QString unknown = QStringLiteral("DepManagerId=%1 CEOId=%2").arg(kNobody).arg(SampleUser::ZhouBa);
         QCOMPARE(File(atCardApply, body(unknown, fatTempStore)).Body.value("Result", false), true);
         const QString applyId = ApplyIdOf(number);
         QCOMPARE(applyId, QStringLiteral("HC-") + number);
@@ -294,9 +289,10 @@ private slots:
         QCOMPARE(draft.Body.value("ApplyState", -1), int(aptTempStore));
         QCOMPARE(draft.Body.value("DepManagerId", 0), kNobody);
 
-        QCOMPARE(File(atCardApply, body(QStringLiteral("DepManagerId=1004 CEOId=%1").arg(kZhouBa), fatSubmit))
-                     .Body.value("Result", false),
-                 true);
+        QCOMPARE(
+            File(atCardApply, body(QStringLiteral("DepManagerId=1004 CEOId=%1").arg(SampleUser::ZhouBa), fatSubmit))
+                .Body.value("Result", false),
+            true);
         QCOMPARE(Steps(FBench->Server(), FToken, applyId),
                  QStringList({kApplicant, kDepartmentManager, QStringLiteral("分管领导:1008"),
                               QStringLiteral("产品经理:1007")}) +

@@ -16,8 +16,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kZhangSan = 1003;
-
 // The kind the store keeps for the member of ACustomerId, -1 without one.
 int StoredType(TLumoDevServer& AServer, const char* ACustomerId) {
     TLumoDevStore& store = AServer.Store();
@@ -45,7 +43,7 @@ TLumoMemberInfo Found(const QString& AText, bool AByAdmin) {
 TLumoMemberInfo NewAdministrator(const QString& ACustomerId, const QString& AMail) {
     TLumoMemberInfo member;
     member.MemberEmail = AMail;
-    if (!TLumoDataQueryManagerNew().CreateAdmin(kZhangSan, ltGlobalCustomer, ACustomerId, raForeign, member))
+    if (!TLumoDataQueryManagerNew().CreateAdmin(SampleUser::ZhangSan, ltGlobalCustomer, ACustomerId, raForeign, member))
         return {};
     return member;
 }

@@ -75,11 +75,9 @@ template <class TRecord, class F> TCall Reads(F ARun) {
 template <class TRecord, class F> TCall Answers(F ARun) { return {ARun, RecordOf<TRecord>(), tlAnswers}; }
 
 template <class TRecord, class F> TCall Quiet(F ARun) {
-    return {[ARun] {
-                ARun();
-                return QString();
-            },
-            RecordOf<TRecord>(), tlQuiet};
+    TCall call = Reads<TRecord>(ARun);
+    call.Tells = tlQuiet;
+    return call;
 }
 
 TCall Template(TLumoTemplateType AType) {

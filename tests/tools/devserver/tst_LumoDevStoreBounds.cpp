@@ -222,7 +222,7 @@ private slots:
             QVERIFY(reply.Body.value("RecordCount", -1) >= kCards);
         }
         qint64 signInMs = 0;
-        QVERIFY(!FServer->SignIn(QStringLiteral("demo"), &signInMs).isEmpty());
+        QVERIFY(!FServer->SignIn(QStringLiteral("demo"), "demo123", &signInMs).isEmpty());
         QVERIFY2(signInMs < kSignInMs, qPrintable(QString::number(signInMs)));
         QVERIFY2(FServer->ResidentKiB() < kIdleKiB, qPrintable(QString::number(FServer->ResidentKiB())));
         QVERIFY2(FServer->PeakResidentKiB() < kPeakKiB, qPrintable(QString::number(FServer->PeakResidentKiB())));

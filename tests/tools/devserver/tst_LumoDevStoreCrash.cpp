@@ -4,6 +4,7 @@
 // written refuses each change with its error reply and one line on stderr while reads go on; a
 // file that cannot be made is named with the reason.
 #include "core/vocabulary/LumoTypes.h"
+#include "tests/support/DevServerSession.h"
 #include "tests/tools/devserver/DevServerProcess.h"
 #include "tools/devserver/LumoDevServer.h"
 
@@ -24,11 +25,11 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kDemo = 1001;
-constexpr int kZhangSan = 1003;
 const QList<int> kCards = {105001, 105002};
 
-QString UserName(int AUserId) { return AUserId == kDemo ? QStringLiteral("demo") : QStringLiteral("zhangsan"); }
+QString UserName(int AUserId) {
+    return AUserId == SampleUser::Demo ? QStringLiteral("demo") : QStringLiteral("zhangsan");
+}
 QString Number(int AIndex) { return QStringLiteral("JJ-KILL-%1").arg(AIndex, 4, 10, QLatin1Char('0')); }
 
 // A hand-over of the two cards from AFrom to ATo, filed for submission; the receiver's step
@@ -56,8 +57,8 @@ json TakeIntoUse(int AIndex) {
 // What the store file holds of the test's hand-overs, checked to agree; the checks fail the test
 // where they do not.
 struct TKept {
-    int Holder = kDemo; // of both cards
-    int Forms = 0;      // hand-overs kept
+    int Holder = SampleUser::Demo; // of both cards
+    int Forms = 0;                 // hand-overs kept
     int Completed = 0;
     QString Pending; // the one waiting for its receiver, if any
     int PendingTo = 0;
@@ -72,7 +73,7 @@ void Check(const QString& AFile, TKept& AKept) {
                                   json::array({kCards[0], kCards[1]}));
     QCOMPARE(int(cards.size()), 2);
     AKept = {};
-    int holder = kDemo;
+    int holder = SampleUser::Demo;
     for (const json& form : forms) {
         const std::string id = form["apply_id"];
         const json steps = json::parse(form["steps"].get<std::string>());
@@ -125,7 +126,7 @@ private slots:
             const QByteArray demo = server.SignIn(QStringLiteral("demo"));
             const QByteArray zhangsan = server.SignIn(QStringLiteral("zhangsan"));
             QVERIFY(!demo.isEmpty() && !zhangsan.isEmpty());
-            const auto token = [&](int AUser) { return AUser == kDemo ? demo : zhangsan; };
+            const auto token = [&](int AUser) { return AUser == SampleUser::Demo ? demo : zhangsan; };
             if (!kept.Pending.isEmpty()) { // what the kill left waiting is taken into use now
                 const int index = kept.Pending.mid(QStringLiteral("HC-JJ-KILL-").size()).toInt();
                 QCOMPARE(server.Post(QStringLiteral("api/v1/apply/workflow"), TakeIntoUse(index), token(kept.PendingTo))
@@ -136,7 +137,7 @@ private slots:
             std::atomic<int> steps{0};
             std::thread work([&, holder = kept.Holder, next = kept.Forms + 1]() mutable {
                 for (int index = next;; ++index) {
-                    const int to = holder == kDemo ? kZhangSan : kDemo;
+                    const int to = holder == SampleUser::Demo ? SampleUser::ZhangSan : SampleUser::Demo;
                     if (server.Post(QStringLiteral("api/v1/apply/handcard"), HandOver(index, holder, to), token(holder))
                             .Status != 200)
                         return;
@@ -224,12 +225,12 @@ private slots:
         QVERIFY(said.open());
         const int saved = ::dup(2);
         ::dup2(said.handle(), 2);
-        const TDevServerProcess::TReply filing =
-            client.Post(QStringLiteral("api/v1/apply/handcard"), HandOver(1, kDemo, kZhangSan), demo);
+        const TDevServerProcess::TReply filing = client.Post(QStringLiteral("api/v1/apply/handcard"),
+                                                             HandOver(1, SampleUser::Demo, SampleUser::ZhangSan), demo);
         const TDevServerProcess::TReply number = client.Post(QStringLiteral("data/sequence"), json::object(), demo);
         const TDevServerProcess::TReply cards =
             client.Post(QStringLiteral("data/owner/card"),
-                        {{"UserId", kDemo}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}}, demo);
+                        {{"UserId", SampleUser::Demo}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}}, demo);
         const QByteArray again = client.SignIn(QStringLiteral("demo"));
         const TDevServerProcess::TReply loaded =
             client.Post(QStringLiteral("api/v1/apply/gethandcard"), {{"ApplyID", "HC-JJ-20260105-0001"}}, demo);
@@ -257,14 +258,18 @@ private slots:
                 .Post(QStringLiteral("api/v1/apply/gethandcard"), {{"ApplyID", "HC-" + Number(1).toStdString()}}, demo)
                 .Body.value("Result", true),
             false);
-        QCOMPARE(client
-                     .Post(QStringLiteral("data/owner/card"),
-                           {{"UserId", kDemo}, {"ListAll", false}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}},
-                           demo)
-                     .Body.value("RecordCount", -1),
-                 3);
+        QCOMPARE(
+            client
+                .Post(
+                    QStringLiteral("data/owner/card"),
+                    {{"UserId", SampleUser::Demo}, {"ListAll", false}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}},
+                    demo)
+                .Body.value("RecordCount", -1),
+            3);
         // Writable again, the same filing goes through.
-        QCOMPARE(client.Post(QStringLiteral("api/v1/apply/handcard"), HandOver(1, kDemo, kZhangSan), demo)
+        QCOMPARE(client
+                     .Post(QStringLiteral("api/v1/apply/handcard"), HandOver(1, SampleUser::Demo, SampleUser::ZhangSan),
+                           demo)
                      .Body.value("Result", false),
                  true);
     }

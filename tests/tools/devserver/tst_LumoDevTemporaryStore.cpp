@@ -2,6 +2,7 @@
 // in $TMPDIR while it runs, read by queries on connections of their own that wait neither for
 // each other nor for a change, removed with its log when the server stops, and never shared by
 // two servers.
+#include "tests/support/DevServerHttp.h"
 #include "tests/tools/devserver/DevServerProcess.h"
 #include "tools/devserver/LumoDevServer.h"
 
@@ -39,18 +40,16 @@ QStringList Stores(const QString& ADir) {
     return stores;
 }
 
-// Whether AUser signs in on AServer with APassword.
-bool SignsIn(const TDevServerProcess& AServer, const char* AUser, const char* APassword) {
-    const TDevServerProcess::TReply reply =
-        AServer.Post(QStringLiteral("api/v1/user/login"), {{"UserName", AUser}, {"PassWord", APassword}});
-    return reply.Status == 200 && !reply.Body.value("AccessToken", std::string()).empty();
-}
-
 // How many of demo's cards a page of the card query counts, -1 when it was not answered.
-int DemoCards(const TDevServerProcess& AClient, const QByteArray& AToken) {
-    const TDevServerProcess::TReply reply = AClient.Post(
-        QStringLiteral("data/owner/card"), {{"UserId", 1001}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}}, AToken);
-    return reply.Status == 200 ? reply.Body.value("RecordCount", -1) : -1;
+int DemoCards(const TLumoDevServer& AServer, const QByteArray& AToken) {
+    DevServerHttp::TReply reply;
+    try {
+        reply = DevServerHttp::Older(AServer, AToken, "data/owner/card",
+                                     {{"UserId", 1001}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}});
+    } catch (const std::exception&) {
+        return -1;
+    }
+    return reply.Status == 200 && reply.Body.is_object() ? reply.Body.value("RecordCount", -1) : -1;
 }
 
 // $TMPDIR set to ADir for the life of the object.
@@ -113,14 +112,14 @@ private slots:
         const TDevServerProcess::TReply changed = first.Post(QStringLiteral("user/changeuserpassword"),
                                                              {{"UserId", 1001}, {"UserPassword", "Neu#2026"}}, demo);
         QCOMPARE(changed.Body.value("Result", false), true);
-        QVERIFY(SignsIn(first, "demo", "Neu#2026"));
-        QVERIFY(!SignsIn(first, "demo", "demo123"));
-        QVERIFY(!SignsIn(second, "demo", "Neu#2026"));
-        QVERIFY(SignsIn(second, "demo", "demo123"));
+        QVERIFY(!first.SignIn(QStringLiteral("demo"), "Neu#2026").isEmpty());
+        QVERIFY(first.SignIn(QStringLiteral("demo")).isEmpty());
+        QVERIFY(second.SignIn(QStringLiteral("demo"), "Neu#2026").isEmpty());
+        QVERIFY(!second.SignIn(QStringLiteral("demo")).isEmpty());
         QCOMPARE(first.Stop(), 0);
         QCOMPARE(Stores(dir.path()).size(), 1);
         QVERIFY2(first.Start(), first.Stderr().constData());
-        QVERIFY(SignsIn(first, "demo", "demo123"));
+        QVERIFY(!first.SignIn(QStringLiteral("demo")).isEmpty());
         QCOMPARE(first.Stop(), 0);
         QCOMPARE(second.Stop(), 0);
         QCOMPARE(Files(dir.path()), QStringList());
@@ -138,12 +137,9 @@ private slots:
             file = server.Store().File();
             QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
             QCOMPARE(Mode(file), 0600);
-            TDevServerProcess client{QString()}; // its requests only: the server runs in this process
-            client.CurrentApiPort = server.CurrentApiPort();
-            client.OlderApiPort = server.OlderApiPort();
-            const QByteArray demo = client.SignIn(QStringLiteral("demo"));
+            const QByteArray demo = DevServerHttp::SignIn(server, "demo");
             QVERIFY(!demo.isEmpty());
-            QCOMPARE(DemoCards(client, demo), 3);
+            QCOMPARE(DemoCards(server, demo), 3);
             TLumoDevStore& store = server.Store();
             {
                 QMutexLocker lock(&store.Lock());
@@ -155,7 +151,7 @@ private slots:
                 for (int i = 0; i < kReaders; ++i)
                     readers.emplace_back([&] {
                         for (int query = 0; query < 5; ++query)
-                            (DemoCards(client, demo) == 3 ? answered : wrong)++;
+                            (DemoCards(server, demo) == 3 ? answered : wrong)++;
                     });
                 for (std::thread& reader : readers)
                     reader.join();
@@ -163,7 +159,7 @@ private slots:
                 QCOMPARE(answered.load(), kReaders * 5);
                 change.Commit();
             }
-            QCOMPARE(DemoCards(client, demo), 2);
+            QCOMPARE(DemoCards(server, demo), 2);
         }
         QCOMPARE(Mode(file), -1);
         QCOMPARE(Files(dir.path()), QStringList());
