@@ -2,7 +2,6 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "platform/memtable/MemTableEh.h"
-#include "platform/xlsx/XlsxZip.h"
 #include "tests/core/office/XlsxReadBack.h"
 
 #include <QCoreApplication>
@@ -299,10 +298,8 @@ private slots:
         QCOMPARE(ours.At(1, 0).Value.toString(), expected);
         QCOMPARE(ours.At(1, 1).Value.toString(), QStringLiteral("领用"));
         // Other programs refuse a sheet that is not UTF-8 throughout.
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray sheet = platform::XlsxZip(file.readAll(), platform::XlsxLimits::Unbounded())
-                                     .Read(QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QByteArray sheet = xlsxtest::SheetPart(path);
+        QVERIFY(!sheet.isEmpty());
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString decoded = utf8.decode(sheet);
         QVERIFY2(!utf8.hasError(), "the sheet is not UTF-8");
