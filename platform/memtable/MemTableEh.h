@@ -226,6 +226,19 @@ public:
     TFieldCells FieldCells(int field) const { return TFieldCells(*this, field); }
 };
 
+// A BeginUpdate/EndUpdate bracket over a scope: the update ends also when the scope is left by
+// an exception.
+class TUpdateGuard {
+public:
+    explicit TUpdateGuard(TMemTableEh& table) : FTable(table) { FTable.BeginUpdate(); }
+    ~TUpdateGuard() { FTable.EndUpdate(); }
+    TUpdateGuard(const TUpdateGuard&) = delete;
+    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+private:
+    TMemTableEh& FTable;
+};
+
 inline TMemTableEh::TFieldCells::TFieldCells(const TMemTableEh& table, int field) : FTable(&table), FField(field) {
     const TColumn& column = table.Column(field);
     FStorage = column.Storage;
