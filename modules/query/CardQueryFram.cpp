@@ -6,7 +6,6 @@
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "core/transport/query/LumoQueryUtils.h"
-#include "core/transport/query/LumoReplyTable.h"
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "modules/query/CardQueryGrid.h"
@@ -259,10 +258,6 @@ void TCardQueryFrame::QueryPage(int APageIndex) {
     // A state or region still chosen in the grid's list is asked about and sent before the rows
     // it belongs to are replaced.
     LumoGridEditors::CommitOpenEditors(FdgCards);
-    // The old rows are dropped and the page's put in their place as one change: the grid fits and
-    // lays itself out once, for the rows it shows, or, when the query fails, for no rows at all.
-    TLumoReplyTable rows(*FmtCards, {});
-    rows.Begin();
     const TCardQueryConditions c = BuildConditions(CurrentFilter());
     StoreConditions(c);
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1)
@@ -273,10 +268,15 @@ void TCardQueryFrame::QueryPage(int APageIndex) {
         page = 1;
     }
     int total = 0;
-    FDataQueryManager->QueryCardsByOwnerUserId(false, TLumoSessionManager::Instance()->UserId(), c.Card, c.Country,
-                                               c.User, c.CardRange, true, page, FPageFrame->RecordCountPerPage(),
-                                               *FmtCards, total);
-    rows.End();
+    {
+        // The old rows are dropped and the page's put in their place as one change: the grid fits
+        // and lays itself out once, for the rows it shows, or, when the query fails, for no rows at all.
+        platform::TUpdateGuard update(*FmtCards);
+        LumoQueryUtils::ClearMemTable(*FmtCards);
+        FDataQueryManager->QueryCardsByOwnerUserId(false, TLumoSessionManager::Instance()->UserId(), c.Card, c.Country,
+                                                   c.User, c.CardRange, true, page, FPageFrame->RecordCountPerPage(),
+                                                   *FmtCards, total);
+    }
     LumoQueryFrameUtils::ShowPage(FPageFrame, page, total, FdgCards, colDeviceNum);
 }
 

@@ -35,7 +35,8 @@ constexpr int kReadTimeoutMs = 1800000;
 constexpr int kLowSpeedBytesPerSecond = 10;
 constexpr int kLowSpeedSeconds = 60;
 constexpr qint64 kMaxReplyBytes = qint64(1) << 30;
-// The most libcurl reads from the socket at once (the largest it takes).
+// The size of the pieces a reply is read from the socket in: a size chosen, not a limit of libcurl
+// (which takes up to CURL_MAX_READ_SIZE).
 constexpr long kReceiveBufferBytes = 512L * 1024;
 
 std::atomic<int> gConnectTimeoutMs{kConnectTimeoutMs};

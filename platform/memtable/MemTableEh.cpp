@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -17,17 +16,7 @@ namespace platform {
 
 namespace {
 
-std::uint64_t DoubleBits(double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-double BitsDouble(std::uint64_t bits) {
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
+std::uint64_t DoubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 QString DateTimeText(TFieldType type, TDateTime value) {
     if (type == ftDate) {
@@ -394,9 +383,7 @@ void TMemTableEh::StoreText(TColumn& column, std::size_t slot, const char* data,
 }
 
 std::string_view TMemTableEh::TextAt(const TColumn& column, std::size_t slot) const {
-    const std::uint64_t cell = column.Cells[slot];
-    return std::string_view(column.Arena)
-        .substr(static_cast<std::size_t>(cell >> 32), static_cast<std::size_t>(cell & 0xFFFFFFFFu));
+    return CellText(column.Arena.data(), column.Cells[slot]);
 }
 
 void TMemTableEh::ReleaseText(TColumn& column, std::size_t slot) {
@@ -643,11 +630,11 @@ QString TMemTableEh::AsString(int row, int field) const {
     case TFieldStorage::Integer:
         return QString::number(static_cast<qint64>(cell));
     case TFieldStorage::Float:
-        return QString::number(BitsDouble(cell), 'g', 15);
+        return QString::number(CellDouble(cell), 'g', 15);
     case TFieldStorage::Boolean:
         return cell ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldStorage::DateTime:
-        return DateTimeText(column.Type, TDateTime(BitsDouble(cell)));
+        return DateTimeText(column.Type, TDateTime(CellDouble(cell)));
     case TFieldStorage::Bytes: {
         const std::string_view t = TextAt(column, slot);
         return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
@@ -678,7 +665,7 @@ qint64 TMemTableEh::AsInteger(int row, int field) const {
         return static_cast<qint64>(column.Cells[slot]);
     case TFieldStorage::Float:
     case TFieldStorage::DateTime:
-        return static_cast<qint64>(std::llround(BitsDouble(column.Cells[slot])));
+        return static_cast<qint64>(std::llround(CellDouble(column.Cells[slot])));
     default: {
         bool ok = false;
         const qint64 v = AsString(row, field).trimmed().toLongLong(&ok);
@@ -699,7 +686,7 @@ double TMemTableEh::AsFloat(int row, int field) const {
     switch (column.Storage) {
     case TFieldStorage::Float:
     case TFieldStorage::DateTime:
-        return BitsDouble(column.Cells[slot]);
+        return CellDouble(column.Cells[slot]);
     case TFieldStorage::Integer:
     case TFieldStorage::Boolean:
         return static_cast<double>(static_cast<qint64>(column.Cells[slot]));
@@ -765,11 +752,11 @@ QVariant TMemTableEh::Value(int row, int field) const {
     case TFieldStorage::Integer:
         return QVariant(static_cast<qint64>(cell));
     case TFieldStorage::Float:
-        return QVariant(BitsDouble(cell));
+        return QVariant(CellDouble(cell));
     case TFieldStorage::Boolean:
         return QVariant(cell != 0);
     case TFieldStorage::DateTime:
-        return TDateTime(BitsDouble(cell)).ToQDateTime();
+        return TDateTime(CellDouble(cell)).ToQDateTime();
     case TFieldStorage::Bytes:
         return AsBytes(row, field);
     }
@@ -864,7 +851,7 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
         const bool isDouble = column.Storage == TFieldStorage::Float || column.Storage == TFieldStorage::DateTime;
         auto key = [&](std::size_t i) {
             const std::uint64_t cell = column.Cells[static_cast<std::size_t>(FOrder[i])];
-            return isDouble ? BitsDouble(cell) : static_cast<double>(static_cast<qint64>(cell));
+            return isDouble ? CellDouble(cell) : static_cast<double>(static_cast<qint64>(cell));
         };
         std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
             bool decided = false;

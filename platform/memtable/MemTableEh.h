@@ -167,6 +167,11 @@ private:
     TColumn& Column(int field);
     void StoreText(TColumn& column, std::size_t slot, const char* data, std::size_t size);
     std::string_view TextAt(const TColumn& column, std::size_t slot) const;
+    // A text cell's text in its column's arena, and a float or date-time cell's value.
+    static std::string_view CellText(const char* arena, std::uint64_t cell) {
+        return std::string_view(arena + (cell >> 32), static_cast<std::size_t>(cell & 0xFFFFFFFFu));
+    }
+    static double CellDouble(std::uint64_t cell) { return std::bit_cast<double>(cell); }
     void ReleaseText(TColumn& column, std::size_t slot);
     void CompactArena(TColumn& column);
     static bool Wasteful(const TColumn& column);
@@ -221,6 +226,19 @@ public:
     TFieldCells FieldCells(int field) const { return TFieldCells(*this, field); }
 };
 
+// A BeginUpdate/EndUpdate bracket over a scope: the update ends also when the scope is left by
+// an exception.
+class TUpdateGuard {
+public:
+    explicit TUpdateGuard(TMemTableEh& table) : FTable(table) { FTable.BeginUpdate(); }
+    ~TUpdateGuard() { FTable.EndUpdate(); }
+    TUpdateGuard(const TUpdateGuard&) = delete;
+    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+private:
+    TMemTableEh& FTable;
+};
+
 inline TMemTableEh::TFieldCells::TFieldCells(const TMemTableEh& table, int field) : FTable(&table), FField(field) {
     const TColumn& column = table.Column(field);
     FStorage = column.Storage;
@@ -251,7 +269,7 @@ inline TDateTime TMemTableEh::TFieldCells::AsDateTime(int row) const {
         return FTable->AsDateTime(row, FField);
     }
     const std::size_t slot = Slot(row);
-    return TDateTime(FNulls[slot] ? 0.0 : std::bit_cast<double>(FCells[slot]));
+    return TDateTime(FNulls[slot] ? 0.0 : CellDouble(FCells[slot]));
 }
 
 inline bool TMemTableEh::TFieldCells::TextUtf8(int row, std::string_view& text) const {
@@ -259,9 +277,7 @@ inline bool TMemTableEh::TFieldCells::TextUtf8(int row, std::string_view& text) 
         return false;
     }
     const std::size_t slot = Slot(row);
-    const std::uint64_t cell = FCells[slot];
-    text = FNulls[slot] ? std::string_view()
-                        : std::string_view(FArena + (cell >> 32), static_cast<std::size_t>(cell & 0xFFFFFFFFu));
+    text = FNulls[slot] ? std::string_view() : CellText(FArena, FCells[slot]);
     return true;
 }
 

@@ -106,11 +106,8 @@ bool XlsxZip::Contains(const QString& name) {
     return unzLocateFile(state->File, name.toUtf8().constData(), 2) == UNZ_OK;
 }
 
-qint64 XlsxZip::OpenCurrent(const QString& name) {
+qint64 XlsxZip::OpenCurrent(const QString& name, const unz_file_info64& info) {
     auto* state = static_cast<XlsxZipState*>(FHandle);
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(state->File, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        throw XlsxError(QStringLiteral("The archive entry %1 is damaged").arg(name));
     if (info.flag & 1)
         throw XlsxError(QStringLiteral("The workbook is encrypted (%1)").arg(name));
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
@@ -156,7 +153,10 @@ QByteArray XlsxZip::Read(const QString& name) {
     auto* state = static_cast<XlsxZipState*>(FHandle);
     if (unzLocateFile(state->File, name.toUtf8().constData(), 2) != UNZ_OK)
         throw XlsxError(QStringLiteral("The workbook has no part %1").arg(name));
-    const qint64 limit = OpenCurrent(name);
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(state->File, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw XlsxError(QStringLiteral("The archive entry %1 is damaged").arg(name));
+    const qint64 limit = OpenCurrent(name, info);
     QByteArray out;
     FTotalRead += Inflate(state->File, name, limit, [&](const char* data, int n) { out.append(data, n); });
     return out;
@@ -181,7 +181,7 @@ void XlsxZip::ForEachEntry(int edgeSize, const std::function<void(const Entry& e
         Entry entry;
         entry.Name = QString::fromUtf8(rawName);
         entry.Whole = entry.Name != glanced;
-        const qint64 limit = OpenCurrent(entry.Name);
+        const qint64 limit = OpenCurrent(entry.Name, info);
         // Opening has compared the local header with the directory; now where it lies.
         const qint64 data = qint64(unzGetCurrentFileZStreamPos64(state->File));
         const int extra = unzGetLocalExtrafield(state->File, nullptr, 0);

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct unz_file_info64_s;
+
 namespace platform {
 
 // A zip archive held in memory, read through minizip with every inflated byte counted: an entry
@@ -42,8 +44,8 @@ public:
                       const QString& glanced = {}, int glanceSize = 0);
 
 private:
-    // Opens the current entry after checking what its header declares; gives the byte limit.
-    qint64 OpenCurrent(const QString& name);
+    // Opens the current entry after checking what its header (info) declares; gives the byte limit.
+    qint64 OpenCurrent(const QString& name, const unz_file_info64_s& info);
 
     XlsxLimits FLimits;
     qint64 FTotalRead = 0;

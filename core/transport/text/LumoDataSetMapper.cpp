@@ -12,6 +12,7 @@
 using platform::TFieldStorage;
 using platform::TFieldType;
 using platform::TMemTableEh;
+using platform::TUpdateGuard;
 
 namespace LumoDataSetMapper {
 
@@ -31,17 +32,6 @@ struct TFieldPlan {
     QByteArray Name;
     TFieldType Type;
     TFieldStorage Storage;
-};
-
-class TUpdateGuard {
-public:
-    explicit TUpdateGuard(TMemTableEh& t) : FTable(t) { FTable.BeginUpdate(); }
-    ~TUpdateGuard() { FTable.EndUpdate(); }
-    TUpdateGuard(const TUpdateGuard&) = delete;
-    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
-private:
-    TMemTableEh& FTable;
 };
 
 [[noreturn]] void InvalidField(const TFieldPlan& plan) {

@@ -2,7 +2,6 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "platform/memtable/MemTableEh.h"
-#include "platform/xlsx/XlsxZip.h"
 #include "tests/core/office/XlsxReadBack.h"
 
 #include <QCoreApplication>
@@ -222,19 +221,6 @@ class tst_LumoExcelOperation : public QObject {
         QCOMPARE(peer.Cells.size(), stored);
     }
 
-    // The test's table (type, fields, rows) exported, and its sheet as expected.
-    void ExportAndCheck() {
-        QFETCH(int, type);
-        QFETCH(QList<FieldDef>, fields);
-        QFETCH(QList<QVariantList>, rows);
-        QFETCH(QList<Expect>, expected);
-        TMemTableEh table;
-        Fill(table, fields, rows);
-        const QString path = NewPath();
-        TLumoExcelOperation::Execute(table, path, TLumoExportType(type));
-        CheckSheet(path, expected);
-    }
-
     QStringList LeftoverFiles() const {
         return QDir(FDir.path()).entryList(QStringList{QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
     }
@@ -312,10 +298,8 @@ private slots:
         QCOMPARE(ours.At(1, 0).Value.toString(), expected);
         QCOMPARE(ours.At(1, 1).Value.toString(), QStringLiteral("领用"));
         // Other programs refuse a sheet that is not UTF-8 throughout.
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray sheet = platform::XlsxZip(file.readAll(), platform::XlsxLimits::Unbounded())
-                                     .Read(QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QByteArray sheet = xlsxtest::SheetPart(path);
+        QVERIFY(!sheet.isEmpty());
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString decoded = utf8.decode(sheet);
         QVERIFY2(!utf8.hasError(), "the sheet is not UTF-8");
@@ -387,19 +371,11 @@ private slots:
         QTest::newRow("inventory has no table layout")
             << int(etCardInventoryExport) << QList<FieldDef>{{"id", platform::ftString}} << QList<QVariantList>{{"1"}}
             << QList<Expect>{};
-    }
-    void otherTableLayouts() { ExportAndCheck(); }
 
-    // Every kind of cell a table export writes reads back, with our reader and with openpyxl, as
-    // the table holds it: texts with Chinese, XML's own characters, leading zeros, spaces at the
-    // edges, controls and characters beyond 16 bits, the longest text a cell holds, numbers,
-    // Booleans, date-times (also as texts), names of values, flags and empty cells.
-    void cellKindsReadBackAsTheTableHoldsThem_data() {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QList<FieldDef>>("fields");
-        QTest::addColumn<QList<QVariantList>>("rows");
-        QTest::addColumn<QList<Expect>>("expected");
-
+        // Every kind of cell a table export writes reads back, with our reader and with openpyxl, as
+        // the table holds it: texts with Chinese, XML's own characters, leading zeros, spaces at the
+        // edges, controls and characters beyond 16 bits, the longest text a cell holds, numbers,
+        // Booleans, date-times (also as texts), names of values, flags and empty cells.
         const QString longest(32767, QChar(0x9501));
         // Fields of other kinds in the text columns: their texts as the table gives them.
         QList<FieldDef> typedTexts = CardApplyStatisticsFields();
@@ -477,7 +453,18 @@ private slots:
                                                               {2, 11, 's', "不可补锁"},
                                                               {2, 12, '-', {}}});
     }
-    void cellKindsReadBackAsTheTableHoldsThem() { ExportAndCheck(); }
+    // The test's table (type, fields, rows) exported, and its sheet as expected.
+    void otherTableLayouts() {
+        QFETCH(int, type);
+        QFETCH(QList<FieldDef>, fields);
+        QFETCH(QList<QVariantList>, rows);
+        QFETCH(QList<Expect>, expected);
+        TMemTableEh table;
+        Fill(table, fields, rows);
+        const QString path = NewPath();
+        TLumoExcelOperation::Execute(table, path, TLumoExportType(type));
+        CheckSheet(path, expected);
+    }
 
     void productList() {
         TMemTableEh table;

@@ -1,26 +1,13 @@
 #include "core/office/LumoXlsxSheetWriter.h"
 
 #include "platform/xlsx/XlsxReader.h"
-#include "platform/xlsx/XlsxZip.h"
+#include "tests/platform/xlsx/XlsxFixtures.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using platform::XlsxReader;
-
-namespace {
-
-// The sheet part of a written workbook, inflated whole.
-QByteArray SheetPart(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return platform::XlsxZip(file.readAll(), platform::XlsxLimits::Unbounded())
-        .Read(QStringLiteral("xl/worksheets/sheet1.xml"));
-}
-
-} // namespace
+using xlsxtest::SheetPart;
 
 class tst_LumoXlsxSheetWriter : public QObject {
     Q_OBJECT
@@ -58,11 +45,12 @@ private slots:
         const qsizetype end = rows ? part.indexOf("</sheetData>") : begin;
         QVERIFY(begin >= open.size() && end >= begin);
         const qint64 rowBytes = end - begin;
-        QVERIFY(TLumoXlsxSheetWriter::HoldsRows(part.left(4096), part.size(), rowBytes));
-        QVERIFY(!TLumoXlsxSheetWriter::HoldsRows(part.left(4096), part.size(), rowBytes + 1));
-        QVERIFY(!TLumoXlsxSheetWriter::HoldsRows(part.left(4096), part.size() - 1, rowBytes));
+        const QByteArray head = part.left(4096);
+        QVERIFY(TLumoXlsxSheetWriter::HoldsRows(head, part.size(), rowBytes));
+        QVERIFY(!TLumoXlsxSheetWriter::HoldsRows(head, part.size(), rowBytes + 1));
+        QVERIFY(!TLumoXlsxSheetWriter::HoldsRows(head, part.size() - 1, rowBytes));
         if (rowBytes > 0)
-            QVERIFY(!TLumoXlsxSheetWriter::HoldsRows(part.left(4096), part.size(), rowBytes - 1));
+            QVERIFY(!TLumoXlsxSheetWriter::HoldsRows(head, part.size(), rowBytes - 1));
         QVERIFY(!TLumoXlsxSheetWriter::HoldsRows(part.left(begin - 1), part.size(), rowBytes));
     }
 

@@ -3,6 +3,8 @@
 // Helpers shared by the .xlsx tests: hand-made archives (minizip's writer) for the cases no
 // spreadsheet program writes, and python3-openpyxl as an independent reader and writer.
 
+#include "platform/xlsx/XlsxZip.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -31,6 +33,15 @@ inline bool WriteZip(const QString& path, const Entries& entries) {
         ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
     }
     return zipClose(zf, nullptr) == ZIP_OK && ok;
+}
+
+// The sheet part of a written workbook, inflated whole; empty when the file cannot be opened.
+inline QByteArray SheetPart(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return platform::XlsxZip(file.readAll(), platform::XlsxLimits::Unbounded())
+        .Read(QStringLiteral("xl/worksheets/sheet1.xml"));
 }
 
 inline QByteArray WorkbookXml(const QByteArray& sheets) {
