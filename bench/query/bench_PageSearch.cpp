@@ -111,14 +111,7 @@ std::vector<platform::THttpRequest> LoadRequests(quint16 APort, const QString& A
     while (!in.atEnd()) {
         TRecordedRequest recorded;
         in >> recorded.Method >> recorded.Target >> recorded.Headers >> recorded.Body;
-        platform::THttpRequest& request = requests.emplace_back();
-        request.Method = recorded.Method;
-        request.Url = QStringLiteral("http://127.0.0.1:%1%2").arg(APort).arg(QString::fromLatin1(recorded.Target));
-        for (const auto& header : recorded.Headers)
-            if (header.first.compare("Content-Length", Qt::CaseInsensitive) != 0 &&
-                header.first.compare("Host", Qt::CaseInsensitive) != 0)
-                request.Headers.append(header);
-        request.Body = recorded.Body;
+        requests.push_back(TReplyRelay::ToHttpRequest(recorded, APort));
     }
     return requests;
 }
@@ -209,6 +202,18 @@ int RunBare(quint16 APort, int ASearches, const QString& AFile, QSize ASize, con
     return 0;
 }
 
+// The field AKey ("ms=", "size=", ...) of a child's output, empty when it has none: up to the next
+// blank, or to the end for the last field (the grid's font, whose text may hold blanks).
+QByteArray Value(const QByteArray& AOutput, const char* AKey) {
+    const qsizetype at = AOutput.indexOf(AKey);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + qsizetype(qstrlen(AKey));
+    const qsizetype blank = AOutput.indexOf(' ', from);
+    const bool last = blank < 0 || AOutput.indexOf('=', blank) < 0;
+    return last ? AOutput.mid(from) : AOutput.mid(from, blank - from);
+}
+
 // A child's figure, or a negative number when it failed.
 double RunChild(const QStringList& AArgs, QByteArray& AOutput) {
     QProcess p;
@@ -218,20 +223,17 @@ double RunChild(const QStringList& AArgs, QByteArray& AOutput) {
         return -1;
     }
     AOutput = p.readAllStandardOutput().trimmed();
-    const qsizetype at = AOutput.indexOf("ms=");
-    return at < 0 ? -1 : AOutput.mid(at + 3, AOutput.indexOf(' ', at) - at - 3).toDouble();
+    const QByteArray ms = Value(AOutput, "ms=");
+    return ms.isEmpty() ? -1 : ms.toDouble();
 }
 
 // The bare grid's arguments from the search child's output: its grid's size and font.
 QStringList BareGridArgs(const QByteArray& ASearchOutput) {
-    const qsizetype size = ASearchOutput.indexOf("size=");
-    const qsizetype font = ASearchOutput.indexOf("font=");
-    if (size < 0 || font < 0)
+    const QList<QByteArray> wh = Value(ASearchOutput, "size=").split('x');
+    const QByteArray font = Value(ASearchOutput, "font=");
+    if (wh.size() != 2 || font.isEmpty())
         return {};
-    const QList<QByteArray> wh = ASearchOutput.mid(size + 5, ASearchOutput.indexOf(' ', size) - size - 5).split('x');
-    if (wh.size() != 2)
-        return {};
-    return {QString::fromLatin1(wh[0]), QString::fromLatin1(wh[1]), QString::fromUtf8(ASearchOutput.mid(font + 5))};
+    return {QString::fromLatin1(wh[0]), QString::fromLatin1(wh[1]), QString::fromUtf8(font)};
 }
 
 // The median figures of the three contenders over the runs, taken turn about: the search child
@@ -297,10 +299,7 @@ int RunAll(int ACards, int ARuns, int ASearches) {
 }
 
 // The pages the search child's frame offered.
-int Pages(const QByteArray& ASearchOutput) {
-    const qsizetype at = ASearchOutput.indexOf("pages=");
-    return at < 0 ? 0 : ASearchOutput.mid(at + 6, ASearchOutput.indexOf(' ', at) - at - 6).toInt();
-}
+int Pages(const QByteArray& ASearchOutput) { return Value(ASearchOutput, "pages=").toInt(); }
 
 // The development server program on one store: the same page again, and the next page each
 // time when the store holds pages enough.

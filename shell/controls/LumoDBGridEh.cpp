@@ -307,13 +307,18 @@ void TLumoDBGrid::keyReleaseEvent(QKeyEvent* event) {
 
 void TLumoDBGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    const bool lines = gridStyle() == Qt::NoPen;
+    const bool empty = !model() || model()->rowCount() <= 0;
+    if (!lines && !empty)
+        return;
+    // The view's own painter is gone by now: one painter on the viewport at a time.
     QPainter painter(viewport());
-    if (gridStyle() == Qt::NoPen) {
+    if (lines) {
         QStyleOptionViewItem option;
         initViewItemOption(&option);
         LumoGridLines::Draw(painter, *this, event->region(), option);
     }
-    if (model() && model()->rowCount() > 0)
+    if (!empty)
         return;
     QFont font = painter.font();
     font.setPointSize(12);
@@ -332,9 +337,9 @@ bool TLumoDBGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void TLumoDBGrid::FitColumns() {
+bool TLumoDBGrid::FitColumns() {
     if (!model() || FFitting)
-        return;
+        return false;
     FFitting = true;
     const int count = model()->columnCount();
     QList<bool> hidden(count);
@@ -356,13 +361,13 @@ void TLumoDBGrid::FitColumns() {
             resized = true;
         }
     FFitting = false;
-    if (resized && FFrozenView)
-        UpdateFrozenView();
+    return resized;
 }
 
 void TLumoDBGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
-    FitColumns();
+    if (FitColumns() && FFrozenView)
+        UpdateFrozenView();
     if (FSearchPanel->isVisibleTo(this))
         PlaceSearchPanel();
 }

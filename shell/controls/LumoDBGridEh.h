@@ -75,8 +75,9 @@ protected:
 
 private:
     void OnTitleClick(int column);
-    // Fits the column widths to the grid's width (LumoGridColumnFit).
-    void FitColumns();
+    // Fits the column widths to the grid's width (LumoGridColumnFit); true when a column changed
+    // width, and the frozen view is then for the caller to update.
+    bool FitColumns();
     void PlaceSearchPanel();
     bool FindFrom(const QString& text, int firstRow);
     void UpdateFrozenView();

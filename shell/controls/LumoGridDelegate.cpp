@@ -86,7 +86,7 @@ void TLumoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // back: a whole save and restore of the painter would cost more than the text of most cells.
     const QPen pen = painter->pen();
     const QFont shownFont = painter->font();
-    const bool otherFont = !(shownFont == font);
+    const bool otherFont = shownFont != font;
     if (otherFont)
         painter->setFont(font);
     painter->setPen(color);

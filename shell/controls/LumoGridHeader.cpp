@@ -43,8 +43,7 @@ QSize TLumoGridHeader::sizeHint() const {
 const QImage& TLumoGridHeader::Fill(const QRect& ARect) const {
     if (FFill.height() != ARect.height() || FFill.width() < ARect.width()) {
         // The gradient runs down the cell alone: every column of it is the same, whatever its width.
-        FFill = QImage(qMax(ARect.width(), FFill.height() == ARect.height() ? FFill.width() : 0), ARect.height(),
-                       QImage::Format_ARGB32_Premultiplied);
+        FFill = QImage(ARect.size(), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&FFill);
         FillGradient(painter, FFill.rect());
     }

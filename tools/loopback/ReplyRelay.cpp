@@ -1,7 +1,5 @@
 #include "tools/loopback/ReplyRelay.h"
 
-#include "platform/http/HttpClient.h"
-
 #include <QMutexLocker>
 
 #include <exception>
@@ -28,16 +26,20 @@ QList<TRecordedRequest> TReplyRelay::Requests(const QByteArray& APathEnd) const 
     return kept;
 }
 
-TScriptedReply TReplyRelay::Forward(const TRecordedRequest& ARequest) {
+platform::THttpRequest TReplyRelay::ToHttpRequest(const TRecordedRequest& ARequest, quint16 APort) {
     platform::THttpRequest request;
     request.Method = ARequest.Method;
-    request.Url = QStringLiteral("http://127.0.0.1:%1").arg(FTargetPort) + QString::fromLatin1(ARequest.Target);
-    // The client's headers as they came; what HTTP itself needs is made anew for the next hop.
+    request.Url = QStringLiteral("http://127.0.0.1:%1").arg(APort) + QString::fromLatin1(ARequest.Target);
     for (const auto& [name, value] : ARequest.Headers)
         if (name.compare("Host", Qt::CaseInsensitive) != 0 && name.compare("Content-Length", Qt::CaseInsensitive) != 0)
             request.Headers.append({name, value});
     request.OnlyGivenHeaders = true;
     request.Body = ARequest.Body;
+    return request;
+}
+
+TScriptedReply TReplyRelay::Forward(const TRecordedRequest& ARequest) {
+    const platform::THttpRequest request = ToHttpRequest(ARequest, FTargetPort);
     TScriptedReply reply = TScriptedReply::Raw(502);
     // The server's own threads call this: nothing may leave it.
     try {

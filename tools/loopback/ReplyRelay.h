@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http/HttpClient.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -30,6 +31,9 @@ public:
     void Clear();
     // Every request whose path ends in APathEnd as it came (headers and all), oldest first.
     QList<TRecordedRequest> Requests(const QByteArray& APathEnd) const;
+    // ARequest as the HTTP client sends it again to the server on APort: the client's headers as
+    // they came and nothing libcurl would add; what HTTP itself needs is made anew.
+    static platform::THttpRequest ToHttpRequest(const TRecordedRequest& ARequest, quint16 APort);
 
 private:
     TScriptedReply Forward(const TRecordedRequest& ARequest);
