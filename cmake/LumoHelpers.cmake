@@ -280,3 +280,31 @@ function(lumo_use_lean_moc dir)
     lumo_use_lean_moc(${sub})
   endforeach()
 endfunction()
+
+# lumo_unity_build_libraries(dir)
+# With LUMO_UNITY_BUILD, the sources of each library of this folder and below (those of tests/
+# left out; the top level names the folders below the business modules, whose frames and the
+# development server's desks each keep file-local columns and helpers of the same names) are
+# compiled a batch at a time as one unit, so the headers and templates they share are
+# parsed and instantiated once a batch rather than once a file; most of a sanitizer build's time
+# on the libraries went there. A source's file-local names must then be its own within its library.
+function(lumo_unity_build_libraries dir)
+  if(NOT LUMO_UNITY_BUILD)
+    return()
+  endif()
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
+  if(relative STREQUAL "tests" OR relative MATCHES "^tests/")
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY" AND NOT target MATCHES "^lumo_pch_")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMO_UNITY_BUILD_BATCH})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    lumo_unity_build_libraries(${sub})
+  endforeach()
+endfunction()

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("TLumoExcelOperation", text); }
+QString Tr(const char* text) { return LumoExcelText(text); }
 
 template <typename Table> QString Lookup(const Table& table, qint64 value) {
     return value >= 0 && value < Table::Size() ? table[int(value)] : QString();

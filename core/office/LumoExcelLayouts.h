@@ -2,9 +2,13 @@
 
 #include "core/vocabulary/LumoTypes.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <vector>
+
+// A text of the exports, in the one translation context all their sheets share.
+inline QString LumoExcelText(const char* AText) { return QCoreApplication::translate("TLumoExcelOperation", AText); }
 
 // How one column of an export takes its value from a table row.
 enum class TLumoExcelCellRule {

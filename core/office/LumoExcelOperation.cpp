@@ -22,8 +22,6 @@ constexpr double kDefaultReturnTime = 43830.99999;
 // Day numbers below this count as unset.
 constexpr double kUnsetDate = 0.1;
 
-QString Tr(const char* text) { return QCoreApplication::translate("TLumoExcelOperation", text); }
-
 void WriteHeadings(TLumoXlsxSheetWriter& sheet, const std::vector<TLumoExcelColumn>& layout) {
     for (int col = 0; col < int(layout.size()); ++col) {
         sheet.SetColumnWidth(col, layout[size_t(col)].Width);
@@ -36,8 +34,9 @@ using TTextId = TLumoXlsxSheetWriter::TTextId;
 // The texts of the flag columns, prepared once a sheet.
 struct TFlagTexts {
     explicit TFlagTexts(TLumoXlsxSheetWriter& sheet)
-        : Replenishable(sheet.PrepareText(Tr("可补锁"))), NotReplenishable(sheet.PrepareText(Tr("不可补锁"))),
-          Returned(sheet.PrepareText(Tr("已退锁"))) {}
+        : Replenishable(sheet.PrepareText(LumoExcelText("可补锁"))),
+          NotReplenishable(sheet.PrepareText(LumoExcelText("不可补锁"))),
+          Returned(sheet.PrepareText(LumoExcelText("已退锁"))) {}
     TTextId Replenishable, NotReplenishable, Returned;
 };
 

@@ -1,5 +1,6 @@
 #include "core/office/LumoExcelOperation.h"
 
+#include "core/office/LumoExcelLayouts.h"
 #include "core/office/LumoXlsxSheetWriter.h"
 #include "core/vocabulary/LumoConsts.h"
 
@@ -11,8 +12,6 @@ namespace {
 constexpr int kNumbersPerRow = 15;
 constexpr int kFirstNumberCol = 3;
 
-QString Tr(const char* text) { return QCoreApplication::translate("TLumoExcelOperation", text); }
-
 } // namespace
 
 // The statistics and inventory sheet: for each state group, each of its card-use groups and each
@@ -20,7 +19,8 @@ QString Tr(const char* text) { return QCoreApplication::translate("TLumoExcelOpe
 // group and the state written in columns 2, 1 and 0 and merged down over their rows.
 void TLumoExcelOperation::WriteStatistics(TLumoStatisticsType AType, const QList<TLumoCardDataFormInfo>& ACardDatas) {
     TLumoXlsxSheetWriter& sheet = *FXLSExcel;
-    const QStringList headings{Tr("状态"), Tr("锁用途"), Tr("锁类型"), Tr("锁号")};
+    const QStringList headings{LumoExcelText("状态"), LumoExcelText("锁用途"), LumoExcelText("锁类型"),
+                               LumoExcelText("锁号")};
     for (int col = 0; col < headings.size(); ++col) {
         sheet.SetColumnWidth(col, col < 3 ? 14 : 12);
         sheet.WriteText(0, col, headings[col]);

@@ -11,10 +11,10 @@ namespace {
 constexpr std::size_t kMaxDepth = 256;
 constexpr std::size_t kMaxAttributes = 256;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNameChar(char c) {
-    return !(IsSpace(c) || c == '<' || c == '>' || c == '/' || c == '=' || c == '"' || c == '\'' || c == '&');
+    return !(IsXmlSpace(c) || c == '<' || c == '>' || c == '/' || c == '=' || c == '"' || c == '\'' || c == '&');
 }
 
 std::string_view LocalPart(std::string_view name) {
@@ -86,7 +86,7 @@ XlsxXmlScanner::Token XlsxXmlScanner::Next() {
             FPos = lt ? lt : FEnd;
             if (FOpen.empty()) {
                 for (const char* p = start; p < FPos; ++p)
-                    if (!IsSpace(*p))
+                    if (!IsXmlSpace(*p))
                         Fail("text outside the root element");
                 continue;
             }
@@ -158,7 +158,7 @@ void XlsxXmlScanner::ParseStartTag() {
     FAttrs.clear();
     while (true) {
         const char* before = FPos;
-        while (FPos < FEnd && IsSpace(*FPos))
+        while (FPos < FEnd && IsXmlSpace(*FPos))
             ++FPos;
         if (FPos >= FEnd)
             Fail("unterminated start tag");
@@ -181,12 +181,12 @@ void XlsxXmlScanner::ParseStartTag() {
         if (FPos == attrStart)
             Fail("bad attribute name");
         const std::string_view attrName(attrStart, std::size_t(FPos - attrStart));
-        while (FPos < FEnd && IsSpace(*FPos))
+        while (FPos < FEnd && IsXmlSpace(*FPos))
             ++FPos;
         if (FPos >= FEnd || *FPos != '=')
             Fail("attribute without a value");
         ++FPos;
-        while (FPos < FEnd && IsSpace(*FPos))
+        while (FPos < FEnd && IsXmlSpace(*FPos))
             ++FPos;
         if (FPos >= FEnd || (*FPos != '"' && *FPos != '\''))
             Fail("unquoted attribute value");
@@ -218,7 +218,7 @@ void XlsxXmlScanner::ParseEndTag() {
     while (FPos < FEnd && IsNameChar(*FPos))
         ++FPos;
     const std::string_view qualified(nameStart, std::size_t(FPos - nameStart));
-    while (FPos < FEnd && IsSpace(*FPos))
+    while (FPos < FEnd && IsXmlSpace(*FPos))
         ++FPos;
     if (FPos >= FEnd || *FPos != '>')
         Fail("unterminated end tag");

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-TInspectorForm* gInstance = nullptr;
+TInspectorForm* gInspector = nullptr;
 }
 
 TInspectorForm::TInspectorForm() : QWidget(nullptr) {
@@ -92,13 +92,13 @@ TInspectorForm::TInspectorForm() : QWidget(nullptr) {
 }
 
 TInspectorForm::~TInspectorForm() {
-    if (gInstance == this)
-        gInstance = nullptr;
+    if (gInspector == this)
+        gInspector = nullptr;
 }
 
-TInspectorForm* TInspectorForm::Instance() { return gInstance; }
+TInspectorForm* TInspectorForm::Instance() { return gInspector; }
 
-void TInspectorForm::FreeInstance() { delete gInstance; }
+void TInspectorForm::FreeInstance() { delete gInspector; }
 
 void TInspectorForm::Refresh() { RefreshAt(QCursor::pos()); }
 
@@ -223,12 +223,12 @@ void TInspectorForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void ShowWindowInspector() {
-    if (!gInstance) {
-        gInstance = new TInspectorForm;
-        LumoFreeAtQuit(gInstance, &TInspectorForm::FreeInstance);
+    if (!gInspector) {
+        gInspector = new TInspectorForm;
+        LumoFreeAtQuit(gInspector, &TInspectorForm::FreeInstance);
     }
-    gInstance->Refresh();
-    LumoFitIntoScreen(gInstance);
-    gInstance->show();
-    gInstance->raise();
+    gInspector->Refresh();
+    LumoFitIntoScreen(gInspector);
+    gInspector->show();
+    gInspector->raise();
 }

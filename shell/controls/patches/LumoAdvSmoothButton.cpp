@@ -6,7 +6,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> gInstalled{false};
+std::atomic<bool> gSmoothButtonPatchInstalled{false};
 }
 
 TAdvSmoothButton::TAdvSmoothButton(QWidget* parent) : QPushButton(parent) {}
@@ -18,7 +18,7 @@ void TAdvSmoothButton::SetRounding(int value) {
 
 void TAdvSmoothButton::SetComponentStyle(const TAdvSmoothButtonStyle& AStyle) {
     FStyle = AStyle;
-    if (gInstalled.load())
+    if (gSmoothButtonPatchInstalled.load())
         FRounding = 0;
     update();
 }
@@ -35,8 +35,8 @@ void TAdvSmoothButton::paintEvent(QPaintEvent* event) {
     p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
-void InstallAdvSmoothButtonPatch() { gInstalled = true; }
+void InstallAdvSmoothButtonPatch() { gSmoothButtonPatchInstalled = true; }
 
-void RemoveAdvSmoothButtonPatch() { gInstalled = false; }
+void RemoveAdvSmoothButtonPatch() { gSmoothButtonPatchInstalled = false; }
 
-bool AdvSmoothButtonPatchInstalled() { return gInstalled.load(); }
+bool AdvSmoothButtonPatchInstalled() { return gSmoothButtonPatchInstalled.load(); }
