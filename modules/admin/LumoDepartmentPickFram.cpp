@@ -195,7 +195,7 @@ void TLumoDepartmentPickFrame::LeaveSearch() {
 }
 
 void TLumoDepartmentPickFrame::QueryLeftPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgLeft);
+    TPageQueryScope pageScope(FPageFrame);
     LumoQueryUtils::ClearMemTable(*FmtLeft);
     const QString text = FbtndtSearch->text();
     const QString condition = text.isEmpty() ? QString() : LumoAdminUtils::MemberCondition(text);
