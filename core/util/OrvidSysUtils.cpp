@@ -41,29 +41,34 @@ int LastErrorCode() {
 #endif
 }
 
-// A store file too large to be read refuses every write without an error of the system's own: the
-// last one left over would name something unrelated ("File exists"), so the file is named instead.
-[[noreturn]] void RaiseOversizedStore(TRegRootKey ARootKey, qint64 ASize) {
 #ifdef _WIN32
-    const int code = ERROR_FILE_TOO_LARGE;
+constexpr int kStoreTooLarge = ERROR_FILE_TOO_LARGE;
+constexpr int kStoreIsFolder = ERROR_DIRECTORY;
 #else
-    const int code = EFBIG;
+constexpr int kStoreTooLarge = EFBIG;
+constexpr int kStoreIsFolder = EISDIR;
 #endif
-    const QString file = QDir::toNativeSeparators(platform::registry::StoreFile(ARootKey));
-    throw EOSError(code, QStringLiteral("设置无法保存：设置文件“%1”过大（%2 字节）").arg(file).arg(ASize));
-}
 
+// A store whose file is too large to be read, or a folder where its file belongs, refuses every
+// write without an error of the system's own: the last one left over would name something
+// unrelated ("File exists"), so the file is named with what is wrong with it.
 template <typename Write> void WriteOrRaise(TRegRootKey ARootKey, Write AWrite) {
 #ifdef _WIN32
     SetLastError(0);
 #else
     errno = 0;
 #endif
-    if (!AWrite()) {
-        if (const auto size = platform::registry::OversizedStoreFile(ARootKey))
-            RaiseOversizedStore(ARootKey, *size);
+    if (AWrite())
+        return;
+    const auto size = platform::registry::OversizedStoreFile(ARootKey);
+    const bool folder = !size && platform::registry::StoreFileIsFolder(ARootKey);
+    if (!size && !folder)
         RaiseLastOSError(LastErrorCode());
-    }
+    const QString file = QDir::toNativeSeparators(platform::registry::StoreFile(ARootKey));
+    if (size)
+        throw EOSError(kStoreTooLarge,
+                       QStringLiteral("设置无法保存：设置文件“%1”过大（%2 字节）").arg(file).arg(*size));
+    throw EOSError(kStoreIsFolder, QStringLiteral("设置无法保存：设置文件的位置“%1”是一个文件夹").arg(file));
 }
 
 } // namespace

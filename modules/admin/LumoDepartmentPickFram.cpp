@@ -20,6 +20,8 @@ using namespace LumoModuleWidgets;
 namespace {
 
 constexpr int NodeIdRole = Qt::UserRole;
+// Set once a node's children were asked for and added.
+constexpr int NodeLoadedRole = Qt::UserRole + 1;
 constexpr int RootDepartmentId = 1;
 
 QWidget* NewPanel(QWidget* parent, const char* name) {
@@ -49,6 +51,7 @@ TLumoDepartmentPickFrame::TLumoDepartmentPickFrame(QWidget* owner, TBaseFrameCon
     QVBoxLayout* left = NewColumn(FpnlLeft);
     FbtndtSearch = NewButtonedEdit(FpnlLeft, "btndtSearch");
     FbtndtSearch->setPlaceholderText(QStringLiteral("姓名、域账号或部门"));
+    FbtndtSearch->setReadOnly(false); // typed into, unlike the buttoned edits of a chosen value
     left->addWidget(FbtndtSearch);
     FpnlLeftDown = NewPanel(FpnlLeft, "pnlLeftDown");
     QVBoxLayout* down = NewColumn(FpnlLeftDown);
@@ -57,6 +60,9 @@ TLumoDepartmentPickFrame::TLumoDepartmentPickFrame(QWidget* owner, TBaseFrameCon
     FtvDepartment->setHeaderHidden(true);
     FtvDepartment->setStyleSheet(QStringLiteral(
         "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    // A department opens by a click (which loads it), by a double-click and by the keyboard (the
+    // arrow keys, Enter); a double-click must not close again what its first click opened.
+    FtvDepartment->setExpandsOnDoubleClick(false);
     down->addWidget(FtvDepartment, 1);
     FpnlLeftDBGrid = NewPanel(FpnlLeftDown, "pnlLeftDBGrid");
     QVBoxLayout* result = NewColumn(FpnlLeftDBGrid);
@@ -90,6 +96,11 @@ TLumoDepartmentPickFrame::TLumoDepartmentPickFrame(QWidget* owner, TBaseFrameCon
     FClientLayout->addWidget(FpnlRight, 1);
 
     LumoConnect(FtvDepartment, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { ClickNode(node); });
+    LumoConnect(FtvDepartment, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { OpenNode(node); });
+    LumoConnect(FtvDepartment, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        if (!node->data(0, NodeLoadedRole).toBool())
+            ClickNode(node);
+    });
     LumoConnect(FbtndtSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::EnterSearch);
     LumoConnect(FbtndtSearch, &QLineEdit::returnPressed, this, &TLumoDepartmentPickFrame::EnterSearch);
     LumoConnect(FbtndtExitSearch->RightButton(), &QAction::triggered, this, &TLumoDepartmentPickFrame::LeaveSearch);
@@ -127,9 +138,16 @@ void TLumoDepartmentPickFrame::ShowSearchArea(bool AVisible) {
 }
 
 void TLumoDepartmentPickFrame::AddChildren(QTreeWidgetItem* ANode, const QList<TLumoNameIdInfo>& AEntries) {
+    ANode->setData(0, NodeLoadedRole, true);
+    ANode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     for (const TLumoNameIdInfo& entry : AEntries) {
         auto* child = new QTreeWidgetItem(ANode, {entry.Name});
         child->setData(0, NodeIdRole, entry.Id);
+        // A node that is not a user may be a department with members still to load: it shows
+        // that it opens, so the keyboard and the arrow can open it too.
+        TLumoUserInfo user;
+        if (!NodeUser(child, user))
+            child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     ANode->setExpanded(true);
 }
@@ -151,6 +169,15 @@ void TLumoDepartmentPickFrame::ClickNode(QTreeWidgetItem* ANode) {
     // A node loads its children once; a later answer is dropped.
     if (ANode->childCount() == 0)
         AddChildren(ANode, entries);
+}
+
+void TLumoDepartmentPickFrame::OpenNode(QTreeWidgetItem* ANode) {
+    if (!ANode)
+        return;
+    if (ANode->childCount() == 0)
+        ClickNode(ANode);
+    else
+        ANode->setExpanded(true);
 }
 
 bool TLumoDepartmentPickFrame::NodeUser(const QTreeWidgetItem* ANode, TLumoUserInfo& AUser) {
@@ -195,7 +222,7 @@ void TLumoDepartmentPickFrame::LeaveSearch() {
 }
 
 void TLumoDepartmentPickFrame::QueryLeftPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgLeft);
+    TPageQueryScope pageScope(FPageFrame);
     LumoQueryUtils::ClearMemTable(*FmtLeft);
     const QString text = FbtndtSearch->text();
     const QString condition = text.isEmpty() ? QString() : LumoAdminUtils::MemberCondition(text);

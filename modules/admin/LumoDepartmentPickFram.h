@@ -44,6 +44,8 @@ public:
 
     // What a click on a node does: loads its children once (nodes below the root).
     void ClickNode(QTreeWidgetItem* ANode);
+    // A double-click or Enter on a node: opens it, loading its children first when it has none.
+    void OpenNode(QTreeWidgetItem* ANode);
     // The search box's button and the leave box's button.
     void EnterSearch();
     void LeaveSearch();

@@ -133,7 +133,7 @@ void TUserRightsManagerFrame::DoDestroy() {
 void TUserRightsManagerFrame::InitUI() { QueryPage(1); }
 
 void TUserRightsManagerFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgUserRights);
+    TPageQueryScope pageScope(FPageFrame);
     LumoQueryUtils::ClearMemTable(*FmtUserRights);
     const QString userCondition = LumoAdminUtils::MemberCondition(FedtSearch->text());
     QString countryCondition;

@@ -133,7 +133,7 @@ void TUserRoleManagerFrame::QueryChosenRole(int APageIndex) {
 }
 
 void TUserRoleManagerFrame::QueryMembers(int ARoleId, int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgUserRole);
+    TPageQueryScope pageScope(FPageFrame);
     LumoQueryUtils::ClearMemTable(*FmtUserRole);
     FRecordCount = 0;
     // The server's role ids are the role ordinals. An id outside them would make the empty set,

@@ -183,7 +183,7 @@ TLumoAuthAccount TAccountQueryFrame::BuildFilter() const {
 }
 
 void TAccountQueryFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgAccounts);
+    TPageQueryScope pageScope(FPageFrame);
     LumoQueryUtils::ClearMemTable(*FmtAccounts);
     int total = 0;
     FDataQueryManager->GetAuthAccounts(TLumoSessionManager::Instance()->UserId(), BuildFilter(), APageIndex,

@@ -246,7 +246,7 @@ TLumoApplyFormQueryContextEx TApplyFormQueryFrame::BuildQueryContext() const {
 }
 
 void TApplyFormQueryFrame::QueryPage(int APageIndex, bool AClearFirst) {
-    TPageQueryScope pageScope(FPageFrame, FdgApplyData, pqfKeepPager);
+    TPageQueryScope pageScope(FPageFrame);
     if (AClearFirst)
         LumoQueryUtils::ClearMemTable(*FmtApplyData);
     int total = 0;

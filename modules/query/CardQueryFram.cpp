@@ -254,7 +254,7 @@ void TCardQueryFrame::StoreConditions(const TCardQueryConditions& AConditions) {
 }
 
 void TCardQueryFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgCards, pqfKeepPager);
+    TPageQueryScope pageScope(FPageFrame);
     // A state or region still chosen in the grid's list is asked about and sent before the rows
     // it belongs to are replaced.
     LumoGridEditors::CommitOpenEditors(FdgCards);

@@ -301,4 +301,9 @@ std::optional<qint64> OversizedStoreFile(RootKey root) {
     return file.size();
 }
 
+bool StoreFileIsFolder(RootKey root) {
+    QMutexLocker guard(&StoreLock());
+    return UseFiles() && QFileInfo(FileOf(root)).isDir();
+}
+
 } // namespace platform::registry

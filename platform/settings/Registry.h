@@ -57,5 +57,8 @@ QString StoreFile(RootKey root);
 // file is never read, so every write into that store fails. Nothing for a store of usable size
 // (and for the native registry).
 std::optional<qint64> OversizedStoreFile(RootKey root);
+// Whether a folder stands where the store's file belongs, so that no write into the store can
+// succeed. False for a store without a file (the native registry).
+bool StoreFileIsFolder(RootKey root);
 
 } // namespace platform::registry

@@ -4,10 +4,13 @@
 #include "shell/frames/LumoModuleUnload.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -73,6 +76,11 @@ TDateRangeFrame::TDateRangeFrame(QWidget* owner, TBaseFrameContext* context) : T
     LumoConnect(FbtnCancel, &QPushButton::clicked, this, [this] { PopupButtonClick(0); });
     LumoConnect(FbtnConfirm, &QPushButton::clicked, this, [this] { PopupButtonClick(1); });
 
+    // Keys reach a popup while it is up: those typed into an edit that takes text go to it.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    installEventFilter(this);
+
     Ftmr = new QTimer(this);
     Ftmr->setObjectName(QStringLiteral("tmr"));
     Ftmr->setInterval(1000);
@@ -117,6 +125,32 @@ void TDateRangeFrame::TimerTick() {
     if (isVisible() && CursorOutside(QCursor::pos()))
         hide();
     Ftmr->start();
+}
+
+bool TDateRangeFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isVisible() && PassKeyToControl(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return TBaseFrame::eventFilter(watched, event);
+}
+
+bool TDateRangeFrame::PassKeyToControl(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Escape) {
+        hide();
+        return true;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(FCurrentControl.data());
+    const bool typing = (!event.text().isEmpty() && event.text().at(0).isPrint()) || event.key() == Qt::Key_Backspace ||
+                        event.key() == Qt::Key_Delete;
+    if (!edit || edit->isReadOnly() || !edit->isEnabled() || !typing)
+        return false;
+    // The user typing a range closes the calendar; the edit gets the key and the focus, and what
+    // is typed replaces the range it showed.
+    hide();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(), event.count());
+    QCoreApplication::sendEvent(edit, &copy);
+    return true;
 }
 
 TDateRangeFrame* DateRangeFrame() {

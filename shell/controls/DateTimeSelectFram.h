@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -19,7 +20,8 @@ using TPopupClose = std::function<void(QObject* sender, platform::TDateTime star
 //
 //   DateRangeFrame()->Popup(edtApplyDate, [this](QObject*, TDateTime start, TDateTime end) { ... });
 //
-// "确认" passes both dates to the close event, "取消" passes nothing; both close the popup.
+// "确认" passes both dates to the close event, "取消" passes nothing; both close the popup, and so
+// does Escape. Text typed while it is up goes to the control when that is an edit taking text.
 class TDateRangeFrame : public TBaseFrame {
     Q_OBJECT
 
@@ -35,10 +37,13 @@ public:
 
 protected:
     TDateRangeFrame(QWidget* owner, TBaseFrameContext* context);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void PopupButtonClick(int tag);
     void TimerTick();
+    // True when the key was the control's (or Escape), and the popup is closed.
+    bool PassKeyToControl(const QKeyEvent& event);
 
     TPopupClose FOnClose;
     QPointer<QWidget> FCurrentControl;

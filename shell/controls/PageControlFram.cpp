@@ -5,7 +5,6 @@
 #include "shell/controls/LumoImageList.h"
 #include "shell/frames/LumoConnect.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -262,22 +261,16 @@ void TPageControlFrame::Jump() {
     UpdateUI();
 }
 
-TPageQueryScope::TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid, TPageQueryFailure AFailure)
-    : FPager(APager), FGrid(AGrid), FFailure(AFailure), FShownPage(APager ? APager->ShownPage() : 1),
-      FRecordCount(APager ? APager->RecordCount() : 0), FExceptions(std::uncaught_exceptions()) {}
+TPageQueryScope::TPageQueryScope(TPageControlFrame* APager)
+    : FPager(APager), FShownPage(APager ? APager->ShownPage() : 1), FRecordCount(APager ? APager->RecordCount() : 0),
+      FExceptions(std::uncaught_exceptions()) {}
 
 TPageQueryScope::~TPageQueryScope() {
     if (std::uncaught_exceptions() <= FExceptions || !FPager)
         return;
     try {
-        const QAbstractItemModel* rows = FGrid ? FGrid->model() : nullptr;
-        if (FFailure == pqfShowGrid && (!rows || rows->rowCount() == 0)) {
-            FPager->SetCurrentPage(1);
-            FPager->SetRecordCount(0);
-        } else {
-            FPager->SetCurrentPage(FShownPage);
-            FPager->SetRecordCount(FRecordCount);
-        }
+        FPager->SetCurrentPage(FShownPage);
+        FPager->SetRecordCount(FRecordCount);
         FPager->UpdateUI();
     } catch (...) {
         // The query's own failure is the one that travels on.

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class QAbstractItemView;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -100,30 +99,23 @@ private:
     TLumoImageList* FilMain;
 };
 
-// What a pager shows after its host's page query failed.
-enum TPageQueryFailure {
-    pqfShowGrid,  // what the grid still shows: no records when it was emptied, else the page before
-    pqfKeepPager, // the page and total it showed before, whatever the grid holds now
-};
-
 // Brackets a host's page query, from before its grid is emptied to after the pager is told the
-// new total. When the query leaves with an exception the pager shows what AFailure says; either
-// way its page buttons go on from the page it shows.
+// new total. The pager changes only with a server's answer: when the query leaves with an
+// exception the pager shows the page and total it showed before (its page buttons go on from
+// there), whatever the emptied grid holds now.
 //
-//   TPageQueryScope scope(FPageFrame, FdgCards);
+//   TPageQueryScope scope(FPageFrame);
 //   ClearMemTable(...); manager->Query(..., total);
 //   FPageFrame->SetRecordCount(total); FPageFrame->UpdateUI();
 class TPageQueryScope {
 public:
-    TPageQueryScope(TPageControlFrame* APager, QAbstractItemView* AGrid, TPageQueryFailure AFailure = pqfShowGrid);
+    explicit TPageQueryScope(TPageControlFrame* APager);
     ~TPageQueryScope();
     TPageQueryScope(const TPageQueryScope&) = delete;
     TPageQueryScope& operator=(const TPageQueryScope&) = delete;
 
 private:
     QPointer<TPageControlFrame> FPager;
-    QPointer<QAbstractItemView> FGrid;
-    TPageQueryFailure FFailure;
     int FShownPage;
     int FRecordCount;
     int FExceptions;

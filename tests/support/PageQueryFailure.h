@@ -14,6 +14,10 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 // A server of its own for one frame, whose page queries it then fails the three ways a server
 // fails them: its error object (299), an HTTP error (500), or no server at all (the connection
@@ -23,11 +27,14 @@
 //   local.Server().AnswerTransport(path, firstPages);
 //   ... point the frame's API at local.Server(), make the frame, move to page 2 ...
 //   local.Fail(failure, path);
+//
+// Answers scripted through Serve are kept, so that Recover can have the server answer them again
+// (on the same port after a refused connection).
 class TPageQueryFailureServer {
 public:
     enum TFailure { fErrorObject, fHttpError, fRefused };
 
-    TPageQueryFailureServer() : FServer(std::make_unique<TLoopbackHttpServer>()) {}
+    TPageQueryFailureServer() : FServer(std::make_unique<TLoopbackHttpServer>()), FPort(FServer->Port()) {}
 
     // The rows of a _data() table, in the column "failure".
     static void AddRows() {
@@ -38,6 +45,13 @@ public:
     }
 
     TLoopbackHttpServer& Server() { return *FServer; }
+    quint16 Port() const { return FPort; }
+
+    // Answers the path with the transport text of AReply, now and after Recover.
+    void Serve(const QByteArray& APath, const nlohmann::ordered_json& AReply) {
+        FServed.emplace_back(APath, AReply);
+        FServer->AnswerTransport(APath, AReply);
+    }
 
     // From now on every query of the path fails; a refused connection takes the server away and
     // holds its port, so that no server of a parallel test answers on it instead.
@@ -58,9 +72,24 @@ public:
         }
     }
 
+    // The server answers what Serve gave it again; after a refused connection a new server on
+    // the same port does.
+    void Recover() {
+        if (FRefusing) {
+            FRefusing.reset();
+            TLoopbackHttpServer::TOptions options;
+            options.Port = FPort;
+            FServer = std::make_unique<TLoopbackHttpServer>(options);
+        }
+        for (const auto& [path, reply] : FServed)
+            FServer->AnswerTransport(path, reply);
+    }
+
 private:
     std::unique_ptr<TLoopbackHttpServer> FServer;
+    quint16 FPort;
     std::unique_ptr<TRefusingPort> FRefusing; // the server's port, once it is taken away
+    std::vector<std::pair<QByteArray, nlohmann::ordered_json>> FServed;
 };
 
 // What the pager shows a person: the page in its box, its totals, and which page buttons work.
@@ -97,4 +126,18 @@ inline void CheckFailedPageKeepsThePager(QWidget* AFrame, TPageControlFrame* APa
     QVERIFY_RAISED_AT_BOUNDARY(QTest::mouseClick(next, Qt::LeftButton));
     QCOMPARE(ARows(), 0);
     QCOMPARE(PagerShows(APager), before);
+}
+
+// After CheckFailedPageKeepsThePager: once the server answers again, the same click shows page 3.
+inline void CheckFailedPageAnswersAgain(QWidget* AFrame, TPageControlFrame* APager, const std::function<int()>& ARows,
+                                        TPageQueryFailureServer& AServer, int AFailure, const QByteArray& APath) {
+    CheckFailedPageKeepsThePager(AFrame, APager, ARows, AServer, AFailure, APath);
+    if (QTest::currentTestFailed())
+        return;
+    AServer.Recover();
+    QAbstractButton* next = APager->findChild<QAbstractButton*>(QStringLiteral("btnNextPage"));
+    QVERIFY(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(PagerShows(APager), (QStringList{"3", QStringLiteral("页，共 3 页 45 条"), "1100"}));
+    QVERIFY(ARows() > 0);
 }

@@ -17,11 +17,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +61,22 @@ THintEdit* NewHintEdit(QWidget* parent, const char* name, const QString& hint) {
 QString PeriodText(TDateTime AStart, TDateTime AEnd) {
     return QStringLiteral("%1 to %2")
         .arg(AStart.Format(QStringLiteral("yyyy-mm-dd")), AEnd.Format(QStringLiteral("yyyy-mm-dd")));
+}
+
+// The period as the edit shows it, "yyyy-mm-dd to yyyy-mm-dd", typed or chosen; false for any
+// other text.
+bool ReadPeriod(const QString& AText, TDateTime& AStart, TDateTime& AEnd) {
+    static const QRegularExpression period(QStringLiteral(R"(^\s*(\d{4}-\d{2}-\d{2})\s+to\s+(\d{4}-\d{2}-\d{2})\s*$)"));
+    const QRegularExpressionMatch match = period.match(AText);
+    if (!match.hasMatch())
+        return false;
+    const QDate start = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QDate end = QDate::fromString(match.captured(2), QStringLiteral("yyyy-MM-dd"));
+    if (!start.isValid() || !end.isValid())
+        return false;
+    AStart = TDateTime::FromDate(start.year(), start.month(), start.day());
+    AEnd = TDateTime::FromDate(end.year(), end.month(), end.day());
+    return true;
 }
 
 int IntegerOrZero(const QString& AText) {
@@ -109,7 +128,6 @@ TActivityApplyFrame::TActivityApplyFrame(QWidget* owner, TBaseFrameContext* cont
     AddHeaderField(QStringLiteral("申请人邮箱："), mail);
     FedtActivityName = NewHintEdit(this, "edtActivityName", QStringLiteral("5-50个字符"));
     FedtActivityLimit = NewHintEdit(this, "edtActivityLimit", QStringLiteral("请选择活动时限"));
-    FedtActivityLimit->setReadOnly(true);
     FedtLimitCount = NewHintEdit(this, "edtLimitCount", QStringLiteral("1~50000"));
     FedtPersonLimitCount = NewHintEdit(this, "edtPersonLimitCount", QStringLiteral("1~5"));
     FedtTestAccount = NewHintEdit(this, "edtTestAccount", QStringLiteral("多个测试账号请用英文逗号隔开"));
@@ -154,11 +172,22 @@ TActivityApplyFrame::TActivityApplyFrame(QWidget* owner, TBaseFrameContext* cont
     LumoConnect(FbtnTimeDays, &QRadioButton::clicked, FacLicenseDays, &QAction::trigger);
     LumoConnect(FbtnTimeDates, &QRadioButton::clicked, FacLicenseDates, &QAction::trigger);
     FedtActivityLimit->installEventFilter(this);
+    // A period typed in the form the edit shows is the period, as one chosen in the calendar.
+    LumoConnect(FedtActivityLimit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        TDateTime start, end;
+        if (ReadPeriod(text, start, end)) {
+            FActivityContext.StartDate = start;
+            FActivityContext.EndDate = end;
+        }
+    });
 }
 
 bool TActivityApplyFrame::eventFilter(QObject* AWatched, QEvent* AEvent) {
     // Called from Qt's event dispatch: nothing raised here may unwind through it.
-    if (AWatched == FedtActivityLimit && AEvent->type() == QEvent::MouseButtonRelease && FedtActivityLimit->isEnabled())
+    // The calendar opens on the press of a click, as a combo box opens its list: the edit takes
+    // typed text too, so the release is no longer the edit's alone.
+    if (AWatched == FedtActivityLimit && AEvent->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton && FedtActivityLimit->isEnabled())
         LumoGuarded([this] { edtActivityLimitClick(); });
     return TLumoAccountFormFrame::eventFilter(AWatched, AEvent);
 }
@@ -311,7 +340,7 @@ bool TActivityApplyFrame::ValidateApply(QString& AMessage) {
         AMessage = QStringLiteral("请输入活动名称");
     else if (name.length() < 5 || name.length() > 50 || !IsValidName(name))
         AMessage = QStringLiteral("活动名称应该在5-50个字符内的中文数字英文和下划线，请重新填写");
-    else if (FedtActivityLimit->text().trimmed().isEmpty())
+    else if (TDateTime start, end; !ReadPeriod(FedtActivityLimit->text(), start, end))
         AMessage = QStringLiteral("请选择活动时限");
     else if (total.isEmpty())
         AMessage = QStringLiteral("请输入总领取次数");

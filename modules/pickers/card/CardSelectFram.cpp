@@ -303,7 +303,7 @@ TCardSelectFrame::TSearchConditions TCardSelectFrame::BuildSearchConditions() co
 }
 
 void TCardSelectFrame::SearchPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdgCards);
+    TPageQueryScope pageScope(FPageFrame);
     auto keep = [this](const TSearchConditions& c) {
         FOldCardCondition = c.Card;
         FOldCountryCondition = c.Country;

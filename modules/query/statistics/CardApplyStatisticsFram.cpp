@@ -166,7 +166,7 @@ void TCardApplyStatisticsFrame::DateTexts(QString& ABegin, QString& AEnd) const 
 }
 
 void TCardApplyStatisticsFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame, FdbgrdhApplyData, pqfKeepPager);
+    TPageQueryScope pageScope(FPageFrame);
     LumoQueryUtils::ClearMemTable(*FmtApplyData);
     QString begin, end;
     DateTexts(begin, end);

@@ -148,6 +148,36 @@ private slots:
         QCOMPARE(store.readAll(), filler);
     }
 
+    // A folder where the store file belongs refuses every write: the error says so, not "File
+    // exists" or whatever error the system last had.
+    void folderAtTheStorePathIsNamed_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("text") << 0;
+        QTest::newRow("number") << 1;
+        QTest::newRow("several values") << 2;
+    }
+    void folderAtTheStorePathIsNamed() {
+        QFETCH(int, kind);
+        const QString path = platform::registry::StoreFile(TRegRootKey::CurrentUser);
+        QVERIFY(QDir().mkpath(path));
+        try {
+            if (kind == 0)
+                WriteRegString(kKey, "User", "zhangsan");
+            else if (kind == 1)
+                WriteRegDWord(kKey, "Login", 1);
+            else
+                WriteRegValues(kKey,
+                               {{QStringLiteral("Token"), QStringLiteral("t")}, {QStringLiteral("CreateTime"), 7u}});
+            QFAIL("no exception");
+        } catch (const EOSError& e) {
+            QCOMPARE(e.ErrorCode(), EISDIR);
+            QCOMPARE(
+                e.Message(),
+                QStringLiteral("设置无法保存：设置文件的位置“%1”是一个文件夹").arg(QDir::toNativeSeparators(path)));
+        }
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
     void securityAttributes() {
         TSecurityAttributes sa;
         sa.lpSecurityDescriptor = &sa;

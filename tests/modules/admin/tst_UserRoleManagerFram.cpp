@@ -280,8 +280,9 @@ private slots:
         QCOMPARE(members->RecordCount(), 1); // page 1 again
     }
 
-    // Last: the server goes. A search then empties the list, and the pager says so.
-    void searchWithTheServerStoppedEmptiesThePager() {
+    // Last: the server goes. A search then empties the list; the pager, which only a server's
+    // answer changes, still shows the last answer.
+    void searchWithTheServerStoppedKeepsThePager() {
         json rows = json::array();
         for (int id = 101; id <= 112; ++id)
             rows.push_back(AdminUserRows({id})[0]);
@@ -294,7 +295,7 @@ private slots:
         TLumoPromptScript prompts;
         frame->acSearch()->trigger();
         QCOMPARE(frame->dgUserRole()->model()->rowCount(), 0);
-        QCOMPARE(frame->PageFrame()->lbPage2()->text(), QStringLiteral("页，共 0 页 0 条"));
+        QCOMPARE(frame->PageFrame()->lbPage2()->text(), QStringLiteral("页，共 1 页 12 条"));
         QCOMPARE(frame->PageFrame()->edtPageIndex()->text(), QStringLiteral("1"));
         QVERIFY(!frame->PageFrame()->acNextPage()->isEnabled());
     }

@@ -4,14 +4,17 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoFormService.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "shell/frames/ModalFram.h"
 #include "tests/support/BoundaryCapture.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <atomic>
@@ -156,6 +159,44 @@ private slots:
         QCOMPARE(users[0].UserName, QStringLiteral("用户101"));
         QCOMPARE(users[0].DomainName, QStringLiteral("user101"));
         QCOMPARE(users[0].UserPhone, QStringLiteral("13900000001"));
+    }
+
+    // A user picks a row with one click and confirms: the row clicked is the one chosen, not the
+    // first row the list opened on; a double-click on a row chooses it at once.
+    void aClickChoosesTheRow_data() {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("click, then OK") << false;
+        QTest::newRow("double-click") << true;
+    }
+    void aClickChoosesTheRow() {
+        QFETCH(bool, doubleClick);
+        FHost->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FHost.get()));
+        QList<TLumoUserInfo> users;
+        const bool chosen = RunPicker({}, users, [&](TUserSelectFrame* frame) {
+            TLumoDBGrid* grid = frame->dgUser();
+            QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->model()->rowCount() == 3, 10000);
+            const QRect cell = grid->visualRect(grid->model()->index(2, 2));
+            QVERIFY(cell.isValid());
+            // Through the window, as the system delivers clicks, the cursor over the cell.
+            QWindow* window = grid->window()->windowHandle();
+            const QPoint at = grid->viewport()->mapTo(grid->window(), cell.center());
+            QCursor::setPos(grid->window()->mapToGlobal(at));
+            if (doubleClick) {
+                QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, {}, at);
+                auto* ok = frame->findChild<QToolButton*>(QStringLiteral("btnOk"));
+                QVERIFY(ok);
+                QTest::mouseClick(window, Qt::LeftButton, {}, ok->mapTo(grid->window(), ok->rect().center()));
+            }
+            if (QTest::currentTestFailed())
+                GetFormService()->LeaveModalFrame(frame, mrCancel);
+        });
+        FHost->hide();
+        QVERIFY(chosen);
+        QCOMPARE(users.size(), 1);
+        QCOMPARE(users[0].UserId, 102);
     }
 
     // A search the server fails reaches the application-wide handler; the picker stays open with

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -178,6 +179,21 @@ private slots:
         QCOMPARE(FHandOvers[0][1].CustomerId, QStringLiteral("k1"));
         QCOMPARE(FServer->Service()->ProgressDepth(), 0);
         QVERIFY(FFrame->acHand()->isEnabled());
+    }
+
+    // A page the server fails leaves the total of the last answer, so the hand-over still asks
+    // about a large list.
+    void handOverAfterAFailedPageStillAsksAboutALargeList() {
+        Answer(450);
+        FFrame->acSearch()->trigger();
+        FFrame->PageFrame()->acNextPage()->trigger();
+        FServer->Answer(AccountPath, 500);
+        QVERIFY_RAISED_AT_BOUNDARY(FFrame->PageFrame()->acNextPage()->trigger());
+        QCOMPARE(FFrame->PageFrame()->lbPage2()->text(), QStringLiteral("页，共 23 页 450 条"));
+        Answer(450);
+        TLumoPromptScript prompts({IDNO});
+        FFrame->acHand()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("当前记录高达 450 条，处理速度可能较慢，是否继续？")});
     }
 
     void handOverOpensABatchForm() {

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -172,17 +171,18 @@ private slots:
         QCOMPARE(FPager->CurrentPage(), 1);
     }
 
-    // A host's page query that fails: the pager shows what the grid still shows.
-    void failedQueryLeavesThePagerWithTheGrid_data() {
+    // A host's page query that fails leaves the pager as it was, whether or not the query had
+    // emptied the grid; only an answer changes it.
+    void failedQueryLeavesThePagerAsItWas_data() {
         QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("emptiesTheGrid");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("currentPage");
-        QTest::newRow("fails after emptying the grid") << true << true << QStringLiteral("页，共 0 页 0 条") << 1;
+        QTest::newRow("fails after emptying the grid") << true << true << QStringLiteral("页，共 3 页 41 条") << 2;
         QTest::newRow("fails before touching the grid") << true << false << QStringLiteral("页，共 3 页 41 条") << 2;
         QTest::newRow("succeeds") << false << true << QStringLiteral("页，共 1 页 7 条") << 1;
     }
-    void failedQueryLeavesThePagerWithTheGrid() {
+    void failedQueryLeavesThePagerAsItWas() {
         QFETCH(bool, fails);
         QFETCH(bool, emptiesTheGrid);
         QFETCH(QString, shown);
@@ -191,10 +191,8 @@ private slots:
         FPager->SetCurrentPage(2);
         FPager->UpdateUI();
         QStandardItemModel rows(20, 1);
-        QTableView grid;
-        grid.setModel(&rows);
         const auto query = [&] {
-            TPageQueryScope scope(FPager.get(), &grid);
+            TPageQueryScope scope(FPager.get());
             if (emptiesTheGrid)
                 rows.setRowCount(0);
             if (fails)
@@ -214,10 +212,11 @@ private slots:
         QCOMPARE(FPager->lbPage2()->text(), shown);
         QCOMPARE(FPager->CurrentPage(), currentPage);
         QCOMPARE(FPager->edtPageIndex()->text(), QString::number(currentPage));
+        QCOMPARE(Navigation(), fails ? QStringLiteral("1111") : QStringLiteral("0000"));
     }
 
-    // A host that keeps its pager on a failed query: a click on a page button that fails leaves
-    // the bar on the page it showed, and the next click goes on from there.
+    // A click on a page button whose query fails leaves the bar on the page it showed, and the
+    // next click goes on from there.
     void failedPageKeepsThePager_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("asked");
@@ -233,13 +232,11 @@ private slots:
         FPager->SetCurrentPage(2);
         FPager->UpdateUI();
         QStandardItemModel rows(20, 1);
-        QTableView grid;
-        grid.setModel(&rows);
         bool fail = true;
         QList<int> asks;
         FPager->SetOnPageEvent([&](QObject*, int page, TPageActionType) {
             asks << page;
-            TPageQueryScope scope(FPager.get(), &grid, pqfKeepPager);
+            TPageQueryScope scope(FPager.get());
             rows.setRowCount(0);
             if (fail)
                 throw std::runtime_error("Connect Failed");

@@ -5,6 +5,7 @@
 #include "modules/apply/account/LumoAccountProductLines.h"
 #include "platform/memtable/MemTableEh.h"
 #include "platform/settings/Config.h"
+#include "shell/controls/DateTimeSelectFram.h"
 #include "shell/controls/HintEdit.h"
 #include "shell/controls/LumoComboBoxHelper.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -15,10 +16,13 @@
 #include "tests/support/BoundaryCapture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -258,6 +262,73 @@ private slots:
         // A rejected period must be chosen again.
         if (message.startsWith(QStringLiteral("活动时限")))
             QVERIFY(frame->edtActivityLimit()->text().isEmpty());
+    }
+
+    // The period as a person gives it: one click opens the calendar, or typed, also right after
+    // that click while the calendar is up; a text that is no period is refused.
+    void periodChosenOrTyped_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        const QDate today = QDate::currentDate();
+        const QString chosen = today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+        QTest::newRow("one click, confirmed") << "click" << QString() << chosen << chosen;
+        QTest::newRow("typed after the click") << "click"
+                                               << "2027-02-01 to 2027-03-01"
+                                               << "2027-02-01 00:00:00"
+                                               << "2027-03-01 00:00:00";
+        QTest::newRow("typed into the focused edit") << "tab"
+                                                     << "2027-02-01 to 2027-02-10"
+                                                     << "2027-02-01 00:00:00"
+                                                     << "2027-02-10 00:00:00";
+        QTest::newRow("typed text that is no period") << "tab"
+                                                      << "Feb 2027" << QString() << QString();
+    }
+    void periodChosenOrTyped() {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        std::unique_ptr<TActivityApplyFrame> frame(CompleteFrame());
+        THintEdit* period = frame->edtActivityLimit();
+        frame->SetActivityPeriod(TDateTime(), TDateTime());
+        period->clear();
+        frame->resize(1100, 800);
+        frame->show();
+        frame->window()->show();
+        frame->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame->window()));
+        if (how == QStringLiteral("click")) {
+            QTest::mouseClick(period, Qt::LeftButton, {}, period->rect().center());
+            QVERIFY(DateRangeFrame()->isVisible());
+            QCOMPARE(DateRangeFrame()->CurrentControl(), period);
+            if (typed.isEmpty())
+                QTest::mouseClick(DateRangeFrame()->ButtonByTag(1), Qt::LeftButton);
+        } else {
+            period->setFocus(Qt::TabFocusReason);
+        }
+        // Key by key where the keyboard is, as a person types.
+        for (const QChar c : typed) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClicks(focus, QString(c));
+        }
+        QVERIFY(!DateRangeFrame()->isVisible());
+        TLumoPromptScript prompts;
+        if (start.isEmpty()) {
+            QCOMPARE(period->text(), typed);
+            frame->acSubmit()->trigger();
+            QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("请选择活动时限")});
+            return;
+        }
+        if (!typed.isEmpty())
+            QCOMPARE(period->text(), typed);
+        frame->acStore()->trigger();
+        QCOMPARE(prompts.Messages(), QStringList{QStringLiteral("暂存成功")});
+        const json activity = FServer->LastBody(TApplyFormServer::ApiPath("activity"))["Activity"];
+        QCOMPARE(Field(activity, "StartDate"), start);
+        QCOMPARE(Field(activity, "EndDate"), end);
     }
 
     void storedBodyAndReload() {

@@ -1,0 +1,262 @@
+#include "core/session/LumoSessionManager.h"
+#include "core/transport/client/LumoServerEndpoints.h"
+#include "core/transport/useradmin/LumoUserManager.h"
+#include "modules/admin/UserCountrySelectFram.h"
+#include "modules/admin/UserRightsManagerFram.h"
+#include "modules/admin/UserRoleManagerFram.h"
+#include "modules/admin/UserRoleSelectFram.h"
+#include "modules/pickers/CardSelectByOwnerFram.h"
+#include "modules/pickers/UserSelectFram.h"
+#include "modules/pickers/card/CardSelectFram.h"
+#include "modules/pickers/product/ProductSelectFram.h"
+#include "modules/query/AccountQueryFram.h"
+#include "platform/memtable/MemTableEh.h"
+#include "shell/controls/LumoModuleWidgets.h"
+#include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoLocalFormService.h"
+#include "tests/support/PageQueryFailure.h"
+
+#include <QAction>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QByteArray OlderBase = "/Server/LumoWebServer.dll/";
+QByteArray Older(const char* APath) { return OlderBase + APath; }
+
+json Table(const json& ARows) { return EncodeTransportText(ARows).toStdString(); }
+
+json Users() {
+    json rows = json::array();
+    for (int id = 11; id <= 13; ++id)
+        rows.push_back({{"user_id", id},
+                        {"user_name", "用户" + std::to_string(id)},
+                        {"domain_name", "user" + std::to_string(id)},
+                        {"department", "研发部"},
+                        {"department_id", 9},
+                        {"phone_num", "1"}});
+    return {{"UserDataSet", Table(rows)}, {"RecordCount", 45}};
+}
+
+json Countries() {
+    return {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}}})}};
+}
+
+json Departments() { return {{"SonInfomation", json::array({{{"Name", "研发部"}, {"Id", 20}}})}}; }
+
+// A frame on its page 1 of 45 records, as the user has opened it.
+struct TPagedFrame {
+    std::unique_ptr<TBaseFrameContext> Context;
+    std::unique_ptr<TBaseFrame> Frame;
+    TPageControlFrame* Pager = nullptr;
+    std::function<int()> Rows;
+};
+
+// Scripts the server for the frame and opens it on the host.
+using TOpen = std::function<TPagedFrame(TPageQueryFailureServer&, QWidget*)>;
+
+// Opened on the host as its caller shows it; APaged owns it from then on.
+template <class TFrame> TFrame* Opened(TPagedFrame& APaged, QWidget* AHost, TBaseFrameContext* AContext = nullptr) {
+    TFrame* frame = CreateFrame<TFrame>(AHost, AContext);
+    APaged.Frame.reset(frame);
+    frame->UpdateUI();
+    return frame;
+}
+
+// The department pickers' search, as the user starts it: text typed into the search box, then
+// Enter.
+template <class TFrame, class TContext> TPagedFrame OpenSearch(TPageQueryFailureServer& AServer, QWidget* AHost) {
+    AServer.Serve(Older("data/department"), Departments());
+    AServer.Serve(Older("data/getuserCountryDataSet"),
+                  {{"UserSearchDataSet",
+                    Table(json::array({{{"country_id", 1}, {"country_name", "北京"}, {"country_code", "BJ"}}}))},
+                   {"RecordCount", 1}});
+    AServer.Serve(Older("user/dataset"), Users());
+    TPagedFrame paged;
+    paged.Context = std::make_unique<TContext>();
+    auto* frame = Opened<TFrame>(paged, AHost, paged.Context.get());
+    QTest::keyClicks(frame->btndtSearch(), QStringLiteral("user"));
+    QTest::keyClick(frame->btndtSearch(), Qt::Key_Return);
+    paged.Pager = frame->PageFrame();
+    platform::TMemTableEh* rows = frame->mtLeft();
+    paged.Rows = [rows] { return rows->RecordCount(); };
+    return paged;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TOpen)
+
+// Every frame with a pager sets it only from a server's answer: a page query that the server
+// fails leaves the pager as it was, its buttons go on from there, and the same click then works.
+class TestPagedFramesKeepThePager : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QWidget> FHost;
+    std::unique_ptr<TLumoLocalFormService> FService;
+
+private slots:
+    void initTestCase() {
+        FHost = std::make_unique<QWidget>();
+        FHost->resize(1200, 800);
+        FService = std::make_unique<TLumoLocalFormService>(FHost.get());
+        TLumoSessionManager::Instance()->SetUserId(31);
+    }
+    void cleanupTestCase() {
+        FService.reset();
+        FHost.reset();
+        LumoServerEndpoints::SetTestPorts(0, 0);
+    }
+
+    void failedPageKeepsThePager_data() {
+        QTest::addColumn<TOpen>("open");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("failure");
+        const QList<std::tuple<const char*, TOpen, QByteArray>> frames{
+            {"account query",
+             [](TPageQueryFailureServer& server, QWidget* host) {
+                 json rows = json::array();
+                 for (int i = 0; i < 3; ++i)
+                     rows.push_back({{"admin_name", "admin" + std::to_string(i)}, {"state_id", 1}, {"auth_type", 3}});
+                 server.Serve(Older("data/authaccount"), {{"AuthAccounts", Table(rows)}, {"RecordCount", 45}});
+                 TPagedFrame paged;
+                 auto* frame = Opened<TAccountQueryFrame>(paged, host);
+                 paged.Pager = frame->PageFrame();
+                 paged.Rows = [rows = frame->mtAccounts()] { return rows->RecordCount(); };
+                 return paged;
+             },
+             Older("data/authaccount")},
+            {"role members",
+             [](TPageQueryFailureServer& server, QWidget* host) {
+                 server.Serve(Older("data/role"),
+                              {{"RoleInfomation", json::array({{{"Name", "部门经理"}, {"Id", 3}}})}});
+                 server.Serve(Older("user/dataset"), Users());
+                 TPagedFrame paged;
+                 auto* frame = Opened<TUserRoleManagerFrame>(paged, host);
+                 paged.Pager = frame->PageFrame();
+                 paged.Rows = [rows = frame->mtUserRole()] { return rows->RecordCount(); };
+                 return paged;
+             },
+             Older("user/dataset")},
+            {"region grants",
+             [](TPageQueryFailureServer& server, QWidget* host) {
+                 server.Serve(Older("data/countyinfo"), Countries());
+                 server.Serve(Older("data/getuserCountryDataSet"),
+                              {{"UserSearchDataSet", Table(json::array({{{"user_id", 11},
+                                                                         {"country_id", 1},
+                                                                         {"user_name", "用户11"},
+                                                                         {"country_name", "北京"},
+                                                                         {"country_code", "BJ"},
+                                                                         {"department", "研发部"}}}))},
+                               {"RecordCount", 45}});
+                 TPagedFrame paged;
+                 auto* frame = Opened<TUserRightsManagerFrame>(paged, host);
+                 paged.Pager = frame->PageFrame();
+                 paged.Rows = [rows = frame->mtUserRights()] { return rows->RecordCount(); };
+                 return paged;
+             },
+             Older("data/getuserCountryDataSet")},
+            {"role-member picker search", &OpenSearch<TUserRoleSelectFrame, TUserRoleSelectContext>,
+             Older("user/dataset")},
+            {"region-grant picker search", &OpenSearch<TUserCountrySelectFram, TUserCountrySelectContext>,
+             Older("user/dataset")},
+            {"user picker",
+             [](TPageQueryFailureServer& server, QWidget* host) {
+                 server.Serve(Older("user/dataset"), Users());
+                 TPagedFrame paged;
+                 paged.Context = std::make_unique<TUserSelectFrameContext>();
+                 auto* frame = Opened<TUserSelectFrame>(paged, host, paged.Context.get());
+                 paged.Pager = frame->PageFrame();
+                 paged.Rows = [rows = frame->mtUser()] { return rows->RecordCount(); };
+                 return paged;
+             },
+             Older("user/dataset")},
+            {"card-owner picker",
+             [](TPageQueryFailureServer& server, QWidget* host) {
+                 server.Serve(Older("data/countyinfo"), Countries());
+                 server.Serve(Older("data/owner/card"),
+                              {{"DataSetStream", Table(json::array({{{"id", 1},
+                                                                     {"card_devicenum", "HX1"},
+                                                                     {"card_state_id", 3},
+                                                                     {"card_type", 1},
+                                                                     {"card_use", 2}}}))},
+                               {"RecordCount", 45}});
+                 TPagedFrame paged;
+                 auto context = std::make_unique<TCardSelectByOwnerContext>();
+                 context->SetUserId(31);
+                 paged.Context = std::move(context);
+                 auto* frame = Opened<TCardSelectByOwnerFrame>(paged, host, paged.Context.get());
+                 paged.Pager = frame->PageFrame();
+                 paged.Rows = [rows = frame->mtCards()] { return rows->RecordCount(); };
+                 return paged;
+             },
+             Older("data/owner/card")},
+            {"card picker",
+             [](TPageQueryFailureServer& server, QWidget* host) {
+                 server.Serve(Older("data/countyinfo"), Countries());
+                 server.Serve(Older("data/card"), {{"CardsDataSet", Table(json::array({{{"card_id", 1},
+                                                                                        {"card_devicenum", "AB1"},
+                                                                                        {"card_type", 1},
+                                                                                        {"card_use", 3},
+                                                                                        {"card_state_id", 2}}}))},
+                                                   {"RecordCount", 45}});
+                 TPagedFrame paged;
+                 paged.Context = std::make_unique<TCardSelectContext>();
+                 auto* frame = Opened<TCardSelectFrame>(paged, host, paged.Context.get());
+                 paged.Pager = frame->PageFrame();
+                 paged.Rows = [rows = frame->mtCards()] { return rows->RecordCount(); };
+                 return paged;
+             },
+             Older("data/card")},
+            {"product picker",
+             [](TPageQueryFailureServer& server, QWidget* host) {
+                 server.Serve(Older("data/product"),
+                              {{"ProductDataSet", Table(json::array({{{"id", 1},
+                                                                      {"product_id", 101},
+                                                                      {"product_type", 1},
+                                                                      {"product_name", "产品101"},
+                                                                      {"product_code", "C101"},
+                                                                      {"product_package_type", 1}}}))},
+                               {"RecordCount", 45}});
+                 TPagedFrame paged;
+                 auto context = std::make_unique<TProductSelectContext>();
+                 context->SetCommonTrialType(pttDay);
+                 context->SetCommonTrialDay(30);
+                 paged.Context = std::move(context);
+                 auto* frame = Opened<TProductSelectFrame>(paged, host, paged.Context.get());
+                 paged.Pager = frame->PageFrame();
+                 paged.Rows = [rows = frame->mtProduct()] { return rows->RecordCount(); };
+                 return paged;
+             },
+             Older("data/product")},
+        };
+        const QList<std::pair<const char*, int>> failures{{"299 error object", TPageQueryFailureServer::fErrorObject},
+                                                          {"500", TPageQueryFailureServer::fHttpError},
+                                                          {"refused connection", TPageQueryFailureServer::fRefused}};
+        for (const auto& [name, open, path] : frames)
+            for (const auto& [how, failure] : failures)
+                QTest::addRow("%s, %s", name, how) << open << path << failure;
+    }
+    void failedPageKeepsThePager() {
+        QFETCH(TOpen, open);
+        QFETCH(QByteArray, path);
+        QFETCH(int, failure);
+        TPageQueryFailureServer local;
+        // Both APIs and the user manager, which keeps its address from its first use, at this server.
+        TLumoSessionManager::Instance()->SetLastServer(local.Server().Url(QString::fromLatin1(OlderBase)));
+        LumoServerEndpoints::SetTestPorts(local.Port(), 0);
+        LumoUserManager::TLumoUserManager::ReleaseInstance();
+        TPagedFrame paged = open(local, FHost.get());
+        QVERIFY(paged.Frame && paged.Pager);
+        CheckFailedPageAnswersAgain(paged.Frame.get(), paged.Pager, paged.Rows, local, failure, path);
+        QCOMPARE(FService->ProgressDepth(), 0);
+        paged.Frame.reset();
+    }
+};
+
+QTEST_MAIN(TestPagedFramesKeepThePager)
+#include "tst_PagedFramesKeepThePager.moc"
