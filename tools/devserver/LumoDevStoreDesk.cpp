@@ -462,14 +462,9 @@ TScriptedReply TLumoDevStoreDesk::ChangeCard(const QByteArray& APath, const json
 }
 
 int TLumoDevStoreDesk::MoveCards(const json& ACardIds, int ACountryId) {
-    // Each move is kept with its time, so the statistics count the cards moved into and out of a
-    // region in a month.
+    // The store keeps each move with its time (t_card_region_moved), so the statistics count the
+    // cards moved into and out of a region in a month.
     const std::string ids = ACardIds.dump();
-    FStore.Run(
-        QStringLiteral("INSERT INTO t_card_region_move SELECT t_card.id, t_card.country_id, c.country_id, "
-                       "datetime('now', 'localtime') FROM t_card, t_country c WHERE c.country_id = ? AND "
-                       "t_card.id IN (SELECT value FROM json_each(?)) AND t_card.country_id IS NOT c.country_id"),
-        json::array({ACountryId, ids}));
     return FStore.Run(QStringLiteral("UPDATE t_card SET country_id = c.country_id, country_name = c.country_name FROM "
                                      "t_country c WHERE c.country_id = ? AND t_card.id IN (SELECT value FROM "
                                      "json_each(?))"),

@@ -198,9 +198,9 @@ private slots:
         };
         const QList<QList<long long>> south = statistics(2, Now());
         QCOMPARE(south.size(), 8);
-        // Both balances count a card by its region and state now; the move is this month's.
+        // The balances count a card by where it was at the month's end: the move is this month's.
         QVERIFY(south[0].contains(105001));
-        QVERIFY(south[1].contains(105001));
+        QVERIFY(!south[1].contains(105001));
         QCOMPARE(south[4], QList<long long>{105001});
         QVERIFY(south[5].isEmpty());
         QCOMPARE(statistics(1, Now())[5], QList<long long>{105001});
