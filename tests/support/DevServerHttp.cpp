@@ -1,5 +1,6 @@
 #include "tests/support/DevServerHttp.h"
 
+#include "core/vocabulary/LumoTypes.h"
 #include "platform/http/HttpClient.h"
 #include "tools/loopback/TransportText.h"
 
@@ -52,6 +53,26 @@ TReply Older(const TLumoDevServer& AServer, const QByteArray& AToken, const char
                     .arg(AServer.OlderApiPort())
                     .arg(QLatin1String(APath)),
                 "Access-Token", AToken, body, false);
+}
+
+QString FileReturn(const TLumoDevServer& AServer, const QByteArray& AToken, const QString& ANumber, int AApplicantId,
+                   const QList<int>& ACardIds) {
+    json cards = json::array();
+    for (int id : ACardIds)
+        cards.push_back({{"CardID", id}, {"DeviceNum", "HX" + std::to_string(id)}});
+    const json body = {{"FormActionType", int(fatSubmit)},
+                       {"WorkFlowType", int(wfReturnCardApply)},
+                       {"FormNumber", ANumber.toStdString()},
+                       {"Topic", "退锁申请"},
+                       {"ApplicantId", AApplicantId},
+                       {"Reason", "项目结束退锁"},
+                       {"ReturnCardType", int(NomarlReturnCard)},
+                       {"CardList", cards}};
+    if (Current(AServer, AToken, "api/v1/apply/returncard", body).Status != 200)
+        return {};
+    const TReply found =
+        Current(AServer, AToken, "api/v1/apply/getapplyidbyformnumber", {{"FormNumber", ANumber.toStdString()}});
+    return QString::fromStdString(found.Body.value("ApplyId", std::string()));
 }
 
 QByteArray Dump(TLumoDevServer& AServer) {

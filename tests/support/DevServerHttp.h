@@ -3,6 +3,8 @@
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,12 @@ TReply Current(const TLumoDevServer& AServer, const QByteArray& AToken, const ch
 TReply Older(const TLumoDevServer& AServer, const QByteArray& AToken, const char* APath,
              const nlohmann::ordered_json& ABody = nlohmann::ordered_json::object(),
              const QByteArray& AMethod = "POST");
+
+// The signed-in applicant AApplicantId (AToken his) files a return of his cards ACardIds under
+// the form number ANumber, as 退锁申请 submits it; the filed form's apply id, empty when it was
+// refused. The form holds the cards until it ends; its product manager's step is step 2.
+QString FileReturn(const TLumoDevServer& AServer, const QByteArray& AToken, const QString& ANumber, int AApplicantId,
+                   const QList<int>& ACardIds);
 
 // Every table of AServer's store, every row, as one text: a refused request leaves it as it was.
 QByteArray Dump(TLumoDevServer& AServer);

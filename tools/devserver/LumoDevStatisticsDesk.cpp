@@ -30,12 +30,17 @@ QDate DateOf(const QString& AText) {
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
+// The card of a row that starts with its id, use and type, as a statistics reply lists it.
+json Card(const TLumoDevStore::TStatement& ARow) {
+    return {{"CardId", ARow.Integer(0)}, {"CardUse", ARow.Integer(1)}, {"CardType", ARow.Integer(2)}};
+}
+
 // The cards a statement selects (id, use, type), as one group of a statistics reply.
 json Group(TLumoDevStore& AStore, const QString& ASql, const json& AParams) {
     json cards = json::array();
     TLumoDevStore::TStatement rows(AStore, ASql, AParams);
     while (rows.Next())
-        cards.push_back({{"CardId", rows.Integer(0)}, {"CardUse", rows.Integer(1)}, {"CardType", rows.Integer(2)}});
+        cards.push_back(Card(rows));
     return {{"CardDatas", cards}};
 }
 
@@ -51,57 +56,88 @@ json CardsInStates(TLumoDevStore& AStore, int ACountryId, const QList<int>& ASta
                  json::array({ACountryId}));
 }
 
+// A card's region and state at the moment the SQL expression AMoment names: what its first change
+// at or after that moment changed, or, when it has not changed since, what it holds now. A card
+// without a region answers -1.
+QString RegionAt(const QString& AMoment) {
+    return QStringLiteral("coalesce((SELECT coalesce(m.from_country_id, -1) FROM t_card_region_move m WHERE "
+                          "m.card_id = c.id AND m.moved_at >= %1 ORDER BY m.moved_at, m.rowid LIMIT 1), "
+                          "c.country_id, -1)")
+        .arg(AMoment);
+}
+QString StateAt(const QString& AMoment) {
+    return QStringLiteral("coalesce((SELECT s.from_state FROM t_card_state_move s WHERE s.card_id = c.id AND "
+                          "s.changed_at >= %1 ORDER BY s.changed_at, s.rowid LIMIT 1), c.card_state_id)")
+        .arg(AMoment);
+}
+
+// Cards out of the count for good: returned, sent back, lost, revoked.
+bool Gone(long long AState) {
+    return AState == dstReturnCard || AState == dstSendBack || AState == dstLost || AState == dstRevoke;
+}
+
 // The time a form ended: its last decision's.
 const char* const kEnded = "(SELECT max(json_extract(s.value, '$.ProcessTime')) FROM json_each(f.steps) s)";
 
-// The cards of the forms of kind AApplyType that ended approved within a period (parameters: the
-// region, the period's begin and end), from the card list AJoin opens, each card AId.
-QString OfForms(int AApplyType, const char* AJoin, const char* AId) {
-    return QStringLiteral("SELECT DISTINCT c.id, c.card_use, c.card_type FROM t_form f %1 JOIN t_card c ON c.id = %2 "
-                          "WHERE f.apply_type = %3 AND f.state = %4 AND c.country_id = ? AND %5 >= ? AND %5 < ? "
-                          "ORDER BY c.id")
-        .arg(QLatin1String(AJoin), QLatin1String(AId), QString::number(AApplyType),
-             QString::number(int(asApprovalCompleted)), QLatin1String(kEnded));
+// The cards of the returns that ended approved within the month (?2 to ?3) while the card was in
+// the region ?1; only those the approver made reusable when AReusable.
+json Returned(TLumoDevStore& AStore, const json& AParams, bool AReusable) {
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT c.id, c.card_use, c.card_type FROM t_form f JOIN t_form_return_state r ON "
+                       "r.apply_id = f.apply_id %1 JOIN t_card c ON c.id = r.card_id WHERE f.apply_type = %2 AND "
+                       "f.state = %3 AND %4 >= ?2 AND %4 < ?3 AND %5 = ?1 ORDER BY c.id")
+            .arg(AReusable ? QStringLiteral("AND r.card_state = %1").arg(int(dstCanAgainUse)) : QString())
+            .arg(int(atReturnApply))
+            .arg(int(asApprovalCompleted))
+            .arg(QLatin1String(kEnded), RegionAt(QString::fromLatin1(kEnded)));
+    return Group(AStore, sql, AParams);
 }
 
-// Cards that left the count for good: returned, sent back, lost, revoked.
-const char* const kGone = "6, 7, 8, 14";
-
-static_assert(dstCanAgainUse == 18, "the reusable cards' state in the statistics' SQL");
-
+// A region's month, each card counted by where it was and what state it had at the month's end:
+// the balances are the cards that had come in, were in the region and out of none of the Gone
+// states then (本月结存) and at the end of the month before (上月结存). A card of the closing
+// balance that was not in the opening one came in (入库) unless it was counted in another region
+// then (转入); one of the opening balance not in the closing one went out (出库) unless it is
+// counted in another region now (转出). So opening + in - out + moved in - moved out = closing
+// for every month, and a month that has ended never changes. 可再用 and 退锁 list the month's
+// completed returns beside the balance.
 json Statistics(TLumoDevStore& AStore, int ACountryId, const QDate& AMonth) {
     const QDate first(AMonth.year(), AMonth.month(), 1);
-    const std::string begin = Day(first);
-    const std::string end = Day(first.addMonths(1));
-    const std::string previousEnd = begin;
-    const QString balance = QStringLiteral("SELECT id, card_use, card_type FROM t_card WHERE country_id = ? AND "
-                                           "init_time < ? AND card_state_id NOT IN (%1) ORDER BY id")
-                                .arg(QLatin1String(kGone));
-    const QString moved = QStringLiteral(
-        "SELECT DISTINCT c.id, c.card_use, c.card_type FROM t_card_region_move m JOIN t_card c ON c.id = m.card_id "
-        "WHERE m.%1 = ? AND m.moved_at >= ? AND m.moved_at < ? ORDER BY c.id");
-    const json period = json::array({ACountryId, begin, end});
-    return json::array(
-        {Group(AStore, balance, json::array({ACountryId, end})),
-         Group(AStore, balance, json::array({ACountryId, previousEnd})),
-         Group(AStore,
-               QStringLiteral("SELECT id, card_use, card_type FROM t_card WHERE country_id = ? AND init_time >= ? AND "
-                              "init_time < ? ORDER BY id"),
-               period),
-         Group(AStore,
-               OfForms(atCardApply,
-                       "JOIN t_form_distributed d ON d.apply_id = f.apply_id, json_each(d.lines) l, "
-                       "json_each(l.value, '$.distributedCardList') k",
-                       "CAST(json_extract(k.value, '$.CardID') AS INTEGER)"),
-               period),
-         Group(AStore, moved.arg(QStringLiteral("to_country_id")), period),
-         Group(AStore, moved.arg(QStringLiteral("from_country_id")), period),
-         Group(AStore,
-               OfForms(atReturnApply, "JOIN t_form_return_state r ON r.apply_id = f.apply_id AND r.card_state = 18",
-                       "r.card_id"),
-               period),
-         Group(AStore, OfForms(atReturnApply, "JOIN t_form_return_state r ON r.apply_id = f.apply_id", "r.card_id"),
-               period)});
+    const json params = json::array({ACountryId, Day(first), Day(first.addMonths(1))});
+    enum { kClosing, kOpening, kIn, kOut, kMovedIn, kMovedOut };
+    json groups[6];
+    for (json& group : groups)
+        group = json::array();
+    // Only a card in the region now or moved since the month began can have been in it then.
+    TLumoDevStore::TStatement cards(
+        AStore,
+        QStringLiteral("SELECT c.id, c.card_use, c.card_type, c.init_time < ?2, %1, %2, %3, %4 FROM t_card c WHERE "
+                       "c.init_time < ?3 AND (c.country_id = ?1 OR c.id IN (SELECT card_id FROM t_card_region_move "
+                       "WHERE moved_at >= ?2)) ORDER BY c.id")
+            .arg(RegionAt(QStringLiteral("?2")), StateAt(QStringLiteral("?2")), RegionAt(QStringLiteral("?3")),
+                 StateAt(QStringLiteral("?3"))),
+        params);
+    while (cards.Next()) {
+        // The region a card was counted in at the month's begin and end, -1 for none.
+        const long long opening = cards.Integer(3) != 0 && !Gone(cards.Integer(5)) ? cards.Integer(4) : -1;
+        const long long closing = Gone(cards.Integer(7)) ? -1 : cards.Integer(6);
+        const bool wasHere = opening == ACountryId;
+        const bool isHere = closing == ACountryId;
+        if (isHere)
+            groups[kClosing].push_back(Card(cards));
+        if (wasHere)
+            groups[kOpening].push_back(Card(cards));
+        if (isHere && !wasHere)
+            groups[opening == -1 ? kIn : kMovedIn].push_back(Card(cards));
+        if (wasHere && !isHere)
+            groups[closing == -1 ? kOut : kMovedOut].push_back(Card(cards));
+    }
+    json statistics = json::array();
+    for (json& group : groups)
+        statistics.push_back({{"CardDatas", std::move(group)}});
+    statistics.push_back(Returned(AStore, params, true));
+    statistics.push_back(Returned(AStore, params, false));
+    return statistics;
 }
 
 json Inventory(TLumoDevStore& AStore, int ACountryId) {

@@ -462,14 +462,9 @@ TScriptedReply TLumoDevStoreDesk::ChangeCard(const QByteArray& APath, const json
 }
 
 int TLumoDevStoreDesk::MoveCards(const json& ACardIds, int ACountryId) {
-    // Each move is kept with its time, so the statistics count the cards moved into and out of a
-    // region in a month.
+    // The store keeps each move with its time (t_card_region_moved), so the statistics count the
+    // cards moved into and out of a region in a month.
     const std::string ids = ACardIds.dump();
-    FStore.Run(
-        QStringLiteral("INSERT INTO t_card_region_move SELECT t_card.id, t_card.country_id, c.country_id, "
-                       "datetime('now', 'localtime') FROM t_card, t_country c WHERE c.country_id = ? AND "
-                       "t_card.id IN (SELECT value FROM json_each(?)) AND t_card.country_id IS NOT c.country_id"),
-        json::array({ACountryId, ids}));
     return FStore.Run(QStringLiteral("UPDATE t_card SET country_id = c.country_id, country_name = c.country_name FROM "
                                      "t_country c WHERE c.country_id = ? AND t_card.id IN (SELECT value FROM "
                                      "json_each(?))"),
@@ -479,7 +474,9 @@ int TLumoDevStoreDesk::MoveCards(const json& ACardIds, int ACountryId) {
 TScriptedReply TLumoDevStoreDesk::BatchChangeCards(const json& ABody) {
     // The cards of an imported list, by their ids joined by commas, take the chosen state and/or
     // region in one transaction; a list naming a card the store does not hold (or a region or
-    // state that does not exist) changes nothing.
+    // state that does not exist) changes nothing. A card a pending form holds stays as it is, for
+    // the form to decide; the change lands on the others, and which form holds a card goes to the
+    // log.
     const auto flag = [&](const char* AKey) {
         const auto found = ABody.find(AKey);
         return found != ABody.end() && found->is_boolean() && found->get<bool>();
@@ -513,11 +510,28 @@ TScriptedReply TLumoDevStoreDesk::BatchChangeCards(const json& ABody) {
                                            json::array({country})) > 0;
     if (known != (long long)ids.size() || !regionKnown)
         return TScriptedReply::Transport(refused);
+    json free = json::array();
+    {
+        TLumoDevStore::TStatement cards(
+            FStore,
+            QStringLiteral("SELECT id, card_devicenum, reserved_by FROM t_card WHERE id IN (SELECT value FROM "
+                           "json_each(?)) ORDER BY id"),
+            json::array({ids.dump()}));
+        while (cards.Next()) {
+            if (cards.Text(2).isEmpty())
+                free.push_back(cards.Integer(0));
+            else
+                std::fprintf(stderr, "LumoDevServer: batch change: card %s is held by form %s, left as it is\n",
+                             qPrintable(cards.Text(1)), qPrintable(cards.Text(2).mid(3)));
+        }
+    }
+    if (free.empty())
+        return TScriptedReply::Transport(refused);
     if (state)
         FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id IN (SELECT value FROM json_each(?))"),
-                   json::array({newState, ids.dump()}));
+                   json::array({newState, free.dump()}));
     if (region)
-        MoveCards(ids, country);
+        MoveCards(free, country);
     transaction.Commit();
     return TScriptedReply::Transport(
         {{"Result", true}, {"UpdateCardsCountrySuccess", region}, {"UpdateCardsStateSuccess", state}});

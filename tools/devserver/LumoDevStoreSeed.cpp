@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <iterator>
 #include <string>
 
 namespace LumoDevStoreSeed {
@@ -48,6 +49,25 @@ CREATE TABLE t_card_deleted_product (
 CREATE TABLE t_user_assist (
   id INTEGER PRIMARY KEY AUTOINCREMENT, function_type INTEGER, user_id INTEGER NOT NULL, assist_user_id INTEGER,
   assist_user_name TEXT, department TEXT, trial_start_date, trial_end_date);
+)";
+
+// Every change of a card's region or state, kept by the engine whichever operation makes it, with
+// the value before and after: the statistics count a card by where it was and what state it had
+// at a month's end. IF NOT EXISTS: an upgrade may find a part of it there already.
+const char* const kCardHistory = R"(
+CREATE TABLE IF NOT EXISTS t_card_state_move (
+  card_id INTEGER NOT NULL, from_state INTEGER NOT NULL, to_state INTEGER NOT NULL, changed_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS t_card_state_move_card ON t_card_state_move(card_id, changed_at);
+CREATE INDEX IF NOT EXISTS t_card_region_move_card ON t_card_region_move(card_id, moved_at);
+CREATE TRIGGER IF NOT EXISTS t_card_region_moved AFTER UPDATE OF country_id ON t_card
+  WHEN OLD.country_id IS NOT NEW.country_id
+  BEGIN INSERT INTO t_card_region_move VALUES (NEW.id, OLD.country_id, NEW.country_id, datetime('now', 'localtime'));
+  END;
+CREATE TRIGGER IF NOT EXISTS t_card_state_changed AFTER UPDATE OF card_state_id ON t_card
+  WHEN OLD.card_state_id IS NOT NEW.card_state_id
+  BEGIN INSERT INTO t_card_state_move VALUES (NEW.id, OLD.card_state_id, NEW.card_state_id,
+    datetime('now', 'localtime'));
+  END;
 )";
 
 void Users(TLumoDevStore& AStore, const json& AUsers) {
@@ -181,16 +201,24 @@ CREATE INDEX IF NOT EXISTS t_auth_account_reserved ON t_auth_account(reserved_by
 CREATE INDEX IF NOT EXISTS t_user_country_country ON t_user_country(country_id);
 )";
 
-// The layout of the tables this server makes and reads. A kept file of the layout before it is
-// brought to this one in place (Upgrade); one of another layout (an earlier server's) is refused as
-// a whole rather than read in part.
-constexpr int kLayout = 4;
+// The layout of the tables this server makes and reads. A kept file of one of the layouts before
+// it that kUpgrades reach is brought to this one in place (Upgrade); one of another layout (an
+// earlier server's) is refused as a whole rather than read in part.
+constexpr int kLayout = 5;
 
-// Brings a file of layout kLayout - 1 to kLayout as one transaction: layout 4 keeps each
-// customer member's kind.
-void Upgrade(TLumoDevStore& AStore) {
+// Each step brings a file of one layout to the next, the oldest first: layout 4 keeps each
+// customer member's kind, layout 5 each card's state changes beside its region moves (the moves
+// kept before stand; the states a card had before the upgrade are taken to be the one it holds).
+void ToLayout4(TLumoDevStore& AStore) { LumoDevCustomerStore::AddMemberTypes(AStore); }
+void ToLayout5(TLumoDevStore& AStore) { AStore.Exec(kCardHistory); }
+constexpr void (*kUpgrades[])(TLumoDevStore&) = {ToLayout4, ToLayout5};
+constexpr int kOldestUpgraded = kLayout - int(std::size(kUpgrades));
+
+// Brings a file of layout ALayout to kLayout as one transaction.
+void Upgrade(TLumoDevStore& AStore, long long ALayout) {
     TLumoDevStore::TTransaction transaction(AStore);
-    LumoDevCustomerStore::AddMemberTypes(AStore);
+    for (long long layout = ALayout; layout < kLayout; ++layout)
+        kUpgrades[layout - kOldestUpgraded](AStore);
     AStore.Exec(("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
     transaction.Commit();
 }
@@ -200,8 +228,8 @@ void Upgrade(TLumoDevStore& AStore) {
 void Fill(TLumoDevStore& AStore, const json& AData) {
     if (AStore.HasTable("t_card")) {
         const long long layout = AStore.Scalar(QStringLiteral("PRAGMA user_version"));
-        if (layout == kLayout - 1)
-            Upgrade(AStore);
+        if (layout >= kOldestUpgraded && layout < kLayout)
+            Upgrade(AStore, layout);
         else if (layout != kLayout)
             throw platform::Exception(
                 QStringLiteral("the store file was kept by another version of the server (its tables are of layout %1, "
@@ -214,6 +242,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     }
     TLumoDevStore::TTransaction transaction(AStore);
     AStore.Exec(kSchema);
+    AStore.Exec(kCardHistory);
     AStore.Exec("INSERT INTO t_country VALUES (1, '华东', 'HD'), (2, '华南', 'HN')");
     const json users = AData.value("users", json::array());
     Users(AStore, users);

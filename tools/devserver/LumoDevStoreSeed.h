@@ -7,7 +7,7 @@
 // The tables of the development server's store and their sample rows: the data file's users with
 // their passwords (as digests), roles and region rights, the regions, three holder cards of every
 // user and zhangsan's stopped and internal trial cards, the stock cards of every use and type, the
-// deleted-card records, the cards' moves between regions, the product catalogue,
+// deleted-card records, the cards' moves between regions and changes of state, the product catalogue,
 // the products on the cards (LumoDevProductMoves), and the customers with their licence accounts
 // (LumoDevCustomerStore). A card's id is its device counter (105001 for HX105001) in every table
 // and reply.

@@ -132,7 +132,7 @@ private slots:
             TLumoDevStore& store = FSession->Server().Store();
             {
                 QMutexLocker lock(&store.Lock());
-                QCOMPARE(store.Scalar(QStringLiteral("PRAGMA user_version")), 4LL);
+                QCOMPARE(store.Scalar(QStringLiteral("PRAGMA user_version")), 5LL);
                 QCOMPARE(store.Scalar(QStringLiteral("SELECT count(*) FROM t_form")), forms);
                 json upgraded = store.Rows(QStringLiteral("SELECT * FROM t_customer_member ORDER BY customer_id"));
                 for (json& row : upgraded) {

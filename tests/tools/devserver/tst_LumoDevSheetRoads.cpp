@@ -198,8 +198,9 @@ private slots:
 
     // demo files a personal sales card application; lisi agrees, zhaoliu hands two stock cards to
     // its line and agrees, demo takes them (领用). A taken card's 备注 names the form,
-    // 加密锁申请统计表 lists the form with its count and today's approval, 统计表 counts the two
-    // cards as handed out this month and 盘点表 lists them as in use.
+    // 加密锁申请统计表 lists the form with its count and today's approval, 统计表 keeps the two
+    // cards in the region's balance (a card handed out is still counted there, so it is no 出库)
+    // and 盘点表 lists them as in use.
     void aTakenCardApplicationCountsInTheSheets() {
         const auto open = [this](const QString& AApplyId, TLumoApplyMode AMode, int AStep) {
             return OpenCardApplication(*FBench, AApplyId, AMode, AStep);
@@ -266,8 +267,10 @@ private slots:
                         .startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
         }
         const std::map<QString, QStringList> statistics = Search<TCardStatisticsFrame>(*FBench, shown);
-        QCOMPARE(statistics.count(QStringLiteral("出库")), std::size_t(1));
-        QCOMPARE(statistics.at(QStringLiteral("出库")), taken);
+        const QStringList out = statistics.count(QStringLiteral("出库")) ? statistics.at(QStringLiteral("出库"))
+                                                                         : QStringList();
+        for (const QString& id : taken)
+            QVERIFY2(statistics.at(QStringLiteral("本月结存")).contains(id) && !out.contains(id), qPrintable(id));
         const std::map<QString, QStringList> inventory = Search<TCardInventoryFrame>(*FBench, shown);
         for (const QString& id : taken)
             QVERIFY2(inventory.at(QStringLiteral("领用/库中")).contains(id), qPrintable(id));

@@ -1,8 +1,10 @@
 // The development server answers the batch change, the region list, the region rights of a
 // sign-in, the statistics, the deleted cards and the card remark from its store: what a request
-// changes shows in the next answer, and a refused change leaves every card as it was.
+// changes shows in the next answer, a refused change leaves every card as it was, and a batch
+// change leaves a card a pending form holds as it is.
 #include "core/vocabulary/LumoTypes.h"
 #include "platform/http/HttpClient.h"
+#include "tests/support/DevServerHttp.h"
 #include "tools/devserver/LumoDevServer.h"
 #include "tools/loopback/TransportText.h"
 
@@ -131,6 +133,50 @@ private slots:
         QCOMPARE(Card(105003).second, 1);
     }
 
+    // A card a pending return holds is left out of a batch change, which lands on the others. The
+    // device check lists a held card under 锁状态问题, so the client sends its id on with the cards
+    // found; only a change that leaves every card as it is fails.
+    void aHeldCardIsLeftOutOfABatchChange_data() {
+        QTest::addColumn<QList<int>>("held");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("one of two held") << QList<int>{105001} << true;
+        QTest::newRow("both held") << QList<int>{105001, 105002} << false;
+    }
+    void aHeldCardIsLeftOutOfABatchChange() {
+        QFETCH(QList<int>, held);
+        QFETCH(bool, result);
+        const QByteArray demo = DevServerHttp::SignIn(*FServer, "demo");
+        QVERIFY(!DevServerHttp::FileReturn(*FServer, demo, QStringLiteral("TS-HELD-1"), 1001, held).isEmpty());
+        std::string every;
+        for (int state = 0; state <= dstAuth; ++state)
+            every += std::to_string(state) + "\r\n";
+        const DevServerHttp::TReply check = DevServerHttp::Older(*FServer, demo, "data/devicecheck",
+                                                                 {{"UserId", 1001},
+                                                                  {"DeviceNums", "HX105001\r\nHX105002\r\n"},
+                                                                  {"LimitStateSet", every},
+                                                                  {"UseRecoverTable", false}});
+        // The client's list: the cards found, then every refusal but an unknown number.
+        QStringList ids;
+        for (const json& card : check.Body.value("CardList", json::array()))
+            ids << QString::number(card.value("CardID", 0));
+        for (const json& refusal : check.Body.value("DataCheckResults", json::array())) {
+            QCOMPARE(refusal.value("ErrorMessage", std::string()), std::string("锁状态问题"));
+            ids << QString::fromStdString(refusal.value("Tag", std::string()));
+        }
+        QCOMPARE(ids.size(), 2);
+        const DevServerHttp::TReply reply = DevServerHttp::Older(*FServer, demo, "data/batchchangecardinfo",
+                                                                 {{"CardIds", ids.join(QLatin1Char(',')).toStdString()},
+                                                                  {"CountryId", 2},
+                                                                  {"CardState", int(dstStopUse)},
+                                                                  {"UserId", 1001},
+                                                                  {"BatchChangeCountry", true},
+                                                                  {"BatchChangeState", true}});
+        QCOMPARE(reply.Status, 200);
+        QCOMPARE(reply.Body.value("Result", !result), result);
+        for (int id : {105001, 105002})
+            QCOMPARE(Card(id), held.contains(id) ? qMakePair(int(dstUse), 1) : qMakePair(int(dstStopUse), 2));
+    }
+
     // The grant picker asks one record of page 1 and gets every region.
     void theRegionListIsWholeWhateverThePage_data() {
         QTest::addColumn<int>("page");
@@ -198,9 +244,9 @@ private slots:
         };
         const QList<QList<long long>> south = statistics(2, Now());
         QCOMPARE(south.size(), 8);
-        // Both balances count a card by its region and state now; the move is this month's.
+        // The balances count a card by where it was at the month's end: the move is this month's.
         QVERIFY(south[0].contains(105001));
-        QVERIFY(south[1].contains(105001));
+        QVERIFY(!south[1].contains(105001));
         QCOMPARE(south[4], QList<long long>{105001});
         QVERIFY(south[5].isEmpty());
         QCOMPARE(statistics(1, Now())[5], QList<long long>{105001});
