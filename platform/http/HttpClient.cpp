@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/rtl/HugePages.h"
 #include "platform/settings/Config.h"
 
 #include <QUrl>
@@ -139,6 +140,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
             }
             if (declared > 0) {
                 t->Response.Body.reserve(qsizetype(declared));
+                platform::AdviseHugePages(t->Response.Body.data(), t->Response.Body.capacity());
             }
         }
         if (!t->Take(bytes)) {

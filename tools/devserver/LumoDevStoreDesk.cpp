@@ -41,7 +41,7 @@ TScriptedReply Table(TLumoDevStore& AStore, TSelect ASelect, const char* AKey) {
     const LumoDevCondition::TResult result = LumoDevCondition::Select(AStore, ASelect);
     if (!result.Ok)
         return ConditionError(result.Error);
-    return TScriptedReply::Raw(200, reply.Finish(result.Count));
+    return reply.Reply(result.Count);
 }
 
 const char* const kCardColumns =

@@ -1,5 +1,7 @@
 #include "tools/devserver/LumoDevTableReply.h"
 
+#include "platform/rtl/HugePages.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,7 +14,14 @@
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr qsizetype kChunk = 64 * 1024;
+// The outer Base64 goes out in pieces of at least this many characters: each is encoded while
+// the client reads the one before.
+constexpr qsizetype kPiece = 256 * 1024;
+// A long reply's inner Base64 is kept in blocks of about this size, each taken once with room for
+// a piece more: a text grown whole would be copied at every doubling of its room, and each copy
+// would touch fresh memory.
+constexpr qsizetype kBlock = 16 * 1024 * 1024;
+constexpr qsizetype kBlockRoom = kBlock + 1024 * 1024;
 // A piece of text at least this long starts the encoding thread.
 constexpr qsizetype kHandOver = 128 * 1024;
 
@@ -75,8 +84,10 @@ char* Triples(char* AOut, const unsigned char* AIn, qsizetype ACount) {
 // they start.
 char* Grow(QByteArray& AOut, qsizetype ASize) {
     const qsizetype at = AOut.size();
-    if (at + ASize > AOut.capacity())
+    if (at + ASize > AOut.capacity()) {
         AOut.reserve(std::max(2 * AOut.capacity(), at + ASize));
+        platform::AdviseHugePages(AOut.data(), AOut.capacity());
+    }
     AOut.resize(at + ASize);
     return AOut.data() + at;
 }
@@ -111,22 +122,21 @@ void TLumoDevTableReply::TEncoder::Finish() {
     FCarried = 0;
 }
 
-TLumoDevTableReply::TLumoDevTableReply(const char* AKey) {
-    const QByteArray head = QByteArrayLiteral("{\"") + AKey + "\":\"";
-    WriteOuter(head.constData(), head.size());
-}
+TLumoDevTableReply::TLumoDevTableReply(const char* AKey) : FHead(QByteArrayLiteral("{\"") + AKey + "\":\"") {}
 
 TLumoDevTableReply::~TLumoDevTableReply() { Stop(); }
 
-void TLumoDevTableReply::FlushInner() {
-    WriteOuter(FInnerText.constData(), FInnerText.size());
-    FInnerText.resize(0);
-}
-
 void TLumoDevTableReply::Encode(const QByteArray& AText) {
     FInner.Write(AText.constData(), AText.size());
-    if (FInnerText.size() >= kChunk)
-        FlushInner();
+    if (FInnerText.size() >= kBlock) {
+        FInnerBlocks.append(std::exchange(FInnerText, {}));
+        NewBlock();
+    }
+}
+
+void TLumoDevTableReply::NewBlock() {
+    FInnerText.reserve(kBlockRoom);
+    platform::AdviseHugePages(FInnerText.data(), FInnerText.capacity());
 }
 
 void TLumoDevTableReply::Append(QByteArray& AText) {
@@ -151,6 +161,9 @@ void TLumoDevTableReply::Append(QByteArray& AText) {
 bool TLumoDevTableReply::StartWorker() {
     if (FAlone)
         return false;
+    // The reply is a long one: its first block is taken whole at once too.
+    if (FInnerText.capacity() < kBlockRoom)
+        NewBlock();
     try {
         FWorker = std::thread([this] { Work(); });
         return true;
@@ -196,14 +209,38 @@ void TLumoDevTableReply::Stop() {
     FWorker.join();
 }
 
-QByteArray TLumoDevTableReply::Finish(long long ARecordCount) {
+bool TLumoDevTableReply::WriteOuter(const QList<QByteArray>& AParts, const TScriptedReply::TSink& ASink) {
+    constexpr qsizetype kPieceBytes = kPiece / 4 * 3;
+    QByteArray piece;
+    piece.reserve(2 * kPiece);
+    TEncoder encoder(piece);
+    for (const QByteArray& part : AParts)
+        for (qsizetype at = 0; at < part.size(); at += kPieceBytes) {
+            encoder.Write(part.constData() + at, std::min(kPieceBytes, part.size() - at));
+            if (piece.size() >= kPiece) {
+                if (!ASink(piece.constData(), piece.size()))
+                    return false;
+                piece.resize(0);
+            }
+        }
+    encoder.Finish();
+    return piece.isEmpty() || ASink(piece.constData(), piece.size());
+}
+
+TScriptedReply TLumoDevTableReply::Reply(long long ARecordCount) {
     Stop();
     if (FFailure)
         std::rethrow_exception(FFailure);
     FInner.Finish();
-    FlushInner();
-    const QByteArray tail = "\",\"RecordCount\":" + QByteArray::number(ARecordCount) + '}';
-    WriteOuter(tail.constData(), tail.size());
-    FOuter.Finish();
-    return std::move(FBody);
+    QList<QByteArray> parts = std::exchange(FInnerBlocks, {});
+    parts.prepend(FHead);
+    parts.append(std::exchange(FInnerText, {}));
+    parts.append("\",\"RecordCount\":" + QByteArray::number(ARecordCount) + '}');
+    qint64 bytes = 0;
+    for (const QByteArray& part : parts)
+        bytes += part.size();
+    return TScriptedReply::Written(
+        200, {(bytes + 2) / 3 * 4, [parts](const TScriptedReply::TSink& ASink) { return WriteOuter(parts, ASink); }});
 }
+
+QByteArray TLumoDevTableReply::Finish(long long ARecordCount) { return Reply(ARecordCount).WholeBody(); }

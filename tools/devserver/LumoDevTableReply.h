@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tools/loopback/LoopbackHttpServer.h"
+
 #include <QByteArray>
+#include <QList>
 
 #include <condition_variable>
 #include <exception>
@@ -8,11 +11,12 @@
 #include <thread>
 
 // A query's reply in the transport text: {"KEY":"<rows>","RecordCount":N}, Base64, where <rows>
-// is the Base64 of the rows' JSON array. The rows' JSON text is encoded as it comes, into the
-// inner Base64 and straight on into the outer one, so neither the rows nor the inner text is ever
-// held whole: the reply of every card of a holder takes the memory of the reply alone. Once the
-// text comes in long pieces, they are encoded on a thread of the reply's own while the caller
-// writes the next one.
+// is the Base64 of the rows' JSON array. The rows' JSON text is encoded into the inner Base64 as
+// it comes, so the rows are never held as a tree nor their text whole; only the inner Base64 is
+// kept. The outer Base64 is made piece by piece while the reply is sent (its length follows from
+// the inner text's), so the reply of every card of a holder is never held whole either and its
+// encoding goes on while the client reads what came before. Once the text comes in long pieces,
+// they are encoded on a thread of the reply's own while the caller writes the next one.
 class TLumoDevTableReply {
 public:
     explicit TLumoDevTableReply(const char* AKey);
@@ -23,7 +27,9 @@ public:
     // More of the rows' JSON array text: AText's bytes are taken, and AText is left empty (with
     // room for the next piece).
     void Append(QByteArray& AText);
-    // The reply's body, with the number of every matching row.
+    // The reply, with the number of every matching row; its body is written as it is sent.
+    TScriptedReply Reply(long long ARecordCount);
+    // The reply's body whole.
     QByteArray Finish(long long ARecordCount);
 
 private:
@@ -40,10 +46,12 @@ private:
         int FCarried = 0;
     };
 
-    void WriteOuter(const char* AData, qsizetype ASize) { FOuter.Write(AData, ASize); }
-    void FlushInner();
-    // The inner and the outer Base64 of more text, on the encoding thread once it runs.
+    // The outer Base64 of AParts one after another, to ASink in pieces.
+    static bool WriteOuter(const QList<QByteArray>& AParts, const TScriptedReply::TSink& ASink);
+    // The inner Base64 of more text, on the encoding thread once it runs.
     void Encode(const QByteArray& AText);
+    // Room for a whole block of the inner Base64 in FInnerText.
+    void NewBlock();
     // Starts the encoding thread: false when none can be had.
     bool StartWorker();
     // The encoding thread: the pieces handed over, one after another, until the reply is finished.
@@ -51,9 +59,9 @@ private:
     // Ends the encoding thread once it has encoded what was handed over.
     void Stop();
 
-    QByteArray FBody;
-    TEncoder FOuter{FBody};
-    QByteArray FInnerText; // inner Base64 waiting to go into the outer encoder
+    QByteArray FHead;               // the outer text before the inner Base64
+    QList<QByteArray> FInnerBlocks; // the inner Base64 so far, in blocks that are never copied again
+    QByteArray FInnerText;          // and the block being written
     TEncoder FInner{FInnerText};
 
     std::thread FWorker;

@@ -158,7 +158,7 @@ QByteArray AnswerHead(const TScriptedReply& reply, bool closes, bool& withBody, 
         head += "Content-Type: " + reply.ContentType + "\r\n";
     }
     if (!bodiless) {
-        head += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(reply.BodyLength()) + "\r\n";
     }
     head += closes ? "Connection: close\r\n\r\n" : "\r\n";
     return head;

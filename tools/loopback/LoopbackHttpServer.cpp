@@ -86,6 +86,29 @@ TScriptedReply TScriptedReply::Raw(int status, const QByteArray& body) {
     return reply;
 }
 
+TScriptedReply TScriptedReply::Written(int status, TBodyWriter writer) {
+    TScriptedReply reply;
+    reply.Status = status;
+    reply.Writer = std::make_shared<const TBodyWriter>(std::move(writer));
+    return reply;
+}
+
+QByteArray TScriptedReply::WholeBody() const {
+    if (!Writer) {
+        return Body;
+    }
+    QByteArray body;
+    body.reserve(qsizetype(Writer->Length));
+    const bool written = Writer->Write([&body](const char* data, qsizetype size) {
+        body.append(data, size);
+        return true;
+    });
+    if (!written || body.size() != Writer->Length) {
+        throw std::runtime_error("loopback server: a reply's body was not written whole");
+    }
+    return body;
+}
+
 // ---- TLoopbackLimits ----
 
 namespace {
@@ -229,7 +252,7 @@ void TLoopbackHttpServer::TState::ServeTls(const httplib::Request& req, httplib:
         for (const auto& [name, value] : reply.Headers) {
             res.set_header(Std(name), Std(value));
         }
-        res.set_content(Std(reply.Body), Std(reply.ContentType));
+        res.set_content(Std(reply.WholeBody()), Std(reply.ContentType));
     } catch (...) {
         res.status = 500;
     }

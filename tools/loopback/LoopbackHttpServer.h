@@ -33,14 +33,29 @@ struct TRecordedRequest {
 
 // What the server answers.
 struct TScriptedReply {
+    // Takes the next bytes of a body as it goes out; false once they can no longer go.
+    using TSink = std::function<bool(const char* data, qsizetype size)>;
+    // A body made while it is sent, so that a long one is never held whole: Length bytes, known
+    // before the first, that Write hands to its sink in order (false when it stopped).
+    struct TBodyWriter {
+        qint64 Length = 0;
+        std::function<bool(const TSink& sink)> Write;
+    };
+
     int Status = 200;
-    QByteArray Body;
+    QByteArray Body; // unless Writer is set
+    std::shared_ptr<const TBodyWriter> Writer;
     QByteArray ContentType = "text/html;charset=utf-8";
     QList<QPair<QByteArray, QByteArray>> Headers;
     int DelayMs = 0; // wait before answering (ended early when the server stops)
 
+    qint64 BodyLength() const { return Writer ? Writer->Length : Body.size(); }
+    // The body's bytes at once, the writer's too.
+    QByteArray WholeBody() const;
+
     static TScriptedReply Transport(const nlohmann::ordered_json& json, int status = 200);
     static TScriptedReply Raw(int status, const QByteArray& body = {});
+    static TScriptedReply Written(int status, TBodyWriter writer);
 };
 
 // What the loopback server lets its clients hold, so that no local client can stall or exhaust

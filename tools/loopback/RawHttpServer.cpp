@@ -181,7 +181,30 @@ struct TRawHttpServer::TState {
     bool Send(int fd, const QByteArray& bytes) const {
         return SendAll(fd, Stop.Get(), bytes.constData(), bytes.size(), Limits.IdleTimeoutMs);
     }
+    // The answer's body, its writer's pieces as they come: false when the connection is over.
+    bool SendBody(int fd, const TScriptedReply& reply) const;
 };
+
+bool TRawHttpServer::TState::SendBody(int fd, const TScriptedReply& reply) const {
+    if (!reply.Writer) {
+        return Send(fd, reply.Body);
+    }
+    // The length went out with the head: a writer that stops short, writes more or raises leaves
+    // the connection to be closed, never a body of another length behind it.
+    qint64 left = reply.Writer->Length;
+    try {
+        const bool written = reply.Writer->Write([&](const char* data, qsizetype size) {
+            if (size > left) {
+                return false;
+            }
+            left -= size;
+            return SendAll(fd, Stop.Get(), data, size, Limits.IdleTimeoutMs);
+        });
+        return written && left == 0;
+    } catch (...) {
+        return false;
+    }
+}
 
 void TRawHttpServer::TState::RefuseOn(int fd, int status) const {
     Refuse(fd, Stop.Get(), status, Limits.IdleTimeoutMs);
@@ -419,7 +442,7 @@ bool TRawHttpServer::TState::ServeOne(TConnection& connection, QByteArray& pendi
     const QByteArray method = std::exchange(record, {}).Method;
     bool withBody = false;
     const QByteArray head = AnswerHead(reply, closes, withBody, method);
-    return Send(client, head) && (!withBody || Send(client, reply.Body)) && !closes;
+    return Send(client, head) && (!withBody || SendBody(client, reply)) && !closes;
 }
 
 TRawHttpServer::TRawHttpServer(const QString& bindHost, quint16 port, TServe serve, const TLoopbackLimits& limits,

@@ -2,7 +2,7 @@
 // the inner and the outer Base64: every card (page -1) and one page, with quotes, backslashes,
 // control characters, Chinese text, numbers and nulls, over more rows than one piece of the
 // reply's text holds; and the reply's encoder gives what the library's Base64 gives however its
-// text comes in pieces.
+// text comes in pieces, also past the blocks a long reply's inner text is kept in.
 #include "tests/support/DevServerHttp.h"
 #include "tools/devserver/LumoDevServer.h"
 #include "tools/devserver/LumoDevTableReply.h"
@@ -103,6 +103,8 @@ private slots:
         // Pieces long enough to be encoded on the reply's own thread, the last one shorter.
         for (int piece : {131072, 200000, 300001})
             QTest::addRow("1000000 bytes in pieces of %d", piece) << 1000000 << piece << QByteArray("DataSetStream");
+        // Text whose inner Base64 fills more than one of the blocks a long reply keeps it in.
+        QTest::newRow("13000000 bytes in pieces of 262147") << 13000000 << 262147 << QByteArray("DataSetStream");
     }
     void encodesAsTheLibrary() {
         QFETCH(int, length);

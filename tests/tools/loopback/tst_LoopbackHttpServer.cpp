@@ -167,6 +167,65 @@ private slots:
         QCOMPARE(client.Get("/page")->body, std::string("twelve bytes"));
     }
 
+    // A body written while it is sent arrives whole, with the length its writer gave, over plain
+    // HTTP and over TLS, and HEAD gets that length alone. A writer that stops short or raises
+    // never leaves a shorter body behind its length (plain HTTP ends the connection, TLS answers
+    // 500), and the server serves on.
+    void writtenBodies_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("http") << false;
+        QTest::newRow("https") << true;
+    }
+    void writtenBodies() {
+        QFETCH(bool, tls);
+        TLoopbackHttpServer::TOptions options;
+        options.Tls = tls;
+        TLoopbackHttpServer server(options);
+        QByteArray whole(1000 * 1000 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            whole[i] = char((i * 131 + i / 7) & 0xff);
+        server.SetHandler([whole](const TRecordedRequest& r) {
+            const bool stops = r.Path == "/stops";
+            const bool raises = r.Path == "/raises";
+            return TScriptedReply::Written(
+                200, {whole.size(), [whole, stops, raises](const TScriptedReply::TSink& sink) {
+                          const qsizetype piece = 64 * 1024;
+                          for (qsizetype at = 0; at < whole.size(); at += piece) {
+                              if (raises && at >= 3 * piece)
+                                  throw std::runtime_error("broken");
+                              if ((stops && at >= 3 * piece) ||
+                                  !sink(whole.constData() + at, std::min(piece, whole.size() - at)))
+                                  return false;
+                          }
+                          return true;
+                      }});
+        });
+        httplib::Client client(server.Url().toStdString());
+        client.enable_server_certificate_verification(false);
+        const auto res = client.Get("/whole");
+        QVERIFY(res);
+        QCOMPARE(res->status, 200);
+        QCOMPARE(res->get_header_value("Content-Length"), std::to_string(whole.size()));
+        QCOMPARE(res->get_header_value("Content-Type"), std::string("text/html;charset=utf-8"));
+        QVERIFY(QByteArray::fromStdString(res->body) == whole);
+        if (!tls) {
+            const auto head = client.Head("/whole");
+            QVERIFY(head);
+            QCOMPARE(head->get_header_value("Content-Length"), std::to_string(whole.size()));
+            QVERIFY(head->body.empty());
+        }
+        for (const char* path : {"/stops", "/raises"}) {
+            const auto cut = client.Get(path);
+            if (tls) {
+                QVERIFY(cut);
+                QCOMPARE(cut->status, 500);
+            } else {
+                QVERIFY2(!cut, path);
+            }
+        }
+        QVERIFY(QByteArray::fromStdString(client.Get("/whole")->body) == whole);
+    }
+
     // A port another server holds is a failure the test can handle, not the end of the binary.
     void aTakenPortRaisesAndTheFirstServerStillServes_data() {
         QTest::addColumn<bool>("tls");
