@@ -39,6 +39,7 @@ using namespace CardQueryGrid;
 namespace {
 
 const QString ExportProgress = QStringLiteral("导出过程可能需要一些时间，请稍等...");
+const QString QueryProgress = QStringLiteral("正在查询");
 TCardQueryFrame::TFrameExtension GFrameExtension;
 
 QString RegionText(const TLumoCountryInfo& ACountry) {
@@ -273,9 +274,18 @@ void TCardQueryFrame::QueryPage(int APageIndex) {
         // and lays itself out once, for the rows it shows, or, when the query fails, for no rows at all.
         platform::TUpdateGuard update(*FmtCards);
         LumoQueryUtils::ClearMemTable(*FmtCards);
-        FDataQueryManager->QueryCardsByOwnerUserId(false, TLumoSessionManager::Instance()->UserId(), c.Card, c.Country,
-                                                   c.User, c.CardRange, true, page, FPageFrame->RecordCountPerPage(),
-                                                   *FmtCards, total);
+        // The window cannot paint while the call holds the thread: the busy indicator shows for
+        // the whole of it, whether the search, a page change or the first set-up asked.
+        GetFormService()->BeginProgress(QueryProgress);
+        try {
+            FDataQueryManager->QueryCardsByOwnerUserId(false, TLumoSessionManager::Instance()->UserId(), c.Card,
+                                                       c.Country, c.User, c.CardRange, true, page,
+                                                       FPageFrame->RecordCountPerPage(), *FmtCards, total);
+        } catch (...) {
+            GetFormService()->EndProgress();
+            throw;
+        }
+        GetFormService()->EndProgress();
     }
     LumoQueryFrameUtils::ShowPage(FPageFrame, page, total, FdgCards, colDeviceNum);
 }

@@ -29,6 +29,21 @@ void HandleLumoBoundaryException(const std::exception& e) noexcept;
 // The same for an exception that is not a std::exception.
 void HandleLumoUnknownBoundaryException() noexcept;
 
+// The handlers of signals and events running on this thread: every LumoConnect handler counts, and
+// event handlers of our own open a scope. Something that would free what a handler works on (a
+// window close) waits while one runs, also while it waits in a box or the modal overlay it opened.
+class TLumoHandlerScope {
+public:
+    TLumoHandlerScope() noexcept;
+    ~TLumoHandlerScope();
+    TLumoHandlerScope(const TLumoHandlerScope&) = delete;
+    TLumoHandlerScope& operator=(const TLumoHandlerScope&) = delete;
+};
+bool LumoHandlersRunning() noexcept;
+// Runs AStep from the event loop once no handler runs on this thread (posted at once when none
+// does); nothing runs when AContext is gone by then. What leaves AStep goes to the boundary handler.
+void LumoAfterHandlers(QObject* AContext, std::function<void()> AStep);
+
 // Runs `code`, handing any exception to the boundary handler.
 template <typename TCode> void LumoGuarded(TCode&& code) noexcept {
     try {
@@ -76,6 +91,7 @@ template <typename TReceiver, typename TMember> struct TBoundMember {
 
 template <typename TSlot> auto Guard(TSlot slot) {
     return [slot = std::move(slot)](auto&&... args) mutable {
+        TLumoHandlerScope scope;
         LumoGuarded([&] {
             auto forwarded = std::forward_as_tuple(args...);
             CallLongestPrefix<sizeof...(args)>(slot, forwarded);

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -259,8 +260,7 @@ int TMainForm::ShowModalFrame(const TBaseFrameClass& frameClass, const QString& 
         const QList<int> pending = std::exchange(FPendingCommands, {});
         for (int command : pending)
             PostMessage(WM_LUMO_USERCOMMAND, command);
-        if (std::exchange(FCloseAfterModal, false))
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        ResumeDeferredClose();
     }
     return result;
 }
@@ -285,8 +285,15 @@ void TMainForm::BeginProgress(const QString& message) {
 }
 
 void TMainForm::EndProgress() {
-    if (FProgressUpdateCount.fetchAndAddOrdered(-1) - 1 == 0)
-        FProgressNotifier->Abort();
+    if (FProgressUpdateCount.fetchAndAddOrdered(-1) - 1 != 0)
+        return;
+    FProgressNotifier->Abort();
+    // The window could take in nothing while the call held the thread. What the window system
+    // sent meanwhile (a close of the window, repaints) is taken in now, before the action goes on
+    // to a box that would block the window and lose the close; the user's input waits for the
+    // action's end as before.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ResumeDeferredClose();
 }
 
 // ---- start-up -------------------------------------------------------------------------------
@@ -297,6 +304,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (FStartCount > 0)
         return;
     ++FStartCount;
+    TLumoHandlerScope scope;
     try {
         FormShow();
     } catch (const std::exception& e) {
@@ -424,6 +432,7 @@ void TMainForm::customEvent(QEvent* event) {
         return;
     }
     const auto* message = static_cast<TLumoWindowMessage*>(event);
+    TLumoHandlerScope scope;
     try {
         if (message->Msg == WM_LUMO_LOGINRESULT)
             LoginResult(int(message->WParam & 0xFF));
@@ -518,10 +527,42 @@ void TMainForm::LeaveProgram() {
 
 // ---- window ---------------------------------------------------------------------------------
 
+bool TMainForm::CloseMustWait() const {
+    return FModalDepth > 0 || FProgressUpdateCount.loadRelaxed() > 0 || LumoHandlersRunning();
+}
+
+void TMainForm::DeferClose() {
+    FCloseDeferred = true;
+    // The end of an overlay or of the busy indicator resumes the close itself; the end of the
+    // handlers is told here.
+    if (LumoHandlersRunning() && !FCloseWaitsForHandlers) {
+        FCloseWaitsForHandlers = true;
+        LumoAfterHandlers(this, [this] {
+            FCloseWaitsForHandlers = false;
+            ResumeDeferredClose();
+        });
+    }
+}
+
+void TMainForm::ResumeDeferredClose() {
+    if (!FCloseDeferred)
+        return;
+    if (CloseMustWait()) {
+        DeferClose();
+        return;
+    }
+    FCloseDeferred = false;
+    // From the event loop, where the close query may free the frames; a close that still finds an
+    // action running waits again.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (!FLeaving) {
-        if (FModalDepth > 0) {
-            FCloseAfterModal = true;
+        // The close query frees the tabs: a frame whose action still runs (its server call, a box
+        // or the overlay it opened) must not go under it. The close acts once the action ends.
+        if (CloseMustWait()) {
+            DeferClose();
             event->ignore();
             return;
         }

@@ -121,6 +121,10 @@ private:
     void UserCommand(int command);
     void ReLogin();
     void LeaveProgram();
+    // A close of the window asked for while a frame's action runs waits for its end.
+    bool CloseMustWait() const;
+    void DeferClose();
+    void ResumeDeferredClose();
     void ShowUserMenu();
     void tmrTimer();
     void TestNetworkSpeedTimerTimer();
@@ -149,7 +153,9 @@ private:
     int FModalDepth = 0;
     // Commands that would free frames while a modal overlay still runs wait for its end.
     QList<int> FPendingCommands;
-    bool FCloseAfterModal = false;
+    // A close of the window waits for the action that runs (a server call, a box, the overlay).
+    bool FCloseDeferred = false;
+    bool FCloseWaitsForHandlers = false;
     bool FLeaving = false;
 
     QWidget* FTop;

@@ -142,6 +142,32 @@ private slots:
         QCOMPARE(gCaught, QStringList{QStringLiteral("未知错误")});
     }
 
+    // A step asked for inside a handler (here inside a box the handler waits in) runs from the event
+    // loop after the outermost handler has returned, once; one whose context is gone never runs.
+    void aStepWaitsForTheHandlersToEnd() {
+        TFailingFrame frame;
+        QStringList order;
+        auto* gone = new QObject;
+        LumoConnect(frame.FButton, &QPushButton::clicked, &frame, [&] {
+            QVERIFY(LumoHandlersRunning());
+            LumoAfterHandlers(&frame, [&] { order << QStringLiteral("step") + (LumoHandlersRunning() ? "!" : ""); });
+            LumoAfterHandlers(gone, [&] { order << QStringLiteral("gone"); });
+            delete gone;
+            frame.FAction->trigger(); // a nested handler ends first
+            QCoreApplication::processEvents();
+            order << QStringLiteral("handler");
+        });
+        LumoConnect(frame.FAction, &QAction::triggered, &frame, [&] { order << QStringLiteral("nested"); });
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTest::mouseClick(frame.FButton, Qt::LeftButton);
+        QCOMPARE(order, (QStringList{QStringLiteral("nested"), QStringLiteral("handler")}));
+        QVERIFY(!LumoHandlersRunning());
+        QTRY_COMPARE(order.size(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(order, (QStringList{QStringLiteral("nested"), QStringLiteral("handler"), QStringLiteral("step")}));
+    }
+
 private:
     TLumoBoundaryHandler FPrevious = nullptr;
 };
