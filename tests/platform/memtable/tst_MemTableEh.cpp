@@ -368,6 +368,75 @@ private slots:
         }
     }
 
+    // A column of card numbers as the grids hold them: many rows of one text, empty cells and
+    // nulls between them, numbers of digits alone, of letters and digits mixed, some longer
+    // than the ranks of one machine word hold; equal texts and nulls keep their order, in each
+    // locale and both directions.
+    void sortsCardNumbersWithTiesAndEmptyCells_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("anyCase");
+        for (const char* locale : {"zh_CN", "en_US", "C"}) {
+            QTest::addRow("%s, upper-case letters", locale) << QString::fromLatin1(locale) << false;
+            QTest::addRow("%s, letters of both cases", locale) << QString::fromLatin1(locale) << true;
+        }
+    }
+    void sortsCardNumbersWithTiesAndEmptyCells() {
+        QFETCH(QString, locale);
+        QFETCH(bool, anyCase);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        auto text = [&](int i) {
+            switch ((i * 7) % 6) {
+            case 0:
+                return u"HX%1"_qs.arg(105000 + (i * 31) % 200);
+            case 1:
+                return u"SK%1"_qs.arg(300000 + (i * 17) % 150);
+            case 2:
+                return QString::number(105000 + (i * 13) % 100);
+            case 3:
+                return u"HX-%1"_qs.arg(1000000 + i % 50);
+            case 4:
+                return u"HX%1"_qs.arg(100000000 + i % 70) + u"0123456789"_qs;
+            default:
+                return anyCase ? (i % 2 ? u"hx%1"_qs.arg(105000 + i % 30) : u"a%1B%2"_qs.arg(i % 9).arg(i % 4))
+                               : u"A%1B%2"_qs.arg(i % 9).arg(i % 4);
+            }
+        };
+        for (const bool ascending : {true, false}) {
+            TMemTableEh t;
+            t.AddField(u"S"_qs, platform::ftString);
+            t.AddField(u"N"_qs, platform::ftInteger);
+            QList<std::pair<QString, int>> rows;
+            for (int i = 0; i < 4000; ++i) {
+                const int row = t.AppendRow();
+                t.SetInteger(row, 1, i);
+                if (i % 17 == 0) {
+                    rows.append({QString(), i}); // null
+                    continue;
+                }
+                const QString cell = i % 13 == 0 ? u""_qs : text(i);
+                t.SetText(row, 0, cell);
+                rows.append({cell, i});
+            }
+            std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+                const bool na = a.first.isNull(), nb = b.first.isNull();
+                if (na || nb)
+                    return ascending ? na && !nb : nb && !na;
+                const int c = QString::localeAwareCompare(a.first, b.first);
+                return ascending ? c < 0 : c > 0;
+            });
+            t.Sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            QStringList got, expected;
+            for (int row = 0; row < t.RecordCount(); ++row) {
+                got << u"%1:%2"_qs.arg(t.IsNull(row, 0) ? u"null"_qs : t.AsString(row, 0)).arg(t.AsInteger(row, 1));
+                expected
+                    << u"%1:%2"_qs.arg(rows[row].first.isNull() ? u"null"_qs : rows[row].first).arg(rows[row].second);
+            }
+            QCOMPARE(got, expected);
+        }
+    }
+
     // Rows kept by a delete pattern keep their cells; storage follows the live rows.
     void deletingReclaimsStorage_data() {
         QTest::addColumn<int>("keepEvery");
