@@ -264,7 +264,7 @@ TCardSortTimes MeasureCardSort(int rows, bool collating) {
         times.Views = Median(viewTimes);
         times.Strings = Median(stringTimes);
         times.Anchor = std::min(times.Views, times.Strings);
-        times.AnchorName = times.Views <= times.Strings ? "the UTF-8 views" : "the QStrings";
+        times.AnchorName = times.Views <= times.Strings ? "of the UTF-8 views" : "of the QStrings";
     } else {
         times.Compare = Median(compareTimes);
         times.Keys = Median(keyTimes);
