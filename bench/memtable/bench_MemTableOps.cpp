@@ -4,8 +4,8 @@
 // time), and sorting by a text column in the zh_CN collation against std::stable_sort of the
 // same rows by their precomputed collation keys (goal: within 1.5x); and sorting distinct card
 // numbers in a random order, under the zh_CN and the C collation, against std::stable_sort of the
-// texts (goal: within 1.1x).
-//   bench_memtable_ops [rows]
+// same texts by the comparison the grid's order must agree with (goal: within 1.1x).
+//   bench_memtable_ops [rows] [cards]
 #include "platform/memtable/MemTableEh.h"
 
 #include <QCollator>
@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using platform::TMemTableEh;
@@ -161,13 +164,51 @@ std::vector<QString> CardNumbers(int rows) {
 }
 
 struct TCardSortTimes {
-    double Ours = 0, Strings = 0;
+    double Ours = 0;
+    // The anchors: std::stable_sort of the texts themselves by the comparison the grid's sort
+    // must agree with, the fastest plain way of each locale. Under C the collation is the order
+    // of the UTF-16 units, so the UTF-8 texts as the table keeps them (views into one buffer)
+    // are compared bytewise, or the QStrings with operator<; under any other locale the
+    // collator decides, either comparing the QStrings or through sort keys, the keys' making
+    // timed with the sort (the grid has only the texts). KeysOnly sorts keys made beforehand.
+    double Views = 0, Strings = 0, Compare = 0, Keys = 0, KeysOnly = 0;
+    double Anchor = 0;
+    const char* AnchorName = "";
     bool SameOrder = false;
 };
 
-// The median of 5 runs of each, taken turn about.
-TCardSortTimes MeasureCardSort(int rows) {
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The calling thread's CPU time of f: on a machine shared with other work the time the thread
+// waits for a core is not counted.
+template <typename F> double Ms(F&& f) {
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    const double start = now();
+    f();
+    return now() - start;
+}
+
+// The median of 7 runs of each, taken turn about.
+TCardSortTimes MeasureCardSort(int rows, bool collating) {
     const std::vector<QString> texts = CardNumbers(rows);
+    std::string arena;
+    std::vector<std::size_t> starts;
+    for (const QString& text : texts) {
+        starts.push_back(arena.size());
+        arena += text.toStdString();
+    }
+    starts.push_back(arena.size());
+    std::vector<std::string_view> views;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+        views.emplace_back(arena.data() + starts[i], starts[i + 1] - starts[i]);
+
     TMemTableEh table;
     table.AddField(QStringLiteral("id"), platform::ftInteger);
     table.AddField(QStringLiteral("card_devicenum"), platform::ftString);
@@ -178,29 +219,85 @@ TCardSortTimes MeasureCardSort(int rows) {
         table.SetText(row, 1, texts[std::size_t(i)]);
     }
     table.EndUpdate();
-    std::vector<double> ours, strings;
-    std::vector<int> idx(static_cast<std::size_t>(rows));
-    for (int run = 0; run < 5; ++run) {
+
+    const QCollator collator;
+    std::vector<QCollatorSortKey> madeKeys;
+    if (collating)
+        for (const QString& text : texts)
+            madeKeys.push_back(collator.sortKey(text));
+    std::vector<double> ours, viewTimes, stringTimes, compareTimes, keyTimes, keysOnlyTimes;
+    std::vector<QString> sortedStrings;
+    for (int run = 0; run < 7; ++run) {
         table.Sort(0);
-        QElapsedTimer t;
-        t.start();
-        table.Sort(1);
-        ours.push_back(t.nsecsElapsed() / 1e6);
-        std::iota(idx.begin(), idx.end(), 0);
-        t.start();
-        std::stable_sort(idx.begin(), idx.end(),
-                         [&](int a, int b) { return texts[std::size_t(a)] < texts[std::size_t(b)]; });
-        strings.push_back(t.nsecsElapsed() / 1e6);
+        ours.push_back(Ms([&] { table.Sort(1); }));
+        if (!collating) {
+            std::vector<std::string_view> v = views;
+            viewTimes.push_back(Ms([&] { std::stable_sort(v.begin(), v.end()); }));
+            std::vector<QString> s = texts;
+            stringTimes.push_back(Ms([&] { std::stable_sort(s.begin(), s.end()); }));
+            sortedStrings = std::move(s);
+        } else {
+            std::vector<QString> s = texts;
+            compareTimes.push_back(Ms([&] {
+                std::stable_sort(s.begin(), s.end(),
+                                 [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+            }));
+            sortedStrings = std::move(s);
+            keyTimes.push_back(Ms([&] {
+                std::vector<QCollatorSortKey> keys;
+                keys.reserve(texts.size());
+                for (const QString& text : texts)
+                    keys.push_back(collator.sortKey(text));
+                std::stable_sort(keys.begin(), keys.end(),
+                                 [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+            }));
+            std::vector<QCollatorSortKey> k = madeKeys;
+            keysOnlyTimes.push_back(Ms([&] {
+                std::stable_sort(k.begin(), k.end(),
+                                 [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+            }));
+        }
     }
     TCardSortTimes times;
-    std::sort(ours.begin(), ours.end());
-    std::sort(strings.begin(), strings.end());
-    times.Ours = ours[ours.size() / 2];
-    times.Strings = strings[strings.size() / 2];
+    times.Ours = Median(ours);
+    if (!collating) {
+        times.Views = Median(viewTimes);
+        times.Strings = Median(stringTimes);
+        times.Anchor = std::min(times.Views, times.Strings);
+        times.AnchorName = times.Views <= times.Strings ? "of the UTF-8 views" : "of the QStrings";
+    } else {
+        times.Compare = Median(compareTimes);
+        times.Keys = Median(keyTimes);
+        times.KeysOnly = Median(keysOnlyTimes);
+        times.Anchor = std::min(times.Compare, times.Keys);
+        times.AnchorName = times.Compare <= times.Keys ? "comparing with the collator" : "by sort keys made then";
+    }
     times.SameOrder = true;
     for (int i = 0; i < rows; ++i)
-        times.SameOrder = times.SameOrder && table.AsInteger(i, 0) == idx[std::size_t(i)];
+        times.SameOrder = times.SameOrder && table.AsString(i, 1) == sortedStrings[std::size_t(i)];
     return times;
+}
+
+void ReportCardSort(int rows) {
+    std::printf("Sort of %d distinct card numbers in a random order against std::stable_sort of the same texts "
+                "(median of 7 of the thread's CPU time, taken turn about)\n",
+                rows);
+    for (const char* name : {"zh_CN", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const bool collating = QLocale() != QLocale::c();
+        const TCardSortTimes c = MeasureCardSort(rows, collating);
+        if (collating)
+            std::printf("  %-6s ours %6.1f ms; stable_sort comparing with the collator %6.1f ms, by sort keys made "
+                        "then %6.1f ms (keys made beforehand: %.1f ms)\n",
+                        name, c.Ours, c.Compare, c.Keys, c.KeysOnly);
+        else
+            std::printf("  %-6s ours %6.1f ms; stable_sort of the UTF-8 views %6.1f ms, of the QStrings %6.1f ms\n",
+                        name, c.Ours, c.Views, c.Strings);
+        std::printf("         ours / stable_sort %s: %.2fx (goal: within 1.1x)%s\n", c.AnchorName, c.Ours / c.Anchor,
+                    c.SameOrder ? "" : " ORDER DIFFERS");
+        if (collating)
+            std::printf("         ours / stable_sort of keys made beforehand: %.2fx\n", c.Ours / c.KeysOnly);
+    }
 }
 
 } // namespace
@@ -209,6 +306,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    // "cards" as the second argument runs the card-number sort alone.
+    if (argc > 2 && qstrcmp(argv[2], "cards") == 0) {
+        ReportCardSort(rows);
+        return 0;
+    }
 
     std::printf("Deleting half the rows at random inside one update bracket (best of 3)\n");
     const DeleteTimes small = MeasureDeletes(rows);
@@ -227,12 +329,6 @@ int main(int argc, char** argv) {
         std::printf("    ours / stable_sort of the same keys: %.2fx (goal: within 1.5x)\n", s.Ours / s.Keys);
     }
 
-    std::printf("Sort of %d distinct card numbers in a random order (median of 5)\n", rows);
-    for (const char* name : {"zh_CN", "C"}) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-        const TCardSortTimes c = MeasureCardSort(rows);
-        std::printf("  %-6s ours %6.1f ms, std::stable_sort of the texts %6.1f ms: %.2fx (goal: within 1.1x)%s\n", name,
-                    c.Ours, c.Strings, c.Ours / c.Strings, c.SameOrder ? "" : " ORDER DIFFERS");
-    }
+    ReportCardSort(rows);
     return 0;
 }

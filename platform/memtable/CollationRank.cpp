@@ -1,9 +1,16 @@
 #include "platform/memtable/CollationRank.h"
 
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <numeric>
+#include <utility>
 
 namespace platform {
 
@@ -110,50 +117,104 @@ bool RankAlong(const std::vector<int>& order, const std::vector<QString>& texts,
     return true;
 }
 
-} // namespace
-
-bool TCollationTexts::AppendUtf8(std::string_view text) {
-    const std::size_t start = Units.size();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            Units.push_back(char16_t(c));
-            ++p;
-            continue;
-        }
-        char16_t u = 0;
-        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            u = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            u = char16_t((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            p += 3;
-            // Overlong forms, surrogates and the characters QString treats apart.
-            if (u < 0x800 || QChar::isSurrogate(u) || u == 0xFEFF || u == 0xFFFE || u == 0xFFFF) {
-                Units.resize(start);
-                return false;
-            }
-        } else {
-            Units.resize(start);
-            return false;
-        }
-        Units.push_back(u);
+// Each text's place among the distinct places of the collation (0 first), texts that collate
+// equal sharing one, found by the ranks of the characters where that holds and by comparison
+// otherwise.
+std::vector<int> RankByCollation(const std::vector<QString>& texts, const QCollator& collator) {
+    std::vector<int> rank(texts.size(), 0);
+    const std::vector<int> quick = ByCharacterRanks(texts, collator);
+    if (!quick.empty() && RankAlong(quick, texts, collator, true, rank)) {
+        return rank;
     }
-    Starts.push_back(Units.size());
-    return true;
+    RankAlong(ByComparison(texts, collator), texts, collator, false, rank);
+    return rank;
 }
 
-namespace {
+// The order by ranking the distinct texts as QStrings, which read any bytes as QString does.
+// Distinct texts are found by open addressing: a node per text would cost more than the ranking
+// it serves.
+std::vector<int> ByRanking(const std::vector<std::string_view>& texts, const QCollator& collator,
+                           std::vector<int>& AGroups) {
+    const std::size_t n = texts.size();
+    std::vector<std::string_view> distinct;
+    std::vector<int> textOf(n);
+    std::vector<int> seats(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), -1);
+    const std::size_t mask = seats.size() - 1;
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t h = hash(texts[i]) & mask;
+        while (seats[h] >= 0 && distinct[std::size_t(seats[h])] != texts[i]) {
+            h = (h + 1) & mask;
+        }
+        if (seats[h] < 0) {
+            seats[h] = int(distinct.size());
+            distinct.push_back(texts[i]);
+        }
+        textOf[i] = seats[h];
+    }
+    std::vector<QString> strings;
+    strings.reserve(distinct.size());
+    for (const std::string_view t : distinct) {
+        strings.push_back(QString::fromUtf8(t.data(), qsizetype(t.size())));
+    }
+    const std::vector<int> rank = RankByCollation(strings, collator);
+    // The texts by rank in one counting pass, equal ranks in their order.
+    const int ranks = rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end()) + 1;
+    std::vector<std::size_t> start(std::size_t(ranks) + 1, 0);
+    for (const int t : textOf) {
+        ++start[std::size_t(rank[std::size_t(t)]) + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int> order(n);
+    AGroups.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int r = rank[std::size_t(textOf[i])];
+        const std::size_t at = start[std::size_t(r)]++;
+        order[at] = int(i);
+        AGroups[at] = r;
+    }
+    return order;
+}
+
+// The UTF-16 unit of the character that p starts (well-formed and within 16 bits, as checked
+// before), p moved past it.
+inline char16_t NextUnit(const unsigned char*& p) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+        ++p;
+        return char16_t(c);
+    }
+    if (c < 0xE0) {
+        const char16_t u = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+        p += 2;
+        return u;
+    }
+    const char16_t u = char16_t((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+    p += 3;
+    return u;
+}
+
+inline const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+// The text as UTF-16 in units (its UTF-8 checked before).
+QStringView ToUtf16(std::string_view text, std::vector<char16_t>& units) {
+    units.resize(text.size());
+    const unsigned char* p = Bytes(text);
+    const unsigned char* const end = p + text.size();
+    char16_t* out = units.data();
+    while (p < end) {
+        *out++ = NextUnit(p);
+    }
+    return QStringView(units.data(), out - units.data());
+}
 
 struct TOrderKey {
     std::uint64_t Prefix;
     int Text;
 };
 
-// Stable least-significant-digit radix sort by the prefix, a byte a pass, passing over the bytes
-// that all keys share.
+// Stable least-significant-digit radix sort by the prefix, 11 bits a pass over the bits in which
+// the keys differ; every pass counted in one read of the keys.
 void SortByPrefix(std::vector<TOrderKey>& keys) {
     std::uint64_t all = ~std::uint64_t(0), any = 0;
     for (const TOrderKey& key : keys) {
@@ -161,39 +222,89 @@ void SortByPrefix(std::vector<TOrderKey>& keys) {
         any |= key.Prefix;
     }
     const std::uint64_t varying = all ^ any;
+    if (varying == 0) {
+        return;
+    }
+    constexpr int kDigitBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
+    const int low = std::countr_zero(varying);
+    const int passes = (64 - std::countl_zero(varying) - low + kDigitBits - 1) / kDigitBits;
+    std::vector<std::array<std::size_t, kBuckets>> start(static_cast<std::size_t>(passes)); // all 0
+    for (const TOrderKey& key : keys) {
+        const std::uint64_t bits = key.Prefix >> low;
+        for (int d = 0; d < passes; ++d) {
+            ++start[std::size_t(d)][(bits >> (d * kDigitBits)) & (kBuckets - 1)];
+        }
+    }
     std::vector<TOrderKey> other(keys.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((varying >> shift) & 0xFF) == 0) {
-            continue;
+    for (int d = 0; d < passes; ++d) {
+        auto& counts = start[std::size_t(d)];
+        std::size_t at = 0;
+        for (std::size_t& c : counts) {
+            at += std::exchange(c, at);
         }
-        std::size_t start[257] = {};
+        const int shift = low + d * kDigitBits;
         for (const TOrderKey& key : keys) {
-            ++start[((key.Prefix >> shift) & 0xFF) + 1];
-        }
-        for (int b = 0; b < 256; ++b) {
-            start[b + 1] += start[b];
-        }
-        for (const TOrderKey& key : keys) {
-            other[start[(key.Prefix >> shift) & 0xFF]++] = key;
+            other[counts[(key.Prefix >> shift) & (kBuckets - 1)]++] = key;
         }
         keys.swap(other);
     }
 }
 
+// The C locale collates by the characters' codes, case and all (the collator compares the
+// UTF-16 units): the characters' ranks are then in that order, every one of its own, and an
+// order by them is the collation's without a check.
+bool CollatesByCodes(const QCollator& collator) {
+    return collator.locale().language() == QLocale::C && collator.caseSensitivity() == Qt::CaseSensitive;
+}
+
 } // namespace
 
-std::vector<int> OrderByCollation(const TCollationTexts& texts, const QCollator& collator, std::vector<int>& AGroups) {
+std::vector<int> OrderByCollation(const std::vector<std::string_view>& texts, const QCollator& collator,
+                                  std::vector<int>& AGroups) {
     AGroups.clear();
-    const std::size_t n = texts.Size();
-    // Each character ranked once by the collator, characters it holds equal sharing a rank.
+    const std::size_t n = texts.size();
+    if (n == 0) {
+        return {};
+    }
+    // Each character marked once, its text checked to be well-formed UTF-8 of characters within 16
+    // bits other than U+FEFF, U+FFFE and U+FFFF (the rest go the way of QString, by ranking).
     std::vector<std::uint16_t> rankOf(0x10000, 0);
     std::vector<char16_t> chars;
-    for (const char16_t u : texts.Units) {
-        if (rankOf[u] == 0) {
-            rankOf[u] = 1;
-            chars.push_back(u);
+    std::size_t longest = 0;
+    for (const std::string_view text : texts) {
+        const unsigned char* p = Bytes(text);
+        const unsigned char* const end = p + text.size();
+        std::size_t length = 0;
+        while (p < end) {
+            const unsigned c = *p;
+            char16_t u = 0;
+            if (c < 0x80) {
+                u = char16_t(c);
+                ++p;
+            } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                u = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+                u = char16_t((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                p += 3;
+                // Overlong forms, surrogates and the characters QString treats apart.
+                if (u < 0x800 || QChar::isSurrogate(u) || u == 0xFEFF || u == 0xFFFE || u == 0xFFFF) {
+                    return ByRanking(texts, collator, AGroups);
+                }
+            } else {
+                return ByRanking(texts, collator, AGroups);
+            }
+            if (rankOf[u] == 0) {
+                rankOf[u] = 1;
+                chars.push_back(u);
+            }
+            ++length;
         }
+        longest = std::max(longest, length);
     }
+
+    // Each character ranked once by the collator, characters it holds equal sharing a rank.
     auto one = [](const char16_t& u) { return QStringView(&u, 1); };
     std::sort(chars.begin(), chars.end(),
               [&](const char16_t& a, const char16_t& b) { return collator.compare(one(a), one(b)) < 0; });
@@ -209,23 +320,28 @@ std::vector<int> OrderByCollation(const TCollationTexts& texts, const QCollator&
     // end, so a text sorts before its continuations), the rest of its ranks laid end to end.
     const int bits = std::max(1, int(std::bit_width(rank)));
     const std::size_t prefixLength = std::size_t(64 / bits);
+    const bool anyTail = longest > prefixLength;
     std::vector<TOrderKey> keys(n);
-    std::vector<std::size_t> tailStart(n + 1, 0);
+    std::vector<std::size_t> tailStart(anyTail ? n + 1 : 0, 0);
     std::vector<std::uint16_t> tails;
-    bool anyTail = false;
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t* units = texts.Units.data() + texts.Starts[i];
-        const std::size_t size = texts.Starts[i + 1] - texts.Starts[i];
+        const unsigned char* p = Bytes(texts[i]);
+        const unsigned char* const end = p + texts[i].size();
         std::uint64_t prefix = 0;
-        for (std::size_t k = 0; k < prefixLength; ++k) {
-            prefix = prefix << bits | (k < size ? rankOf[units[k]] : 0);
+        std::size_t k = 0;
+        for (; k < prefixLength && p < end; ++k) {
+            prefix = prefix << bits | rankOf[NextUnit(p)];
+        }
+        if (k > 0 && k < prefixLength) {
+            prefix <<= bits * int(prefixLength - k);
         }
         keys[i] = {prefix, int(i)};
-        for (std::size_t k = prefixLength; k < size; ++k) {
-            tails.push_back(rankOf[units[k]]);
+        if (anyTail) {
+            while (p < end) {
+                tails.push_back(rankOf[NextUnit(p)]);
+            }
+            tailStart[i + 1] = tails.size();
         }
-        tailStart[i + 1] = tails.size();
-        anyTail = anyTail || size > prefixLength;
     }
     SortByPrefix(keys);
     if (anyTail) {
@@ -250,7 +366,12 @@ std::vector<int> OrderByCollation(const TCollationTexts& texts, const QCollator&
 
     // The check: each text collates after or equal to the one ahead of it. Texts that collate
     // equal then stand together; a group of them that are not all the same text goes back to the
-    // order given.
+    // order given. Identical texts stand together in the order given already.
+    const bool checked = !CollatesByCodes(collator);
+    // The UTF-16 of the last text the collator saw, ready for its comparison with the next one.
+    std::vector<char16_t> seenUnits, units;
+    std::string_view seen;
+    QStringView seen16;
     std::vector<int> order(n);
     AGroups.resize(n);
     int group = 0;
@@ -266,12 +387,17 @@ std::vector<int> OrderByCollation(const TCollationTexts& texts, const QCollator&
     for (std::size_t k = 0; k < n; ++k) {
         order[k] = keys[k].Text;
         if (k > 0) {
-            const QStringView ahead = texts.At(std::size_t(order[k - 1])), text = texts.At(std::size_t(order[k]));
-            if (ahead != text) {
-                const int c = collator.compare(ahead, text);
+            const std::string_view ahead = texts[std::size_t(order[k - 1])], text = texts[std::size_t(order[k])];
+            if (ahead != text && !checked) {
+                ++group;
+            } else if (ahead != text) {
+                if (ahead != seen) {
+                    seen16 = ToUtf16(ahead, seenUnits);
+                }
+                const QStringView text16 = ToUtf16(text, units);
+                const int c = collator.compare(seen16, text16);
                 if (c > 0) {
-                    AGroups.clear();
-                    return {};
+                    return ByRanking(texts, collator, AGroups);
                 }
                 if (c < 0) {
                     closeGroup(k);
@@ -279,22 +405,15 @@ std::vector<int> OrderByCollation(const TCollationTexts& texts, const QCollator&
                 } else {
                     mixed = true;
                 }
+                seenUnits.swap(units);
+                seen = text;
+                seen16 = QStringView(seenUnits.data(), text16.size());
             }
         }
         AGroups[k] = group;
     }
     closeGroup(n);
     return order;
-}
-
-std::vector<int> RankByCollation(const std::vector<QString>& texts, const QCollator& collator) {
-    std::vector<int> rank(texts.size(), 0);
-    const std::vector<int> quick = ByCharacterRanks(texts, collator);
-    if (!quick.empty() && RankAlong(quick, texts, collator, true, rank)) {
-        return rank;
-    }
-    RankAlong(ByComparison(texts, collator), texts, collator, false, rank);
-    return rank;
 }
 
 } // namespace platform

@@ -778,74 +778,51 @@ void TMemTableEh::Sort(int field, Qt::SortOrder order) {
         return asc ? (na && !nb) : (nb && !na);
     };
     if (column.Storage == TFieldStorage::Text) {
-        // The locale's collation is costly beside the sort itself: the distinct texts are ranked
-        // once and the rows are sorted by rank. Texts the collation holds equal share a rank and
-        // keep their order.
-        // Distinct texts found by open addressing: a node per text would cost more than the
-        // ranking it serves.
-        std::vector<std::string_view> distinct;
-        std::vector<int> rank(n, -1);
-        std::vector<int> seats(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), -1);
-        const std::size_t mask = seats.size() - 1;
-        const std::hash<std::string_view> hash;
+        // The rows' texts go to the collation straight from the column's storage; it gives their
+        // order and the groups of texts that collate equal, which keep their order. Nulls come
+        // first when ascending, last when descending.
+        std::vector<std::string_view> texts;
+        std::vector<std::size_t> at; // the position of each text
+        std::vector<std::size_t> nulls;
+        texts.reserve(n);
+        at.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t slot = static_cast<std::size_t>(FOrder[i]);
             if (column.Nulls[slot]) {
-                continue;
+                nulls.push_back(i);
+            } else {
+                texts.push_back(TextAt(column, slot));
+                at.push_back(i);
             }
-            const std::string_view text = TextAt(column, slot);
-            std::size_t h = hash(text) & mask;
-            while (seats[h] >= 0 && distinct[static_cast<std::size_t>(seats[h])] != text) {
-                h = (h + 1) & mask;
-            }
-            if (seats[h] < 0) {
-                seats[h] = static_cast<int>(distinct.size());
-                distinct.push_back(text);
-            }
-            rank[i] = seats[h];
         }
         // One collator for the whole sort, of the default locale as QString::localeAwareCompare
-        // uses. The distinct texts go to it as UTF-16 end to end, no string of their own, and are
-        // put in order in one sort where their characters collate one by one; a text QString would
-        // read otherwise (not well-formed, beyond 16 bits) or a check that fails leaves them to the
-        // ranking by comparison.
+        // uses.
         const QCollator collator;
-        std::vector<int> textRank;
-        TCollationTexts utf16;
-        bool decoded = true;
-        for (const std::string_view t : distinct) {
-            decoded = decoded && utf16.AppendUtf8(t);
-        }
         std::vector<int> groups;
-        const std::vector<int> quick = decoded ? OrderByCollation(utf16, collator, groups) : std::vector<int>();
-        if (!distinct.empty() && quick.size() == distinct.size()) {
-            textRank.resize(distinct.size());
-            for (std::size_t k = 0; k < quick.size(); ++k) {
-                textRank[static_cast<std::size_t>(quick[k])] = groups[k];
+        const std::vector<int> sorted = OrderByCollation(texts, collator, groups);
+        std::size_t out = 0;
+        if (asc) {
+            for (const std::size_t i : nulls) {
+                idx[out++] = i;
+            }
+            for (const int k : sorted) {
+                idx[out++] = at[static_cast<std::size_t>(k)];
             }
         } else {
-            std::vector<QString> texts;
-            texts.reserve(distinct.size());
-            for (const std::string_view t : distinct) {
-                texts.push_back(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+            // The groups from the last, the texts of each in their order.
+            for (std::size_t end = sorted.size(); end > 0;) {
+                std::size_t begin = end - 1;
+                while (begin > 0 && groups[begin - 1] == groups[end - 1]) {
+                    --begin;
+                }
+                for (std::size_t k = begin; k < end; ++k) {
+                    idx[out++] = at[static_cast<std::size_t>(sorted[k])];
+                }
+                end = begin;
             }
-            textRank = RankByCollation(texts, collator);
-        }
-        // Rows by rank in one counting pass, equal ranks in their order; nulls (rank -1) first
-        // when ascending, last when descending.
-        const int ranks = textRank.empty() ? 0 : *std::max_element(textRank.begin(), textRank.end()) + 1;
-        std::vector<std::size_t> start(static_cast<std::size_t>(ranks) + 2, 0);
-        for (int& r : rank) {
-            const int t = r < 0 ? -1 : textRank[static_cast<std::size_t>(r)];
-            r = t < 0 ? (asc ? 0 : ranks + 1) : (asc ? t + 1 : ranks - t);
-            ++start[static_cast<std::size_t>(r)];
-        }
-        std::size_t at = 0;
-        for (std::size_t& c : start) {
-            at += std::exchange(c, at);
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            idx[start[static_cast<std::size_t>(rank[i])]++] = i;
+            for (const std::size_t i : nulls) {
+                idx[out++] = i;
+            }
         }
     } else {
         const bool isDouble = column.Storage == TFieldStorage::Float || column.Storage == TFieldStorage::DateTime;

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +49,10 @@ private slots:
         QCOMPARE(sheet.Text(0, 1), QStringLiteral("表单类型"));
         QVERIFY(!sheet.Text(1, 1).isEmpty()); // the server's own text for the kind, as it stands
         QVERIFY(!sheet.Text(1, 6).isEmpty());
+        // The card as the form names it: its device number, not the counter the card query writes.
+        QCOMPARE(sheet.Text(0, 3), QStringLiteral("锁号"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]{2}\\d+$")).match(sheet.Text(1, 3)).hasMatch(),
+                 qPrintable(sheet.Text(1, 3)));
     }
 
     void deletedTwice() {

@@ -8,6 +8,43 @@
 using platform::TDateTime;
 using platform::TMemTableEh;
 
+namespace {
+// Rows of a text (a null QString for a null cell) and a number in the order of a stable sort
+// comparing with QString::localeAwareCompare, nulls first when ascending, last when descending.
+void SortAsLocaleAwareCompare(QList<std::pair<QString, int>>& rows, bool ascending) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        const bool na = a.first.isNull(), nb = b.first.isNull();
+        if (na || nb)
+            return ascending ? na && !nb : nb && !na;
+        const int c = QString::localeAwareCompare(a.first, b.first);
+        return ascending ? c < 0 : c > 0;
+    });
+}
+
+// Makes the locale the default one until the guard goes.
+[[nodiscard]] auto DefaultLocaleFor(const QString& locale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    return qScopeGuard([before] { QLocale::setDefault(before); });
+}
+
+// Fills the table's text column S (of the type given; a null QString leaves the cell null) and
+// its column N with the rows' numbers; the rows as (text, number).
+QList<std::pair<QString, int>> FillNumberedTexts(TMemTableEh& t, platform::TFieldType type, const QStringList& cells) {
+    t.AddField(u"S"_qs, type);
+    t.AddField(u"N"_qs, platform::ftInteger);
+    QList<std::pair<QString, int>> rows;
+    for (int i = 0; i < cells.size(); ++i) {
+        const int row = t.AppendRow();
+        t.SetInteger(row, 1, i);
+        if (!cells[i].isNull())
+            t.SetText(row, 0, cells[i]);
+        rows.append({cells[i], i});
+    }
+    return rows;
+}
+} // namespace
+
 class TestMemTableEh : public QObject {
     Q_OBJECT
 private slots:
@@ -281,28 +318,13 @@ private slots:
         QFETCH(bool, mostlyDistinct);
         const QStringList texts = {u"张三"_qs, u"李四"_qs, u"apple"_qs, u"Apple"_qs, u"王五"_qs,  u"10"_qs, u"9"_qs,
                                    u"阿"_qs,   u"张三"_qs, u"zebra"_qs, u""_qs,      u"Ärger"_qs, u"李"_qs, u"b"_qs};
+        QStringList cells;
+        for (int i = 0; i < 60; ++i)
+            cells << (i % 9 == 4 ? QString() // null
+                                 : texts[i % texts.size()] + (mostlyDistinct ? QString::number(i % 40) : u""_qs));
         TMemTableEh t;
-        t.AddField(u"S"_qs, platform::ftWideString);
-        t.AddField(u"N"_qs, platform::ftInteger);
-        QList<std::pair<QString, int>> rows;
-        for (int i = 0; i < 60; ++i) {
-            const int row = t.AppendRow();
-            t.SetInteger(row, 1, i);
-            if (i % 9 == 4) {
-                rows.append({QString(), i});
-                continue; // null
-            }
-            const QString text = texts[i % texts.size()] + (mostlyDistinct ? QString::number(i % 40) : QString());
-            t.SetText(row, 0, text);
-            rows.append({text, i});
-        }
-        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-            const bool na = a.first.isNull(), nb = b.first.isNull();
-            if (na || nb)
-                return ascending ? na && !nb : nb && !na;
-            const int c = QString::localeAwareCompare(a.first, b.first);
-            return ascending ? c < 0 : c > 0;
-        });
+        QList<std::pair<QString, int>> rows = FillNumberedTexts(t, platform::ftWideString, cells);
+        SortAsLocaleAwareCompare(rows, ascending);
         t.Sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         for (int row = 0; row < t.RecordCount(); ++row)
             QCOMPARE(t.AsInteger(row, 1), rows[row].second);
@@ -338,9 +360,7 @@ private slots:
     void sortsEveryKindOfTextAsTheCollation() {
         QFETCH(QString, locale);
         QFETCH(QStringList, texts);
-        const QLocale before;
-        QLocale::setDefault(QLocale(locale));
-        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const auto restore = DefaultLocaleFor(locale);
         for (const bool ascending : {true, false}) {
             TMemTableEh t;
             t.AddField(u"S"_qs, platform::ftWideString);
@@ -354,15 +374,63 @@ private slots:
                 t.SetInteger(row, 1, i);
                 rows.append({text, i});
             }
-            std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-                const int c = QString::localeAwareCompare(a.first, b.first);
-                return ascending ? c < 0 : c > 0;
-            });
+            SortAsLocaleAwareCompare(rows, ascending);
             t.Sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
             QStringList got, expected;
             for (int row = 0; row < t.RecordCount(); ++row) {
                 got << u"%1:%2"_qs.arg(t.AsString(row, 0)).arg(t.AsInteger(row, 1));
                 expected << u"%1:%2"_qs.arg(rows[row].first).arg(rows[row].second);
+            }
+            QCOMPARE(got, expected);
+        }
+    }
+
+    // A column of card numbers as the grids hold them: many rows of one text, empty cells and
+    // nulls between them, numbers of digits alone, of letters and digits mixed, some longer
+    // than the ranks of one machine word hold; equal texts and nulls keep their order, in each
+    // locale and both directions.
+    void sortsCardNumbersWithTiesAndEmptyCells_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("anyCase");
+        for (const char* locale : {"zh_CN", "en_US", "C"}) {
+            QTest::addRow("%s, upper-case letters", locale) << QString::fromLatin1(locale) << false;
+            QTest::addRow("%s, letters of both cases", locale) << QString::fromLatin1(locale) << true;
+        }
+    }
+    void sortsCardNumbersWithTiesAndEmptyCells() {
+        QFETCH(QString, locale);
+        QFETCH(bool, anyCase);
+        const auto restore = DefaultLocaleFor(locale);
+        auto text = [&](int i) {
+            switch ((i * 7) % 6) {
+            case 0:
+                return u"HX%1"_qs.arg(105000 + (i * 31) % 200);
+            case 1:
+                return u"SK%1"_qs.arg(300000 + (i * 17) % 150);
+            case 2:
+                return QString::number(105000 + (i * 13) % 100);
+            case 3:
+                return u"HX-%1"_qs.arg(1000000 + i % 50);
+            case 4:
+                return u"HX%1"_qs.arg(100000000 + i % 70) + u"0123456789"_qs;
+            default:
+                return anyCase ? (i % 2 ? u"hx%1"_qs.arg(105000 + i % 30) : u"a%1B%2"_qs.arg(i % 9).arg(i % 4))
+                               : u"A%1B%2"_qs.arg(i % 9).arg(i % 4);
+            }
+        };
+        for (const bool ascending : {true, false}) {
+            QStringList cells;
+            for (int i = 0; i < 4000; ++i)
+                cells << (i % 17 == 0 ? QString() : i % 13 == 0 ? u""_qs : text(i)); // nulls, empty cells
+            TMemTableEh t;
+            QList<std::pair<QString, int>> rows = FillNumberedTexts(t, platform::ftString, cells);
+            SortAsLocaleAwareCompare(rows, ascending);
+            t.Sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            QStringList got, expected;
+            for (int row = 0; row < t.RecordCount(); ++row) {
+                got << u"%1:%2"_qs.arg(t.IsNull(row, 0) ? u"null"_qs : t.AsString(row, 0)).arg(t.AsInteger(row, 1));
+                expected
+                    << u"%1:%2"_qs.arg(rows[row].first.isNull() ? u"null"_qs : rows[row].first).arg(rows[row].second);
             }
             QCOMPARE(got, expected);
         }

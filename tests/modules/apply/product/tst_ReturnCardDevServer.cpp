@@ -49,6 +49,10 @@ private slots:
             QCOMPARE(prompts.Messages().last(),
                      QStringLiteral("导入成功 1 个锁号，导入失败 1 个锁号。失败原因：\r\n锁号问题：999"));
             QCOMPARE(frame->CacheDeviceId(), QStringList{QStringLiteral("105001")});
+            // The list asked by the counter; the line shows the card's device number.
+            const QAbstractItemModel* shown = frame->dgCards()->model();
+            QCOMPARE(shown->index(0, TReturnCardApplyFrame::colDeviceNum).data().toString(),
+                     QStringLiteral("HX105001"));
             {
                 TModalScript overlays({PickAllOwnCards});
                 frame->PickCards();
