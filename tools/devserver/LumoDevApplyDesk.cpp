@@ -385,10 +385,10 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::AnswerCurrentApi(const QByteArr
     return std::nullopt;
 }
 
-QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, int AChildType) {
+QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, int AChildType) const {
     if (const auto kept = FNumbers.constFind(ANumber); kept != FNumbers.constEnd())
         return kept.value();
-    if (!FIssued.remove(ANumber))
+    if (!FIssued.contains(ANumber))
         return ANumber;
     static const char* const prefixes[] = {"FZ", "CP", "TS", "JJ", "DS", "GW", "ZH", "GN", "HD"};
     QString prefix = QLatin1String(AApplyType >= 0 && AApplyType < 9 ? prefixes[AApplyType] : "BD");
@@ -396,41 +396,51 @@ QString TLumoDevApplyDesk::KeptNumber(const QString& ANumber, int AApplyType, in
         prefix = QLatin1String(AChildType == 1 ? "GX" : AChildType == 2 ? "GF" : "FZ");
     else if (AApplyType == atReturnApply && AChildType == 1)
         prefix = QStringLiteral("DT");
-    const QString kept = prefix + QLatin1Char('-') + ANumber;
-    FNumbers.insert(ANumber, kept);
-    FNumbers.insert(kept, kept);
-    FChangedNumbers << ANumber << kept;
-    return kept;
+    return prefix + QLatin1Char('-') + ANumber;
+}
+
+void TLumoDevApplyDesk::KeepNumber(const QString& ANumber, const QString& AKept) {
+    if (FNumbers.contains(ANumber) || !FIssued.remove(ANumber))
+        return;
+    FNumbers.insert(ANumber, AKept);
+    FNumbers.insert(AKept, AKept);
+    FChangedNumbers << ANumber << AKept;
 }
 
 TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const json& AUser, const char* AIdKey) {
     if (auto refused = FilingRefusal(AApplyType, AFiled, AUser))
         return *refused;
     const int childType = LumoDevChain::ChildType(AApplyType, AFiled);
+    // The number is the form's only once it is filed: a refused filing keeps nothing of it.
+    const QString number = Str(AFiled, "FormNumber");
+    const QString kept = number.isEmpty() ? number : KeptNumber(number, AApplyType, childType);
     json body = AFiled;
-    if (!Str(AFiled, "FormNumber").isEmpty())
-        body["FormNumber"] = Std(KeptNumber(Str(AFiled, "FormNumber"), AApplyType, childType));
-    const QString id = QStringLiteral("HC-") + Str(body, "FormNumber");
+    if (!number.isEmpty())
+        body["FormNumber"] = Std(kept);
+    const QString id = QStringLiteral("HC-") + kept;
     // A loss already reported for one of the cards is answered as such, and nothing is filed.
-    auto reply = [&](bool AResult, const QString& ARefused = {}, bool ALostElsewhere = false) {
+    auto reply = [&](bool AResult, bool ALostElsewhere = false) {
         json out = {{"Result", AResult}};
         if (AIdKey)
             out[AIdKey] = AResult && !ALostElsewhere ? Std(id) : "";
         if (AApplyType == atLostApply)
             out["LostCardApplySubmitted"] = ALostElsewhere;
-        if (!ARefused.isEmpty())
-            out["ErrorMessage"] = Std(ARefused);
         return TScriptedReply::Transport(out);
     };
-    if (Str(body, "FormNumber").isEmpty())
+    // A refusal with a reason is the error object the client shows the user.
+    auto refused = [](const QString& AWhy) {
+        return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("1100"), AWhy);
+    };
+    if (number.isEmpty())
         return reply(false);
     if (const auto held = FForms.find(id); held != FForms.end() && held->second.State != aptTempStore)
-        return reply(false);
+        return refused(QStringLiteral("表单 %1 已提交，不能重复提交").arg(kept));
     if (AApplyType == atLostApply && LostElsewhere(id, body))
-        return reply(true, {}, true);
+        return reply(true, true);
     if (Int(body, "FormActionType") == fatSubmit)
-        if (const QString refused = HoldCards(id, body, AApplyType); !refused.isEmpty())
-            return reply(false, refused);
+        if (const QString why = HoldCards(id, body, AApplyType); !why.isEmpty())
+            return refused(why);
+    KeepNumber(number, kept);
     TForm& form = FForms[id];
     FChangedForms.insert(id);
     if (!FOrder.contains(id))
@@ -479,20 +489,6 @@ TScriptedReply TLumoDevApplyDesk::Load(int AApplyType, const QString& AApplyId, 
             reply["NextApproverRoleType"] = step.RoleType;
         }
     return TScriptedReply::Transport(LumoDevRecords::LoadedForm(form.ApplyType, reply));
-}
-
-QString TLumoDevApplyDesk::Undecidable(const json& ABody, const json& AUser) const {
-    const auto found = FForms.find(Str(ABody, "ApplyId"));
-    if (found == FForms.end())
-        return QStringLiteral("表单不存在");
-    const TForm& form = found->second;
-    if ((form.State != asSubmit && form.State != asInApproval) || Int(ABody, "ApproverNum") != form.ApproverNum)
-        return QStringLiteral("该步骤已处理");
-    for (const TLumoDevStep& step : form.Steps)
-        if (step.Num == form.ApproverNum)
-            return MayDecide(form, step, AUser.value("UserId", 0)) ? QString()
-                                                                   : QStringLiteral("您不是当前步骤的审批人");
-    return QStringLiteral("该步骤已处理");
 }
 
 TLumoDevApplyDesk::json TLumoDevApplyDesk::LoadedRecord(const TForm& AForm) const {

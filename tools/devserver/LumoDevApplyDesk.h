@@ -71,8 +71,6 @@ private:
     TScriptedReply Load(int AApplyType, const QString& AApplyId, const json& AUser);
     // The form's record as its kind is loaded: the filed body with the keys only a load carries.
     json LoadedRecord(const TForm& AForm) const;
-    // Why AUser may not decide the step ABody names (the form's current one), empty when he may.
-    QString Undecidable(const json& ABody, const json& AUser) const;
     json Act(const json& ABody, const json& AUser); // the reply object
     TScriptedReply Revoke(const json& ABody, const json& AUser);
     TScriptedReply WorkFlow(const QString& AApplyId);
@@ -93,7 +91,9 @@ private:
     bool Advance(const QString& AApplyId, int AAction);
     // The number a filed form is kept under: a number the sequence handed out gets the kind's
     // prefix, as the sample forms carry theirs.
-    QString KeptNumber(const QString& ANumber, int AApplyType, int AChildType);
+    QString KeptNumber(const QString& ANumber, int AApplyType, int AChildType) const;
+    // The handed-out ANumber is the filed form's AKept from now on.
+    void KeepNumber(const QString& ANumber, const QString& AKept);
 
     // Who may do what on the road (LumoDevApplyRights.cpp). The refusal of a request of AUser,
     // answered before anything is touched; none when it may go on.
@@ -101,9 +101,17 @@ private:
     // The refusal of AUser filing AFiled as a form of kind AApplyType (his rights, then a workflow
     // type or approver the form lacks); none when he may.
     std::optional<TScriptedReply> FilingRefusal(int AApplyType, const json& AFiled, const json& AUser) const;
+    // Whether AUserId filed AForm or is its applicant.
+    static bool OwnsForm(const TForm& AForm, int AUserId);
     // Whether AUserId may decide AStep of AForm: a user the step waits for, or the approval proxy of
-    // one of them within its dates, never on a form of his own.
+    // one of them within its dates, never an approval step of a form of his own (his own 领用 is
+    // his).
     bool MayDecide(const TForm& AForm, const TLumoDevStep& AStep, int AUserId) const;
+    // Why AUserId may not decide AStep of AForm, empty when he may.
+    QString NotTheApprover(const TForm& AForm, const TLumoDevStep& AStep, int AUserId) const;
+    // Why AUser may not decide the step ABody names (the form's current one): withdrawn, already
+    // decided, or not his; empty when he may.
+    QString Undecidable(const json& ABody, const json& AUser) const;
     // Whether AUser may load AForm: its applicant and creator, the users of the steps it reached
     // and their proxies, the users whose rights open the form query; a draft only its owner.
     bool MaySee(const TForm& AForm, const json& AUser) const;

@@ -2,6 +2,7 @@
 // is asked here before it touches a form, a card or a mail, so a refusal changes nothing.
 #include "tools/devserver/LumoDevApplyDesk.h"
 
+#include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevReply.h"
 #include "tools/devserver/LumoDevRights.h"
@@ -26,6 +27,10 @@ TScriptedReply NotDone(const QString& AWhy) {
     return TScriptedReply::Transport({{"Result", false}, {"ErrorMessage", AWhy.toStdString()}});
 }
 
+// The applicant's 领用 and a receiver's acceptance are the steps of the users they name; every
+// other step is an approval.
+bool NamedUsersStep(const TLumoDevStep& AStep) { return AStep.RoleType == urApplior || AStep.RoleType == urHander; }
+
 bool Pending(const TLumoDevForm& AForm) { return AForm.State == asSubmit || AForm.State == asInApproval; }
 
 const TLumoDevStep* Current(const TLumoDevForm& AForm) {
@@ -42,15 +47,43 @@ QList<int> TLumoDevApplyDesk::Proxied(int AUserId) const {
     return LumoDevRights::AssistedUsers(FStore, AUserId, LumoDevRights::kProxyFunction);
 }
 
+bool TLumoDevApplyDesk::OwnsForm(const TForm& AForm, int AUserId) {
+    return LumoDevChain::Owner(AForm.Body) == AUserId || Int(AForm.Body, "ApplicantId") == AUserId;
+}
+
 bool TLumoDevApplyDesk::MayDecide(const TForm& AForm, const TLumoDevStep& AStep, int AUserId) const {
-    if (AStep.UserIds.contains(AUserId))
+    // An approval step is never decided by the form's owner, nor by a proxy in his stead.
+    auto decides = [&](int AUser) {
+        return AStep.UserIds.contains(AUser) && (NamedUsersStep(AStep) || !OwnsForm(AForm, AUser));
+    };
+    if (OwnsForm(AForm, AUserId))
+        return decides(AUserId);
+    if (decides(AUserId))
         return true;
-    if (LumoDevChain::Owner(AForm.Body) == AUserId || Int(AForm.Body, "ApplicantId") == AUserId)
-        return false;
     for (int user : Proxied(AUserId))
-        if (AStep.UserIds.contains(user))
+        if (decides(user))
             return true;
     return false;
+}
+
+QString TLumoDevApplyDesk::NotTheApprover(const TForm& AForm, const TLumoDevStep& AStep, int AUserId) const {
+    if (MayDecide(AForm, AStep, AUserId))
+        return {};
+    return OwnsForm(AForm, AUserId) && !NamedUsersStep(AStep) ? QStringLiteral("不能审批自己的申请")
+                                                              : QStringLiteral("您不是当前步骤的审批人");
+}
+
+QString TLumoDevApplyDesk::Undecidable(const json& ABody, const json& AUser) const {
+    const auto found = FForms.find(Str(ABody, "ApplyId"));
+    if (found == FForms.end())
+        return QStringLiteral("表单不存在");
+    const TForm& form = found->second;
+    if (form.State == asRevoke)
+        return QStringLiteral("申请人已撤回该申请");
+    const TLumoDevStep* step = Current(form);
+    if (!step || Int(ABody, "ApproverNum") != form.ApproverNum)
+        return QStringLiteral("该步骤已处理");
+    return NotTheApprover(form, *step, LumoDevRights::Id(AUser));
 }
 
 bool TLumoDevApplyDesk::MaySee(const TForm& AForm, const json& AUser) const {
@@ -95,6 +128,10 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::FilingRefusal(int AApplyType, c
         return Refused(QStringLiteral("不能使用其他用户的表单号"));
     if (const QString why = LumoDevRights::FilingRefusal(AApplyType, AFiled, AUser, FUsers); !why.isEmpty())
         return Refused(why);
+    // A workflow type of the filer's role (a branch card manager's hand-overs) is not another's.
+    if (const int role = LumoDevChain::FilerRole(AApplyType, AFiled);
+        role >= 0 && !LumoDevRights::HoldsRole(AUser, role))
+        return Refused(QStringLiteral("只有%1可以提交该工作流类型的申请").arg(UserRoleTypeNames()[role]));
     // A form the kind's frame would not file: refused as the data it is, before anything is kept.
     if (const QString why = LumoDevChain::Incomplete(AApplyType, AFiled); !why.isEmpty())
         return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("1100"), why);
@@ -125,15 +162,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::Refusal(const QByteArray& APath
                                                : std::optional(Refused(QStringLiteral("无权查看此表单")));
     }
     if (APath == "/api/v1/apply/workflow") {
-        const TForm* found = form(Str(body, "ApplyId"));
-        if (!found)
-            return NotDone(QStringLiteral("表单不存在"));
-        const TLumoDevStep* step = Current(*found);
-        if (!step || Int(body, "ApproverNum") != found->ApproverNum)
-            return NotDone(QStringLiteral("该步骤已处理"));
-        if (!MayDecide(*found, *step, self))
-            return NotDone(QStringLiteral("您不是当前步骤的审批人"));
-        return std::nullopt;
+        const QString why = Undecidable(body, AUser);
+        return why.isEmpty() ? std::nullopt : std::optional(NotDone(why));
     }
     // The manufacturing step's distribution and a return's card states come from the user the
     // step waits for, on a form that waits at such a step.
@@ -151,8 +181,8 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::Refusal(const QByteArray& APath
         if (!step || !kind)
             return Refused(distribution ? QStringLiteral("该表单当前不在制造部分配锁的步骤")
                                         : QStringLiteral("该表单当前不能设置锁状态"));
-        if (!MayDecide(*found, *step, self))
-            return Refused(QStringLiteral("您不是当前步骤的审批人"));
+        if (const QString why = NotTheApprover(*found, *step, self); !why.isEmpty())
+            return Refused(why);
         return std::nullopt;
     }
     if (APath == "/api/v1/apply/revokeapplyform") {
@@ -164,9 +194,10 @@ std::optional<TScriptedReply> TLumoDevApplyDesk::Refusal(const QByteArray& APath
     if (APath == "/api/v1/apply/receiveaccounthandover") {
         const TForm* found = form(Str(body, "AccountHandOverId"));
         const TLumoDevStep* step = found ? Current(*found) : nullptr;
-        if (found && (!step || !MayDecide(*found, *step, self)))
-            return Refused(QStringLiteral("您不是当前步骤的审批人"));
-        return std::nullopt;
+        if (!found)
+            return std::nullopt;
+        const QString why = step ? NotTheApprover(*found, *step, self) : QStringLiteral("您不是当前步骤的审批人");
+        return why.isEmpty() ? std::nullopt : std::optional(Refused(why));
     }
     return std::nullopt;
 }

@@ -24,43 +24,45 @@ TLumoDevStep Pending(int ANum, const QString& ARoleName, int ARole, const QList<
 }
 
 // Each kind's chains: the child kind a chain is filed under, whether it passes the department
-// manager the form names, and the role of the approval manager it names (-1: none). The internal
-// trial cards' chains and a loss the system handles name no approval manager; a branch's cards and
-// a branch card manager's hand-overs no department manager.
+// manager the form names, the role of the approval manager it names (-1: none), and the role its
+// filer must hold (-1: anyone). The internal trial cards' chains and a loss the system handles name
+// no approval manager; a branch's cards and a branch card manager's hand-overs no department
+// manager, which is why only a branch card manager files those hand-overs.
 struct TWorkFlow {
     int ApplyType;
     int ChildType;
     int WorkFlowType;
     bool DepartmentManager;
     int ManagerRole;
+    int FilerRole;
 };
 
 constexpr TWorkFlow kWorkFlows[] = {
-    {atCardApply, catOrgCardApply, wfBranchCardApply, false, -1},
-    {atCardApply, catPersonCardApply, wfPersonCardApply, true, -1},
-    {atCardApply, catPersonCardproductApply, wfPersonCardProduct1Apply, true, -1},
-    {atCardApply, catPersonCardproductApply, wfPersonCardProduct2Apply, true, urCEO},
-    {atCardApply, catPersonCardproductApply, wfPersonCardProduct3Apply, true, urSalesServiceManager},
-    {atProductApply, 0, wfOperateProduct1Apply, true, -1},
-    {atProductApply, 0, wfOperateProduct2Apply, true, urCEO},
-    {atProductApply, 0, wfOperateProduct3Apply, true, -1},
-    {atProductApply, 0, wfOperateProduct4Apply, true, urSalesServiceManager},
-    {atReturnApply, NomarlReturnCard, wfReturnCardApply, false, -1},
-    {atReturnApply, BigCustomerReturnCard, wfBigReturnCardApply, false, -1},
-    {atHandleApply, 0, wfHandCard1Apply, true, -1},
-    {atHandleApply, 0, wfHandCard2Apply, true, -1},
-    {atHandleApply, 0, wfHandCard3Apply, false, -1},
-    {atHandleApply, 0, wfHandCard4Apply, false, -1},
-    {atLostApply, 0, wfLostCard1Apply, false, -1},
-    {atLostApply, 0, wfLostCard2Apply, false, urCEO},
-    {atLostApply, 0, wfLostCard3Apply, false, -1},
-    {atLostApply, 0, wfLostCard4Apply, false, urSalesServiceManager},
-    {atLostApply, 0, wfLostCard5Apply, false, -1},
-    {atLostApply, 0, wfLostCard6Apply, false, urSalesServiceManager},
-    {atAccountApply, 0, wfAccountApply, true, -1},
-    {atAccountHandOver, 0, wfAccountHandOver, true, -1},
-    {atCustomerAssetApply, 0, wfCustomerAssetApply, true, -1},
-    {atActivityApply, 0, wfActivityApply, true, -1},
+    {atCardApply, catOrgCardApply, wfBranchCardApply, false, -1, -1},
+    {atCardApply, catPersonCardApply, wfPersonCardApply, true, -1, -1},
+    {atCardApply, catPersonCardproductApply, wfPersonCardProduct1Apply, true, -1, -1},
+    {atCardApply, catPersonCardproductApply, wfPersonCardProduct2Apply, true, urCEO, -1},
+    {atCardApply, catPersonCardproductApply, wfPersonCardProduct3Apply, true, urSalesServiceManager, -1},
+    {atProductApply, 0, wfOperateProduct1Apply, true, -1, -1},
+    {atProductApply, 0, wfOperateProduct2Apply, true, urCEO, -1},
+    {atProductApply, 0, wfOperateProduct3Apply, true, -1, -1},
+    {atProductApply, 0, wfOperateProduct4Apply, true, urSalesServiceManager, -1},
+    {atReturnApply, NomarlReturnCard, wfReturnCardApply, false, -1, -1},
+    {atReturnApply, BigCustomerReturnCard, wfBigReturnCardApply, false, -1, -1},
+    {atHandleApply, 0, wfHandCard1Apply, true, -1, -1},
+    {atHandleApply, 0, wfHandCard2Apply, true, -1, -1},
+    {atHandleApply, 0, wfHandCard3Apply, false, -1, urBranchCardManager},
+    {atHandleApply, 0, wfHandCard4Apply, false, -1, urBranchCardManager},
+    {atLostApply, 0, wfLostCard1Apply, false, -1, -1},
+    {atLostApply, 0, wfLostCard2Apply, false, urCEO, -1},
+    {atLostApply, 0, wfLostCard3Apply, false, -1, -1},
+    {atLostApply, 0, wfLostCard4Apply, false, urSalesServiceManager, -1},
+    {atLostApply, 0, wfLostCard5Apply, false, -1, -1},
+    {atLostApply, 0, wfLostCard6Apply, false, urSalesServiceManager, -1},
+    {atAccountApply, 0, wfAccountApply, true, -1, -1},
+    {atAccountHandOver, 0, wfAccountHandOver, true, -1, -1},
+    {atCustomerAssetApply, 0, wfCustomerAssetApply, true, -1, -1},
+    {atActivityApply, 0, wfActivityApply, true, -1, -1},
 };
 
 // The chain ABody's workflow type names among its kind's, null when it is none of them.
@@ -92,6 +94,14 @@ void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QLis
     auto add = [&](const QString& ARoleName, int ARole, const QList<int>& AUserIds) {
         ASteps.append(Pending(int(ASteps.size()) + 1, ARoleName, ARole, AUserIds));
     };
+    // A role's step waits for the holders of the role other than the form's own filer and
+    // applicant: nobody approves his own form.
+    auto holders = [&](int ARole) {
+        QList<int> ids = RoleHolders(AUsers, ARole);
+        ids.removeAll(Owner(ABody));
+        ids.removeAll(Int(ABody, "ApplicantId"));
+        return ids;
+    };
     const int workFlow = Int(ABody, "WorkFlowType");
     switch (AApplyType) {
     case atCardApply:
@@ -99,8 +109,8 @@ void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QLis
         // stock cards; the creator takes them into use.
         if (workFlow == wfPersonCardProduct1Apply || workFlow == wfPersonCardProduct2Apply ||
             workFlow == wfPersonCardProduct3Apply)
-            add(QStringLiteral("产品经理"), urProductManager, RoleHolders(AUsers, urProductManager));
-        add(QStringLiteral("制造部经理"), urManufacturingManager, RoleHolders(AUsers, urManufacturingManager));
+            add(QStringLiteral("产品经理"), urProductManager, holders(urProductManager));
+        add(QStringLiteral("制造部经理"), urManufacturingManager, holders(urManufacturingManager));
         add(QStringLiteral("申请人领用"), urApplior, {Int(ABody, "CreatorId")});
         break;
     case atHandleApply:
@@ -110,10 +120,10 @@ void AppendKindSteps(int AApplyType, const json& ABody, const json& AUsers, QLis
         add(QStringLiteral("接收人"), urHander, {Int(ABody, "RecieverId")});
         break;
     case atAccountApply:
-        add(QStringLiteral("CRM操作员"), urCRMOperater, RoleHolders(AUsers, urCRMOperater));
+        add(QStringLiteral("CRM操作员"), urCRMOperater, holders(urCRMOperater));
         break;
     default: // product, return-card, lost-card, customer-asset and activity applications
-        add(QStringLiteral("产品经理"), urProductManager, RoleHolders(AUsers, urProductManager));
+        add(QStringLiteral("产品经理"), urProductManager, holders(urProductManager));
         break;
     }
 }
@@ -143,6 +153,11 @@ int NamedApprover(int AApplyType, const json& ABody, int ARole) {
     default:
         return 0;
     }
+}
+
+int FilerRole(int AApplyType, const json& ABody) {
+    const TWorkFlow* flow = Find(AApplyType, ABody);
+    return flow ? flow->FilerRole : -1;
 }
 
 QString Incomplete(int AApplyType, const json& ABody) {

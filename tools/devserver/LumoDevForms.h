@@ -26,7 +26,7 @@ using json = nlohmann::ordered_json;
 
 // The chain of a form of kind AApplyType (TLumoApplyType) filed by AUser: the applicant's filing
 // step, the steps whose approvers the form names (NamedSteps), the kind's own steps, the end. AUsers is the data file's
-// user list; a role's step goes to every user holding the role.
+// user list; a role's step goes to every user holding the role but the form's owner and applicant.
 QList<TLumoDevStep> NewChain(int AApplyType, const json& ABody, const json& AUser, const json& AUsers);
 
 // The child kind of a form of kind AApplyType: the card application's CardApplyType, the
@@ -41,6 +41,11 @@ QList<int> NamedSteps(int AApplyType, const json& ABody);
 // The id ABody names as the approver of the step of role ARole (0 when it names none): the
 // department manager under the kind's key, the CEO's and the sales-service manager's.
 int NamedApprover(int AApplyType, const json& ABody, int ARole);
+
+// The role the filer of a form of kind AApplyType filed with ABody must hold for its workflow
+// type (TLumoUserRoleType; -1 when anyone may file it): a branch card manager's hand-overs, whose
+// chain has no department manager.
+int FilerRole(int AApplyType, const json& ABody);
 
 // Why a form of kind AApplyType filed with ABody cannot be kept as it is, empty when it can: a
 // workflow type that is not one of its kind's, or, once submitted, a step of its chain whose

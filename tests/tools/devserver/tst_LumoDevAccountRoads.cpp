@@ -364,7 +364,8 @@ private slots:
         QCOMPARE(offeredAgain.size(), 5);
         QVERIFY(!offeredAgain.contains(QStringLiteral("CH-001/AG-001")));
         {
-            // The batch from 账号查询 names it as the first form had it: the filing is refused.
+            // The batch from 账号查询 names it as the first form had it: the filing is refused, and
+            // the form says which form holds the account.
             auto query = FBench->Open<TAccountQueryFrame>();
             QVERIFY(Rows(query->mtAccounts()).contains(QStringLiteral("CH-001/AG-001/demo"))); // still listed
             auto* context = new TAccountHandOverFrameContext;
@@ -382,7 +383,11 @@ private slots:
             TModalScript script({PickUser(QStringLiteral("lisi"), kLisi), PickUser(QStringLiteral("norights"), 1002)});
             batch->PickDepManager();
             batch->PickReceiver();
-            QCOMPARE(Run(batch->acSubmit()), QStringList{QStringLiteral("提交失败")});
+            const QStringList refused = Run(batch->acSubmit());
+            QCOMPARE(refused.size(), 1);
+            QVERIFY2(refused.first().startsWith(QStringLiteral("账号 ")) &&
+                         refused.first().endsWith(QStringLiteral(" 已在申请单 %1 中").arg(applyId.mid(3))),
+                     qPrintable(refused.first()));
         }
 
         Decide<TAccountHandOverFrame, TAccountHandOverFrameContext>(QStringLiteral("lisi"), applyId, 2, true);

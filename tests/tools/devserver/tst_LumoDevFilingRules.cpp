@@ -1,7 +1,8 @@
 // What the development server refuses, walked through the client's frames and ended by looking at
-// the data: a draft whose card was lost meanwhile, a loss reported twice, a held card imported into
-// a return; a manager picked and then hidden gets no step; the second holder of the manufacturing
-// step changes nothing once the first one has decided.
+// the data: a draft whose card was lost meanwhile, a draft whose card another form holds, a form
+// filed twice (each refusal read by the user in the message the form shows), a loss reported twice,
+// a held card imported into a return; a manager picked and then hidden gets no step; the second
+// holder of the manufacturing step changes nothing once the first one has decided.
 #include "core/office/LumoExcelImport.h"
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -19,8 +20,11 @@
 #include "shell/controls/LumoMemo.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/ModalFram.h"
+#include "shell/mainwindow/LumoExceptionHandler.h"
 #include "tests/support/DevServerFiling.h"
+#include "tests/support/DevServerHttp.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
@@ -90,6 +94,7 @@ bool Succeeded(const QStringList& AMessages) {
 class TestLumoDevFilingRules : public QObject {
     Q_OBJECT
     std::unique_ptr<TDevServerFrames> FBench;
+    TLumoBoundaryHandler FPreviousHandler = nullptr;
 
     void SignIn(const QString& AUser) { FBench->SignIn(AUser); }
 
@@ -114,6 +119,8 @@ class TestLumoDevFilingRules : public QObject {
 
 private slots:
     void init() {
+        // What leaves an action reaches the user as the application shows it: in its message box.
+        FPreviousHandler = SetLumoBoundaryHandler(&HandleApplicationException);
         FBench = std::make_unique<TDevServerFrames>();
         FBench->Host()->resize(1000, 800);
         FBench->Host()->show();
@@ -125,10 +132,11 @@ private slots:
     void cleanup() {
         TMailBoxFrame::SetServer(QString(), 0);
         FBench.reset();
+        SetLumoBoundaryHandler(FPreviousHandler);
     }
 
     // zhangsan reports HX105008 lost, sunqi agrees; his stored hand-over of HX105007 and HX105008
-    // is then refused at 提交, and both cards stay his, HX105008 lost.
+    // is then refused at 提交 with the reason, and both cards stay his, HX105008 lost.
     void aDraftWhoseCardWasLostIsRefused() {
         SignIn(QStringLiteral("zhangsan"));
         QString loss;
@@ -145,13 +153,68 @@ private slots:
             auto frame = OpenForm<THandCardFrame>(
                 new THandCardFrameContext(QStringLiteral("HC-JJ-20260106-D"), amEdit, 1, aemRemain));
             QCOMPARE(frame->mtCards()->RecordCount(), 2);
-            QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交失败")});
+            const QByteArray before = DevServerHttp::Dump(FBench->Server());
+            QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("提交")),
+                     QStringList{QStringLiteral("锁 HX105008 的状态为丢失，不能提交")});
+            QVERIFY(DevServerHttp::Dump(FBench->Server()) == before);
+            QVERIFY(frame->acSubmit()->isEnabled());
         }
         const std::map<int, int> cards = CardQuery(*FBench);
         QCOMPARE(cards.at(105008), int(dstLost));
         QCOMPARE(cards.at(105007), int(dstUse));
         SignIn(QStringLiteral("qianyi"));
         QVERIFY(!CardQuery(*FBench).count(105007));
+    }
+
+    // A draft whose card another pending form holds, or a form already submitted in another tab,
+    // is refused at 提交: the user reads the server's reason in the form's message, and the store
+    // keeps nothing of it.
+    void aRefusedFilingShowsItsReason_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("hand-over of a card another hand-over holds") << int(atHandleApply);
+        QTest::newRow("return of a card a loss holds") << int(atReturnApply);
+        QTest::newRow("card application submitted twice") << int(atCardApply);
+    }
+    void aRefusedFilingShowsItsReason() {
+        QFETCH(int, kind);
+        SignIn(QStringLiteral("zhangsan"));
+        std::unique_ptr<TBaseFrame> draft;
+        QString expected;
+        if (kind == atHandleApply) {
+            auto first = FBench->Open<THandCardFrame>();
+            first->show();
+            {
+                TModalScript overlays(
+                    {PickOwnCard(105007), PickSampleUser(SampleUser::LiSi), PickSampleUser(SampleUser::QianYi)});
+                first->AddCards();
+                first->PickDepartmentManager();
+                first->PickHandler();
+            }
+            first->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整"));
+            QCOMPARE(ClickToolButton(first.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+            expected = QStringLiteral("锁 HX105007 已在申请单 %1 中").arg(first->ApplyId().mid(3));
+            draft = OpenForm<THandCardFrame>(
+                new THandCardFrameContext(QStringLiteral("HC-JJ-20260106-D"), amEdit, 1, aemRemain));
+        } else if (kind == atReturnApply) {
+            auto loss = NewLoss(105009);
+            QCOMPARE(ClickToolButton(loss.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+            expected = QStringLiteral("锁 HX105009 已在申请单 %1 中").arg(loss->ApplyId().mid(3));
+            draft = OpenForm<TReturnCardApplyFrame>(
+                new TReturnCardApplyFrameContext(QStringLiteral("HC-TS-20260106-D"), amEdit, 1, aemRemain));
+        } else {
+            auto first = OpenCardApplication(*FBench, QStringLiteral("HC-GX-20260106-D"), amEdit, 1);
+            draft = OpenCardApplication(*FBench, QStringLiteral("HC-GX-20260106-D"), amEdit, 1);
+            first->show();
+            draft->show();
+            QCOMPARE(ClickToolButton(first.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+            expected = QStringLiteral("表单 GX-20260106-D 已提交，不能重复提交");
+        }
+        draft->resize(1100, 800);
+        draft->show();
+        draft->UpdateUI();
+        const QByteArray before = DevServerHttp::Dump(FBench->Server());
+        QCOMPARE(ClickToolButton(draft.get(), QStringLiteral("提交")), QStringList{expected});
+        QVERIFY(DevServerHttp::Dump(FBench->Server()) == before);
     }
 
     // A loss stored as a draft, then reported by a second form: the draft's 提交 is told that the

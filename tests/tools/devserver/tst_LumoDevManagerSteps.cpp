@@ -104,6 +104,13 @@ private slots:
         RegisterApplyFrames();
         RegisterCardApplyFrames();
         TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
+        // zhangsan files the branch card manager's hand-overs too, as one.
+        const DevServerHttp::TReply granted = DevServerHttp::Older(
+            FBench->Server(), DevServerHttp::SignIn(FBench->Server(), "admin"), "data/operateuserRole",
+            {{"OperationType", operationAdd},
+             {"UserRoleList",
+              json::array({{{"UserId", SampleUser::ZhangSan}, {"RoleId", int(urBranchCardManager)}}})}});
+        QCOMPARE(granted.Body.value("Result", false), true);
         FToken = DevServerHttp::SignIn(FBench->Server(), "zhangsan");
         QVERIFY(!FToken.isEmpty());
     }

@@ -155,11 +155,25 @@ private slots:
         QTest::newRow("an approver without the step's role")
             << QByteArray("zhangsan") << QByteArray("POST") << QByteArray("api/v1/apply/handcard")
             << handOver.arg(4).arg(1003).arg(1002).arg(1012) << 299 << QStringLiteral("所选部门经理不具有部门经理角色");
+        // A branch card manager's hand-overs pass no department manager: nobody else files them.
+        const QString branchHandOver = QStringLiteral(
+            R"({"FormActionType": 1, "WorkFlowType": %1, "FormNumber": "X-%1", "ApplyTime": "2026-12-01 09:00:00",
+                "ApplicantId": 1003, "DepartmentManagerId": 0, "HandlerId": 1012,
+                "CardList": [{"CardID": 105007, "DeviceNum": "HX105007", "CardState": 3}]})");
+        for (const int workFlow : {int(wfHandCard3Apply), int(wfHandCard4Apply)})
+            QTest::newRow(qPrintable(QStringLiteral("a branch card manager's hand-over (%1) by another").arg(workFlow)))
+                << QByteArray("zhangsan") << QByteArray("POST") << QByteArray("api/v1/apply/handcard")
+                << branchHandOver.arg(workFlow) << 299
+                << QStringLiteral("只有分支加密锁管理员可以提交该工作流类型的申请");
         QTest::newRow("a hand-over to oneself")
             << QByteArray("lisi") << QByteArray("POST") << QByteArray("api/v1/apply/handcard")
             << handOver.arg(5).arg(1004).arg(0).arg(1004) << 299 << QStringLiteral("不能交接给自己");
         QTest::newRow("another user's step") << QByteArray("norights") << QByteArray("POST")
                                              << QByteArray("api/v1/apply/workflow") << lisisStep << 200 << notYours;
+        QTest::newRow("a step of a withdrawn form")
+            << QByteArray("lisi") << QByteArray("POST") << QByteArray("api/v1/apply/workflow")
+            << QStringLiteral(R"({"ApplyId": "HC-JJ-20260106-W", "ApproverNum": 2, "Action": 0})") << 200
+            << QStringLiteral("申请人已撤回该申请");
         QTest::newRow("another user's step with a distribution")
             << QByteArray("norights") << QByteArray("POST") << QByteArray("api/v1/apply/workflow")
             << QStringLiteral(R"({"ApplyId": "%1", "ApproverNum": 3, "Action": 0, "ExtendData":
@@ -279,6 +293,13 @@ private slots:
         QTest::newRow("the user the step waits for loads the form")
             << QByteArray("lisi") << QByteArray("api/v1/apply/gethandcard")
             << QStringLiteral(R"({"ApplyID": "%1"})").arg(kLisisStep) << QByteArray("Result");
+        QTest::newRow("a branch card manager files his hand-over")
+            << QByteArray("wangwu") << QByteArray("api/v1/apply/handcard")
+            << QStringLiteral(R"({"FormActionType": 1, "WorkFlowType": 18, "FormNumber": "X-W18",
+                                  "ApplyTime": "2026-12-01 09:00:00", "ApplicantId": 1005, "DepartmentManagerId": 0,
+                                  "HandlerId": 1012,
+                                  "CardList": [{"CardID": 105013, "DeviceNum": "HX105013", "CardState": 3}]})")
+            << QByteArray("Result");
         QTest::newRow("the owner of a draft loads it")
             << QByteArray("lisi") << QByteArray("api/v1/apply/gethandcard")
             << QStringLiteral(R"({"ApplyID": "{draft}"})") << QByteArray("Result");
@@ -293,6 +314,47 @@ private slots:
         QVERIFY2(reply.Body.contains(key.constData()), reply.Body.dump().c_str());
         if (key == "Result")
             QCOMPARE(reply.Body.value("Result", false), true);
+    }
+
+    // sunqi and chener hold the product manager's step. sunqi files a return of his own card: his
+    // consent to it is refused and changes nothing; chener's completes it.
+    void anApprovalStepOfOnesOwnFormIsTheOtherHolders() {
+        const QByteArray sunqi = Token("sunqi");
+        const std::string number =
+            DevServerHttp::Older(*FServer, sunqi, "data/sequence").Body.value("SequenceNum", std::string());
+        const json filed = {
+            {"FormActionType", fatSubmit},
+            {"WorkFlowType", wfReturnCardApply},
+            {"ReturnCardType", NomarlReturnCard},
+            {"FormNumber", number},
+            {"ApplyTime", "2026-12-01 09:00:00"},
+            {"ApplicantId", 1007},
+            {"CardList", json::array({{{"CardID", 105019}, {"DeviceNum", "HX105019"}, {"CardState", 3}}})}};
+        QCOMPARE(DevServerHttp::Current(*FServer, sunqi, "api/v1/apply/returncard", filed).Body.value("Result", false),
+                 true);
+        const std::string applyId =
+            DevServerHttp::Current(*FServer, sunqi, "api/v1/apply/getapplyidbyformnumber", {{"FormNumber", number}})
+                .Body.value("ApplyId", std::string());
+        QVERIFY(!applyId.empty());
+        const json agree = {
+            {"ApplyId", applyId},
+            {"ApproverNum", 2},
+            {"Action", atAgree},
+            {"ExtendData",
+             {{"ApplyID", applyId}, {"cardList", json::array({{{"CardID", 105019}, {"CardState", dstReturnCard}}})}}}};
+        const QByteArray before = DevServerHttp::Dump(*FServer);
+        const DevServerHttp::TReply own = DevServerHttp::Current(*FServer, sunqi, "api/v1/apply/workflow", agree);
+        QCOMPARE(own.Status, 200);
+        QCOMPARE(own.Body.value("Result", true), false);
+        QCOMPARE(QString::fromStdString(own.Body.value("ErrorMessage", std::string())),
+                 QStringLiteral("不能审批自己的申请"));
+        QVERIFY(DevServerHttp::Dump(*FServer) == before);
+        const DevServerHttp::TReply other =
+            DevServerHttp::Current(*FServer, Token("chener"), "api/v1/apply/workflow", agree);
+        QCOMPARE(other.Body.value("Result", false), true);
+        const DevServerHttp::TReply loaded =
+            DevServerHttp::Current(*FServer, sunqi, "api/v1/apply/getreturncard", {{"ApplyID", applyId}});
+        QCOMPARE(loaded.Body.value("ApplyState", -1), int(asApprovalCompleted));
     }
 
     // A condition text sees only the rows the operation shows the signed-in user: a subquery

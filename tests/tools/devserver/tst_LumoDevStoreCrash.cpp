@@ -49,6 +49,20 @@ json HandOver(int AIndex, int AFrom, int ATo) {
             {"CardList", cards}};
 }
 
+// demo and zhangsan are made branch card managers, whose hand-overs (the workflow type above) go
+// from the applicant straight to the receiver.
+void MakeBranchCardManagers(const TDevServerProcess& AServer) {
+    const QByteArray admin = AServer.SignIn(QStringLiteral("admin"));
+    json roles = json::array();
+    for (const int user : {SampleUser::Demo, SampleUser::ZhangSan})
+        roles.push_back({{"UserId", user}, {"RoleId", int(urBranchCardManager)}});
+    QCOMPARE(AServer
+                 .Post(QStringLiteral("data/operateuserRole"),
+                       {{"OperationType", operationAdd}, {"UserRoleList", roles}}, admin)
+                 .Body.value("Result", false),
+             true);
+}
+
 // The receiver takes the cards into use (领用) at the form's second step.
 json TakeIntoUse(int AIndex) {
     return {{"ApplyId", ("HC-" + Number(AIndex)).toStdString()}, {"ApproverNum", 2}, {"Action", atUse}, {"Remark", ""}};
@@ -123,6 +137,8 @@ private slots:
         for (int kill = 0; kill < kKills; ++kill) {
             TDevServerProcess server(file);
             QVERIFY2(server.Start(), server.Stderr().constData());
+            if (kill == 0) // kept in the file from then on
+                MakeBranchCardManagers(server);
             const QByteArray demo = server.SignIn(QStringLiteral("demo"));
             const QByteArray zhangsan = server.SignIn(QStringLiteral("zhangsan"));
             QVERIFY(!demo.isEmpty() && !zhangsan.isEmpty());
@@ -212,6 +228,7 @@ private slots:
         TDevServerProcess client(file); // its requests only: the server runs in this process
         client.CurrentApiPort = server.CurrentApiPort();
         client.OlderApiPort = server.OlderApiPort();
+        MakeBranchCardManagers(client);
         const QByteArray demo = client.SignIn(QStringLiteral("demo"));
         QVERIFY(!demo.isEmpty());
         const auto queryOnly = [&](bool AOn) {
