@@ -160,7 +160,8 @@ TScriptedReply TLumoDevStoreDesk::OwnerCards(const json& ABody) {
                          Str(ABody, "CardRangeCondition")};
     // The card query lists every card the user holds (the only cards its texts see); the pickers
     // (ListAll false) only those no pending form holds.
-    select.Scope = QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id = %1)").arg(Int(ABody, "UserId"));
+    select.ScopeTable = QStringLiteral("t_card");
+    select.ScopeRows = QStringLiteral("user_id = %1").arg(Int(ABody, "UserId"));
     if (!ABody.value("ListAll", false))
         select.Fixed = QStringLiteral("reserved_by IS NULL");
     select.Order = QStringLiteral("id");
@@ -176,8 +177,8 @@ TScriptedReply TLumoDevStoreDesk::StockCards(const json& ABody) {
     select.From = QStringLiteral("t_card");
     select.Readable = {QStringLiteral("t_card")};
     select.Conditions = {Str(ABody, "CardCondition"), Str(ABody, "CountryCondition"), Str(ABody, "CardRangeCondition")};
-    select.Scope =
-        QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id IS NULL AND reserved_by IS NULL)");
+    select.ScopeTable = QStringLiteral("t_card");
+    select.ScopeRows = QStringLiteral("user_id IS NULL AND reserved_by IS NULL");
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "PageIndex", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 20);
@@ -273,8 +274,9 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     if (const bool seesAll = !owner && ((roles >> urAdmin) & 1) != 0; !seesAll) {
         if (owner)
             fixed << QStringLiteral("reserved_by IS NULL");
-        select.Scope = // the user's own accounts, the only ones its texts see
-            QStringLiteral("t_auth_account AS (SELECT * FROM main.t_auth_account WHERE user_id = %1)").arg(userId);
+        // The user's own accounts, the only ones its texts see.
+        select.ScopeTable = QStringLiteral("t_auth_account");
+        select.ScopeRows = QStringLiteral("user_id = %1").arg(userId);
     }
     for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
                                       std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})
