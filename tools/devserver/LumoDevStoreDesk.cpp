@@ -258,7 +258,8 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     // A user sees the accounts registered to him, an administrator every account; a hand-over
     // (DetectOwner) is offered only the user's own accounts that no pending hand-over holds. The
     // receive-time condition is a condition text; the other filter fields are plain values, each
-    // one given narrowing the rows.
+    // one given narrowing the rows to those holding it, without regard to the case of its letters
+    // (as LIKE compares) and with "%" and "_" standing for themselves.
     TSelect select;
     select.Columns = QStringLiteral("channel_customer_id, customer_id, customer_name, admin_name, admin_global_id, "
                                     "auth_type, product_count, user_name, department, receive_time, state_id");
@@ -281,7 +282,7 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
                                       std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})
         if (const QString text = Str(ABody, key).trimmed(); !text.isEmpty()) {
-            fixed << QStringLiteral("instr(%1, ?) > 0").arg(QLatin1String(column));
+            fixed << QStringLiteral("instr(lower(%1), lower(?)) > 0").arg(QLatin1String(column));
             params.push_back(text.toStdString());
         }
     // -1: any licence type or state; a state not given counts as 0 ("锁定").
