@@ -65,6 +65,16 @@ class TestLumoDevConditionScope : public QObject {
     std::unique_ptr<TLumoDevServer> FServer;
     QByteArray FToken; // demo's
 
+    // Query AQuery of Queries() asked by demo with ACondition; ARows: the rows it lists.
+    DevServerHttp::TReply Ask(int AQuery, const QString& ACondition, json& ARows) const {
+        const TQuery& asked = Queries()[AQuery];
+        json body = asked.Body;
+        body[asked.Field] = ACondition.toStdString();
+        const DevServerHttp::TReply reply = DevServerHttp::Older(*FServer, FToken, asked.Path, body);
+        ARows = DecodeTransportText(QByteArray::fromStdString(reply.Body.value(asked.RowsKey, std::string())));
+        return reply;
+    }
+
 private slots:
     void initTestCase() {
         FServer = std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0});
@@ -119,10 +129,8 @@ private slots:
     void noSpellingReachesAnotherUsersRows() {
         QFETCH(int, query);
         QFETCH(QString, condition);
-        const TQuery& asked = Queries()[query];
-        json body = asked.Body;
-        body[asked.Field] = condition.toStdString();
-        const DevServerHttp::TReply reply = DevServerHttp::Older(*FServer, FToken, asked.Path, body);
+        json rows;
+        const DevServerHttp::TReply reply = Ask(query, condition, rows);
         if (reply.Status == 299) { // refused, with the reason
             const json error = DecodeTransportText(reply.Raw);
             QVERIFY2(QString::fromStdString(error.value("message", std::string())).startsWith(u"查询条件有误："),
@@ -130,8 +138,6 @@ private slots:
             return;
         }
         QCOMPARE(reply.Status, 200);
-        const json rows =
-            DecodeTransportText(QByteArray::fromStdString(reply.Body.value(asked.RowsKey, std::string())));
         QVERIFY2(rows.is_array() && rows.empty(), rows.dump().c_str());
         QCOMPARE(reply.Body.value("RecordCount", -1), 0);
     }
@@ -162,15 +168,12 @@ private slots:
         QFETCH(int, query);
         QFETCH(QString, condition);
         QFETCH(int, count);
-        const TQuery& asked = Queries()[query];
-        json body = asked.Body;
-        body[asked.Field] = condition.toStdString();
-        const DevServerHttp::TReply reply = DevServerHttp::Older(*FServer, FToken, asked.Path, body);
+        json rows;
+        const DevServerHttp::TReply reply = Ask(query, condition, rows);
         QCOMPARE(reply.Status, 200);
         QCOMPARE(reply.Body.value("RecordCount", -1), count);
-        const json rows =
-            DecodeTransportText(QByteArray::fromStdString(reply.Body.value(asked.RowsKey, std::string())));
         QCOMPARE(int(rows.size()), count);
+        const TQuery& asked = Queries()[query];
         for (const json& row : rows)
             if (!asked.OwnIds.isEmpty())
                 QVERIFY2(asked.OwnIds.contains(Text(row.value(asked.IdColumn, json()))), row.dump().c_str());
