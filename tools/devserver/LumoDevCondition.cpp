@@ -100,12 +100,14 @@ private:
 };
 
 // What one guarded statement gives: the count of its first column, or its rows as a JSON array
-// text (Table) or as JSON values (Rows), and how many rows it gave (Listed).
+// text (Table) or as JSON values (Rows), and how many rows it gave (Listed). PrepareOnly: nothing
+// runs; the statement is only prepared, which resolves and authorises every name in it.
 struct TOutput {
     int* Count = nullptr;
     json* Rows = nullptr;
     TLumoDevTableReply* Table = nullptr;
     int* Listed = nullptr;
+    bool PrepareOnly = false;
 };
 
 // The rows' text goes on to the reply in pieces of about this size.
@@ -139,6 +141,8 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
         return QStringLiteral("条件只能是一个表达式");
     if (!sqlite3_stmt_readonly(statement.get()))
         return QStringLiteral("条件只能读取数据");
+    if (AOutput.PrepareOnly)
+        return {};
     TLumoDevStore::Bind(statement.get(), AParams);
     TLumoDevRowText text(statement.get());
     QByteArray chunk;
@@ -311,15 +315,16 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
             result.Error = QStringLiteral("查询条件有误：%1").arg(condition);
             return result;
         }
-        // Each text alone first, so the error names the one at fault: the database resolves every
-        // name in it, and the false parameter before it keeps it from running. Under a scope the
+        // Each text alone first, so the error names the one at fault: prepared only, so the
+        // database resolves and authorises every name in it and runs none of it. Under a scope the
         // text may read nothing but the stand-in, so it holds no way past the scope to the table.
         if (scoped && standIn.isEmpty())
             standIn = QStringLiteral("WITH ") + StandIn(AStore, ASelect.ScopeTable) + u' ';
-        const QString alone =
-            standIn + QStringLiteral("SELECT count(*) FROM %1 WHERE ? AND (%2)").arg(ASelect.From, text);
+        const QString alone = standIn + QStringLiteral("SELECT count(*) FROM %1 WHERE (%2)").arg(ASelect.From, text);
+        TOutput prepared;
+        prepared.PrepareOnly = true;
         if (const QString why = Run(AStore, alone, scoped ? QStringList{ASelect.ScopeTable} : ASelect.Readable,
-                                    json::array({0}), {}, !scoped);
+                                    json::array(), prepared, !scoped);
             !why.isEmpty()) {
             result.Error = QStringLiteral("查询条件有误：%1（%2）").arg(condition, why);
             return result;
