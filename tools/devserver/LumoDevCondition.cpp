@@ -3,13 +3,14 @@
 #include "tools/devserver/LumoDevRowText.h"
 #include "tools/devserver/LumoDevStatementClock.h"
 
+#include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
 
 #include <memory>
+#include <mutex>
 
 namespace LumoDevCondition {
 
@@ -29,19 +30,25 @@ const QSet<QString>& AllowedFunctions() {
 
 struct TGuard {
     QSet<QString> Readable;
+    // Whether the readable names may be the store's tables; else only the statement's own WITH
+    // tables of those names, which SQLite reports without a schema (a WITH table shadows the
+    // store's table of its name, so a name without a schema is the WITH table).
+    bool StoreTables = true;
     bool Refused = false;
     QString Why;
 };
 
-int Decide(TGuard* guard, int AAction, const char* A1, const char* A2) {
+int Decide(TGuard* guard, int AAction, const char* A1, const char* A2, const char* ASchema) {
     switch (AAction) {
     case SQLITE_SELECT:
         return SQLITE_OK;
-    case SQLITE_READ:
-        if (guard->Readable.contains(QString::fromUtf8(A1 ? A1 : "").toLower()))
+    case SQLITE_READ: {
+        const QString table = QString::fromUtf8(A1 ? A1 : "");
+        if (guard->Readable.contains(table.toLower()) && (guard->StoreTables || !ASchema))
             return SQLITE_OK;
-        guard->Why = QStringLiteral("不允许读取表 %1").arg(QString::fromUtf8(A1 ? A1 : ""));
+        guard->Why = QStringLiteral("不允许读取表 %1").arg(ASchema ? QString::fromUtf8(ASchema) + u'.' + table : table);
         break;
+    }
     case SQLITE_FUNCTION:
         if (AllowedFunctions().contains(QString::fromUtf8(A2 ? A2 : "").toLower()))
             return SQLITE_OK;
@@ -56,10 +63,10 @@ int Decide(TGuard* guard, int AAction, const char* A1, const char* A2) {
 }
 
 // Called by SQLite: nothing may unwind through it.
-int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const char*, const char*) {
+int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const char* ASchema, const char*) {
     auto* guard = static_cast<TGuard*>(AGuard);
     try {
-        return Decide(guard, AAction, A1, A2);
+        return Decide(guard, AAction, A1, A2, ASchema);
     } catch (...) {
         guard->Refused = true;
         return SQLITE_DENY;
@@ -67,15 +74,6 @@ int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const c
 }
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-// Whether a text in the database's dialect names a table by its database ("main.t_card"), outside
-// its string literals.
-bool NamesSchema(const QString& AText) {
-    static const QRegularExpression literals(QStringLiteral("'(?:[^']|'')*'"));
-    static const QRegularExpression schema(QStringLiteral("\\b(main|temp)\\s*\\."),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return QString(AText).remove(literals).contains(schema);
-}
 
 struct TFinalize {
     void operator()(sqlite3_stmt* AStatement) const { sqlite3_finalize(AStatement); }
@@ -102,12 +100,14 @@ private:
 };
 
 // What one guarded statement gives: the count of its first column, or its rows as a JSON array
-// text (Table) or as JSON values (Rows), and how many rows it gave (Listed).
+// text (Table) or as JSON values (Rows), and how many rows it gave (Listed). PrepareOnly: nothing
+// runs; the statement is only prepared, which resolves and authorises every name in it.
 struct TOutput {
     int* Count = nullptr;
     json* Rows = nullptr;
     TLumoDevTableReply* Table = nullptr;
     int* Listed = nullptr;
+    bool PrepareOnly = false;
 };
 
 // The rows' text goes on to the reply in pieces of about this size.
@@ -115,12 +115,14 @@ constexpr qsizetype kRowsChunk = 256 * 1024;
 
 // One guarded statement on its own read connection: prepared under the authoriser and the length
 // limit, stepped under the statement clock (which counts its steps only, not the rows' writing);
-// the statement is finalised on every way out. Empty on success, else why it failed.
+// the statement is finalised on every way out. AStoreTables: whether the readable names may be
+// the store's tables. Empty on success, else why it failed.
 QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& AReadable, const json& AParams,
-            const TOutput& AOutput) {
+            const TOutput& AOutput, bool AStoreTables = true) {
     TLumoDevStore::TReader reader(AStore);
     sqlite3* db = reader.Handle();
     TGuard guard;
+    guard.StoreTables = AStoreTables;
     for (const QString& table : AReadable)
         guard.Readable.insert(table.toLower());
     const QByteArray sql = ASql.toUtf8();
@@ -139,6 +141,8 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
         return QStringLiteral("条件只能是一个表达式");
     if (!sqlite3_stmt_readonly(statement.get()))
         return QStringLiteral("条件只能读取数据");
+    if (AOutput.PrepareOnly)
+        return {};
     TLumoDevStore::Bind(statement.get(), AParams);
     TLumoDevRowText text(statement.get());
     QByteArray chunk;
@@ -196,6 +200,37 @@ QString Run(TLumoDevStore& AStore, const QString& ASql, const QStringList& ARead
     if ((result & 0xff) == SQLITE_NOMEM)
         return QStringLiteral("条件所需内存过多");
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The store's table ATable as a WITH table of the same name and columns that holds no rows and
+// reads nothing: "t_card(id, ...) AS (SELECT NULL, ... LIMIT 0)". Tables keep their columns while
+// the server runs, so each is made once. Empty when the table is unknown.
+QString StandIn(TLumoDevStore& AStore, const QString& ATable) {
+    static std::mutex lock;
+    static QHash<QString, QString> made;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (const auto found = made.constFind(ATable); found != made.constEnd())
+            return *found;
+    }
+    TLumoDevStore::TReader reader(AStore);
+    const QByteArray sql = QStringLiteral("SELECT * FROM main.%1").arg(ATable).toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(reader.Handle(), sql.constData(), int(sql.size()), &raw, nullptr);
+    const TStatementPtr statement(raw);
+    if (!statement)
+        return {};
+    QStringList columns;
+    QStringList nulls;
+    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i) {
+        columns << u'"' + QString::fromUtf8(sqlite3_column_name(statement.get(), i)) + u'"';
+        nulls << QStringLiteral("NULL");
+    }
+    const QString text = QStringLiteral("%1(%2) AS (SELECT %3 LIMIT 0)")
+                             .arg(ATable, columns.join(QStringLiteral(", ")), nulls.join(QStringLiteral(", ")));
+    std::lock_guard<std::mutex> guard(lock);
+    made.insert(ATable, text);
+    return text;
 }
 
 } // namespace
@@ -263,7 +298,13 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     TResult result;
     QStringList parts;
     QStringList sent; // the conditions the client sent, without the empty ones
-    const QString with = ASelect.Scope.isEmpty() ? QString() : QStringLiteral("WITH ") + ASelect.Scope + u' ';
+    const bool scoped = !ASelect.ScopeTable.isEmpty();
+    // The scope's rows shadow the table by name, so a text meets only them.
+    const QString with =
+        scoped
+            ? QStringLiteral("WITH %1 AS (SELECT * FROM main.%1 WHERE %2) ").arg(ASelect.ScopeTable, ASelect.ScopeRows)
+            : QString();
+    QString standIn; // the text's stand-in for the scope, made when a text needs it
     for (const QString& condition : ASelect.Conditions) {
         if (condition.trimmed().isEmpty())
             continue;
@@ -274,13 +315,17 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
             result.Error = QStringLiteral("查询条件有误：%1").arg(condition);
             return result;
         }
-        if (!with.isEmpty() && NamesSchema(text)) { // past the scope to the tables themselves
-            result.Error = QStringLiteral("查询条件有误：%1（不允许指定数据库）").arg(condition);
-            return result;
-        }
-        // Each text alone first, so the error names the one at fault.
-        const QString alone = with + QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND 0").arg(ASelect.From, text);
-        if (const QString why = Run(AStore, alone, ASelect.Readable, json::array(), {}); !why.isEmpty()) {
+        // Each text alone first, so the error names the one at fault: prepared only, so the
+        // database resolves and authorises every name in it and runs none of it. Under a scope the
+        // text may read nothing but the stand-in, so it holds no way past the scope to the table.
+        if (scoped && standIn.isEmpty())
+            standIn = QStringLiteral("WITH ") + StandIn(AStore, ASelect.ScopeTable) + u' ';
+        const QString alone = standIn + QStringLiteral("SELECT count(*) FROM %1 WHERE (%2)").arg(ASelect.From, text);
+        TOutput prepared;
+        prepared.PrepareOnly = true;
+        if (const QString why = Run(AStore, alone, scoped ? QStringList{ASelect.ScopeTable} : ASelect.Readable,
+                                    json::array(), prepared, !scoped);
+            !why.isEmpty()) {
             result.Error = QStringLiteral("查询条件有误：%1（%2）").arg(condition, why);
             return result;
         }

@@ -13,6 +13,11 @@
 // authoriser admits only reads of the operation's own tables and a few plain functions, with the
 // statement's length bounded and its run cut off after a time. A text that does not prepare, is
 // refused or runs too long yields an error naming it, never every row.
+//
+// An operation that shows only some rows of its table (a user's own cards) offers the texts those
+// rows under the table's own name. Each text is first prepared alone where that name holds no rows
+// and no table of the store may be read at all: one that reaches a table there, by whatever
+// spelling of a schema, a table or a WITH table, is refused before it runs where the rows are.
 namespace LumoDevCondition {
 
 using json = nlohmann::ordered_json;
@@ -24,10 +29,11 @@ struct TSelect {
     QStringList Conditions;      // the client's texts (empty ones are left out)
     QString Fixed;               // the server's own part of the WHERE, with ? parameters; may be empty
     json Params = json::array(); // the values of Fixed's parameters
-    // The rows the texts may see, as a WITH list that shadows tables by name (e.g. "t_card AS
-    // (SELECT * FROM main.t_card WHERE user_id = 1001)"), so that no subquery of a text reaches
-    // rows the operation would not show; empty: the tables as they are.
-    QString Scope;
+    // The rows the texts may see, when the operation shows only some of its table's: ScopeRows
+    // (the server's own filter, e.g. "user_id = 1001") of the table ScopeTable, which From then
+    // names; empty: the tables as they are.
+    QString ScopeTable;
+    QString ScopeRows;
     QString Order; // ORDER BY list
     int Page = 0;  // 1 is the first page; below 1 (or PerPage below 1): every row
     int PerPage = 0;

@@ -160,7 +160,8 @@ TScriptedReply TLumoDevStoreDesk::OwnerCards(const json& ABody) {
                          Str(ABody, "CardRangeCondition")};
     // The card query lists every card the user holds (the only cards its texts see); the pickers
     // (ListAll false) only those no pending form holds.
-    select.Scope = QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id = %1)").arg(Int(ABody, "UserId"));
+    select.ScopeTable = QStringLiteral("t_card");
+    select.ScopeRows = QStringLiteral("user_id = %1").arg(Int(ABody, "UserId"));
     if (!ABody.value("ListAll", false))
         select.Fixed = QStringLiteral("reserved_by IS NULL");
     select.Order = QStringLiteral("id");
@@ -176,8 +177,8 @@ TScriptedReply TLumoDevStoreDesk::StockCards(const json& ABody) {
     select.From = QStringLiteral("t_card");
     select.Readable = {QStringLiteral("t_card")};
     select.Conditions = {Str(ABody, "CardCondition"), Str(ABody, "CountryCondition"), Str(ABody, "CardRangeCondition")};
-    select.Scope =
-        QStringLiteral("t_card AS (SELECT * FROM main.t_card WHERE user_id IS NULL AND reserved_by IS NULL)");
+    select.ScopeTable = QStringLiteral("t_card");
+    select.ScopeRows = QStringLiteral("user_id IS NULL AND reserved_by IS NULL");
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "PageIndex", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 20);
@@ -257,7 +258,8 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     // A user sees the accounts registered to him, an administrator every account; a hand-over
     // (DetectOwner) is offered only the user's own accounts that no pending hand-over holds. The
     // receive-time condition is a condition text; the other filter fields are plain values, each
-    // one given narrowing the rows.
+    // one given narrowing the rows to those holding it, without regard to the case of its letters
+    // (as LIKE compares) and with "%" and "_" standing for themselves.
     TSelect select;
     select.Columns = QStringLiteral("channel_customer_id, customer_id, customer_name, admin_name, admin_global_id, "
                                     "auth_type, product_count, user_name, department, receive_time, state_id");
@@ -273,13 +275,14 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     if (const bool seesAll = !owner && ((roles >> urAdmin) & 1) != 0; !seesAll) {
         if (owner)
             fixed << QStringLiteral("reserved_by IS NULL");
-        select.Scope = // the user's own accounts, the only ones its texts see
-            QStringLiteral("t_auth_account AS (SELECT * FROM main.t_auth_account WHERE user_id = %1)").arg(userId);
+        // The user's own accounts, the only ones its texts see.
+        select.ScopeTable = QStringLiteral("t_auth_account");
+        select.ScopeRows = QStringLiteral("user_id = %1").arg(userId);
     }
     for (const auto& [key, column] : {std::pair{"CustomerName", "customer_name"}, std::pair{"AdminName", "admin_name"},
                                       std::pair{"UserName", "user_name"}, std::pair{"Department", "department"}})
         if (const QString text = Str(ABody, key).trimmed(); !text.isEmpty()) {
-            fixed << QStringLiteral("instr(%1, ?) > 0").arg(QLatin1String(column));
+            fixed << QStringLiteral("instr(lower(%1), lower(?)) > 0").arg(QLatin1String(column));
             params.push_back(text.toStdString());
         }
     // -1: any licence type or state; a state not given counts as 0 ("锁定").

@@ -238,6 +238,43 @@ private slots:
         QCOMPARE(Column(Rows(reply, key.constData()), column.constData()), ids);
     }
 
+    // The account query's typed filters travel as they were typed, each in its own field: they
+    // match a part of the column without regard to the case of its letters, and "%", "_" and
+    // quotes stand for themselves.
+    void accountFiltersMatchWithoutCase_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("account") << QByteArray("AdminName") << QStringLiteral("admin1@example.com") << 1;
+        QTest::newRow("account in capitals") << QByteArray("AdminName") << QStringLiteral("ADMIN1@EXAMPLE.COM") << 1;
+        QTest::newRow("account in mixed case") << QByteArray("AdminName") << QStringLiteral("Admin1@Example.Com") << 1;
+        QTest::newRow("part of every account") << QByteArray("AdminName") << QStringLiteral("@EXAMPLE") << 6;
+        QTest::newRow("receiver") << QByteArray("UserName") << QStringLiteral("demo") << 6;
+        QTest::newRow("receiver in capitals") << QByteArray("UserName") << QStringLiteral("DEMO") << 6;
+        QTest::newRow("receiver in mixed case") << QByteArray("UserName") << QStringLiteral("DeMo") << 6;
+        QTest::newRow("department") << QByteArray("Department") << QStringLiteral("渠道") << 6;
+        QTest::newRow("customer") << QByteArray("CustomerName") << QStringLiteral("星河") << 2;
+        QTest::newRow("a percent sign is itself") << QByteArray("AdminName") << QStringLiteral("%") << 0;
+        QTest::newRow("an underscore is itself") << QByteArray("AdminName") << QStringLiteral("ADMIN_") << 0;
+        QTest::newRow("a quote is itself") << QByteArray("UserName") << QStringLiteral("de'mo") << 0;
+        QTest::newRow("a backslash is itself") << QByteArray("UserName") << QStringLiteral("DE\\MO") << 0;
+    }
+    void accountFiltersMatchWithoutCase() {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        const TReply reply = Post("data/authaccount", {{"UserId", 1001},
+                                                       {field.constData(), text.toStdString()},
+                                                       {"LicenseType", -1},
+                                                       {"StateType", -1},
+                                                       {"CurrentPageIndex", 1},
+                                                       {"AccountCount", 20}});
+        QCOMPARE(reply.Status, 200);
+        QCOMPARE(reply.Body.value("RecordCount", -1), count);
+        const json rows = DecodeTransportText(QByteArray::fromStdString(reply.Body.value("AuthAccounts", "")));
+        QCOMPARE(int(rows.size()), count);
+    }
+
     // With a store file the data outlives the server; without one every start is the sample again.
     void aKeptStoreOutlivesARestart() {
         QTemporaryDir dir;
