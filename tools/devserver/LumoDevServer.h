@@ -50,6 +50,8 @@ public:
     // How long a token may lie unused before its user has to sign in again (a working day unless
     // set).
     void SetIdleBound(std::chrono::milliseconds ABound) { FSessions.SetIdleBound(ABound); }
+    // The sessions held, for tests: the idle ones are forgotten as sign-ins and requests come.
+    std::size_t SessionCount() const { return FSessions.Count(); }
     // Whether a domain account name alone signs its user in ("api/v1/user/loginex" and the older
     // "user/loginbyuserdomain"): only where the Windows sign-on vouches for it, so off unless the
     // server is started with --trust-domain-sign-in.
