@@ -70,7 +70,9 @@ void RemoveGone(const QString& ADir) {
         if (!IsStoreName(name)) {
             // A log left behind by a server that was ended while it removed its store.
             const QString store = name.chopped(4);
+            struct stat status {};
             if (IsStoreName(store) && (name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"))) &&
+                ::lstat(file.constData(), &status) == 0 && status.st_uid == ::geteuid() &&
                 !QFileInfo::exists(dir.filePath(store)))
                 ::unlink(file.constData());
             continue;
