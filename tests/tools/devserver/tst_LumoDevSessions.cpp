@@ -3,6 +3,7 @@
 #include "tests/support/DevServerHttp.h"
 #include "tools/devserver/LumoDevServer.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <chrono>
@@ -42,15 +43,17 @@ private slots:
         QCOMPARE(server.SessionCount(), std::size_t(kSignIns + 1));
 
         server.SetIdleBound(std::chrono::milliseconds(1));
-        // Whatever comes after the bound finds only itself (and the kept token, idle too by now).
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                if (bySignIn)
-                    return !LinkSignIn(server).isEmpty() && server.SessionCount() == 1;
-                DevServerHttp::Current(server, kept, "api/v1/apply/loadunapproval");
-                return server.SessionCount() == 0;
-            }(),
-            20000);
+        // Once every session is past the bound, whatever comes next finds only itself.
+        QElapsedTimer idle;
+        idle.start();
+        QTRY_VERIFY_WITH_TIMEOUT(idle.elapsed() > 1, 20000);
+        if (bySignIn) {
+            QVERIFY(!LinkSignIn(server).isEmpty());
+            QCOMPARE(server.SessionCount(), std::size_t(1));
+        } else {
+            QCOMPARE(DevServerHttp::Current(server, kept, "api/v1/apply/loadunapproval").Status, 299);
+            QCOMPARE(server.SessionCount(), std::size_t(0));
+        }
 
         // A token in use within the bound stays.
         server.SetIdleBound(TLumoDevSessions::kDefaultIdleBound);
