@@ -5,6 +5,7 @@
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
+#include <QUrl>
 
 namespace DevServerHttp {
 
@@ -34,6 +35,19 @@ QByteArray SignIn(const TLumoDevServer& AServer, const char* AUser, const char* 
     const TReply reply = Current(AServer, {}, "api/v1/user/login", {{"UserName", AUser}, {"PassWord", APassword}});
     return reply.Status == 200 ? QByteArray::fromStdString(reply.Body.value("AccessToken", std::string()))
                                : QByteArray();
+}
+
+QString SignOnCheck(const TLumoDevServer& AServer, const QString& AToken) {
+    platform::THttpRequest request;
+    request.Method = "GET";
+    request.Url = QStringLiteral("http://127.0.0.1:%1/qoz/tarvex/server/logincheck?token=%2")
+                      .arg(AServer.SignOnPort())
+                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(AToken)));
+    const platform::THttpResponse response = platform::THttpClient::Send(request);
+    const json answer = ParseJson(response.Body);
+    return response.Status == 200 && answer.is_object() && answer.value("status", std::string()) == "success"
+               ? QString::fromStdString(answer.value("usercode", std::string()))
+               : QString();
 }
 
 TReply Current(const TLumoDevServer& AServer, const QByteArray& AToken, const char* APath, const json& ABody,

@@ -22,6 +22,9 @@ struct TReply {
 
 // AUser signs in with APassword over the current API; the access token, empty when refused.
 QByteArray SignIn(const TLumoDevServer& AServer, const char* AUser, const char* APassword = "demo123");
+// The single sign-on server's check of AToken, as the main window asks it before a domain
+// sign-in; the user code it answered, empty when it refused.
+QString SignOnCheck(const TLumoDevServer& AServer, const QString& AToken);
 // A current-API call (APath without the leading "/", as "api/v1/apply/getcard").
 TReply Current(const TLumoDevServer& AServer, const QByteArray& AToken, const char* APath,
                const nlohmann::ordered_json& ABody = nlohmann::ordered_json::object(),

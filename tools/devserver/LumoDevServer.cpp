@@ -125,14 +125,8 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
     const json body = request.Json();
     if (path == "/api/v1/user/login")
         return *PasswordSignIn(request);
-    if (path == "/api/v1/user/loginex") {
-        if (!FDomainSignIn)
-            return LumoDevReply::Error(request, QStringLiteral("1004"), QStringLiteral("本服务器未启用域账号登录"));
-        const std::optional<json> user = FindUser("DomainName", request.Field("DomainName"));
-        if (!user)
-            return LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
-        return SignedIn(*user);
-    }
+    if (path == "/api/v1/user/loginex")
+        return DomainSignIn(request, request.Field("DomainName"));
     if (path == "/api/v1/user/loginbysession")
         return SessionSignIn(request);
     const std::optional<json> user = UserOfToken(request.Header("Authorization-basic"));
@@ -169,17 +163,23 @@ TScriptedReply TLumoDevServer::SessionSignIn(const TRecordedRequest& request) {
     return LumoDevReply::Error(request, QStringLiteral("1003"), QStringLiteral("会话已失效"));
 }
 
+TScriptedReply TLumoDevServer::DomainSignIn(const TRecordedRequest& request, const QString& ADomainName) {
+    if (!FDomainSignIn)
+        return LumoDevReply::Error(request, QStringLiteral("1004"), QStringLiteral("本服务器未启用域账号登录"));
+    // A name alone proves nothing: only the one the sign-on check has just answered signs in.
+    if (!FVouches.Take(ADomainName))
+        return LumoDevReply::Error(request, QStringLiteral("1005"), QStringLiteral("域账号未经单点登录确认"));
+    const std::optional<json> user = FindUser("DomainName", ADomainName);
+    return user ? SignedIn(*user)
+                : LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
+}
+
 std::optional<TScriptedReply> TLumoDevServer::OlderSignIn(const TRecordedRequest& request) {
     const QByteArray& path = request.Path;
     if (path.endsWith("/user/login"))
         return PasswordSignIn(request);
-    if (path.endsWith("/user/loginbyuserdomain")) {
-        if (!FDomainSignIn)
-            return LumoDevReply::Error(request, QStringLiteral("1004"), QStringLiteral("本服务器未启用域账号登录"));
-        const std::optional<json> user = FindUser("DomainName", request.Field("UserDomainName"));
-        return user ? SignedIn(*user)
-                    : LumoDevReply::Error(request, QStringLiteral("1002"), QStringLiteral("域账号不存在"));
-    }
+    if (path.endsWith("/user/loginbyuserdomain"))
+        return DomainSignIn(request, request.Field("UserDomainName"));
     if (path.endsWith("/user/loginbysession"))
         return SessionSignIn(request);
     if (path.endsWith("/user/loginbyusertoken")) {
@@ -216,10 +216,12 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
         return TScriptedReply::Raw(404);
     const QString token = request.QueryItem(QStringLiteral("token"));
     for (const json& entry : FData.value("signOnTokens", json::array()))
-        if (Text(entry, "token") == token)
+        if (Text(entry, "token") == token) {
+            FVouches.Vouch(Text(entry, "usercode"));
             return TScriptedReply::Raw(
                 200, QByteArray::fromStdString(
                          json{{"status", "success"}, {"usercode", entry.value("usercode", "")}}.dump()));
+        }
     return TScriptedReply::Raw(200, QByteArrayLiteral(R"({"status":"failure","usercode":""})"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/devserver/LumoDevApplyDesk.h"
 #include "tools/devserver/LumoDevSession.h"
+#include "tools/devserver/LumoDevSignOnVouch.h"
 #include "tools/devserver/LumoDevStore.h"
 #include "tools/devserver/LumoDevStoreDesk.h"
 #include "tools/loopback/LoopbackHttpServer.h"
@@ -50,10 +51,14 @@ public:
     // How long a token may lie unused before its user has to sign in again (a working day unless
     // set).
     void SetIdleBound(std::chrono::milliseconds ABound) { FSessions.SetIdleBound(ABound); }
-    // Whether a domain account name alone signs its user in ("api/v1/user/loginex" and the older
-    // "user/loginbyuserdomain"): only where the Windows sign-on vouches for it, so off unless the
-    // server is started with --trust-domain-sign-in.
+    // The sessions held, for tests: the idle ones are forgotten as sign-ins and requests come.
+    std::size_t SessionCount() const { return FSessions.Count(); }
+    // Whether a domain account name signs its user in ("api/v1/user/loginex" and the older
+    // "user/loginbyuserdomain"): off unless the server is started with --trust-domain-sign-in, and
+    // then only for a user code the sign-on server's check has just answered, once.
     void SetDomainSignIn(bool ATrusted) { FDomainSignIn = ATrusted; }
+    // How long a sign-on check's answer holds for the domain sign-in (a minute unless set).
+    void SetSignOnBound(std::chrono::milliseconds ABound) { FVouches.SetBound(ABound); }
 
     // The sample data file beside the sources.
     static QString DefaultDataFile();
@@ -71,6 +76,8 @@ private:
     std::optional<TScriptedReply> OlderUser(const TRecordedRequest& request, const nlohmann::ordered_json& ABody,
                                             const nlohmann::ordered_json& AUser);
     TScriptedReply SessionSignIn(const TRecordedRequest& request);
+    // The sign-in by the domain account ADomainName that the sign-on server vouched for.
+    TScriptedReply DomainSignIn(const TRecordedRequest& request, const QString& ADomainName);
     TScriptedReply SignedIn(const nlohmann::ordered_json& user, const nlohmann::ordered_json& extra = {});
     std::optional<nlohmann::ordered_json> FindUser(const char* key, const QString& value) const;
     std::optional<nlohmann::ordered_json> UserOfToken(const QByteArray& token) const;
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<TLumoDevStoreDesk> FStoreDesk;
     mutable TLumoDevSessions FSessions; // access token -> user name
     std::atomic_bool FDomainSignIn = false;
+    TLumoDevSignOnVouches FVouches;                // the user codes the sign-on check answered
     std::unique_ptr<TLumoDevApplyDesk> FApplyDesk; // the application road
     std::unique_ptr<TLoopbackHttpServer> FCurrentApi;
     std::unique_ptr<TLoopbackHttpServer> FSignOn;

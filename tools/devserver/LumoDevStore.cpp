@@ -2,6 +2,7 @@
 
 #include "tools/devserver/LumoDevFunctions.h"
 #include "tools/devserver/LumoDevPatterns.h"
+#include "tools/devserver/LumoDevTemporaryStores.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,13 +40,15 @@ bool IsUnwritable(int ACode) {
     case SQLITE_PERM:
     case SQLITE_BUSY:
     case SQLITE_NOMEM:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
         return true;
     default:
         return false;
     }
 }
+
+// What the file holds is no store, or a damaged one: no change can help, the file must be
+// mended or replaced.
+bool IsDamaged(int ACode) { return (ACode & 0xff) == SQLITE_CORRUPT || (ACode & 0xff) == SQLITE_NOTADB; }
 
 // A temporary store is read through a map of its file, as fast as a database in memory; each
 // connection would otherwise copy every page a scan reads into a small cache of its own.
@@ -62,17 +65,6 @@ void SetUp(sqlite3* ADb, bool ATemporary) {
     LumoDevPatterns::Register(ADb);
 }
 
-// A new empty file only this user may read, in $TMPDIR (or /tmp); its descriptor.
-int MakeTemporary(QString& AFile) {
-    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/lumo-devstore-XXXXXX"));
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw platform::Exception(QStringLiteral("cannot make a temporary store in %1: %2")
-                                      .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno))));
-    AFile = QFile::decodeName(name);
-    return fd;
-}
-
 // The kept file, made when it is not there yet; its descriptor.
 int OpenKept(const QString& AFile) {
     const int fd = ::open(QFile::encodeName(AFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -86,8 +78,11 @@ int OpenKept(const QString& AFile) {
 
 TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile), FTemporary(AFile.isEmpty()) {
     LumoDevFunctions::BoundMemory();
+    // Servers ended without a chance to remove their temporary stores (killed, crashed) leave
+    // them behind, with every user's password digest: the next start removes them.
+    LumoDevTemporaryStores::RemoveGone(QDir::tempPath());
     // The lock is the file's own: it goes with the process, however that ends.
-    FLockFd = FTemporary ? MakeTemporary(FFile) : OpenKept(FFile);
+    FLockFd = FTemporary ? LumoDevTemporaryStores::Make(FFile) : OpenKept(FFile);
     if (::flock(FLockFd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         Close();
@@ -140,6 +135,8 @@ void TLumoDevStore::Close() {
 
 void TLumoDevStore::Fail(int ACode, const QString& AContext) const {
     const QString reason = Reason(FDb, ACode);
+    if (IsDamaged(ACode))
+        throw TUnwritable(QStringLiteral("the store %1 is damaged or is not a store: %2").arg(FFile, reason));
     if (IsUnwritable(ACode))
         throw TUnwritable(QStringLiteral("the store %1 cannot be written: %2").arg(FFile, reason));
     throw platform::Exception(QStringLiteral("store: %1%2").arg(reason, AContext));

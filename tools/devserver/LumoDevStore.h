@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 
 // The development server's data: one SQLite database in a file, either one that keeps what
 // happened across restarts or a private temporary one (mode 0600, in $TMPDIR or /tmp) that is
-// removed with its log when the store closes, so every start brings the sample rows back.
+// removed with its log when the store closes, so every start brings the sample rows back; a new
+// store also removes those of servers that ended without closing theirs (LumoDevTemporaryStores).
 // Statements take their values as bound parameters; only the guarded condition evaluation
 // (LumoDevCondition) puts a text the client sent into a statement.
 //
@@ -26,8 +27,8 @@ class TLumoDevStore {
 public:
     using json = nlohmann::ordered_json;
 
-    // A change the store could not write (a read-only or full disk, a file gone): the request is
-    // refused, what it changed rolled back, and the server goes on answering reads.
+    // A change the store could not write (a read-only or full disk, a file gone, a damaged file):
+    // the request is refused, what it changed rolled back, and the server goes on answering reads.
     class TUnwritable : public platform::Exception {
     public:
         explicit TUnwritable(const QString& AWhy) : platform::Exception(AWhy) {}

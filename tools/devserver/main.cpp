@@ -1,18 +1,56 @@
 // LumoDevServer [--data FILE] [--db FILE] [--api-port N] [--signon-port N] [--older-port N]
 // [--idle-minutes N] [--trust-domain-sign-in]: serves the sample data on 127.0.0.1 until stopped.
 // Without --db the store is a private temporary file in $TMPDIR (or /tmp), removed when the
-// server stops, so each start brings the sample data back; with it the store is kept in that file
-// across restarts. A token dies after --idle-minutes unused (a working day by default); a domain
-// account name alone signs in only with --trust-domain-sign-in.
+// server stops (SIGTERM, SIGINT, SIGHUP, SIGQUIT or SIGPIPE), so each start brings the sample
+// data back; a start also removes the temporary stores of servers that ended without removing
+// theirs (SIGKILL, a crash). With --db the store is kept in that file across restarts. A token
+// dies after --idle-minutes unused (a working day by default); a domain account name signs in
+// only with --trust-domain-sign-in, and then only the one the sign-on server's check has just
+// answered, once.
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The write end of the pipe through which an ending signal reaches the event loop: a handler may
+// only do what is safe inside a signal, so it writes one byte and the loop quits, which closes
+// the server and removes its temporary store.
+int GEndingPipe = -1;
+
+void OnEndingSignal(int) {
+    const char one = 1;
+    (void)!::write(GEndingPipe, &one, 1);
+}
+
+// Quits the event loop on each signal that would otherwise end the process without running the
+// server's close: a stop (TERM, INT), a closed terminal (HUP), a quit key (QUIT) and a reader of
+// the output gone (PIPE).
+void QuitOnEndingSignals(QCoreApplication& AApp) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    GEndingPipe = ends[1];
+    auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, &AApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, &AApp, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -30,12 +68,15 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("idle-minutes"), QStringLiteral("Minutes a token may lie unused."),
                       QStringLiteral("minutes"), QStringLiteral("480")});
     parser.addOption({QStringLiteral("trust-domain-sign-in"),
-                      QStringLiteral("Sign in by a domain account name alone, as the Windows sign-on vouches.")});
+                      QStringLiteral("Sign in by the domain account name the sign-on check has just answered.")});
     parser.process(app);
     TLumoDevServer::TPorts ports;
     ports.CurrentApi = quint16(parser.value(QStringLiteral("api-port")).toUInt());
     ports.SignOn = quint16(parser.value(QStringLiteral("signon-port")).toUInt());
     ports.OlderApi = quint16(parser.value(QStringLiteral("older-port")).toUInt());
+    // Before the store is made: a signal that comes while the sample data is filled in still
+    // lets the server close.
+    QuitOnEndingSignals(app);
     try {
         TLumoDevServer server(parser.value(QStringLiteral("data")), ports, parser.value(QStringLiteral("db")));
         server.SetIdleBound(std::chrono::minutes(std::max(1U, parser.value(QStringLiteral("idle-minutes")).toUInt())));
@@ -43,8 +84,6 @@ int main(int argc, char* argv[]) {
         std::printf("LumoDevServer: current API http://127.0.0.1:%u, sign-on :%u, older API :%u\n",
                     server.CurrentApiPort(), server.SignOnPort(), server.OlderApiPort());
         std::fflush(stdout);
-        std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-        std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
         return app.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "LumoDevServer: %s\n", e.what());

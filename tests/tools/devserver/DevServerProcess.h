@@ -70,6 +70,8 @@ public:
         ::kill(pid_t(FProcess.processId()), SIGKILL);
         FProcess.waitForFinished(60000);
     }
+    // Sends it ASignal, as a closed terminal, a quit key or a gone reader of its output would.
+    void Signal(int ASignal) const { ::kill(pid_t(FProcess.processId()), ASignal); }
     // Asks it to stop and waits; its exit code.
     int Stop() {
         FProcess.terminate();

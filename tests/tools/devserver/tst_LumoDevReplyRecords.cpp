@@ -27,6 +27,7 @@
 #include "core/transport/useradmin/LumoUserIntfs.h"
 #include "core/transport/useradmin/LumoUserManager.h"
 #include "platform/memtable/MemTableEh.h"
+#include "tests/support/DevServerHttp.h"
 #include "tests/support/DevServerSession.h"
 #include "tools/loopback/ReplyRelay.h"
 
@@ -229,20 +230,24 @@ void LoadRows(const char* AKind, TMethod AMethod, const char* AFound, const char
 }
 
 // The domain sign-ins of one API (ASignIn with the domain account, read into TRecord) on a server
-// that trusts the sign-on server's domain accounts, and on one that does not.
+// that trusts the sign-on server's domain accounts, after its check of the sample token (which
+// vouches for demo) or without one, and on one that does not trust them.
 template <class TRecord, class F> void DomainRows(TLumoDevServer& AServer, const char* AName, F ASignIn) {
     TLumoDevServer* server = &AServer;
-    const auto call = [server, ASignIn](bool ATrusted, const char* ADomain) {
-        return Reads<TRecord>([server, ATrusted, ADomain, ASignIn] {
+    const auto call = [server, ASignIn](bool ATrusted, bool AChecked, const char* ADomain) {
+        return Reads<TRecord>([server, ATrusted, AChecked, ADomain, ASignIn] {
             server->SetDomainSignIn(ATrusted);
             const auto untrust = qScopeGuard([server] { server->SetDomainSignIn(false); });
+            if (AChecked)
+                QCOMPARE(DevServerHttp::SignOnCheck(*server, QStringLiteral("sso-demo-token")), QStringLiteral("demo"));
             ASignIn(QString::fromLatin1(ADomain));
         });
     };
     const QString name = QString::fromUtf8(AName);
-    Row(AName, call(true, "demo"), "demo", 200);
-    Row(qPrintable(name + QStringLiteral(" of an unknown account")), call(true, "nobody"), "demo", 299, "1002");
-    Row(qPrintable(name + QStringLiteral(", not enabled")), call(false, "demo"), "demo", 299, "1004");
+    Row(AName, call(true, true, "demo"), "demo", 200);
+    Row(qPrintable(name + QStringLiteral(" the sign-on did not vouch for")), call(true, false, "admin"), "demo", 299,
+        "1005");
+    Row(qPrintable(name + QStringLiteral(", not enabled")), call(false, true, "demo"), "demo", 299, "1004");
 }
 
 } // namespace

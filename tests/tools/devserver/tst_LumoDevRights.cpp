@@ -405,14 +405,19 @@ private slots:
         FTokens.clear();
     }
 
-    // With the explicit start option a domain account name signs its user in.
+    // With the explicit start option the domain account the sign-on check answered signs its user
+    // in; another name does not.
     void theTrustedDomainSignIn() {
         FServer->SetDomainSignIn(true);
-        const DevServerHttp::TReply reply =
+        QCOMPARE(DevServerHttp::SignOnCheck(*FServer, QStringLiteral("sso-demo-token")), QStringLiteral("demo"));
+        const DevServerHttp::TReply other =
             DevServerHttp::Current(*FServer, {}, "api/v1/user/loginex", {{"DomainName", "lisi"}});
+        const DevServerHttp::TReply reply =
+            DevServerHttp::Current(*FServer, {}, "api/v1/user/loginex", {{"DomainName", "demo"}});
         FServer->SetDomainSignIn(false);
+        QCOMPARE(other.Status, 299);
         QCOMPARE(reply.Status, 200);
-        QCOMPARE(reply.Body.value("UserId", 0), 1004);
+        QCOMPARE(reply.Body.value("UserId", 0), 1001);
         QVERIFY(!reply.Body.value("AccessToken", std::string()).empty());
     }
 };

@@ -2,7 +2,8 @@
 // program killed at random moments while forms are filed and decided leaves every form's state,
 // steps and cards agreeing; a second server on the same file is refused; a store that cannot be
 // written refuses each change with its error reply and one line on stderr while reads go on; a
-// file that cannot be made is named with the reason.
+// file that cannot be made is named with the reason; a damaged file or one that is no store is
+// refused at start as damaged, not as unwritable.
 #include "core/vocabulary/LumoTypes.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/tools/devserver/DevServerProcess.h"
@@ -191,6 +192,64 @@ private slots:
         Check(file, kept);
     }
 
+    // A kept file that is not a store or a damaged one: the start is refused, naming the file and
+    // saying what is wrong with it (it could be written; what it holds is unusable).
+    void aDamagedStoreSaysItIsDamaged_data() {
+        QTest::addColumn<int>("damage"); // 0 garbage, 1 truncated, 2 a page overwritten
+        QTest::newRow("a file of garbage") << 0;
+        QTest::newRow("a truncated store") << 1;
+        QTest::newRow("a store with a corrupted page") << 2;
+    }
+    void aDamagedStoreSaysItIsDamaged() {
+        QFETCH(int, damage);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("store.db"));
+        std::mt19937 random(7);
+        const auto garbage = [&random](qsizetype ASize) {
+            QByteArray bytes(ASize, '\0');
+            for (char& byte : bytes)
+                byte = char(random() % 255 + 1);
+            return bytes;
+        };
+        QFile store(file);
+        if (damage == 0) {
+            QVERIFY(store.open(QIODevice::WriteOnly));
+            store.write(garbage(64 * 1024));
+            store.close();
+        } else {
+            { TLumoDevServer made(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file); }
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            const auto scalar = [db](const char* ASql) {
+                sqlite3_stmt* statement = nullptr;
+                sqlite3_prepare_v2(db, ASql, -1, &statement, nullptr);
+                const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+                sqlite3_finalize(statement);
+                return value;
+            };
+            const qint64 pageSize = scalar("PRAGMA page_size");
+            const qint64 userPage = scalar("SELECT rootpage FROM sqlite_master WHERE name = 't_user'");
+            sqlite3_close(db);
+            QVERIFY(pageSize > 0 && userPage > 1);
+            QVERIFY(store.open(QIODevice::ReadWrite));
+            if (damage == 1) {
+                QVERIFY(store.size() > 4 * pageSize);
+                QVERIFY(store.resize(store.size() / 3));
+            } else {
+                QVERIFY(store.seek((userPage - 1) * pageSize));
+                store.write(garbage(pageSize));
+            }
+            store.close();
+        }
+        TDevServerProcess server(file);
+        QVERIFY(!server.Start());
+        QCOMPARE(server.Ended(), 1);
+        const QString said = QString::fromUtf8(server.Stderr());
+        QVERIFY2(said.contains(file) && said.contains(QStringLiteral("is damaged or is not a store")) &&
+                     !said.contains(QStringLiteral("cannot be written")),
+                 qPrintable(said));
+    }
+
     void aSecondServerOnTheFileIsRefused() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("store.db"));
@@ -268,7 +327,9 @@ private slots:
         const QStringList lines = QString::fromUtf8(said.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         for (const QString& line : lines)
-            QVERIFY2(line.contains(file) && line.contains(QStringLiteral("readonly")), qPrintable(line));
+            QVERIFY2(line.contains(file) && line.contains(QStringLiteral("cannot be written")) &&
+                         line.contains(QStringLiteral("readonly")),
+                     qPrintable(line));
         // Nothing of the refused filing stayed: the form is unknown and its cards are free.
         QCOMPARE(
             client

@@ -1,7 +1,7 @@
 // The development server without --db keeps its store in a private temporary file: made mode 0600
 // in $TMPDIR while it runs, read by queries on connections of their own that wait neither for
-// each other nor for a change, removed with its log when the server stops, and never shared by
-// two servers.
+// each other nor for a change, removed with its log when the server stops by any signal it can
+// answer, removed by the next start when the server was killed, and never shared by two servers.
 #include "tests/support/DevServerHttp.h"
 #include "tests/tools/devserver/DevServerProcess.h"
 #include "tools/devserver/LumoDevServer.h"
@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -95,6 +96,64 @@ private slots:
         for (const QString& name : Files(dir.path()))
             QVERIFY2(Mode(QDir(dir.path()).filePath(name)) == 0600, qPrintable(name));
         QCOMPARE(server.Stop(), 0);
+        QCOMPARE(Files(dir.path()), QStringList());
+    }
+
+    // Each ending signal that leaves the program a moment to close (a stop, a closed terminal, a
+    // quit key, a gone reader of its output) removes its store and logs; it ends normally.
+    void everyEndingThatRunsCodeRemovesTheStore_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGQUIT") << int(SIGQUIT);
+        QTest::newRow("SIGPIPE") << int(SIGPIPE);
+    }
+    void everyEndingThatRunsCodeRemovesTheStore() {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        TDevServerProcess server(QString(), dir.path());
+        QVERIFY2(server.Start(), server.Stderr().constData());
+        QVERIFY(!server.SignIn(QStringLiteral("demo")).isEmpty());
+        QCOMPARE(Stores(dir.path()).size(), 1);
+        server.Signal(signal);
+        QCOMPARE(server.Ended(), 0);
+        QCOMPARE(Files(dir.path()), QStringList());
+    }
+
+    // A killed server cannot remove its store: the next start does, with its logs, and leaves the
+    // store of a server still running alone, which goes on answering.
+    void theNextStartRemovesTheStoreOfAKilledServer() {
+        QTemporaryDir dir;
+        TDevServerProcess live(QString(), dir.path());
+        TDevServerProcess killed(QString(), dir.path());
+        QVERIFY2(live.Start(), live.Stderr().constData());
+        const QStringList liveStores = Stores(dir.path());
+        QCOMPARE(liveStores.size(), 1);
+        QVERIFY2(killed.Start(), killed.Stderr().constData());
+        QVERIFY(!killed.SignIn(QStringLiteral("demo")).isEmpty());
+        killed.Kill();
+        QStringList left = Stores(dir.path());
+        left.removeAll(liveStores[0]);
+        QCOMPARE(left.size(), 1);
+        const QString stale = QFileInfo(left[0]).fileName();
+        QVERIFY(Files(dir.path()).contains(stale + QLatin1String("-wal")));
+        // A log whose store went before the server was ended goes too.
+        const QString orphan = QStringLiteral("lumo-devstore-gone00-shm");
+        QFile log(dir.filePath(orphan));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+
+        TDevServerProcess next(QString(), dir.path());
+        QVERIFY2(next.Start(), next.Stderr().constData());
+        const QStringList files = Files(dir.path());
+        for (const QString& name : files)
+            QVERIFY2(!name.startsWith(stale) && name != orphan, qPrintable(files.join(u' ')));
+        QVERIFY(Stores(dir.path()).contains(liveStores[0]));
+        QCOMPARE(Stores(dir.path()).size(), 2);
+        QVERIFY(!live.SignIn(QStringLiteral("demo")).isEmpty());
+        QCOMPARE(next.Stop(), 0);
+        QCOMPARE(live.Stop(), 0);
         QCOMPARE(Files(dir.path()), QStringList());
     }
 
