@@ -14,6 +14,7 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
+#include "tests/modules/admin/AdminServer.h"
 #include "tests/support/PageQueryFailure.h"
 
 #include <QAction>
@@ -31,17 +32,7 @@ QByteArray Older(const char* APath) { return OlderBase + APath; }
 
 json Table(const json& ARows) { return EncodeTransportText(ARows).toStdString(); }
 
-json Users() {
-    json rows = json::array();
-    for (int id = 11; id <= 13; ++id)
-        rows.push_back({{"user_id", id},
-                        {"user_name", "用户" + std::to_string(id)},
-                        {"domain_name", "user" + std::to_string(id)},
-                        {"department", "研发部"},
-                        {"department_id", 9},
-                        {"phone_num", "1"}});
-    return {{"UserDataSet", Table(rows)}, {"RecordCount", 45}};
-}
+json Users() { return {{"UserDataSet", Table(AdminUserRows({11, 12, 13}))}, {"RecordCount", 45}}; }
 
 json Countries() {
     return {{"CountryList", json::array({{{"CountryID", 1}, {"CountryName", "北京"}, {"CountryCode", "BJ"}}})}};

@@ -16,6 +16,16 @@ namespace {
 const QString kKey = QString::fromLatin1(kLumoKey);
 const QString kMachineIdKey =
     QStringLiteral("Software\\Classes\\CLSID\\{071105D8-C1E0-4180-9749-4B2770B51872}\\TypeLib");
+
+// One write of each of the three kinds the settings store takes: a text, a number, several values.
+void WriteOfKind(int AKind) {
+    if (AKind == 0)
+        WriteRegString(kKey, "User", "zhangsan");
+    else if (AKind == 1)
+        WriteRegDWord(kKey, "Login", 1);
+    else
+        WriteRegValues(kKey, {{QStringLiteral("Token"), QStringLiteral("t")}, {QStringLiteral("CreateTime"), 7u}});
+}
 } // namespace
 
 class TestOrvidSysUtils : public QObject {
@@ -129,13 +139,7 @@ private slots:
         }
         errno = EEXIST; // what an earlier call may leave behind
         try {
-            if (kind == 0)
-                WriteRegString(kKey, "User", "zhangsan");
-            else if (kind == 1)
-                WriteRegDWord(kKey, "Login", 1);
-            else
-                WriteRegValues(kKey,
-                               {{QStringLiteral("Token"), QStringLiteral("t")}, {QStringLiteral("CreateTime"), 7u}});
+            WriteOfKind(kind);
             QFAIL("no exception");
         } catch (const EOSError& e) {
             QCOMPARE(e.ErrorCode(), EFBIG);
@@ -161,13 +165,7 @@ private slots:
         const QString path = platform::registry::StoreFile(TRegRootKey::CurrentUser);
         QVERIFY(QDir().mkpath(path));
         try {
-            if (kind == 0)
-                WriteRegString(kKey, "User", "zhangsan");
-            else if (kind == 1)
-                WriteRegDWord(kKey, "Login", 1);
-            else
-                WriteRegValues(kKey,
-                               {{QStringLiteral("Token"), QStringLiteral("t")}, {QStringLiteral("CreateTime"), 7u}});
+            WriteOfKind(kind);
             QFAIL("no exception");
         } catch (const EOSError& e) {
             QCOMPARE(e.ErrorCode(), EISDIR);
