@@ -250,7 +250,7 @@ endfunction()
 
 # lumo_use_lean_moc(dir)
 # Every test program of this folder and below runs moc through cmake/lumo-moc.in, which gives moc
-# only the tree's own include folders: moc otherwise reads all of QtCore and QtTest again for each
+# no include folder: moc otherwise reads QtCore, QtTest and the tree's headers again for each
 # test source, seconds a test. A test's moc output is included at the end of its own source, where
 # every type it names is already declared, so the code is the same. A library's header is another
 # matter: there moc adds the Qt headers of the types its signals and properties use, which it can

@@ -22,6 +22,8 @@ QString CountryCondition(const QString& ACountryName);
 // "%s-%s" of code and name, or the name alone when the code is empty.
 QString CountryText(const QString& ACode, const QString& AName);
 
+// The Boolean field behind a grid's "selected" column.
+inline const QString TickField = QStringLiteral("selected");
 // Sets the Boolean field of every row.
 void TickAll(platform::TMemTableEh& ATable, int AField, bool AChecked);
 void ToggleTick(platform::TMemTableEh& ATable, int ARow, int AField);

@@ -25,12 +25,6 @@
 
 using namespace LumoModuleWidgets;
 
-namespace {
-
-const QString fSelected = QStringLiteral("selected");
-
-} // namespace
-
 void TUserRightsManagerFrame::Register() {
     RegisterFrameClass<TUserRightsManagerFrame>({QStringLiteral("管理"), QStringLiteral("选择加密锁权限"), 20, 10, 20});
 }
@@ -59,7 +53,7 @@ TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameConte
 
     FmtUserRights = new platform::TMemTableEh(this);
     FmtUserRights->setObjectName(QStringLiteral("mtUserRights"));
-    AddFields(*FmtUserRights, {{fSelected, platform::ftBoolean},
+    AddFields(*FmtUserRights, {{LumoAdminUtils::TickField, platform::ftBoolean},
                                {QStringLiteral("user_id"), platform::ftInteger},
                                {QStringLiteral("country_id"), platform::ftInteger},
                                {QStringLiteral("user_name"), platform::ftString},
@@ -110,7 +104,8 @@ TUserRightsManagerFrame::TUserRightsManagerFrame(QWidget* owner, TBaseFrameConte
 TUserRightsManagerFrame::~TUserRightsManagerFrame() = default;
 
 void TUserRightsManagerFrame::DoCreate() {
-    LumoAdminUtils::SetUpTickColumn(FdgUserRights, FmtUserRights, FmtUserRights->FieldByName(fSelected), true);
+    LumoAdminUtils::SetUpTickColumn(FdgUserRights, FmtUserRights, FmtUserRights->FieldByName(LumoAdminUtils::TickField),
+                                    true);
     FDataManager = std::make_unique<TLumoDataQueryManager>();
     FPageFrame = CreateFrame<TPageControlFrame>(FpnlPageControl);
     FpnlPageControl->layout()->addWidget(FPageFrame);
@@ -174,7 +169,8 @@ void TUserRightsManagerFrame::AddGrants() {
 void TUserRightsManagerFrame::DeleteGrants() {
     if (LumoPromptUtils::ShowConfirm(QStringLiteral("确认删除？"), MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
-    const QList<int> rows = LumoAdminUtils::TickedRows(*FmtUserRights, FmtUserRights->FieldByName(fSelected));
+    const QList<int> rows =
+        LumoAdminUtils::TickedRows(*FmtUserRights, FmtUserRights->FieldByName(LumoAdminUtils::TickField));
     QList<TLumoUserCountryInfo> grants;
     for (int row : rows) {
         TLumoUserCountryInfo grant;

@@ -24,12 +24,6 @@
 
 using namespace LumoModuleWidgets;
 
-namespace {
-
-const QString fSelected = QStringLiteral("selected");
-
-} // namespace
-
 TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
     FacMain = NewActionList(this);
     FacSearch = NewAction(FacMain, "acSearch", QStringLiteral("查询"));
@@ -57,7 +51,7 @@ TUserRoleManagerFrame::TUserRoleManagerFrame(QWidget* owner, TBaseFrameContext* 
 
     FmtUserRole = new platform::TMemTableEh(this);
     FmtUserRole->setObjectName(QStringLiteral("mtUserRole"));
-    AddFields(*FmtUserRole, {{fSelected, platform::ftBoolean},
+    AddFields(*FmtUserRole, {{LumoAdminUtils::TickField, platform::ftBoolean},
                              {QStringLiteral("user_id"), platform::ftInteger},
                              {QStringLiteral("user_name"), platform::ftString},
                              {QStringLiteral("domain_name"), platform::ftString},
@@ -99,7 +93,8 @@ void TUserRoleManagerFrame::DoCreate() {
     FPageFrame = CreateFrame<TPageControlFrame>(FpnlPageControl);
     FpnlPageControl->layout()->addWidget(FPageFrame);
     FPageFrame->SetOnPageEvent([this](QObject*, int page, TPageActionType) { QueryChosenRole(page); });
-    LumoAdminUtils::SetUpTickColumn(FdgUserRole, FmtUserRole, FmtUserRole->FieldByName(fSelected), true);
+    LumoAdminUtils::SetUpTickColumn(FdgUserRole, FmtUserRole, FmtUserRole->FieldByName(LumoAdminUtils::TickField),
+                                    true);
     TComboBoxHelper::Bind(FcbbRole, 0);
     acIdleUpdate();
 }
@@ -185,7 +180,8 @@ void TUserRoleManagerFrame::DeleteMembers() {
     int role = ChosenRoleId();
     if (role < 0 && FcbbRole->count() > 0)
         role = FcbbRole->itemData(0).toInt();
-    const QList<int> rows = LumoAdminUtils::TickedRows(*FmtUserRole, FmtUserRole->FieldByName(fSelected));
+    const QList<int> rows =
+        LumoAdminUtils::TickedRows(*FmtUserRole, FmtUserRole->FieldByName(LumoAdminUtils::TickField));
     QList<TLumoUserRoleInfo> members;
     for (int row : rows) {
         TLumoUserRoleInfo member;

@@ -29,23 +29,22 @@ using namespace LumoModuleWidgets;
 
 namespace {
 
-const QString ExportProgress = QStringLiteral("导出过程可能需要一些时间，请稍等...");
 // The state the hand-over always asks for: accounts in use.
 constexpr int StateInUse = 1;
 constexpr int LargeListRows = 200;
 
 enum {
-    colAdminName,
-    colUserName,
-    colDepartment,
-    colReceiveTime,
-    colCustomerName,
-    colAuthType,
-    colStateId,
-    colProductCount,
-    colChannelCustomerId,
-    colAdminGlobalId,
-    colCustomerId
+    accountColAdminName,
+    accountColUserName,
+    accountColDepartment,
+    accountColReceiveTime,
+    accountColCustomerName,
+    accountColAuthType,
+    accountColStateId,
+    accountColProductCount,
+    accountColChannelCustomerId,
+    accountColAdminGlobalId,
+    accountColCustomerId
 };
 
 const TFieldList AccountFields = {{QStringLiteral("admin_name"), platform::ftString},
@@ -115,20 +114,20 @@ TAccountQueryFrame::TAccountQueryFrame(QWidget* owner, TBaseFrameContext* contex
     FmtAllAccounts = NewAccountTable(this, "mtAllAccounts");
 
     auto* display = new TLumoDisplayModel(FmtAccounts, this);
-    display->SetColumnText(colStateId, [this](const QModelIndex& i) {
+    display->SetColumnText(accountColStateId, [this](const QModelIndex& i) {
         if (FmtAccounts->IsEmpty())
             return QString();
-        return DeviceStatusNames()[int(FmtAccounts->AsInteger(i.row(), colStateId))]; // null counts as 0
+        return DeviceStatusNames()[int(FmtAccounts->AsInteger(i.row(), accountColStateId))]; // null counts as 0
     });
-    display->SetColumnText(colAuthType, [this](const QModelIndex& i) {
-        if (FmtAccounts->IsEmpty() || FmtAccounts->IsNull(i.row(), colAuthType))
+    display->SetColumnText(accountColAuthType, [this](const QModelIndex& i) {
+        if (FmtAccounts->IsEmpty() || FmtAccounts->IsNull(i.row(), accountColAuthType))
             return QString();
-        return LicenseTypeNames()[int(FmtAccounts->AsInteger(i.row(), colAuthType))];
+        return LicenseTypeNames()[int(FmtAccounts->AsInteger(i.row(), accountColAuthType))];
     });
     FdgAccounts = new TLumoDBGrid(this);
     FdgAccounts->setObjectName(QStringLiteral("dgAccounts"));
     FdgAccounts->setModel(display);
-    for (int column = colChannelCustomerId; column <= colCustomerId; ++column)
+    for (int column = accountColChannelCustomerId; column <= accountColCustomerId; ++column)
         FdgAccounts->setColumnHidden(column, true);
     FdgAccounts->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(FdgAccounts, 1);
@@ -188,7 +187,7 @@ void TAccountQueryFrame::QueryPage(int APageIndex) {
     int total = 0;
     FDataQueryManager->GetAuthAccounts(TLumoSessionManager::Instance()->UserId(), BuildFilter(), APageIndex,
                                        FPageFrame->RecordCountPerPage(), false, total, *FmtAccounts);
-    LumoQueryFrameUtils::ShowPage(FPageFrame, APageIndex, total, FdgAccounts, colAdminName);
+    LumoQueryFrameUtils::ShowPage(FPageFrame, APageIndex, total, FdgAccounts, accountColAdminName);
 }
 
 void TAccountQueryFrame::Search() {
@@ -218,7 +217,7 @@ void TAccountQueryFrame::Export() {
     if (!LumoQueryFrameUtils::AskExportFile(this, fileName))
         return;
     LumoQueryFrameUtils::RunExport(
-        FacExport, ExportProgress,
+        FacExport, LumoQueryFrameUtils::ExportProgress,
         [&] {
             FetchAll(BuildFilter(), false);
             TLumoExcelOperation::Execute(*FmtAllAccounts, fileName, etAccountQueryExport);
@@ -262,18 +261,18 @@ void TAccountQueryFrame::GatherHandAccounts() {
     const platform::TMemTableEh& t = *FmtAllAccounts;
     for (int row = 0; row < t.RecordCount(); ++row) {
         TLumoAuthAccount account;
-        account.AdminName = t.AsString(row, colAdminName);
-        account.UserName = t.AsString(row, colUserName);
-        account.Department = t.AsString(row, colDepartment);
-        account.ReceiveTime = t.IsNull(row, colReceiveTime) ? QString()
-                                                            : t.AsDateTime(row, colReceiveTime).ToWireText();
-        account.CustomerName = t.AsString(row, colCustomerName);
-        account.LicenseType = int(t.AsInteger(row, colAuthType));
-        account.StateType = int(t.AsInteger(row, colStateId));
-        account.ProductCount = int(t.AsInteger(row, colProductCount));
-        account.ChannelCustomerId = t.AsString(row, colChannelCustomerId);
-        account.AdminGlobalId = t.AsString(row, colAdminGlobalId);
-        account.CustomerId = t.AsString(row, colCustomerId);
+        account.AdminName = t.AsString(row, accountColAdminName);
+        account.UserName = t.AsString(row, accountColUserName);
+        account.Department = t.AsString(row, accountColDepartment);
+        account.ReceiveTime =
+            t.IsNull(row, accountColReceiveTime) ? QString() : t.AsDateTime(row, accountColReceiveTime).ToWireText();
+        account.CustomerName = t.AsString(row, accountColCustomerName);
+        account.LicenseType = int(t.AsInteger(row, accountColAuthType));
+        account.StateType = int(t.AsInteger(row, accountColStateId));
+        account.ProductCount = int(t.AsInteger(row, accountColProductCount));
+        account.ChannelCustomerId = t.AsString(row, accountColChannelCustomerId);
+        account.AdminGlobalId = t.AsString(row, accountColAdminGlobalId);
+        account.CustomerId = t.AsString(row, accountColCustomerId);
         FAuthAccounts.append(account);
     }
 }

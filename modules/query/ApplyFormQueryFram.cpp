@@ -89,7 +89,17 @@ const TFieldList FormFields = {{QStringLiteral("id"), platform::ftString},
                                {QStringLiteral("department"), platform::ftString},
                                {QStringLiteral("apply_submit_time"), platform::ftDateTime}};
 
-enum { colId, colCode, colTopic, colApplyType, colChildType, colState, colApplior, colDepartment, colSubmitTime };
+enum {
+    formColId,
+    formColCode,
+    formColTopic,
+    formColApplyType,
+    formColChildType,
+    formColState,
+    formColApplior,
+    formColDepartment,
+    formColSubmitTime
+};
 
 platform::TMemTableEh* NewTable(QObject* owner, const char* name, const TFieldList& fields) {
     auto* table = new platform::TMemTableEh(owner);
@@ -147,20 +157,20 @@ TApplyFormQueryFrame::TApplyFormQueryFrame(QWidget* owner, TBaseFrameContext* co
     FmtExportCard = NewTable(this, "mtExportCard", ExportFields);
 
     auto* display = new TLumoDisplayModel(FmtApplyData, this);
-    display->SetColumnText(colState, [this](const QModelIndex& i) {
-        return FmtApplyData->IsEmpty() ? QString() : ApplyStateDisplayText(FmtApplyData->Value(i.row(), colState));
+    display->SetColumnText(formColState, [this](const QModelIndex& i) {
+        return FmtApplyData->IsEmpty() ? QString() : ApplyStateDisplayText(FmtApplyData->Value(i.row(), formColState));
     });
-    display->SetColumnText(colApplyType, [this](const QModelIndex& i) {
+    display->SetColumnText(formColApplyType, [this](const QModelIndex& i) {
         if (FmtApplyData->IsEmpty())
             return QString();
-        return GetApplyTypeName(TLumoApplyType(FmtApplyData->AsInteger(i.row(), colApplyType)),
-                                int(FmtApplyData->AsInteger(i.row(), colChildType)));
+        return GetApplyTypeName(TLumoApplyType(FmtApplyData->AsInteger(i.row(), formColApplyType)),
+                                int(FmtApplyData->AsInteger(i.row(), formColChildType)));
     });
     FdgApplyData = new TLumoDBGrid(this);
     FdgApplyData->setObjectName(QStringLiteral("dgApplyData"));
     FdgApplyData->setModel(display);
-    FdgApplyData->setColumnHidden(colId, true);
-    FdgApplyData->setColumnHidden(colChildType, true);
+    FdgApplyData->setColumnHidden(formColId, true);
+    FdgApplyData->setColumnHidden(formColChildType, true);
     FdgApplyData->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(FdgApplyData, 1);
     FpnlPageControl = AddPagerPanel(this, layout);
@@ -252,7 +262,7 @@ void TApplyFormQueryFrame::QueryPage(int APageIndex, bool AClearFirst) {
     int total = 0;
     FDataQueryManager->SearchApplyData(BuildQueryContext(), APageIndex, FPageFrame->RecordCountPerPage(), *FmtApplyData,
                                        total);
-    LumoQueryFrameUtils::ShowPage(FPageFrame, APageIndex, total, FdgApplyData, colCode);
+    LumoQueryFrameUtils::ShowPage(FPageFrame, APageIndex, total, FdgApplyData, formColCode);
 }
 
 void TApplyFormQueryFrame::ResetReceiver() {
@@ -307,8 +317,8 @@ void TApplyFormQueryFrame::OpenCurrentRow() {
     const int row = FdgApplyData->currentIndex().row();
     if (row < 0 || row >= FmtApplyData->RecordCount())
         return;
-    OpenApplyForm(int(FmtApplyData->AsInteger(row, colApplyType)), int(FmtApplyData->AsInteger(row, colChildType)),
-                  FmtApplyData->AsString(row, colId));
+    OpenApplyForm(int(FmtApplyData->AsInteger(row, formColApplyType)),
+                  int(FmtApplyData->AsInteger(row, formColChildType)), FmtApplyData->AsString(row, formColId));
 }
 
 QList<TLumoApplyFormInfo> TApplyFormQueryFrame::BuildApplyFormInfos(const platform::TMemTableEh& AAllApplyData) {

@@ -38,7 +38,6 @@ using namespace CardQueryGrid;
 
 namespace {
 
-const QString ExportProgress = QStringLiteral("导出过程可能需要一些时间，请稍等...");
 const QString QueryProgress = QStringLiteral("正在查询");
 TCardQueryFrame::TFrameExtension GFrameExtension;
 
@@ -319,7 +318,7 @@ void TCardQueryFrame::Export() {
     if (!LumoQueryFrameUtils::AskExportFile(this, fileName))
         return;
     LumoQueryFrameUtils::RunExport(
-        FacExport, ExportProgress,
+        FacExport, LumoQueryFrameUtils::ExportProgress,
         [&] {
             LumoQueryUtils::ClearMemTable(*FmtAllCards);
             const TCardQueryConditions c = BuildConditions(CurrentFilter());

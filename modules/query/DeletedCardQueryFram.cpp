@@ -25,17 +25,17 @@ using namespace LumoModuleWidgets;
 namespace {
 
 enum {
-    colGuid,
-    colId,
-    colCardState,
-    colCardUse,
-    colCardType,
-    colCountryName,
-    colInitTime,
-    colSellDate,
-    colCardStatuses,
-    colDeleteTime,
-    colProductCount
+    deletedColGuid,
+    deletedColId,
+    deletedColCardState,
+    deletedColCardUse,
+    deletedColCardType,
+    deletedColCountryName,
+    deletedColInitTime,
+    deletedColSellDate,
+    deletedColCardStatuses,
+    deletedColDeleteTime,
+    deletedColProductCount
 };
 
 } // namespace
@@ -84,12 +84,12 @@ TDeletedCardQueryFrame::TDeletedCardQueryFrame(QWidget* owner, TBaseFrameContext
         FmtCards->SetDisplayLabel(i, labels.at(i));
     FmtCards->SetReadOnly(true);
     auto* display = new TLumoDisplayModel(FmtCards, this);
-    display->SetColumnColor(colProductCount,
+    display->SetColumnColor(deletedColProductCount,
                             [this](const QModelIndex&) { return FmtCards->IsEmpty() ? QColor() : QColor(Qt::blue); });
     FDBCards = new TLumoDBGrid(this);
     FDBCards->setObjectName(QStringLiteral("DBCards"));
     FDBCards->setModel(display);
-    FDBCards->setColumnHidden(colGuid, true);
+    FDBCards->setColumnHidden(deletedColGuid, true);
     FDBCards->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(FDBCards, 1);
 
@@ -97,7 +97,7 @@ TDeletedCardQueryFrame::TDeletedCardQueryFrame(QWidget* owner, TBaseFrameContext
     LumoConnect(FacClear, &QAction::triggered, FedtCardNum, &QLineEdit::clear);
     // The product column's button: a click on the product count of a row.
     LumoConnect(FDBCards, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == colProductCount && FDBCards->IsMouseInDataCell())
+        if (index.column() == deletedColProductCount && FDBCards->IsMouseInDataCell())
             ShowProducts(index.row());
     });
 }
@@ -132,18 +132,18 @@ void TDeletedCardQueryFrame::FillRows() {
     try {
         for (const TLumoDeletedCardsProductsContext& card : FDeletedCardsInfo) {
             const int row = FmtCards->AppendRow();
-            FmtCards->SetText(row, colGuid, card.GUID);
-            FmtCards->SetText(row, colId, QString::number(card.CardId));
-            FmtCards->SetText(row, colCardState, DeviceStateTypeNames()[card.CardState]);
-            FmtCards->SetText(row, colCardUse, DeviceUseNames()[card.CardUse]);
-            FmtCards->SetText(row, colCardType, DeviceTypeNames()[card.CardType]);
-            FmtCards->SetText(row, colCountryName, card.CountryName);
-            FmtCards->SetText(row, colInitTime, card.InitTime);
-            FmtCards->SetText(row, colSellDate, card.SellTime);
-            FmtCards->SetText(row, colCardStatuses,
+            FmtCards->SetText(row, deletedColGuid, card.GUID);
+            FmtCards->SetText(row, deletedColId, QString::number(card.CardId));
+            FmtCards->SetText(row, deletedColCardState, DeviceStateTypeNames()[card.CardState]);
+            FmtCards->SetText(row, deletedColCardUse, DeviceUseNames()[card.CardUse]);
+            FmtCards->SetText(row, deletedColCardType, DeviceTypeNames()[card.CardType]);
+            FmtCards->SetText(row, deletedColCountryName, card.CountryName);
+            FmtCards->SetText(row, deletedColInitTime, card.InitTime);
+            FmtCards->SetText(row, deletedColSellDate, card.SellTime);
+            FmtCards->SetText(row, deletedColCardStatuses,
                               card.CardStatus ? QStringLiteral("可补锁") : QStringLiteral("不可补锁"));
-            FmtCards->SetDateTime(row, colDeleteTime, card.DeleteOperationTime);
-            FmtCards->SetInteger(row, colProductCount, card.ProductCount);
+            FmtCards->SetDateTime(row, deletedColDeleteTime, card.DeleteOperationTime);
+            FmtCards->SetInteger(row, deletedColProductCount, card.ProductCount);
         }
     } catch (...) {
         FmtCards->EndUpdate();
@@ -155,7 +155,7 @@ void TDeletedCardQueryFrame::FillRows() {
 void TDeletedCardQueryFrame::ShowProducts(int ARow) {
     if (ARow < 0 || ARow >= FmtCards->RecordCount())
         return;
-    const QString guid = FmtCards->AsString(ARow, colGuid);
+    const QString guid = FmtCards->AsString(ARow, deletedColGuid);
     QList<TLumoProductInfo> products;
     for (const TLumoDeletedCardsProductsContext& card : FDeletedCardsInfo)
         if (card.GUID == guid) {

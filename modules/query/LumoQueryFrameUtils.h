@@ -18,6 +18,9 @@ class TPageControlFrame;
 // Shared steps of the query frames.
 namespace LumoQueryFrameUtils {
 
+// What the busy sign says while a list is exported.
+inline const QString ExportProgress = QStringLiteral("导出过程可能需要一些时间，请稍等...");
+
 // "[yyyy-mm-dd]~[yyyy-mm-dd]".
 QString RangeText(platform::TDateTime ABegin, platform::TDateTime AEnd);
 // "col between 'yyyy-mm-dd' and 'yyyy-mm-dd 23:59:59'": the end day is included.

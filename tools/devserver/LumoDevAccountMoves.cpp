@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevAccountMoves.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevForms.h"
 #include "tools/loopback/TransportText.h"
 
@@ -13,8 +14,7 @@ namespace {
 
 constexpr int kInUse = 1; // the account state "在用"; 0 is "锁定", 2 "禁用"
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
-std::string Std(const QString& AText) { return AText.toStdString(); }
+using namespace LumoDevFields;
 std::string Now() { return Std(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); }
 QString FirstOf(std::initializer_list<QString> ATexts) {
     for (const QString& text : ATexts)

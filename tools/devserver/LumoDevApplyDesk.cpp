@@ -5,6 +5,7 @@
 #include "tools/devserver/LumoDevCardMoves.h"
 #include "tools/devserver/LumoDevCardStates.h"
 #include "tools/devserver/LumoDevCustomerStore.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevProductMoves.h"
 #include "tools/devserver/LumoDevRecords.h"
 #include "tools/devserver/LumoDevReply.h"
@@ -19,9 +20,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-QString Str(const json& object, const char* key) { return JsonValueText(object.value(key, json())); }
-int Int(const json& object, const char* key) { return Str(object, key).toInt(); }
-std::string Std(const QString& text) { return text.toStdString(); }
+using namespace LumoDevFields;
 QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 const json& CostAttributions() {

@@ -4,6 +4,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevReply.h"
 #include "tools/devserver/LumoDevRights.h"
 #include "tools/loopback/TransportText.h"
@@ -14,8 +15,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
-int Int(const json& AObject, const char* AKey) { return Str(AObject, AKey).toInt(); }
+using namespace LumoDevFields;
 
 // A refusal of an operation whose reply carries no message: the error object.
 TScriptedReply Refused(const QString& AWhy) {

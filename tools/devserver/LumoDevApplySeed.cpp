@@ -3,6 +3,7 @@
 
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevCardMoves.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QMutexLocker>
@@ -13,8 +14,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
-int Int(const json& AObject, const char* AKey) { return Str(AObject, AKey).toInt(); }
+using namespace LumoDevFields;
 
 // Stock cards for every line of a card form, as the manufacturing step hands them out.
 json SampleDistribution(const json& ABody) {

@@ -1,5 +1,6 @@
 #include "tools/devserver/LumoDevCardMoves.h"
 
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
@@ -7,7 +8,7 @@
 namespace LumoDevCardMoves {
 
 namespace {
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
+using namespace LumoDevFields;
 QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QDateTime>
@@ -10,8 +11,7 @@ namespace LumoDevChain {
 
 namespace {
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
-int Int(const json& AObject, const char* AKey) { return Str(AObject, AKey).toInt(); }
+using namespace LumoDevFields;
 
 TLumoDevStep Pending(int ANum, const QString& ARoleName, int ARole, const QList<int>& AUserIds) {
     TLumoDevStep step;

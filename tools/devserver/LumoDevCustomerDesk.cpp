@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevCustomerDesk.h"
 
 #include "tools/devserver/LumoDevCustomerStore.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevReply.h"
 #include "tools/loopback/TransportText.h"
 
@@ -15,7 +16,7 @@ namespace LumoDevCustomerDesk {
 namespace {
 using json = nlohmann::ordered_json;
 
-QString Str(const json& ABody, const char* AKey) { return JsonValueText(ABody.value(AKey, json())); }
+using namespace LumoDevFields;
 
 TScriptedReply Refused(LumoDevReply::TApi AApi, const QByteArray& AMethod, const QString& AMessage) {
     return LumoDevReply::Error(AApi, AMethod, QStringLiteral("1100"), AMessage);

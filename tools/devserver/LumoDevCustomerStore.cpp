@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevCustomerStore.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevRecords.h"
 #include "tools/loopback/TransportText.h"
 
@@ -40,8 +41,7 @@ CREATE TABLE t_auth_account_product (
 CREATE INDEX t_auth_account_product_account ON t_auth_account_product(account_id);
 )";
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
-std::string Std(const QString& AText) { return AText.toStdString(); }
+using namespace LumoDevFields;
 
 void Customers(TLumoDevStore& AStore) {
     TLumoDevStore::TStatement customer(AStore, QStringLiteral("INSERT INTO t_customer VALUES (?,?,?,?,?,?,?,NULL)"));

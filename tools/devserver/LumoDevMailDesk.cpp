@@ -4,6 +4,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevRights.h"
 #include "tools/loopback/TransportText.h"
 
@@ -16,13 +17,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
-int Int(const json& AObject, const char* AKey, int ADefault = 0) {
-    bool ok = false;
-    const int value = Str(AObject, AKey).toInt(&ok);
-    return ok ? value : ADefault;
-}
-std::string Std(const QString& AText) { return AText.toStdString(); }
+using namespace LumoDevFields;
 
 // The object AKey of AObject; an empty one when it holds none.
 json Object(const json& AObject, const char* AKey) {

@@ -38,7 +38,7 @@ const std::vector<TSample>& Catalogue() {
     return samples;
 }
 
-int Int(const json& ABody, const char* AKey, int ADefault = 0) {
+int IntegerField(const json& ABody, const char* AKey, int ADefault = 0) {
     const auto found = ABody.find(AKey);
     return found != ABody.end() && found->is_number_integer() ? found->get<int>() : ADefault;
 }
@@ -87,7 +87,8 @@ std::optional<TScriptedReply> CurrentApi(const QByteArray& APath, const json& AB
         json products = json::array();
         for (const json& typed : ABody.value("ProductList", json::array()))
             for (const TSample& sample : Catalogue())
-                if (sample.Type == Int(typed, "ProductType") && sample.ProductId == Int(typed, "ProductId")) {
+                if (sample.Type == IntegerField(typed, "ProductType") &&
+                    sample.ProductId == IntegerField(typed, "ProductId")) {
                     json product = Product(sample, "");
                     for (const char* key :
                          {"UserCount", "FloatCount", "TrialStartDate", "TrialEndDate", "TrialDay", "TrialType"})

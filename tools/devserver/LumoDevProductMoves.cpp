@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevProductMoves.h"
 
 #include "tools/devserver/LumoDevCardMoves.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevRecords.h"
 #include "tools/loopback/TransportText.h"
 
@@ -35,7 +36,7 @@ JOIN (WITH RECURSIVE k(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM k
   ON n.k < c.product_count;
 )";
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
+using namespace LumoDevFields;
 long long Int(const json& AObject, const char* AKey) { return Str(AObject, AKey).toLongLong(); }
 
 // A date-time as it travels: the text, or null for an unset one.

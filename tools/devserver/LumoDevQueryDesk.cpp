@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevQueryDesk.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevRecords.h"
 #include "tools/loopback/TransportText.h"
 
@@ -11,7 +12,7 @@ namespace LumoDevQueryDesk {
 namespace {
 using json = nlohmann::ordered_json;
 
-QString Str(const json& ABody, const char* AKey) { return JsonValueText(ABody.value(AKey, json())); }
+using namespace LumoDevFields;
 
 // Every deleted record of the card, oldest first, each with the products it carried.
 json DeletedRecords(TLumoDevStore& AStore, long long ACardId) {

@@ -2,6 +2,7 @@
 
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevForms.h"
 #include "tools/loopback/TransportText.h"
 
@@ -13,7 +14,7 @@ namespace LumoDevRights {
 
 namespace {
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
+using namespace LumoDevFields;
 long long Number(const json& AObject, const char* AKey) { return Str(AObject, AKey).toLongLong(); }
 
 const json* Find(const json& AUsers, int AUserId) {

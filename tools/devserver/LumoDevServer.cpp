@@ -20,7 +20,7 @@
 namespace {
 using json = nlohmann::ordered_json;
 
-QString Text(const json& object, const char* key) {
+QString StringField(const json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
@@ -92,7 +92,7 @@ QList<TRecordedRequest> TLumoDevServer::CurrentApiRequests() const { return FCur
 std::optional<json> TLumoDevServer::FindUser(const char* key, const QString& value) const {
     QMutexLocker guard(&FLock);
     for (const json& user : FUsers)
-        if (Text(user, key).compare(value, Qt::CaseInsensitive) == 0)
+        if (StringField(user, key).compare(value, Qt::CaseInsensitive) == 0)
             return user;
     return std::nullopt;
 }
@@ -110,7 +110,7 @@ std::optional<TScriptedReply> TLumoDevServer::PasswordSignIn(const TRecordedRequ
 }
 
 TScriptedReply TLumoDevServer::SignedIn(const json& user, const json& extra) {
-    const QByteArray token = FSessions.Open(Text(user, "UserName"));
+    const QByteArray token = FSessions.Open(StringField(user, "UserName"));
     json reply = LumoDevRecords::SignedIn(user);
     reply.erase("PassWord");
     reply.erase("PassWordHash");
@@ -150,9 +150,9 @@ TScriptedReply TLumoDevServer::CurrentApi(const TRecordedRequest& request) {
 TScriptedReply TLumoDevServer::SessionSignIn(const TRecordedRequest& request) {
     const QString sessionId = request.Field("SessionId");
     for (const json& link : FData.value("sessions", json::array())) {
-        if (Text(link, "SessionId") != sessionId)
+        if (StringField(link, "SessionId") != sessionId)
             continue;
-        const std::optional<json> user = FindUser("UserName", Text(link, "UserName"));
+        const std::optional<json> user = FindUser("UserName", StringField(link, "UserName"));
         if (!user)
             break;
         json extra = link;
@@ -184,8 +184,8 @@ std::optional<TScriptedReply> TLumoDevServer::OlderSignIn(const TRecordedRequest
         return SessionSignIn(request);
     if (path.endsWith("/user/loginbyusertoken")) {
         for (const json& entry : FData.value("signOnTokens", json::array()))
-            if (Text(entry, "token") == request.Field("UserToken"))
-                if (const std::optional<json> user = FindUser("DomainName", Text(entry, "usercode")))
+            if (StringField(entry, "token") == request.Field("UserToken"))
+                if (const std::optional<json> user = FindUser("DomainName", StringField(entry, "usercode")))
                     return SignedIn(*user, {{"LoginResult", true}, {"UserDomainName", entry.value("usercode", "")}});
         json refused = LumoDevRecords::SignedIn(json::object());
         refused["LoginResult"] = false;
@@ -216,8 +216,8 @@ TScriptedReply TLumoDevServer::SignOn(const TRecordedRequest& request) {
         return TScriptedReply::Raw(404);
     const QString token = request.QueryItem(QStringLiteral("token"));
     for (const json& entry : FData.value("signOnTokens", json::array()))
-        if (Text(entry, "token") == token) {
-            FVouches.Vouch(Text(entry, "usercode"));
+        if (StringField(entry, "token") == token) {
+            FVouches.Vouch(StringField(entry, "usercode"));
             return TScriptedReply::Raw(
                 200, QByteArray::fromStdString(
                          json{{"status", "success"}, {"usercode", entry.value("usercode", "")}}.dump()));

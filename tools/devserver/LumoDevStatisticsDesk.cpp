@@ -1,6 +1,7 @@
 #include "tools/devserver/LumoDevStatisticsDesk.h"
 
 #include "core/vocabulary/LumoTypes.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevReply.h"
 #include "tools/loopback/TransportText.h"
 
@@ -15,12 +16,7 @@ namespace LumoDevStatisticsDesk {
 namespace {
 using json = nlohmann::ordered_json;
 
-QString Str(const json& ABody, const char* AKey) { return JsonValueText(ABody.value(AKey, json())); }
-int Int(const json& ABody, const char* AKey, int ADefault = 0) {
-    bool ok = false;
-    const int value = Str(ABody, AKey).toInt(&ok);
-    return ok ? value : ADefault;
-}
+using namespace LumoDevFields;
 
 std::string Day(const QDate& ADate) { return ADate.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toStdString(); }
 

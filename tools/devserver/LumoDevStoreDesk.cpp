@@ -3,6 +3,7 @@
 #include "core/vocabulary/LumoConsts.h"
 #include "core/vocabulary/LumoTypes.h"
 #include "tools/devserver/LumoDevCondition.h"
+#include "tools/devserver/LumoDevFields.h"
 #include "tools/devserver/LumoDevPassword.h"
 #include "tools/devserver/LumoDevProductMoves.h"
 #include "tools/devserver/LumoDevRecords.h"
@@ -21,12 +22,7 @@ namespace {
 using json = nlohmann::ordered_json;
 using LumoDevCondition::TSelect;
 
-QString Str(const json& AObject, const char* AKey) { return JsonValueText(AObject.value(AKey, json())); }
-int Int(const json& AObject, const char* AKey, int ADefault = 0) {
-    bool ok = false;
-    const int value = Str(AObject, AKey).toInt(&ok);
-    return ok ? value : ADefault;
-}
+using namespace LumoDevFields;
 
 // The older API's error objects travel as transport text whatever the verb.
 TScriptedReply ConditionError(const QString& AMessage) {

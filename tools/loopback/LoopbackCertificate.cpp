@@ -1,5 +1,7 @@
 #include "tools/loopback/LoopbackCertificate.h"
 
+#include "tools/loopback/OpenSslFree.h"
+
 #include <QFile>
 
 #include <arpa/inet.h>
@@ -13,13 +15,10 @@
 
 namespace {
 
-template <auto Free> struct TFree {
-    template <typename T> void operator()(T* p) const { Free(p); }
-};
-using TKey = std::unique_ptr<EVP_PKEY, TFree<EVP_PKEY_free>>;
-using TCert = std::unique_ptr<X509, TFree<X509_free>>;
-using TBio = std::unique_ptr<BIO, TFree<BIO_free>>;
-using TExt = std::unique_ptr<X509_EXTENSION, TFree<X509_EXTENSION_free>>;
+using TKey = std::unique_ptr<EVP_PKEY, TOpenSslFree<EVP_PKEY_free>>;
+using TCert = std::unique_ptr<X509, TOpenSslFree<X509_free>>;
+using TBio = std::unique_ptr<BIO, TOpenSslFree<BIO_free>>;
+using TExt = std::unique_ptr<X509_EXTENSION, TOpenSslFree<X509_EXTENSION_free>>;
 
 void Check(bool ok, const char* what) {
     if (!ok) {

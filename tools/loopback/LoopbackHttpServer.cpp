@@ -1,5 +1,6 @@
 #include "tools/loopback/LoopbackHttpServer.h"
 
+#include "tools/loopback/OpenSslFree.h"
 #include "tools/loopback/RawHttpServer.h"
 
 #include <QUrlQuery>
@@ -16,10 +17,6 @@
 #include <thread>
 
 namespace {
-
-template <auto Free> struct TFree {
-    template <typename T> void operator()(T* p) const { Free(p); }
-};
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
 std::string Std(const QByteArray& b) { return std::string(b.constData(), size_t(b.size())); }
@@ -136,8 +133,8 @@ struct TLoopbackHttpServer::TState {
 
     TOptions Options;
     TByteBudget Budget; // bodies being read or answered
-    std::unique_ptr<X509, TFree<X509_free>> Cert;
-    std::unique_ptr<EVP_PKEY, TFree<EVP_PKEY_free>> Key;
+    std::unique_ptr<X509, TOpenSslFree<X509_free>> Cert;
+    std::unique_ptr<EVP_PKEY, TOpenSslFree<EVP_PKEY_free>> Key;
     std::unique_ptr<httplib::Server> Server; // over TLS
     std::thread Thread;
     int Port = 0;
@@ -264,8 +261,8 @@ void TLoopbackHttpServer::TState::StartTls() {
     }
     const QByteArray& certPem = Options.Certificate.CertificatePem;
     const QByteArray& keyPem = Options.Certificate.PrivateKeyPem;
-    std::unique_ptr<BIO, TFree<BIO_free>> certBio(BIO_new_mem_buf(certPem.constData(), int(certPem.size())));
-    std::unique_ptr<BIO, TFree<BIO_free>> keyBio(BIO_new_mem_buf(keyPem.constData(), int(keyPem.size())));
+    std::unique_ptr<BIO, TOpenSslFree<BIO_free>> certBio(BIO_new_mem_buf(certPem.constData(), int(certPem.size())));
+    std::unique_ptr<BIO, TOpenSslFree<BIO_free>> keyBio(BIO_new_mem_buf(keyPem.constData(), int(keyPem.size())));
     Cert.reset(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
     Key.reset(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
     if (!Cert || !Key) {

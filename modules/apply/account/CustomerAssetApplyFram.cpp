@@ -30,7 +30,14 @@ using platform::TDateTime;
 
 namespace {
 
-enum TAssetColumn { colSelected, colNum, colAssetName, colProductCount, colRemark, colItemId };
+enum TAssetColumn {
+    assetColSelected,
+    assetColNum,
+    assetColAssetName,
+    assetColProductCount,
+    assetColRemark,
+    assetColItemId
+};
 
 const QString NoAssetTicked = QStringLiteral("请先选择要操作的资产编号!");
 
@@ -75,12 +82,12 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
                                                          {"remark", platform::ftString, "备注"},
                                                          {"item_id", platform::ftString, ""}});
     auto* display = new TLumoDisplayModel(FmtAccountAssetApply, this);
-    display->SetColumnColor(colProductCount, [](const QModelIndex&) { return QColor(Qt::blue); });
-    display->SetEditableColumns({colRemark});
+    display->SetColumnColor(assetColProductCount, [](const QModelIndex&) { return QColor(Qt::blue); });
+    display->SetEditableColumns({assetColRemark});
     FdgAccountAssetApply = new TLumoDBGrid(this);
     FdgAccountAssetApply->setObjectName(QStringLiteral("dgAccountAssetApply"));
     FdgAccountAssetApply->setModel(display);
-    FdgAccountAssetApply->setColumnHidden(colItemId, true);
+    FdgAccountAssetApply->setColumnHidden(assetColItemId, true);
     FpnlCustomerClient->layout()->addWidget(FdgAccountAssetApply);
     BodyLayout()->addWidget(FpnlCustomerClient, 1);
 
@@ -106,7 +113,8 @@ TCustomerAssetApplyFrame::TCustomerAssetApplyFrame(QWidget* owner, TBaseFrameCon
     LumoConnect(FmtAccountAssetApply, &QAbstractItemModel::dataChanged, this,
                 &TCustomerAssetApplyFrame::AssetCellChanged);
     auto* editors = new TLumoGridEditorDelegate(FdgAccountAssetApply);
-    editors->SetColumnEditor(colProductCount, TLumoCellEditor::Button([this](int row) { EditAssetProducts(row); }));
+    editors->SetColumnEditor(assetColProductCount,
+                             TLumoCellEditor::Button([this](int row) { EditAssetProducts(row); }));
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         LumoConnect(FmtAccountAssetApply, signal, this, &TCustomerAssetApplyFrame::acMainUpdate);
     LumoConnect(FmtAccountAssetApply, &QAbstractItemModel::modelReset, this, &TCustomerAssetApplyFrame::acMainUpdate);
@@ -148,7 +156,7 @@ void TCustomerAssetApplyFrame::InitEditUI() {
 void TCustomerAssetApplyFrame::LockForApprovalOrView() {
     LockCombo(FcbLicenseType);
     SetActionsVisible({acAdd(), FacAddProduct, FacBatchProduct, FacDelete}, false);
-    FdgAccountAssetApply->setColumnHidden(colSelected, true);
+    FdgAccountAssetApply->setColumnHidden(assetColSelected, true);
     FdgAccountAssetApply->SetShowChecked(false);
     FmtAccountAssetApply->SetReadOnly(true);
 }
@@ -195,7 +203,7 @@ bool TCustomerAssetApplyFrame::ReloadApplyState(TLumoApplyStateContext& AStateCo
 
 void TCustomerAssetApplyFrame::GatherApply() {
     for (int row = 0; row < FmtAccountAssetApply->RecordCount() && row < FAssetInfos.size(); ++row)
-        FAssetInfos[row].Remark = FmtAccountAssetApply->AsString(row, colRemark);
+        FAssetInfos[row].Remark = FmtAccountAssetApply->AsString(row, assetColRemark);
     GatherHeader();
     FApplyContext.LicenseType = FLicenseType;
     FApplyContext.CustomerInfo = FCustomerContext;
@@ -298,11 +306,11 @@ void TCustomerAssetApplyFrame::RebuildAssetRows() {
     FAssetSelectedCount = 0;
     for (const TLumoCustomerAssetInfo& asset : FAssetInfos) {
         const int row = FmtAccountAssetApply->AppendRow();
-        FmtAccountAssetApply->SetBoolean(row, colSelected, asset.Selected);
-        FmtAccountAssetApply->SetText(row, colAssetName, asset.AssetNumber);
-        FmtAccountAssetApply->SetInteger(row, colProductCount, asset.ProductCount);
-        FmtAccountAssetApply->SetText(row, colRemark, asset.Remark);
-        FmtAccountAssetApply->SetText(row, colItemId, asset.ID);
+        FmtAccountAssetApply->SetBoolean(row, assetColSelected, asset.Selected);
+        FmtAccountAssetApply->SetText(row, assetColAssetName, asset.AssetNumber);
+        FmtAccountAssetApply->SetInteger(row, assetColProductCount, asset.ProductCount);
+        FmtAccountAssetApply->SetText(row, assetColRemark, asset.Remark);
+        FmtAccountAssetApply->SetText(row, assetColItemId, asset.ID);
         if (asset.Selected)
             ++FAssetSelectedCount;
     }
@@ -313,7 +321,7 @@ void TCustomerAssetApplyFrame::RebuildAssetRows() {
 }
 
 int TCustomerAssetApplyFrame::AssetIndexOfRow(int ARow) const {
-    const QString id = FmtAccountAssetApply->AsString(ARow, colItemId);
+    const QString id = FmtAccountAssetApply->AsString(ARow, assetColItemId);
     for (int i = 0; i < FAssetInfos.size(); ++i)
         if (FAssetInfos.at(i).ID == id)
             return i;
@@ -328,20 +336,20 @@ void TCustomerAssetApplyFrame::AssetCellChanged(const QModelIndex& AFrom, const 
         if (index < 0)
             continue;
         TLumoCustomerAssetInfo& asset = FAssetInfos[index];
-        if (AFrom.column() <= colSelected && colSelected <= ATo.column()) {
-            const bool ticked = FmtAccountAssetApply->AsBoolean(row, colSelected);
+        if (AFrom.column() <= assetColSelected && assetColSelected <= ATo.column()) {
+            const bool ticked = FmtAccountAssetApply->AsBoolean(row, assetColSelected);
             if (ticked != asset.Selected)
                 FAssetSelectedCount += ticked ? 1 : -1;
             asset.Selected = ticked;
         }
         // A remark typed into the grid stays with its asset when the rows are rebuilt.
-        if (AFrom.column() <= colRemark && colRemark <= ATo.column())
-            asset.Remark = FmtAccountAssetApply->AsString(row, colRemark);
+        if (AFrom.column() <= assetColRemark && assetColRemark <= ATo.column())
+            asset.Remark = FmtAccountAssetApply->AsString(row, assetColRemark);
     }
 }
 
 void TCustomerAssetApplyFrame::TitleClick(int AColumn) {
-    if (AColumn != colSelected || FmtAccountAssetApply->RecordCount() == 0)
+    if (AColumn != assetColSelected || FmtAccountAssetApply->RecordCount() == 0)
         return;
     for (TLumoCustomerAssetInfo& asset : FAssetInfos)
         asset.Selected = FdgAccountAssetApply->Checked();
@@ -407,7 +415,7 @@ void TCustomerAssetApplyFrame::EditAssetProducts(int ARow) {
         return;
     asset.Products = picked;
     asset.ProductCount = LumoAccountProductLines::TopLevelCount(picked);
-    FmtAccountAssetApply->SetInteger(ARow, colProductCount, asset.ProductCount);
+    FmtAccountAssetApply->SetInteger(ARow, assetColProductCount, asset.ProductCount);
 }
 
 void TCustomerAssetApplyFrame::AddPersonalProducts() {

@@ -17,7 +17,7 @@
 using namespace LumoModuleWidgets;
 
 namespace {
-enum { colDeviceNum, colType, colUse, colCountry };
+enum { viewColDeviceNum, viewColType, viewColUse, viewColCountry };
 } // namespace
 
 bool TCardDataViewFrame::Execute(const QList<TLumoCardInfo>& ACardInfos) {
@@ -63,10 +63,10 @@ void TCardDataViewFrame::InitUI() {
     FmtCards->BeginUpdate();
     for (const TLumoCardInfo& card : std::as_const(FCardInfos)) {
         const int row = FmtCards->AppendRow();
-        FmtCards->SetText(row, colDeviceNum, LumoCardText::DeviceCounterText(card.DeviceNum));
-        FmtCards->SetText(row, colType, DeviceTypeNames()[card.DeviceType]);
-        FmtCards->SetText(row, colUse, DeviceUseNames()[card.DeviceUse]);
-        FmtCards->SetText(row, colCountry, card.CountryName);
+        FmtCards->SetText(row, viewColDeviceNum, LumoCardText::DeviceCounterText(card.DeviceNum));
+        FmtCards->SetText(row, viewColType, DeviceTypeNames()[card.DeviceType]);
+        FmtCards->SetText(row, viewColUse, DeviceUseNames()[card.DeviceUse]);
+        FmtCards->SetText(row, viewColCountry, card.CountryName);
     }
     FmtCards->EndUpdate();
 }

@@ -29,17 +29,17 @@ using LumoCustomerPickerUtils::ShowMessage;
 namespace {
 
 enum {
-    colCustomerId,
-    colCustomerName,
-    colChannelCustomerId,
-    colCustomerType,
-    colChannelCode,
-    colBranchName,
-    colRegionId,
-    colAdminName,
-    colAdminEmail,
-    colAdminPhone,
-    colAdminGlobalId
+    customerColCustomerId,
+    customerColCustomerName,
+    customerColChannelCustomerId,
+    customerColCustomerType,
+    customerColChannelCode,
+    customerColBranchName,
+    customerColRegionId,
+    customerColAdminName,
+    customerColAdminEmail,
+    customerColAdminPhone,
+    customerColAdminGlobalId
 };
 
 QString RegionName(qint64 ARegionId) {
@@ -109,13 +109,14 @@ TCustomerSelectFrame::TCustomerSelectFrame(QWidget* owner, TBaseFrameContext* co
         FmtCustomer->SetDisplayLabel(i, labels.at(i));
     FmtCustomer->SetReadOnly(true);
     auto* display = new TLumoDisplayModel(FmtCustomer, this);
-    display->SetColumnText(
-        colRegionId, [this](const QModelIndex& i) { return RegionName(FmtCustomer->AsInteger(i.row(), colRegionId)); });
+    display->SetColumnText(customerColRegionId, [this](const QModelIndex& i) {
+        return RegionName(FmtCustomer->AsInteger(i.row(), customerColRegionId));
+    });
     FdgCustomer = new TLumoDBGrid(this);
     FdgCustomer->setObjectName(QStringLiteral("dgCustomer"));
     FdgCustomer->setModel(display);
     FdgCustomer->SetReadOnly(true);
-    for (int hidden : {colChannelCode, colAdminGlobalId})
+    for (int hidden : {customerColChannelCode, customerColAdminGlobalId})
         FdgCustomer->setColumnHidden(hidden, true);
     layout->addWidget(FdgCustomer, 1);
     AddConfirmButtons(this, layout, "btnConfirm", FacConfirm, FacCancel);
@@ -160,7 +161,7 @@ bool TCustomerSelectFrame::eventFilter(QObject* watched, QEvent* event) {
 void TCustomerSelectFrame::dgCustomerCellClick(const QModelIndex& AIndex) {
     if (!AIndex.isValid())
         return;
-    FSelectedCustomerId = FmtCustomer->AsString(AIndex.row(), colCustomerId);
+    FSelectedCustomerId = FmtCustomer->AsString(AIndex.row(), customerColCustomerId);
     FIsMouseLastInEdit = false;
 }
 
@@ -199,22 +200,22 @@ void TCustomerSelectFrame::FillRows() {
     FmtCustomer->BeginUpdate();
     for (const TLumoCustomerInfo& c : std::as_const(FCustomerInfos)) {
         const int row = FmtCustomer->AppendRow();
-        FmtCustomer->SetText(row, colCustomerId, c.CustomerID);
-        FmtCustomer->SetText(row, colCustomerName, c.CustomerName);
-        FmtCustomer->SetText(row, colChannelCustomerId, c.ChannelCustomerID);
-        FmtCustomer->SetText(row, colCustomerType, c.CustomerType);
-        FmtCustomer->SetText(row, colChannelCode, c.ChannelCode);
-        FmtCustomer->SetText(row, colBranchName, c.BranchName);
-        FmtCustomer->SetInteger(row, colRegionId, c.CustomerRegionId);
+        FmtCustomer->SetText(row, customerColCustomerId, c.CustomerID);
+        FmtCustomer->SetText(row, customerColCustomerName, c.CustomerName);
+        FmtCustomer->SetText(row, customerColChannelCustomerId, c.ChannelCustomerID);
+        FmtCustomer->SetText(row, customerColCustomerType, c.CustomerType);
+        FmtCustomer->SetText(row, customerColChannelCode, c.ChannelCode);
+        FmtCustomer->SetText(row, customerColBranchName, c.BranchName);
+        FmtCustomer->SetInteger(row, customerColRegionId, c.CustomerRegionId);
         const TLumoEnterpriseInfo& e = c.EnterpriseInfo;
         const TLumoMemberInfo& m = c.Member;
-        FmtCustomer->SetText(row, colAdminName, enterprise ? e.EnterpriseName : m.MemberName);
-        FmtCustomer->SetText(row, colAdminEmail, enterprise ? e.EnterpriseEmail : m.MemberEmail);
-        FmtCustomer->SetText(row, colAdminPhone, enterprise ? e.EnterprisePhoneNo : m.MemberPhoneNo);
-        FmtCustomer->SetText(row, colAdminGlobalId, enterprise ? e.EnterpriseGlobalId : m.MemberID);
+        FmtCustomer->SetText(row, customerColAdminName, enterprise ? e.EnterpriseName : m.MemberName);
+        FmtCustomer->SetText(row, customerColAdminEmail, enterprise ? e.EnterpriseEmail : m.MemberEmail);
+        FmtCustomer->SetText(row, customerColAdminPhone, enterprise ? e.EnterprisePhoneNo : m.MemberPhoneNo);
+        FmtCustomer->SetText(row, customerColAdminGlobalId, enterprise ? e.EnterpriseGlobalId : m.MemberID);
     }
     FmtCustomer->EndUpdate();
-    FdgCustomer->setCurrentIndex(FdgCustomer->model()->index(0, colCustomerName));
+    FdgCustomer->setCurrentIndex(FdgCustomer->model()->index(0, customerColCustomerName));
 }
 
 void TCustomerSelectFrame::acConfirmExecute() {
@@ -223,7 +224,7 @@ void TCustomerSelectFrame::acConfirmExecute() {
         ShowMessage(QStringLiteral("请先选择一个客户！"));
         return;
     }
-    const TLumoCustomerInfo* customer = FindCustomer(FmtCustomer->AsString(current.row(), colCustomerId));
+    const TLumoCustomerInfo* customer = FindCustomer(FmtCustomer->AsString(current.row(), customerColCustomerId));
     if (!customer || !FContext)
         return;
     FContext->SetCustomerInfo(*customer);
