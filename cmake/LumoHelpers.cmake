@@ -283,11 +283,11 @@ endfunction()
 
 # lumo_unity_build_libraries(dir)
 # With LUMO_UNITY_BUILD, the sources of each library of this folder and below (those of tests/
-# left out; the top level names the folders below the business modules, whose frames and the
-# development server's desks each keep file-local columns and helpers of the same names) are
-# compiled a batch at a time as one unit, so the headers and templates they share are
-# parsed and instantiated once a batch rather than once a file; most of a sanitizer build's time
-# on the libraries went there. A source's file-local names must then be its own within its library.
+# left out) are compiled a batch at a time as one unit, so the headers and templates they share
+# are parsed and instantiated once a batch rather than once a file; most of a sanitizer build's
+# time on the libraries went there. A source's file-local names must then be its own within its
+# library (a frame's columns carry the frame's prefix), and a using-directive reaches the sources
+# after it.
 function(lumo_unity_build_libraries dir)
   if(NOT LUMO_UNITY_BUILD)
     return()
