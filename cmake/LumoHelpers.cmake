@@ -112,16 +112,17 @@ function(lumo_expose_all_headers dir)
   endforeach()
 endfunction()
 
-# Whether a list of links holds Qt Widgets or a library of the tree that passes it on.
-function(lumo_links_reach_qt_widgets links out)
+# Whether a list of links holds one of the Qt modules named (Qt6::Gui, Qt6::Widgets) or a library
+# of the tree that passes one on.
+function(lumo_links_reach_qt modules links out)
   set(result OFF)
   foreach(link IN LISTS links)
-    if(link STREQUAL "Qt6::Widgets")
+    if(link IN_LIST modules)
       set(result ON)
       break()
     endif()
     if(TARGET ${link} AND NOT link MATCHES "::")
-      lumo_passes_qt_widgets(${link} passed)
+      lumo_passes_qt("${modules}" ${link} passed)
       if(passed)
         set(result ON)
         break()
@@ -131,18 +132,19 @@ function(lumo_links_reach_qt_widgets links out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Whether a library passes Qt Widgets on to what links it (its public and interface links, as far
-# down as they go), remembered a library, as many share them.
-function(lumo_passes_qt_widgets target out)
-  get_property(known GLOBAL PROPERTY LUMO_PASSES_WIDGETS_${target} SET)
+# Whether a library passes one of the Qt modules named on to what links it (its public and
+# interface links, as far down as they go), remembered a library, as many share them.
+function(lumo_passes_qt modules target out)
+  string(MAKE_C_IDENTIFIER "LUMO_PASSES_${modules}_${target}" key)
+  get_property(known GLOBAL PROPERTY ${key} SET)
   if(known)
-    get_property(result GLOBAL PROPERTY LUMO_PASSES_WIDGETS_${target})
+    get_property(result GLOBAL PROPERTY ${key})
     set(${out} ${result} PARENT_SCOPE)
     return()
   endif()
   get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
-  lumo_links_reach_qt_widgets("${links}" result)
-  set_property(GLOBAL PROPERTY LUMO_PASSES_WIDGETS_${target} ${result})
+  lumo_links_reach_qt("${modules}" "${links}" result)
+  set_property(GLOBAL PROPERTY ${key} ${result})
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
@@ -150,7 +152,15 @@ endfunction()
 # Qt Widgets itself or a library that passes it on.
 function(lumo_uses_qt_widgets target out)
   get_target_property(links ${target} LINK_LIBRARIES)
-  lumo_links_reach_qt_widgets("${links}" result)
+  lumo_links_reach_qt("Qt6::Widgets" "${links}" result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Whether a target of the tree is compiled against Qt GUI (QT_GUI_LIB defined), Qt Widgets
+# bringing it too.
+function(lumo_uses_qt_gui target out)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  lumo_links_reach_qt("Qt6::Gui;Qt6::Widgets" "${links}" result)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
@@ -169,7 +179,7 @@ endfunction()
 # lumo_precompile_qt_headers(dir)
 # With clang, the Qt headers are parsed once for the tree instead of once a source file, which
 # was most of the time a test program took to compile: every test program reuses one precompiled
-# <QtTest> and <QtWidgets>, every library built against Qt Widgets one <QtWidgets>, every other
+# <QtTest> and <QtWidgets> (one on Qt Core alone a <QtTest> without them), every library built against Qt Widgets one <QtWidgets>, every other
 # library on Qt one <QtCore>. Each comes from a small holder target that defines only the Qt
 # module macros; a target's own definitions (a test's QT_TESTCASE_* folders among them) come on
 # top, which clang accepts. A target with compile options of its own is left as it is, as are
@@ -192,6 +202,17 @@ function(lumo_precompile_qt_headers dir)
       target_compile_options(lumo_pch_test PRIVATE ${LUMO_TEST_COMPILE_OPTIONS})
     endif()
     target_precompile_headers(lumo_pch_test PRIVATE <QtTest> <QtWidgets>)
+    # The same for the test programs on Qt Core alone, whose QTEST_MAIN starts a QCoreApplication:
+    # the header decides that when it is read, so these need one of their own.
+    add_executable(lumo_pch_test_console ${holder_dir}/main.cpp)
+    target_link_libraries(lumo_pch_test_console PRIVATE Qt6::Core)
+    target_include_directories(lumo_pch_test_console SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(lumo_pch_test_console PRIVATE QT_TESTLIB_LIB)
+    if(LUMO_TEST_COMPILE_OPTIONS)
+      target_compile_options(lumo_pch_test_console PRIVATE ${LUMO_TEST_COMPILE_OPTIONS})
+    endif()
+    target_precompile_headers(lumo_pch_test_console PRIVATE <QtTest>)
+    set_target_properties(lumo_pch_test_console PROPERTIES AUTOMOC OFF AUTORCC OFF)
     lumo_pch_holder(lumo_pch_widgets Qt6::Widgets QtWidgets "")
     lumo_pch_holder(lumo_pch_core Qt6::Core QtCore "")
     set_target_properties(lumo_pch_test PROPERTIES AUTOMOC OFF AUTORCC OFF)
@@ -226,11 +247,15 @@ function(lumo_precompile_qt_headers dir)
       continue()
     endif()
     if(type STREQUAL "EXECUTABLE")
-      # Only a test built against Qt Widgets: the header's QTEST_MAIN starts a QApplication then.
+      # The header's QTEST_MAIN starts a QApplication for a test on Qt Widgets and a
+      # QCoreApplication for one on Qt Core alone; a test on Qt GUI without Widgets has none.
       if("Qt6::Test" IN_LIST links)
         lumo_uses_qt_widgets(${target} widgets)
+        lumo_uses_qt_gui(${target} gui)
         if(widgets)
           target_precompile_headers(${target} REUSE_FROM lumo_pch_test)
+        elseif(NOT gui)
+          target_precompile_headers(${target} REUSE_FROM lumo_pch_test_console)
         endif()
       endif()
     elseif(type STREQUAL "STATIC_LIBRARY")
