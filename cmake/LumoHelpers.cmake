@@ -164,26 +164,50 @@ function(lumo_uses_qt_gui target out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# lumo_pch_holder(name qt_target header options)
-# A library holding one precompiled Qt header (<header>) for others to reuse, built with options.
-function(lumo_pch_holder name qt_target header options)
+# lumo_pch_holder(name qt_target options header...)
+# A library holding one precompiled header of the headers named for others to reuse, built with
+# options.
+function(lumo_pch_holder name qt_target options)
   add_library(${name} STATIC ${CMAKE_BINARY_DIR}/lumo-pch/empty.cpp)
   target_link_libraries(${name} PRIVATE ${qt_target})
-  target_precompile_headers(${name} PRIVATE <${header}>)
+  list(TRANSFORM ARGN PREPEND "<")
+  list(TRANSFORM ARGN APPEND ">")
+  target_precompile_headers(${name} PRIVATE ${ARGN})
   if(options)
     target_compile_options(${name} PRIVATE ${options})
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
 endfunction()
 
+# lumo_pch_test_holder(name qt_target header...)
+# The same for the test programs: a program (their code is position-independent as a program's
+# is), with Qt Test's headers and macro but not its test folders, which differ from every test's,
+# and built with the tests' options, since clang takes a precompiled header only with the same
+# optimisation.
+function(lumo_pch_test_holder name qt_target)
+  add_executable(${name} ${CMAKE_BINARY_DIR}/lumo-pch/main.cpp)
+  target_link_libraries(${name} PRIVATE ${qt_target})
+  target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE QT_TESTLIB_LIB)
+  if(LUMO_TEST_COMPILE_OPTIONS)
+    target_compile_options(${name} PRIVATE ${LUMO_TEST_COMPILE_OPTIONS})
+  endif()
+  list(TRANSFORM ARGN PREPEND "<")
+  list(TRANSFORM ARGN APPEND ">")
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+endfunction()
+
 # lumo_precompile_qt_headers(dir)
 # With clang, the Qt headers are parsed once for the tree instead of once a source file, which
 # was most of the time a test program took to compile: every test program reuses one precompiled
-# <QtTest> and <QtWidgets> (one on Qt Core alone a <QtTest> without them), every library built against Qt Widgets one <QtWidgets>, every other
-# library on Qt one <QtCore>. Each comes from a small holder target that defines only the Qt
-# module macros; a target's own definitions (a test's QT_TESTCASE_* folders among them) come on
-# top, which clang accepts. A target with compile options of its own is left as it is, as are
-# programs and gcc builds (gcc would take such a shared header only with the very same macros).
+# <QtTest> and <QtWidgets> (one on Qt Core alone a <QtTest> without them), every library built
+# against Qt Widgets one <QtWidgets>, every other library on Qt one <QtCore>. The tests' headers
+# hold the JSON library too, which most of them read their servers' bodies with. Each comes from a
+# small holder target that defines only the Qt module macros; a target's own definitions (a
+# test's QT_TESTCASE_* folders among them) come on top, which clang accepts. A target with compile
+# options of its own is left as it is, as are programs and gcc builds (gcc would take such a
+# shared header only with the very same macros).
 function(lumo_precompile_qt_headers dir)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT LUMO_PRECOMPILE_QT)
     return()
@@ -192,40 +216,26 @@ function(lumo_precompile_qt_headers dir)
     set(holder_dir ${CMAKE_BINARY_DIR}/lumo-pch)
     file(CONFIGURE OUTPUT ${holder_dir}/main.cpp CONTENT "int main() { return 0; }\n")
     file(CONFIGURE OUTPUT ${holder_dir}/empty.cpp CONTENT "// The precompiled headers' holder.\n")
-    # Qt6::Test would define the holder's own test folders, which differ from every test's.
-    add_executable(lumo_pch_test ${holder_dir}/main.cpp)
-    target_link_libraries(lumo_pch_test PRIVATE Qt6::Widgets)
-    target_include_directories(lumo_pch_test SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions(lumo_pch_test PRIVATE QT_TESTLIB_LIB)
-    # Built as the tests are, since clang takes a precompiled header only with the same optimisation.
-    if(LUMO_TEST_COMPILE_OPTIONS)
-      target_compile_options(lumo_pch_test PRIVATE ${LUMO_TEST_COMPILE_OPTIONS})
-    endif()
-    target_precompile_headers(lumo_pch_test PRIVATE <QtTest> <QtWidgets>)
-    # The same for the test programs on Qt Core alone, whose QTEST_MAIN starts a QCoreApplication:
-    # the header decides that when it is read, so these need one of their own.
-    add_executable(lumo_pch_test_console ${holder_dir}/main.cpp)
-    target_link_libraries(lumo_pch_test_console PRIVATE Qt6::Core)
-    target_include_directories(lumo_pch_test_console SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions(lumo_pch_test_console PRIVATE QT_TESTLIB_LIB)
-    if(LUMO_TEST_COMPILE_OPTIONS)
-      target_compile_options(lumo_pch_test_console PRIVATE ${LUMO_TEST_COMPILE_OPTIONS})
-    endif()
-    target_precompile_headers(lumo_pch_test_console PRIVATE <QtTest>)
-    set_target_properties(lumo_pch_test_console PROPERTIES AUTOMOC OFF AUTORCC OFF)
-    lumo_pch_holder(lumo_pch_widgets Qt6::Widgets QtWidgets "")
-    lumo_pch_holder(lumo_pch_core Qt6::Core QtCore "")
-    set_target_properties(lumo_pch_test PROPERTIES AUTOMOC OFF AUTORCC OFF)
+    lumo_pch_test_holder(lumo_pch_test Qt6::Widgets QtTest QtWidgets nlohmann/json.hpp)
+    # The test programs on Qt Core alone start a QCoreApplication in QTEST_MAIN, which the header
+    # settles when it is read, so they need one of their own.
+    lumo_pch_test_holder(lumo_pch_test_console Qt6::Core QtTest nlohmann/json.hpp)
+    lumo_pch_holder(lumo_pch_widgets Qt6::Widgets "" QtWidgets)
+    lumo_pch_holder(lumo_pch_core Qt6::Core "" QtCore)
     # The libraries under tests/ are built with the tests' options: their headers come from holders
     # built the same way.
     if(LUMO_TEST_COMPILE_OPTIONS)
-      lumo_pch_holder(lumo_pch_test_widgets Qt6::Widgets QtWidgets "${LUMO_TEST_COMPILE_OPTIONS}")
-      lumo_pch_holder(lumo_pch_test_core Qt6::Core QtCore "${LUMO_TEST_COMPILE_OPTIONS}")
+      lumo_pch_holder(lumo_pch_test_widgets Qt6::Widgets "${LUMO_TEST_COMPILE_OPTIONS}" QtWidgets nlohmann/json.hpp)
+      lumo_pch_holder(lumo_pch_test_core Qt6::Core "${LUMO_TEST_COMPILE_OPTIONS}" QtCore nlohmann/json.hpp)
     endif()
   endif()
   set(widgets_holder lumo_pch_widgets)
   set(core_holder lumo_pch_core)
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
+  # The benchmarks' own options have no holders: their few sources parse their headers each.
+  if(LUMO_BENCH_COMPILE_OPTIONS AND (relative STREQUAL "bench" OR relative MATCHES "^bench/"))
+    return()
+  endif()
   if(LUMO_TEST_COMPILE_OPTIONS AND (relative STREQUAL "tests" OR relative MATCHES "^tests/"))
     set(widgets_holder lumo_pch_test_widgets)
     set(core_holder lumo_pch_test_core)

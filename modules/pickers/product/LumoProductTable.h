@@ -27,6 +27,9 @@ inline const QString fFloatCount = QStringLiteral("float_count");
 inline const QString fTrialType = QStringLiteral("trial_type");
 inline const QString fProductPackageType = QStringLiteral("product_package_type");
 
+// The trial end date of a product that has none: 2019-12-31 23:59:59.
+inline constexpr double UnsetEndDate = 43830.99999;
+
 // "selected", "id", "product_id", "product_type", "product_name", "user_count",
 // "trial_start_date", "trial_end_date", "trial_day", "parent_code", "product_code", "is_group",
 // "float_count", with the grids' column titles.

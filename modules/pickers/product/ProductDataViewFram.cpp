@@ -23,7 +23,6 @@ using namespace LumoModuleWidgets;
 using namespace LumoProductTable;
 
 namespace {
-constexpr double UnsetEndDate = 43830.99999; // 2019-12-31 23:59:59
 constexpr int LargeExportRows = 200;
 } // namespace
 

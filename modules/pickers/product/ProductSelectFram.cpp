@@ -38,8 +38,6 @@ using platform::TMemTableEh;
 
 namespace {
 
-constexpr double UnsetEndDate = 43830.99999; // 2019-12-31 23:59:59
-
 const QString NameTemplate = QStringLiteral(" product_name LIKE '%[product_name]%'");
 
 QWidget* NewPanel(QWidget* parent, const char* name) {
