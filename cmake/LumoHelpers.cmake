@@ -202,12 +202,14 @@ endfunction()
 # With clang, the Qt headers are parsed once for the tree instead of once a source file, which
 # was most of the time a test program took to compile: every test program reuses one precompiled
 # <QtTest> and <QtWidgets> (one on Qt Core alone a <QtTest> without them), every library built
-# against Qt Widgets one <QtWidgets>, every other library on Qt one <QtCore>. The tests' headers
-# hold the JSON library too, which most of them read their servers' bodies with. Each comes from a
+# against Qt Widgets one <QtWidgets>, every other library on Qt one <QtCore>. Each comes from a
 # small holder target that defines only the Qt module macros; a target's own definitions (a
 # test's QT_TESTCASE_* folders among them) come on top, which clang accepts. A target with compile
 # options of its own is left as it is, as are programs and gcc builds (gcc would take such a
-# shared header only with the very same macros).
+# shared header only with the very same macros). A test program's moc output goes into its own
+# source, which leaves the file AUTOMOC compiles for the target empty: that one is compiled without
+# the header, whose loading took longer than the file (moc's output, should a test ever list a
+# header that needs it, includes what it needs).
 function(lumo_precompile_qt_headers dir)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT LUMO_PRECOMPILE_QT)
     return()
@@ -216,17 +218,17 @@ function(lumo_precompile_qt_headers dir)
     set(holder_dir ${CMAKE_BINARY_DIR}/lumo-pch)
     file(CONFIGURE OUTPUT ${holder_dir}/main.cpp CONTENT "int main() { return 0; }\n")
     file(CONFIGURE OUTPUT ${holder_dir}/empty.cpp CONTENT "// The precompiled headers' holder.\n")
-    lumo_pch_test_holder(lumo_pch_test Qt6::Widgets QtTest QtWidgets nlohmann/json.hpp)
+    lumo_pch_test_holder(lumo_pch_test Qt6::Widgets QtTest QtWidgets)
     # The test programs on Qt Core alone start a QCoreApplication in QTEST_MAIN, which the header
     # settles when it is read, so they need one of their own.
-    lumo_pch_test_holder(lumo_pch_test_console Qt6::Core QtTest nlohmann/json.hpp)
+    lumo_pch_test_holder(lumo_pch_test_console Qt6::Core QtTest)
     lumo_pch_holder(lumo_pch_widgets Qt6::Widgets "" QtWidgets)
     lumo_pch_holder(lumo_pch_core Qt6::Core "" QtCore)
     # The libraries under tests/ are built with the tests' options: their headers come from holders
     # built the same way.
     if(LUMO_TEST_COMPILE_OPTIONS)
-      lumo_pch_holder(lumo_pch_test_widgets Qt6::Widgets "${LUMO_TEST_COMPILE_OPTIONS}" QtWidgets nlohmann/json.hpp)
-      lumo_pch_holder(lumo_pch_test_core Qt6::Core "${LUMO_TEST_COMPILE_OPTIONS}" QtCore nlohmann/json.hpp)
+      lumo_pch_holder(lumo_pch_test_widgets Qt6::Widgets "${LUMO_TEST_COMPILE_OPTIONS}" QtWidgets)
+      lumo_pch_holder(lumo_pch_test_core Qt6::Core "${LUMO_TEST_COMPILE_OPTIONS}" QtCore)
     endif()
   endif()
   set(widgets_holder lumo_pch_widgets)
@@ -267,6 +269,9 @@ function(lumo_precompile_qt_headers dir)
         elseif(NOT gui)
           target_precompile_headers(${target} REUSE_FROM lumo_pch_test_console)
         endif()
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()
     elseif(type STREQUAL "STATIC_LIBRARY")
       lumo_uses_qt_widgets(${target} widgets)

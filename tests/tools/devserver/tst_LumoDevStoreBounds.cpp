@@ -93,9 +93,12 @@ constexpr bool kSanitized = true;
 constexpr int kCards = 1000000;
 constexpr bool kSanitized = false;
 #endif
-constexpr qint64 kAnswerMs = 30000;      // a few seconds, whatever was asked, on a busy machine too
-constexpr qint64 kCutOffMs = 15000;      // a match cut off by the statement clock (5 s), likewise
-constexpr qint64 kSignInMs = 1000;       // the next sign-in
+constexpr qint64 kAnswerMs = 30000; // a few seconds, whatever was asked, on a busy machine too
+constexpr qint64 kCutOffMs = 15000; // a match cut off by the statement clock (5 s), likewise
+// The next sign-in: a plain one answers in milliseconds (a second on a machine busy with the
+// whole suite), a server still held by the statement before it only after the statement clock
+// (5 s).
+constexpr qint64 kSignInMs = 2500;
 constexpr qint64 kIdleKiB = 600 * 1024;  // what the server keeps once it has answered
 constexpr qint64 kPeakKiB = 2048 * 1024; // what it takes at most, the million cards' reply included
 
