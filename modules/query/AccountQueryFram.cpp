@@ -217,7 +217,7 @@ void TAccountQueryFrame::Export() {
     if (!LumoQueryFrameUtils::AskExportFile(this, fileName))
         return;
     LumoQueryFrameUtils::RunExport(
-        FacExport, LumoQueryFrameUtils::ExportProgress,
+        FacExport,
         [&] {
             FetchAll(BuildFilter(), false);
             TLumoExcelOperation::Execute(*FmtAllAccounts, fileName, etAccountQueryExport);

@@ -353,7 +353,7 @@ void TApplyFormQueryFrame::Export() {
     if (!LumoQueryFrameUtils::AskExportFile(this, fileName))
         return;
     LumoQueryFrameUtils::RunExport(
-        nullptr, QStringLiteral("导出过程可能需要一些时间，请稍等..."),
+        nullptr,
         [&] {
             LumoQueryUtils::ClearMemTable(*FmtAllApplyData);
             LumoQueryUtils::ClearMemTable(*FmtExportCard);

@@ -318,7 +318,7 @@ void TCardQueryFrame::Export() {
     if (!LumoQueryFrameUtils::AskExportFile(this, fileName))
         return;
     LumoQueryFrameUtils::RunExport(
-        FacExport, LumoQueryFrameUtils::ExportProgress,
+        FacExport,
         [&] {
             LumoQueryUtils::ClearMemTable(*FmtAllCards);
             const TCardQueryConditions c = BuildConditions(CurrentFilter());

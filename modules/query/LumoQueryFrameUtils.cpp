@@ -80,8 +80,7 @@ bool AskExportFile(QWidget* AOwner, QString& AFileName) {
            !AFileName.isEmpty();
 }
 
-void RunExport(QAction* AAction, const QString& AProgressMessage, const std::function<void()>& AWork,
-               const std::function<int()>& ARowCount) {
+void RunExport(QAction* AAction, const std::function<void()>& AWork, const std::function<int()>& ARowCount) {
     auto finish = [&] {
         GetFormService()->EndProgress();
         if (AAction)
@@ -89,7 +88,7 @@ void RunExport(QAction* AAction, const QString& AProgressMessage, const std::fun
     };
     if (AAction)
         AAction->setEnabled(false);
-    GetFormService()->BeginProgress(AProgressMessage);
+    GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
     try {
         AWork();
     } catch (...) {

@@ -18,9 +18,6 @@ class TPageControlFrame;
 // Shared steps of the query frames.
 namespace LumoQueryFrameUtils {
 
-// What the busy sign says while a list is exported.
-inline const QString ExportProgress = QStringLiteral("导出过程可能需要一些时间，请稍等...");
-
 // "[yyyy-mm-dd]~[yyyy-mm-dd]".
 QString RangeText(platform::TDateTime ABegin, platform::TDateTime AEnd);
 // "col between 'yyyy-mm-dd' and 'yyyy-mm-dd 23:59:59'": the end day is included.
@@ -39,11 +36,10 @@ bool HoldsCardEditRoles();
 
 // The save dialog for an .xlsx file; false when no file was chosen.
 bool AskExportFile(QWidget* AOwner, QString& AFileName);
-// Runs the export work inside the busy indicator. Whether the work succeeds or raises, the
-// indicator is ended, AAction (when given) enabled again and "导出完成，共 %d 条记录！" shown with
-// ARowCount(); a failure then goes on to the caller.
-void RunExport(QAction* AAction, const QString& AProgressMessage, const std::function<void()>& AWork,
-               const std::function<int()>& ARowCount);
+// Runs the export work inside the busy indicator ("导出过程可能需要一些时间，请稍等..."). Whether the
+// work succeeds or raises, the indicator is ended, AAction (when given) enabled again and
+// "导出完成，共 %d 条记录！" shown with ARowCount(); a failure then goes on to the caller.
+void RunExport(QAction* AAction, const std::function<void()>& AWork, const std::function<int()>& ARowCount);
 
 // The component library's plain message dialog (OK), captioned with the application's name.
 void ShowMessage(const QString& AMessage);
