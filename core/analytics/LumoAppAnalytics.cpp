@@ -247,24 +247,39 @@ void TLumoAppAnalytics::WindowActivated(QObject* AWindow) {
 }
 
 void TLumoAppAnalytics::ConnectActions(QObject* ARoot) {
-    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("ActionTriggered()"));
-    static const QMetaMethod hovered = staticMetaObject.method(staticMetaObject.indexOfSlot("MenuItemHovered()"));
     QList<QObject*> objects = ARoot->findChildren<QObject*>();
     objects.prepend(ARoot);
-    for (QObject* object : objects) {
-        if (!InheritsClass(object, "QAction"))
-            continue;
-        const QMetaObject* meta = object->metaObject();
-        const int signal = meta->indexOfSignal("triggered(bool)");
-        if (signal >= 0)
-            connect(object, meta->method(signal), this, slot, Qt::UniqueConnection);
-        // Every action a menu shows becomes its current item when hovered, the menu's own items
-        // and the actions of an action list alike: in a menu holding both, the item chosen is
-        // the one hovered last, whichever kind it is.
-        const int hover = meta->indexOfSignal("hovered()");
-        if (hover >= 0)
-            connect(object, meta->method(hover), this, hovered, Qt::UniqueConnection);
+    for (QObject* object : objects)
+        ConnectAction(object);
+}
+
+void TLumoAppAnalytics::ConnectAction(QObject* AAction) {
+    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("ActionTriggered()"));
+    static const QMetaMethod hovered = staticMetaObject.method(staticMetaObject.indexOfSlot("MenuItemHovered()"));
+    if (!InheritsClass(AAction, "QAction"))
+        return;
+    const QMetaObject* meta = AAction->metaObject();
+    const int signal = meta->indexOfSignal("triggered(bool)");
+    if (signal >= 0)
+        connect(AAction, meta->method(signal), this, slot, Qt::UniqueConnection);
+    // Every action a menu shows becomes its current item when hovered, the menu's own items and
+    // the actions of an action list alike: in a menu holding both, the item chosen is the one
+    // hovered last, whichever kind it is.
+    const int hover = meta->indexOfSignal("hovered()");
+    if (hover >= 0)
+        connect(AAction, meta->method(hover), this, hovered, Qt::UniqueConnection);
+}
+
+void TLumoAppAnalytics::WatchAction(QObject* AAction) {
+    if (!AAction)
+        return;
+    TLumoAppAnalytics* instance = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(gInstanceLock);
+        instance = gInstance.get();
     }
+    if (instance && instance->thread() == QThread::currentThread())
+        instance->ConnectAction(AAction);
 }
 
 void TLumoAppAnalytics::MenuItemHovered() { FCurrentMenuItem = sender(); }

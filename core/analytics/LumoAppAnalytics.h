@@ -16,7 +16,8 @@ class TGoogleAnalytics;
 //     dimension 1) and stop ("Application"/"Stop", delivered at shutdown);
 //   - every top-level window and every frame (a widget whose class, or a base class, is named
 //     T...Frame) the first time it is shown: a screen view with its class name;
-//   - every action triggered: an event with the path of the control that executed it as
+//   - every action triggered, before the action's own handlers run (LumoConnect lets it connect
+//     first): an event with the path of the control that executed it as
 //     category ("TMainForm[MainForm]/TPanel[pnlBottom]/TButton[btnOk]"), "Click" and the
 //     action's text. The control is the button, the menu item or the menu whose click or key
 //     ran the action; an action run otherwise (a shortcut, Enter in an edit box, a timer, code)
@@ -50,6 +51,11 @@ public:
     QString PropertyId() const { return FPropertyId; }
     TGoogleAnalytics& GoogleAnalytics() { return *FGoogleAnalytics; }
 
+    // Called before an action gets a handler of its own: the action's Click hit goes out before
+    // the handlers connected after this call run, with the control that executed it. Nothing
+    // happens without an instance.
+    static void WatchAction(QObject* AAction);
+
     // "class[name]/class[name]/..." from the outermost window down to AComponent; empty for none.
     static QString ComponentPath(const QObject* AComponent);
 
@@ -69,6 +75,7 @@ private:
     void Report(QObject* AObject);
     void WindowActivated(QObject* AWindow);
     void ConnectActions(QObject* ARoot);
+    void ConnectAction(QObject* AAction);
     const QObject* ExecutingControl() const;
 
     QString FPropertyId;

@@ -1,5 +1,6 @@
 #include "shell/frames/LumoConnect.h"
 
+#include "core/analytics/LumoAppAnalytics.h"
 #include "core/vocabulary/LumoUtils.h"
 #include "platform/rtl/Exception.h"
 
@@ -97,3 +98,5 @@ void LumoAfterHandlers(QObject* AContext, std::function<void()> AStep) {
     gAfterHandlers.push_back(std::move(step));
     gAfterHandlersCount.store(int(gAfterHandlers.size()), std::memory_order_relaxed);
 }
+
+void LumoBeforeActionHandler(QObject* AAction) { TLumoAppAnalytics::WatchAction(AAction); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QMetaObject>
 #include <QObject>
 
@@ -101,9 +102,16 @@ template <typename TSlot> auto Guard(TSlot slot) {
 
 } // namespace lumo_connect_detail
 
+// An action is about to get a handler: what reports executed actions connects before it.
+void LumoBeforeActionHandler(QObject* AAction);
+
 template <typename TSender, typename TSignal, typename TReceiver, typename TSlot>
 QMetaObject::Connection LumoConnect(const TSender* sender, TSignal signal, const TReceiver* receiver, TSlot slot,
                                     Qt::ConnectionType type = Qt::AutoConnection) {
+    if constexpr (std::is_base_of_v<QAction, TSender> && std::is_same_v<TSignal, void (QAction::*)(bool)>) {
+        if (signal == &QAction::triggered)
+            LumoBeforeActionHandler(const_cast<TSender*>(sender));
+    }
     if constexpr (std::is_member_function_pointer_v<TSlot>) {
         lumo_connect_detail::TBoundMember<TReceiver, TSlot> bound{const_cast<TReceiver*>(receiver), slot};
         return QObject::connect(sender, signal, receiver, lumo_connect_detail::Guard(std::move(bound)), type);

@@ -13,6 +13,7 @@
 #include "shell/controls/LumoActionLink.h"
 #include "shell/controls/LumoLocale.h"
 #include "shell/controls/LumoPromptUtils.h"
+#include "shell/frames/LumoBlockedClose.h"
 #include "shell/frames/LumoConnect.h"
 #include "shell/frames/ModalFram.h"
 #include "shell/mainwindow/LumoExceptionHandler.h"
@@ -30,7 +31,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +44,8 @@
 #include <algorithm>
 
 namespace {
+// The window's close among the steps that wait for the action's end (the others are commands 1-3).
+constexpr int kDeferredClose = 0;
 int GInstanceCount = 0;
 std::function<void(QWidget*)> GAboutBox;
 std::function<bool(QWidget*)> GChangePasswordDialog;
@@ -196,6 +198,9 @@ TMainForm::TMainForm(QWidget* owner) : TBaseForm(owner) {
     FDataManager = std::make_unique<TLumoDataQueryManager>();
     ResetUserDisplay();
     alMainUpdate();
+    // A close sent while a frame's call held the thread reaches the window once the action's next
+    // box blocks it, and Qt drops it there: it waits like any other.
+    LumoWatchBlockedClose(this, [this] { Defer(kDeferredClose); });
 }
 
 TMainForm::~TMainForm() {
@@ -256,12 +261,8 @@ int TMainForm::ShowModalFrame(const TBaseFrameClass& frameClass, const QString& 
         --FModalDepth;
         throw;
     }
-    if (--FModalDepth == 0) {
-        const QList<int> pending = std::exchange(FPendingCommands, {});
-        for (int command : pending)
-            PostMessage(WM_LUMO_USERCOMMAND, command);
-        ResumeDeferredClose();
-    }
+    if (--FModalDepth == 0)
+        ResumeDeferred();
     return result;
 }
 
@@ -288,12 +289,7 @@ void TMainForm::EndProgress() {
     if (FProgressUpdateCount.fetchAndAddOrdered(-1) - 1 != 0)
         return;
     FProgressNotifier->Abort();
-    // The window could take in nothing while the call held the thread. What the window system
-    // sent meanwhile (a close of the window, repaints) is taken in now, before the action goes on
-    // to a box that would block the window and lose the close; the user's input waits for the
-    // action's end as before.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ResumeDeferredClose();
+    ResumeDeferred();
 }
 
 // ---- start-up -------------------------------------------------------------------------------
@@ -432,6 +428,11 @@ void TMainForm::customEvent(QEvent* event) {
         return;
     }
     const auto* message = static_cast<TLumoWindowMessage*>(event);
+    const bool freesFrames = message->Msg == WM_LUMO_USERCOMMAND && message->WParam >= 1 && message->WParam <= 3;
+    if (freesFrames && (ActionRunning() || !FDeferred.isEmpty())) {
+        Defer(int(message->WParam));
+        return;
+    }
     TLumoHandlerScope scope;
     try {
         if (message->Msg == WM_LUMO_LOGINRESULT)
@@ -466,12 +467,6 @@ void TMainForm::LoginResult(int result) {
 }
 
 void TMainForm::UserCommand(int command) {
-    // A frame waiting in the modal overlay must outlive the overlay: commands that free frames
-    // run once the last overlay has ended.
-    if (FModalDepth > 0 && command >= 1 && command <= 3) {
-        FPendingCommands << command;
-        return;
-    }
     switch (command) {
     case 1:
         if (LumoPromptUtils::ShowConfirm(QStringLiteral("您确认要退出当前应用程序么？")) != IDYES)
@@ -527,45 +522,72 @@ void TMainForm::LeaveProgram() {
 
 // ---- window ---------------------------------------------------------------------------------
 
-bool TMainForm::CloseMustWait() const {
+bool TMainForm::ActionRunning() const {
     return FModalDepth > 0 || FProgressUpdateCount.loadRelaxed() > 0 || LumoHandlersRunning();
 }
 
-void TMainForm::DeferClose() {
-    FCloseDeferred = true;
-    // The end of an overlay or of the busy indicator resumes the close itself; the end of the
-    // handlers is told here.
-    if (LumoHandlersRunning() && !FCloseWaitsForHandlers) {
-        FCloseWaitsForHandlers = true;
-        LumoAfterHandlers(this, [this] {
-            FCloseWaitsForHandlers = false;
-            ResumeDeferredClose();
-        });
-    }
+void TMainForm::Defer(int step) {
+    // A second close asked for while the first waits is the same close.
+    if (step != kDeferredClose || !FDeferred.contains(kDeferredClose))
+        FDeferred << step;
+    ResumeDeferred();
 }
 
-void TMainForm::ResumeDeferredClose() {
-    if (!FCloseDeferred)
+// Asks for the next waiting step to run from the event loop: after the handlers that run now, or
+// as soon as the loop is reached. The end of an overlay or of the busy indicator asks again.
+void TMainForm::ResumeDeferred() {
+    if (FDeferred.isEmpty() || FDeferredResumeAsked)
         return;
-    if (CloseMustWait()) {
-        DeferClose();
+    FDeferredResumeAsked = true;
+    const auto resume = [this] {
+        FDeferredResumeAsked = false;
+        RunDeferred();
+    };
+    if (LumoHandlersRunning())
+        LumoAfterHandlers(this, resume);
+    else
+        QMetaObject::invokeMethod(this, resume, Qt::QueuedConnection);
+}
+
+void TMainForm::RunDeferred() {
+    if (FDeferred.isEmpty())
+        return;
+    // Reached from a loop inside the action (a box, the overlay, a nested call): wait on.
+    if (ActionRunning()) {
+        if (LumoHandlersRunning())
+            ResumeDeferred();
         return;
     }
-    FCloseDeferred = false;
-    // From the event loop, where the close query may free the frames; a close that still finds an
-    // action running waits again.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    const int step = FDeferred.takeFirst();
+    {
+        // What the step asks (its boxes, the close query) runs as an action of its own.
+        TLumoHandlerScope scope;
+        if (step == kDeferredClose) {
+            FRunningDeferredClose = true;
+            close();
+            FRunningDeferredClose = false;
+        } else {
+            try {
+                UserCommand(step);
+            } catch (const std::exception& e) {
+                HandleApplicationException(e);
+            }
+        }
+    }
+    ResumeDeferred();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (!FLeaving) {
         // The close query frees the tabs: a frame whose action still runs (its server call, a box
-        // or the overlay it opened) must not go under it. The close acts once the action ends.
-        if (CloseMustWait()) {
-            DeferClose();
+        // or the overlay it opened) must not go under it. The close acts once the action ends,
+        // after what was asked before it.
+        if (!FRunningDeferredClose && (ActionRunning() || !FDeferred.isEmpty())) {
+            Defer(kDeferredClose);
             event->ignore();
             return;
         }
+        TLumoHandlerScope scope;
         if (FMainFrame && !FMainFrame->CloseQuery()) {
             event->ignore();
             return;

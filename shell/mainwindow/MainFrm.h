@@ -121,10 +121,13 @@ private:
     void UserCommand(int command);
     void ReLogin();
     void LeaveProgram();
-    // A close of the window asked for while a frame's action runs waits for its end.
-    bool CloseMustWait() const;
-    void DeferClose();
-    void ResumeDeferredClose();
+    // What frees frames (the commands 1 to 3, a close of the window) waits for the end of the frame
+    // action that runs: its server calls, its boxes, its overlays. Then each runs once, in the
+    // order asked.
+    bool ActionRunning() const;
+    void Defer(int step);
+    void ResumeDeferred();
+    void RunDeferred();
     void ShowUserMenu();
     void tmrTimer();
     void TestNetworkSpeedTimerTimer();
@@ -151,11 +154,10 @@ private:
     bool FIsMainModule = false;
     int FStartCount = 0;
     int FModalDepth = 0;
-    // Commands that would free frames while a modal overlay still runs wait for its end.
-    QList<int> FPendingCommands;
-    // A close of the window waits for the action that runs (a server call, a box, the overlay).
-    bool FCloseDeferred = false;
-    bool FCloseWaitsForHandlers = false;
+    // The steps waiting for the action's end: a user command 1 to 3, or kDeferredClose.
+    QList<int> FDeferred;
+    bool FDeferredResumeAsked = false;
+    bool FRunningDeferredClose = false;
     bool FLeaving = false;
 
     QWidget* FTop;

@@ -2,6 +2,7 @@
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/client/LumoServerEndpoints.h"
 #include "core/util/thread/LumoThreadTimer.h"
+#include "platform/http/HttpClient.h"
 #include "platform/protect/Protect.h"
 #include "platform/settings/Config.h"
 #include "platform/settings/Registry.h"
@@ -10,8 +11,11 @@
 #include "shell/controls/LumoImageList.h"
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/controls/LumoPromptUtils.h"
 #include "shell/frames/LumoApplyFrameRegistry.h"
+#include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
+#include "shell/frames/LumoWindowSystemApi.h"
 #include "shell/frames/ModalFram.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
 #include "shell/mainwindow/LumoProgressNotifier.h"
@@ -39,7 +43,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
+#include <QToolButton>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <atomic>
@@ -59,6 +65,36 @@ TScriptedReply ServerError(const char* message) {
     return TScriptedReply::Raw(299, QByteArray(R"({"code":"1001","message":")") + message + "\"}");
 }
 } // namespace
+
+// A tab with one action, connected as the frames connect theirs; what the action does is the
+// test's.
+class TActionProbeFrame : public TBaseFrame {
+    Q_OBJECT
+
+public:
+    static inline std::function<void(TActionProbeFrame*)> OnExecute;
+    QAction* acExport() const { return FacExport; }
+    QToolButton* btnExport() const { return FbtnExport; }
+
+protected:
+    TActionProbeFrame(QWidget* owner, TBaseFrameContext* context) : TBaseFrame(owner, context) {
+        setObjectName(QStringLiteral("ActionProbeFrame"));
+        FacExport = new QAction(QStringLiteral("导出"), this);
+        FacExport->setObjectName(QStringLiteral("acExport"));
+        FbtnExport = new QToolButton(this);
+        FbtnExport->setObjectName(QStringLiteral("btnExport"));
+        FbtnExport->setDefaultAction(FacExport);
+        (new QVBoxLayout(this))->addWidget(FbtnExport);
+        LumoConnect(FacExport, &QAction::triggered, this, [this] {
+            if (OnExecute)
+                OnExecute(this);
+        });
+    }
+
+private:
+    QAction* FacExport;
+    QToolButton* FbtnExport;
+};
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -87,6 +123,12 @@ private:
         Login()->edtUserName()->setText(user);
         Login()->edtPassWord()->setText(password);
         Login()->acOk()->trigger();
+    }
+    // Signs in and opens the probe tab.
+    TActionProbeFrame* OpenActionProbe() {
+        SignIn();
+        GetFormService()->EnterDetailFrame<TActionProbeFrame>(QStringLiteral("导出"), nullptr);
+        return FForm->MainFrame()->findChild<TActionProbeFrame*>();
     }
     TRecordedRequest RequestFor(const QByteArray& path) const {
         for (const TRecordedRequest& request : FApi->Requests())
@@ -120,6 +162,9 @@ private slots:
         FOpenedPages.clear();
     }
     void cleanup() {
+        TActionProbeFrame::OnExecute = {};
+        TModalFrame::SetShownHook({});
+        TMainForm::SetChangePasswordDialog({});
         delete FForm.data();
         LumoServerEndpoints::SetTestPorts(0, 0);
         FApi.reset();
@@ -1058,6 +1103,136 @@ private slots:
         QCOMPARE(prompts.Messages(),
                  changed ? QStringList{QStringLiteral("成功修改密码！请重新登录系统！")} : QStringList());
         QVERIFY(FOpenedPages.isEmpty());
+    }
+
+    void aCommandChosenInAnActionsPickerWaitsForTheAction_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("exit") << 1 << QStringList{QStringLiteral("您确认要退出当前应用程序么？")};
+        QTest::newRow("sign in again") << 2 << QStringList{QStringLiteral("您确认要注销当前用户么？")};
+        QTest::newRow("change password") << 3 << QStringList{QStringLiteral("成功修改密码！请重新登录系统！")};
+    }
+    // A frame's action opens a picker; in it the user chooses a command of the user menu, then
+    // cancels the picker. The action goes on (it refreshes under the busy indicator, as the
+    // member pickers' callers do): the command waits for the action's end, then runs once.
+    void aCommandChosenInAnActionsPickerWaitsForTheAction() {
+        QFETCH(int, command);
+        QFETCH(QStringList, asked);
+        TActionProbeFrame* frame = OpenActionProbe();
+        QVERIFY(frame);
+        QAction* chosen = command == 1   ? FForm->acExit()
+                          : command == 2 ? FForm->acReLogin()
+                                         : FForm->actChangePassWord();
+        int dialogs = 0;
+        TMainForm::SetChangePasswordDialog([&](QWidget*) {
+            ++dialogs;
+            return true;
+        });
+        TLumoPromptScript prompts({IDYES});
+        TModalFrame::SetShownHook([&](TModalFrame* overlay) {
+            chosen->trigger();
+            QCoreApplication::sendPostedEvents(FForm);
+            GetFormService()->LeaveModalFrame(overlay->Frame(), mrCancel);
+        });
+        bool frameLivedThroughItsAction = false;
+        TActionProbeFrame::OnExecute = [&](TActionProbeFrame* self) {
+            QPointer<TActionProbeFrame> alive = self;
+            QCOMPARE(GetFormService()->ShowModalFrame<TProbeFrame>(QStringLiteral("选择成员"), nullptr), mrCancel);
+            self->UpdateUI();
+            GetFormService()->BeginProgress(QStringLiteral("正在查询"));
+            GetFormService()->EndProgress();
+            frameLivedThroughItsAction = alive && prompts.Count() == 0 && dialogs == 0;
+        };
+        QPointer<TActionProbeFrame> probe = frame;
+        frame->acExport()->trigger();
+        QVERIFY(frameLivedThroughItsAction);
+        if (command == 1) {
+            QTRY_VERIFY(!FForm);
+        } else {
+            QTRY_VERIFY(Login());
+            QVERIFY(!FForm->MainFrame());
+        }
+        QVERIFY(!probe);
+        QCOMPARE(prompts.Messages(), asked);
+        QCOMPARE(dialogs, command == 3 ? 1 : 0);
+    }
+
+    // The window system's close (the title bar's ×) sent while a frame's call holds the thread
+    // reaches the window only once the action has put up its box, which blocks the window. It
+    // waits for the action's end and acts then, once.
+    void aCloseSentDuringAnActionsCallActsWhenTheActionEnds() {
+        TActionProbeFrame* frame = OpenActionProbe();
+        QVERIFY(frame);
+        QPointer<QWindow> window = FForm->windowHandle();
+        QVERIFY(window);
+        FApi->SetHandler([window](const TRecordedRequest&) {
+            // On the server's thread while the client waits for the reply.
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window.data());
+            return TScriptedReply::Raw(200, "{}");
+        });
+        QStringList boxes;
+        const TLumoPromptHandler previous = SetPromptHandler([&](TLumoPrompt& prompt) {
+            boxes << prompt.Message;
+            // The box as the user sees it: modal, up until everything the window system sent
+            // has been taken in, then answered.
+            prompt.Dialog->setWindowModality(Qt::ApplicationModal);
+            prompt.Dialog->show();
+            const bool takenIn =
+                QTest::qWaitFor([] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; });
+            prompt.Dialog->hide();
+            return takenIn ? IDOK : IDCANCEL;
+        });
+        bool formStayedThroughTheAction = false;
+        TActionProbeFrame::OnExecute = [&](TActionProbeFrame*) {
+            GetFormService()->BeginProgress(QStringLiteral("导出过程可能需要一些时间，请稍等..."));
+            platform::THttpRequest request;
+            request.Url = FApi->Url(QStringLiteral("/api/v1/export"));
+            const platform::THttpResponse reply = platform::THttpClient::Send(request);
+            GetFormService()->EndProgress();
+            QCOMPARE(reply.Status, 200);
+            LumoPromptUtils::ShowInfo(QStringLiteral("导出完成，共 5 条记录！"));
+            formStayedThroughTheAction = FForm && FForm->isVisible();
+        };
+        frame->acExport()->trigger();
+        SetPromptHandler(previous);
+        QCOMPARE(boxes, QStringList{QStringLiteral("导出完成，共 5 条记录！")});
+        QVERIFY(formStayedThroughTheAction);
+        QTRY_VERIFY(!FForm);
+    }
+
+    // The Click hit of an action executed with a click on its button names the button, also
+    // when the action's handler waits in a box (the event loop runs there).
+    void theClickHitNamesTheButtonBeforeTheActionRuns() {
+        FApi->Answer("/collect", 200);
+        platform::config::SetValue(QLatin1String(platform::config::kAnalyticsEndpoint), FApi->Url("/collect"));
+        TLumoAppAnalytics::Init(QStringLiteral("UA-42-1"));
+        TActionProbeFrame* frame = OpenActionProbe();
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->btnExport()->isVisible());
+        int runs = 0;
+        TActionProbeFrame::OnExecute = [&](TActionProbeFrame*) {
+            ++runs;
+            // What a box does while the user reads it.
+            QCoreApplication::processEvents();
+        };
+        QTest::mouseClick(frame->btnExport(), Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        TLumoAppAnalytics::Done();
+        platform::config::SetValue(QLatin1String(platform::config::kAnalyticsEndpoint), QString());
+        QStringList clicks;
+        for (const TRecordedRequest& request : FApi->Requests()) {
+            const QUrlQuery hit(QString::fromLatin1(request.Body));
+            if (request.Path == "/collect" && hit.queryItemValue("ea") == QLatin1String("Click") &&
+                hit.queryItemValue("el", QUrl::FullyDecoded) == QStringLiteral("导出"))
+                clicks << hit.queryItemValue("ec", QUrl::FullyDecoded);
+        }
+        QCOMPARE(clicks.size(), 1);
+        // The hit carries the path as far as a category may be long.
+        const QString path = TLumoAppAnalytics::ComponentPath(frame->btnExport());
+        QVERIFY2(path.startsWith(QStringLiteral("TMainForm[MainForm]/")) &&
+                     path.endsWith(QStringLiteral("/QToolButton[btnExport]")),
+                 qPrintable(path));
+        QVERIFY2(clicks[0].size() > 20 && path.startsWith(clicks[0]), qPrintable(clicks[0]));
     }
 };
 
