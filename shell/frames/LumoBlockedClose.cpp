@@ -2,7 +2,6 @@
 
 #include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoModuleUnload.h"
-#include "shell/frames/LumoWindowSystemApi.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <utility>
 #include <vector>

@@ -15,7 +15,6 @@
 #include "shell/frames/LumoApplyFrameRegistry.h"
 #include "shell/frames/LumoConnect.h"
 #include "shell/frames/LumoFrameRegisterCenter.h"
-#include "shell/frames/LumoWindowSystemApi.h"
 #include "shell/frames/ModalFram.h"
 #include "shell/mainwindow/LumoBadgeUtils.h"
 #include "shell/mainwindow/LumoProgressNotifier.h"
@@ -47,6 +46,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
 #include <memory>
