@@ -431,7 +431,7 @@ TScriptedReply TLumoDevApplyDesk::File(int AApplyType, const json& AFiled, const
         return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("1100"), AWhy);
     };
     if (number.isEmpty())
-        return reply(false);
+        return refused(QStringLiteral("表单号不能为空"));
     if (const auto held = FForms.find(id); held != FForms.end() && held->second.State != aptTempStore)
         return refused(QStringLiteral("表单 %1 已提交，不能重复提交").arg(kept));
     if (AApplyType == atLostApply && LostElsewhere(id, body))

@@ -1,5 +1,6 @@
 #include "tools/devserver/LumoDevCondition.h"
 
+#include "tools/devserver/LumoDevReply.h"
 #include "tools/devserver/LumoDevRowText.h"
 #include "tools/devserver/LumoDevStatementClock.h"
 
@@ -73,6 +74,9 @@ int Authorize(void* AGuard, int AAction, const char* A1, const char* A2, const c
     }
 }
 
+// The longest statement a condition may take part in, in bytes.
+constexpr int kLongestStatement = 64 * 1024;
+
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 struct TFinalize {
@@ -84,7 +88,7 @@ using TStatementPtr = std::unique_ptr<sqlite3_stmt, TFinalize>;
 class TPrepareGuard {
 public:
     TPrepareGuard(sqlite3* ADb, TGuard& AGuard)
-        : FDb(ADb), FOldLength(sqlite3_limit(ADb, SQLITE_LIMIT_SQL_LENGTH, 64 * 1024)) {
+        : FDb(ADb), FOldLength(sqlite3_limit(ADb, SQLITE_LIMIT_SQL_LENGTH, kLongestStatement)) {
         sqlite3_set_authorizer(FDb, Authorize, &AGuard);
     }
     ~TPrepareGuard() {
@@ -297,7 +301,7 @@ QString Dialect(const QString& ACondition, bool* AOk) {
 TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
     TResult result;
     QStringList parts;
-    QStringList sent; // the conditions the client sent, without the empty ones
+    QStringList sent; // the conditions the client sent, without the empty ones, as a refusal quotes them
     const bool scoped = !ASelect.ScopeTable.isEmpty();
     // The scope's rows shadow the table by name, so a text meets only them.
     const QString with =
@@ -305,16 +309,26 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
             ? QStringLiteral("WITH %1 AS (SELECT * FROM main.%1 WHERE %2) ").arg(ASelect.ScopeTable, ASelect.ScopeRows)
             : QString();
     QString standIn; // the text's stand-in for the scope, made when a text needs it
+    // A refusal names the condition at fault by its beginning, and why, both bounded: a refusal
+    // of a text of many megabytes costs no more than one of a short text.
+    const auto refused = [&result](const QString& ACondition, const QString& AWhy = {}) {
+        result.Error = AWhy.isEmpty() ? QStringLiteral("查询条件有误：%1").arg(LumoDevReply::Quoted(ACondition))
+                                      : QStringLiteral("查询条件有误：%1（%2）")
+                                            .arg(LumoDevReply::Quoted(ACondition), LumoDevReply::Quoted(AWhy));
+        return result;
+    };
     for (const QString& condition : ASelect.Conditions) {
-        if (condition.trimmed().isEmpty())
+        if (QStringView(condition).trimmed().isEmpty())
             continue;
-        sent << condition;
+        // One longer than a whole statement may be cannot be one, and is refused before anything
+        // reads or copies it.
+        if (condition.size() > kLongestStatement)
+            return refused(condition, QStringLiteral("条件过长"));
+        sent << LumoDevReply::Quoted(condition);
         bool ok = false;
         const QString text = Dialect(condition, &ok);
-        if (!ok) {
-            result.Error = QStringLiteral("查询条件有误：%1").arg(condition);
-            return result;
-        }
+        if (!ok)
+            return refused(condition);
         // Each text alone first, so the error names the one at fault: prepared only, so the
         // database resolves and authorises every name in it and runs none of it. Under a scope the
         // text may read nothing but the stand-in, so it holds no way past the scope to the table.
@@ -325,10 +339,8 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
         prepared.PrepareOnly = true;
         if (const QString why = Run(AStore, alone, scoped ? QStringList{ASelect.ScopeTable} : ASelect.Readable,
                                     json::array(), prepared, !scoped);
-            !why.isEmpty()) {
-            result.Error = QStringLiteral("查询条件有误：%1（%2）").arg(condition, why);
-            return result;
-        }
+            !why.isEmpty())
+            return refused(condition, why);
         parts << u'(' + text + u')';
     }
     if (!ASelect.Fixed.isEmpty())
@@ -362,9 +374,9 @@ TResult Select(TLumoDevStore& AStore, const TSelect& ASelect) {
         why = Run(AStore, rows, ASelect.Readable, params, listed);
     }
     if (!why.isEmpty()) {
-        result.Error = sent.isEmpty()
-                           ? QStringLiteral("查询失败（%1）").arg(why)
-                           : QStringLiteral("查询条件有误：%1（%2）").arg(sent.join(QStringLiteral(" and ")), why);
+        result.Error = sent.isEmpty() ? QStringLiteral("查询失败（%1）").arg(LumoDevReply::Quoted(why))
+                                      : QStringLiteral("查询条件有误：%1（%2）")
+                                            .arg(sent.join(QStringLiteral(" and ")), LumoDevReply::Quoted(why));
         result.Rows = json::array();
         result.Count = 0;
         return result;

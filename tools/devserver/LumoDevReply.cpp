@@ -20,4 +20,13 @@ TScriptedReply Error(const TRecordedRequest& ARequest, const QString& ACode, con
     return Error(api, ARequest.Method, ACode, AMessage);
 }
 
+QString Quoted(QStringView AText) {
+    if (AText.size() <= kQuotedLength)
+        return AText.toString();
+    qsizetype length = kQuotedLength;
+    if (AText.at(length - 1).isHighSurrogate()) // a character is not cut in two
+        --length;
+    return AText.left(length).toString() + QChar(0x2026);
+}
+
 } // namespace LumoDevReply

@@ -21,10 +21,8 @@ using namespace LumoDevFields;
 std::string Day(const QDate& ADate) { return ADate.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toStdString(); }
 
 // The date a request names: "yyyy-mm-dd", with or without a time of day. Null when it names none.
-QDate DateOf(const QString& AText) {
-    const QString text = AText.trimmed();
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-}
+// Only its first characters are read, however long the text.
+QDate DateOf(QStringView AText) { return QDate::fromString(AText.trimmed().left(10), QStringLiteral("yyyy-MM-dd")); }
 
 // The card of a row that starts with its id, use and type, as a statistics reply lists it.
 json Card(const TLumoDevStore::TStatement& ARow) {
@@ -183,10 +181,11 @@ std::optional<TScriptedReply> OlderApi(TLumoDevStore& AStore, const QByteArray& 
         QMutexLocker lock(&AStore.Lock());
         return TScriptedReply::Transport({{"CardInventoryData", Inventory(AStore, country)}});
     }
-    const QDate month = DateOf(Str(ABody, "Month"));
+    const QString text = Str(ABody, "Month");
+    const QDate month = DateOf(text);
     if (!month.isValid())
         return LumoDevReply::Error(LumoDevReply::TApi::Older, "POST", QStringLiteral("1100"),
-                                   QStringLiteral("统计月份有误：%1").arg(Str(ABody, "Month")));
+                                   QStringLiteral("统计月份有误：%1").arg(LumoDevReply::Quoted(text)));
     QMutexLocker lock(&AStore.Lock());
     return TScriptedReply::Transport({{"CardStatisticsData", Statistics(AStore, country, month)}});
 }
@@ -202,7 +201,7 @@ std::optional<TScriptedReply> CurrentApi(TLumoDevStore& AStore, const QByteArray
         const QDate day = DateOf(text);
         if (!text.isEmpty() && !day.isValid())
             return LumoDevReply::Error(LumoDevReply::TApi::Current, "POST", QStringLiteral("1100"),
-                                       QStringLiteral("审批日期有误：%1").arg(text));
+                                       QStringLiteral("审批日期有误：%1").arg(LumoDevReply::Quoted(text)));
         range << (text.isEmpty() ? QString() : day.toString(QStringLiteral("yyyy-MM-dd")));
     }
     json rows;

@@ -74,6 +74,23 @@ int OpenKept(const QString& AFile) {
     return fd;
 }
 
+// Whether the file holds another program's tables: schema of any kind, but not the table every
+// store of this server has. A file that is no database at all answers false here and is refused
+// by the first statement that reads it.
+bool HoldsOtherTables(sqlite3* ADb) {
+    sqlite3_stmt* raw = nullptr;
+    const char* const sql =
+        "SELECT count(*), count(CASE WHEN type = 'table' AND name = 't_card' THEN 1 END) FROM sqlite_master";
+    if (sqlite3_prepare_v2(ADb, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const bool other = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int64(raw, 0) > 0 &&
+                       sqlite3_column_int64(raw, 1) == 0;
+    sqlite3_finalize(raw);
+    return other;
+}
+
 } // namespace
 
 TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile), FTemporary(AFile.isEmpty()) {
@@ -103,6 +120,15 @@ TLumoDevStore::TLumoDevStore(const QString& AFile) : FFile(AFile), FTemporary(AF
         throw platform::Exception(QStringLiteral("cannot open the store %1: %2").arg(FFile, message));
     }
     SetUp(FDb, FTemporary);
+    // Another program's database given as --db is left as it is: nothing is written into it, not
+    // even the mode of its log.
+    if (!FTemporary && HoldsOtherTables(FDb)) {
+        Close();
+        throw platform::Exception(QStringLiteral("the file %1 is not a store of this server: it holds another "
+                                                 "program's tables. Start with another --db file (a new name makes "
+                                                 "a new store with the sample data)")
+                                      .arg(FFile));
+    }
     try {
         // The rows are kept in a write-ahead log, so a crash leaves no half-done change behind in a
         // kept file and readers need not wait for a change. Nothing in a temporary file outlives

@@ -77,7 +77,8 @@ public:
     };
 
     // AFile empty: a private temporary file. Raises platform::Exception naming the file and the
-    // reason when it cannot be opened or made, or when another server holds it.
+    // reason when it cannot be opened or made, when another server holds it, or when it is
+    // another program's database (which is left as it is).
     explicit TLumoDevStore(const QString& AFile = {});
     ~TLumoDevStore();
     TLumoDevStore(const TLumoDevStore&) = delete;

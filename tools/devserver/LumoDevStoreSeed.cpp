@@ -214,30 +214,48 @@ void ToLayout5(TLumoDevStore& AStore) { AStore.Exec(kCardHistory); }
 constexpr void (*kUpgrades[])(TLumoDevStore&) = {ToLayout4, ToLayout5};
 constexpr int kOldestUpgraded = kLayout - int(std::size(kUpgrades));
 
-// Brings a file of layout ALayout to kLayout as one transaction.
+// Brings a file of layout ALayout to kLayout, inside the caller's transaction.
 void Upgrade(TLumoDevStore& AStore, long long ALayout) {
-    TLumoDevStore::TTransaction transaction(AStore);
     for (long long layout = ALayout; layout < kLayout; ++layout)
         kUpgrades[layout - kOldestUpgraded](AStore);
     AStore.Exec(("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
-    transaction.Commit();
+}
+
+// A kept file: brought to kLayout when it is of a layout before, and given the indexes, which
+// need the tables as kLayout has them. Both are one transaction, so a file that fails either is
+// left as it was, with the layout it had.
+void Open(TLumoDevStore& AStore) {
+    const long long layout = AStore.Scalar(QStringLiteral("PRAGMA user_version"));
+    if (layout < kOldestUpgraded || layout > kLayout)
+        throw platform::Exception(
+            QStringLiteral("the store file was kept by another version of the server (its tables are of layout %1, "
+                           "this server reads layout %2): start with another --db file, or delete this one to "
+                           "begin again with the sample data")
+                .arg(layout)
+                .arg(kLayout));
+    try {
+        TLumoDevStore::TTransaction transaction(AStore);
+        if (layout < kLayout)
+            Upgrade(AStore, layout);
+        AStore.Exec(kIndexes);
+        transaction.Commit();
+    } catch (const TLumoDevStore::TUnwritable&) {
+        throw;
+    } catch (const platform::Exception& e) {
+        throw platform::Exception(QStringLiteral("the store file %1 does not hold the tables of layout %2 that it is "
+                                                 "marked with (%3): start with another --db file, or delete this one "
+                                                 "to begin again with the sample data")
+                                      .arg(AStore.File())
+                                      .arg(layout)
+                                      .arg(e.Message()));
+    }
 }
 
 } // namespace
 
 void Fill(TLumoDevStore& AStore, const json& AData) {
     if (AStore.HasTable("t_card")) {
-        const long long layout = AStore.Scalar(QStringLiteral("PRAGMA user_version"));
-        if (layout >= kOldestUpgraded && layout < kLayout)
-            Upgrade(AStore, layout);
-        else if (layout != kLayout)
-            throw platform::Exception(
-                QStringLiteral("the store file was kept by another version of the server (its tables are of layout %1, "
-                               "this server reads layout %2): start with another --db file, or delete this one to "
-                               "begin again with the sample data")
-                    .arg(layout)
-                    .arg(kLayout));
-        AStore.Exec(kIndexes);
+        Open(AStore);
         return;
     }
     TLumoDevStore::TTransaction transaction(AStore);

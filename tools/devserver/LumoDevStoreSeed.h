@@ -15,7 +15,8 @@ namespace LumoDevStoreSeed {
 
 using json = nlohmann::ordered_json;
 
-// Creates the tables and fills them from AData unless the store already holds them (a kept file).
+// Creates the tables and fills them from AData unless the store already holds them (a kept file,
+// which is brought up to date, or refused and left as it was).
 void Fill(TLumoDevStore& AStore, const json& AData);
 
 // The users as the data file gives them, with the roles and region rights the store holds now and

@@ -27,9 +27,18 @@ bool StillNamed(const QByteArray& AFile, int AFd) {
            named.st_ino == open.st_ino;
 }
 
+// Whether AFile is a plain file of this user's, by its own name: a symbolic link, a FIFO or a
+// device named like a store or a log is not one, and is neither followed nor opened.
+bool IsOwnPlainFile(const QByteArray& AFile) {
+    struct stat status {};
+    return ::lstat(AFile.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+}
+
 void RemoveWithLogs(const QByteArray& AFile) {
-    for (const char* suffix : {"", "-wal", "-shm"})
-        ::unlink((AFile + suffix).constData());
+    ::unlink(AFile.constData());
+    for (const char* suffix : {"-wal", "-shm"})
+        if (IsOwnPlainFile(AFile + suffix))
+            ::unlink((AFile + suffix).constData());
 }
 
 // The store's name, when AName is one (without a log's ending).
@@ -70,13 +79,13 @@ void RemoveGone(const QString& ADir) {
         if (!IsStoreName(name)) {
             // A log left behind by a server that was ended while it removed its store.
             const QString store = name.chopped(4);
-            struct stat status {};
             if (IsStoreName(store) && (name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"))) &&
-                ::lstat(file.constData(), &status) == 0 && status.st_uid == ::geteuid() &&
-                !QFileInfo::exists(dir.filePath(store)))
+                IsOwnPlainFile(file) && !QFileInfo::exists(dir.filePath(store)))
                 ::unlink(file.constData());
             continue;
         }
+        if (!IsOwnPlainFile(file))
+            continue;
         const int fd = ::open(file.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue; // another user's, or gone meanwhile

@@ -13,7 +13,8 @@ namespace LumoDevTemporaryStores {
 int Make(QString& AFile);
 
 // Removes the stores in ADir, with their logs, of servers that are gone: the ones this user may
-// lock, and logs whose store is no longer there. A live server's store is left alone.
+// lock, and logs whose store is no longer there. Only this user's plain files go: a live
+// server's store, and a link, a FIFO or a device named like a store or a log, are left alone.
 void RemoveGone(const QString& ADir);
 
 } // namespace LumoDevTemporaryStores

@@ -338,6 +338,57 @@ private slots:
         const TReply stock = Post("data/card", {{"PageIndex", 1}, {"RecordCountPerPage", 1}});
         QCOMPARE(stock.Body.value("RecordCount", -1), 264);
     }
+
+    // A refused text of any length is named by its beginning, in a message of a few hundred
+    // characters: a condition too long to be one, one that does not parse, one the database
+    // refuses with a reason that quotes it, and a statistics month or approval date that is none.
+    void aRefusedTextIsNamedByItsBeginning_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("prefix");
+        const QString condition = QStringLiteral("查询条件有误：");
+        QTest::newRow("a condition of 2 MB")
+            << "data/owner/card"
+            << "CardCondition" << QStringLiteral("id > 0 or ").repeated(200000) + QStringLiteral("id > 0") << condition;
+        QTest::newRow("an unbalanced condition")
+            << "data/owner/card"
+            << "CardCondition" << u'(' + QStringLiteral("id > 0 or ").repeated(5000) << condition;
+        QTest::newRow("an unknown column of 50000 letters")
+            << "data/owner/card"
+            << "CardCondition" << QStringLiteral("no_such_%1 = 1").arg(QString(50000, u'a')) << condition;
+        QTest::newRow("a statistics month of 2 MB")
+            << "data/cardStatistics"
+            << "Month" << QStringLiteral("no month ").repeated(230000) << QStringLiteral("统计月份有误：");
+        QTest::newRow("an approval date of 2 MB")
+            << "api/v1/apply/cardapplystatistics"
+            << "ProducerApprovalBeginTime" << QStringLiteral("no date ").repeated(260000)
+            << QStringLiteral("审批日期有误：");
+    }
+    void aRefusedTextIsNamedByItsBeginning() {
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, prefix);
+        const QByteArray where = path.toLatin1();
+        json body = {{key.toStdString(), text.toStdString()},
+                     {"CountryID", 1},
+                     {"UserId", 1001},
+                     {"CurrentPage", 1},
+                     {"RecordCountPerPage", 50},
+                     {"PageIndex", 1}};
+        TReply reply;
+        if (path.startsWith(QLatin1String("api/"))) {
+            const DevServerHttp::TReply current = DevServerHttp::Current(*FServer, FToken, where.constData(), body);
+            reply = {current.Status, current.Body};
+        } else
+            reply = Post(where.constData(), body);
+        QCOMPARE(reply.Status, 299);
+        const QString message = QString::fromStdString(reply.Body.value("message", std::string()));
+        QVERIFY2(message.startsWith(prefix + text.left(100)), qPrintable(message.left(300)));
+        QVERIFY2(message.size() < 1000, qPrintable(QString::number(message.size())));
+        QCOMPARE(OwnerCards({}), (QList<long long>{105001, 105002, 105003}));
+    }
 };
 
 QTEST_MAIN(TestLumoDevConditions)

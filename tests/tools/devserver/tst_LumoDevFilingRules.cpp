@@ -1,8 +1,9 @@
 // What the development server refuses, walked through the client's frames and ended by looking at
 // the data: a draft whose card was lost meanwhile, a draft whose card another form holds, a form
-// filed twice (each refusal read by the user in the message the form shows), a loss reported twice,
-// a held card imported into a return; a manager picked and then hidden gets no step; the second
-// holder of the manufacturing step changes nothing once the first one has decided.
+// filed twice or without a number (each refusal read by the user in the message the form shows), a
+// loss reported twice, a held card imported into a return; a manager picked and then hidden gets
+// no step; the second holder of the manufacturing step changes nothing once the first one has
+// decided.
 #include "core/office/LumoExcelImport.h"
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "core/transport/query/LumoDataQueryManager.h"
@@ -215,6 +216,20 @@ private slots:
         const QByteArray before = DevServerHttp::Dump(FBench->Server());
         QCOMPARE(ClickToolButton(draft.get(), QStringLiteral("提交")), QStringList{expected});
         QVERIFY(DevServerHttp::Dump(FBench->Server()) == before);
+    }
+
+    // A form whose number the sequence did not give (its 表单编号 empty) is refused at 提交 with
+    // the reason in the form's message, and the store keeps nothing of it.
+    void aFormWithoutANumberIsToldWhy() {
+        SignIn(QStringLiteral("zhangsan"));
+        auto frame = OpenForm<THandCardFrame>(
+            new THandCardFrameContext(QStringLiteral("HC-JJ-20260106-D"), amEdit, 1, aemRemain));
+        QCOMPARE(frame->mtCards()->RecordCount(), 2);
+        frame->edtFormNum()->clear();
+        const QByteArray before = DevServerHttp::Dump(FBench->Server());
+        QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("提交")), QStringList{QStringLiteral("表单号不能为空")});
+        QVERIFY(DevServerHttp::Dump(FBench->Server()) == before);
+        QVERIFY(frame->acSubmit()->isEnabled());
     }
 
     // A loss stored as a draft, then reported by a second form: the draft's 提交 is told that the

@@ -1,6 +1,7 @@
 // The development server kept in a file (--db FILE): what a person did before a restart is there
 // after it, seen through the client's frames only: the forms with every field as filed, where
-// each waits, the mails read and deleted, the cards the forms hold and the numbers handed out.
+// each waits, the mails read and deleted, the cards the forms hold and the numbers handed out. A
+// file that is no store of this layout, or cannot be brought to it, is refused and left as it was.
 #include "core/session/LumoSessionManager.h"
 #include "core/transport/query/LumoDataQueryManager.h"
 #include "modules/apply/ApplyFramesRegistration.h"
@@ -25,6 +26,7 @@
 #include "tests/support/DevServerSession.h"
 #include "tests/support/InboxRoad.h"
 #include "tests/support/forms/ModalScript.h"
+#include "tools/devserver/LumoDevServer.h"
 #include "tools/loopback/TransportText.h"
 
 #include <QAction>
@@ -52,6 +54,29 @@ int RowOf(const TMailBoxFrame& ABox, const QString& AColumn, const QString& AVal
         if (ABox.mtMail()->AsString(row, AColumn) == AValue)
             return row;
     return -1;
+}
+
+// The bytes of AFile, empty when it is not there.
+QByteArray Bytes(const QString& AFile) {
+    QFile file(AFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Why the server would not start on AStoreFile, empty when it started; AStarted: whether it
+// started on a store holding the sample cards.
+QString StartRefusal(const QString& AStoreFile, bool* AStarted = nullptr) {
+    if (AStarted)
+        *AStarted = false;
+    try {
+        TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, AStoreFile);
+        TLumoDevStore& store = server.Store();
+        QMutexLocker lock(&store.Lock());
+        if (AStarted)
+            *AStarted = store.Scalar(QStringLiteral("SELECT count(*) FROM t_card WHERE id = 105001")) == 1;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
 }
 
 QString Shown(const TMailBoxFrame& ABox, int ARow, const char* AField) { return TInboxRoad::Shown(ABox, ARow, AField); }
@@ -287,6 +312,66 @@ private slots:
             QCOMPARE(ListedCount(), sample);
             Restart();
         }
+    }
+
+    // A file of the layout before whose cards lack a column they had then cannot be brought up to
+    // date: the start is refused with what to do, and the file is left as it was, of its layout,
+    // so the next start refuses it the same way.
+    void aFailedUpgradeLeavesTheFileAsItWas() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("store.db"));
+        {
+            TLumoDevServer server(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
+            TLumoDevStore& store = server.Store();
+            QMutexLocker lock(&store.Lock());
+            store.Exec("DROP INDEX t_card_reserved; ALTER TABLE t_card DROP COLUMN reserved_by; "
+                       "PRAGMA user_version = 4;");
+        }
+        const QByteArray before = Bytes(file);
+        QVERIFY(!before.isEmpty());
+        for (int start = 0; start < 2; ++start) {
+            const QString message = StartRefusal(file);
+            QVERIFY2(Bytes(file) == before, qPrintable(message));
+            QVERIFY2(message.contains(file) && message.contains(QStringLiteral("layout 4")) &&
+                         message.contains(QStringLiteral("--db")),
+                     qPrintable(message));
+        }
+    }
+
+    // Another program's SQLite file given as the store is refused with what to do and nothing is
+    // written into it; an empty file or none becomes a new store with the sample data.
+    void onlyAStoreOrNothingIsTakenAsTheStore_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another program's database") << "foreign";
+        QTest::newRow("an empty file") << "empty";
+        QTest::newRow("no file") << "none";
+    }
+    void onlyAStoreOrNothingIsTakenAsTheStore() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("notes.db"));
+        if (kind == QLatin1String("foreign")) {
+            TLumoDevStore store(file);
+            store.Exec("PRAGMA journal_mode=DELETE; CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); "
+                       "INSERT INTO notes VALUES (1, 'mine');");
+        } else if (kind == QLatin1String("empty")) {
+            QFile empty(file);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        const QByteArray before = Bytes(file);
+        bool started = false;
+        const QString message = StartRefusal(file, &started);
+        if (kind != QLatin1String("foreign")) {
+            QVERIFY2(started, qPrintable(message));
+            return;
+        }
+        QVERIFY(!started);
+        QVERIFY2(message.contains(file) && message.contains(QStringLiteral("not a store")) &&
+                     message.contains(QStringLiteral("--db")),
+                 qPrintable(message));
+        QVERIFY(Bytes(file) == before);
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
     }
 
     // A damaged form row in a kept file is skipped with a line on stderr; the rest comes back.

@@ -189,8 +189,11 @@ private slots:
         row("activity form", "POST", "api/v1/apply/getactivity", {{"ActivityApplyID", "HC-HD-20260106-2"}}, true, 200,
             bfTransport,
             LoadKeys() + Keys({"Suggestion:s", "Activity:o"}) + ProductKeys(QStringLiteral("ProductList[]")));
-        row("lost card not filed", "POST", "api/v1/apply/lostcard", {{"FormNumber", ""}, {"WorkFlowType", 12}}, true,
-            200, bfTransport, Keys({"Result:b", "LostCardApplySubmitted:b"}));
+        row("lost card stored", "POST", "api/v1/apply/lostcard",
+            {{"FormNumber", "RF-lost"}, {"WorkFlowType", 12}, {"FormActionType", 1}}, true, 200, bfTransport,
+            Keys({"Result:b", "LostCardApplySubmitted:b"}));
+        row("lost card without a number", "POST", "api/v1/apply/lostcard", {{"FormNumber", ""}, {"WorkFlowType", 12}},
+            true, 299, bfPlain, kErrorKeys);
         row("distribution of a withdrawn form", "POST", "api/v1/apply/cardapproveral",
             {{"CardApplyId", "HC-FZ-20260106-W"}}, true, 200, bfTransport,
             Keys({"Result:b", "CardDistributedByOthers:b", "CardApplyConductedByOthers:b", "CardApplyRevoked:b"}));

@@ -313,7 +313,7 @@ private slots:
             });
         };
         Op("card form filed", card(QStringLiteral("RR-card"), 0));
-        Row("card form without a number", card(QString(), 0), "demo", 200);
+        Row("card form without a number", card(QString(), 0), "demo", 299, "1100");
         Row("card form to a manager without the role", card(QStringLiteral("RR-card"), SampleUser::NoRights), "demo",
             299, "403");
         Row("card form under another user's number", card(QStringLiteral("GX-20260106-D"), 0), "demo", 299, "403");

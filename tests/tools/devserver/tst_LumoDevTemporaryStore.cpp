@@ -15,6 +15,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -155,6 +156,44 @@ private slots:
         QCOMPARE(next.Stop(), 0);
         QCOMPARE(live.Stop(), 0);
         QCOMPARE(Files(dir.path()), QStringList());
+    }
+
+    // Only plain files named like a gone server's store or log are removed: a symbolic link or a
+    // FIFO of such a name stays, and so does what a link points to; a plain orphan log and a
+    // stale store go as before, a link beside the stale store staying.
+    void theNextStartRemovesOnlyPlainFiles() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("kept-elsewhere"));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QCOMPARE(kept.write("not a log"), 9);
+        kept.close();
+        const auto path = [&dir](const char* AName) { return QFile::encodeName(dir.filePath(QLatin1String(AName))); };
+        const QList<QByteArray> left = {path("lumo-devstore-link00-wal"), path("lumo-devstore-link01-shm"),
+                                        path("lumo-devstore-fifo00-wal"), path("lumo-devstore-link02"),
+                                        path("lumo-devstore-fifo01"),     path("lumo-devstore-stale0-shm")};
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), left[0].constData()), 0);
+        QCOMPARE(::symlink("no-such-file", left[1].constData()), 0);
+        QCOMPARE(::mkfifo(left[2].constData(), 0600), 0);
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), left[3].constData()), 0);
+        QCOMPARE(::mkfifo(left[4].constData(), 0600), 0);
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), left[5].constData()), 0);
+        const QList<QByteArray> gone = {path("lumo-devstore-stale0"), path("lumo-devstore-gone00-wal")};
+        for (const QByteArray& file : gone) {
+            QFile plain(QFile::decodeName(file));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+
+        TDevServerProcess server(QString(), dir.path());
+        QVERIFY2(server.Start(), server.Stderr().constData());
+        QCOMPARE(server.Stop(), 0);
+        struct stat status {};
+        for (const QByteArray& file : left)
+            QVERIFY2(::lstat(file.constData(), &status) == 0 && !S_ISREG(status.st_mode), file.constData());
+        for (const QByteArray& file : gone)
+            QVERIFY2(::lstat(file.constData(), &status) != 0, file.constData());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("not a log"));
     }
 
     // Two servers started without --db at once have a store each: a password changed on one is
