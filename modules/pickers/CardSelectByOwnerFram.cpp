@@ -279,6 +279,8 @@ TCardSelectByOwnerFrame::TSearchConditions TCardSelectByOwnerFrame::BuildSearchC
 
 void TCardSelectByOwnerFrame::SearchPage(int APageIndex) {
     TPageQueryScope pageScope(FPageFrame);
+    pageScope.Keep(FOld);
+    pageScope.Keep(FOldSearchCondition);
     LumoQueryUtils::ClearMemTable(*FmtCards);
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1) {
         FOld = BuildSearchConditions();

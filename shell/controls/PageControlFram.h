@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -104,7 +106,13 @@ private:
 // exception the pager shows the page and total it showed before (its page buttons go on from
 // there), whatever the emptied grid holds now.
 //
+// The condition the pager pages goes with it: a host that keeps the condition of its last query
+// hands it to Keep before it takes in the current filter, so that a failed query puts it back
+// too. The next page then compares the filter with the condition of the pages shown and, when
+// they differ, starts the new filter at page 1 instead of going on at the old filter's page.
+//
 //   TPageQueryScope scope(FPageFrame);
+//   scope.Keep(FOldSearchCondition);
 //   ClearMemTable(...); manager->Query(..., total);
 //   FPageFrame->SetRecordCount(total); FPageFrame->UpdateUI();
 class TPageQueryScope {
@@ -114,9 +122,15 @@ public:
     TPageQueryScope(const TPageQueryScope&) = delete;
     TPageQueryScope& operator=(const TPageQueryScope&) = delete;
 
+    // AValue as it is now comes back when the query fails; AValue must outlive the scope.
+    template <class T> void Keep(T& AValue) {
+        FRestores.push_back([&AValue, saved = AValue]() mutable { AValue = std::move(saved); });
+    }
+
 private:
     QPointer<TPageControlFrame> FPager;
     int FShownPage;
     int FRecordCount;
     int FExceptions;
+    std::vector<std::function<void()>> FRestores;
 };
