@@ -4,9 +4,12 @@
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "tests/modules/admin/AdminServer.h"
+#include "tests/modules/apply/LineGridInput.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -158,6 +161,50 @@ private slots:
         // An empty department shows that it holds nobody: no arrow left to open it by.
         QCOMPARE(group->childCount(), 0);
         QCOMPARE(group->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+
+    // The role-member picker's tick-all box ticks the search page it stands over; on the next
+    // page, whose rows come unticked, it shows them unticked too.
+    void tickAllBoxShowsTheShownPage() {
+        FFixture.Server->SetUsers(AdminUserRows({11, 12, 13}), 45);
+        auto restore = qScopeGuard([this] { FFixture.Server->SetUsers(AdminUserRows({11, 12}), 2); });
+        auto picker = Shown([](const TAdminFixture& fixture) {
+            return std::unique_ptr<TLumoDepartmentPickFrame>(fixture.Open<TUserRoleSelectFrame>());
+        });
+        QVERIFY(picker);
+        TLumoButtonedEdit* search = picker->btndtSearch();
+        QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, search->height() / 2));
+        QTest::keyClicks(search, QStringLiteral("user"));
+        QToolButton* find = RightButtonOf(search);
+        QVERIFY(find);
+        QTest::mouseClick(find, Qt::LeftButton);
+        platform::TMemTableEh* rows = picker->mtLeft();
+        QCOMPARE(rows->RecordCount(), 3);
+        const int selected = rows->FieldByName(QStringLiteral("selected"));
+        auto ticked = [rows, selected] {
+            int n = 0;
+            for (int row = 0; row < rows->RecordCount(); ++row)
+                n += rows->AsBoolean(row, selected);
+            return n;
+        };
+
+        QVERIFY(LineGridInput::ClickTitle(picker->dgLeft(), selected));
+        QCOMPARE(ticked(), 3);
+        QVERIFY(picker->dgLeft()->Checked());
+
+        auto* next = picker->PageFrame()->findChild<QAbstractButton*>(QStringLiteral("btnNextPage"));
+        QVERIFY(next);
+        QTRY_VERIFY(next->isVisible()); // the pager of the first search shows once its layout takes it in
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(FFixture.Server->LastBody("user/dataset")["PageIndex"].get<int>(), 2);
+        QCOMPARE(rows->RecordCount(), 3);
+        QCOMPARE(ticked(), 0);
+        QVERIFY(!picker->dgLeft()->Checked());
+
+        // Ticked again, the page's rows and the box agree once more.
+        QVERIFY(LineGridInput::ClickTitle(picker->dgLeft(), selected));
+        QCOMPARE(ticked(), 3);
+        QVERIFY(picker->dgLeft()->Checked());
     }
 };
 
