@@ -128,7 +128,7 @@ void TUserRightsManagerFrame::DoDestroy() {
 void TUserRightsManagerFrame::InitUI() { QueryPage(1); }
 
 void TUserRightsManagerFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOldSearchCondition, FOldUserSearchCondition, FOldCountrySearchCondition);
     LumoQueryUtils::ClearMemTable(*FmtUserRights);
     const QString userCondition = LumoAdminUtils::MemberCondition(FedtSearch->text());
     QString countryCondition;

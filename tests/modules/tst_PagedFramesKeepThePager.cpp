@@ -6,11 +6,13 @@
 #include "modules/admin/UserRightsManagerFram.h"
 #include "modules/admin/UserRoleManagerFram.h"
 #include "modules/admin/UserRoleSelectFram.h"
+#include "modules/mailbox/MailBoxFram.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/card/CardSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "modules/query/AccountQueryFram.h"
+#include "modules/query/CardQueryFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/PageControlFram.h"
@@ -82,7 +84,8 @@ template <class TFrame, class TContext> TPagedFrame OpenSearch(TPageQueryFailure
     return paged;
 }
 
-// A picker opened on the host with its context; ARows is its page table.
+// A frame opened on the host with its context (none for a frame of the main window); ARows is
+// its page table.
 template <class TFrame>
 TPagedFrame OpenPicker(QWidget* AHost, std::unique_ptr<TBaseFrameContext> AContext,
                        platform::TMemTableEh* (TFrame::*ARows)() const) {
@@ -134,9 +137,45 @@ TPagedFrame OpenProductPicker(TPageQueryFailureServer& AServer, QWidget* AHost) 
     return OpenPicker(AHost, std::move(context), &TProductSelectFrame::mtProduct);
 }
 
-// The field of the request body that carries a picker's page, and the one that carries the part
-// of its condition the typed filter gives.
-struct TPickerFilter {
+TPagedFrame OpenRegionGrants(TPageQueryFailureServer& AServer, QWidget* AHost) {
+    AServer.Serve(Older("data/countyinfo"), Countries());
+    AServer.Serve(Older("data/getuserCountryDataSet"),
+                  {{"UserSearchDataSet", Table(json::array({{{"user_id", 11},
+                                                             {"country_id", 1},
+                                                             {"user_name", "用户11"},
+                                                             {"country_name", "北京"},
+                                                             {"country_code", "BJ"},
+                                                             {"department", "研发部"}}}))},
+                   {"RecordCount", 45}});
+    return OpenPicker(AHost, nullptr, &TUserRightsManagerFrame::mtUserRights);
+}
+
+TPagedFrame OpenCardQuery(TPageQueryFailureServer& AServer, QWidget* AHost) {
+    AServer.Serve(Older("data/countyinfo"), Countries());
+    ServePageOf45(AServer, "data/owner/card", "DataSetStream",
+                  {{"id", 1}, {"card_devicenum", "HX1"}, {"card_state_id", 3}, {"card_type", 1}, {"card_use", 2}});
+    return OpenPicker(AHost, nullptr, &TCardQueryFrame::mtCards);
+}
+
+const QByteArray MailSearchPath = "/api/v1/mail/search";
+
+TPagedFrame OpenInBox(TPageQueryFailureServer& AServer, QWidget* AHost) {
+    AServer.Serve(MailSearchPath, {{"dataList", json::array({{{"Id", "1"},
+                                                              {"Topic", "topic 1"},
+                                                              {"Code", "C-1"},
+                                                              {"ApplyType", 3},
+                                                              {"ApplyState", 2},
+                                                              {"CreateTime", "2026-12-01 10:00:00"}}})},
+                                   {"RecordCount", 45},
+                                   {"NotApprovalCount", 0}});
+    TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), AServer.Port());
+    return OpenPicker<TMailInBoxFrame>(AHost, nullptr, &TMailBoxFrame::mtMail);
+}
+
+// The filter edit a frame's search reads and what the user types into it; the field of the
+// request body that carries the frame's page, and the one that carries the part of its condition
+// the typed filter gives.
+struct TTypedFilter {
     const char* Edit;
     QString Typed;
     const char* PageField;
@@ -147,7 +186,7 @@ struct TPickerFilter {
 } // namespace
 
 Q_DECLARE_METATYPE(TOpen)
-Q_DECLARE_METATYPE(TPickerFilter)
+Q_DECLARE_METATYPE(TTypedFilter)
 
 // Every frame with a pager sets it only from a server's answer: a page query that the server
 // fails leaves the pager as it was, its buttons go on from there, and the same click then works.
@@ -208,24 +247,7 @@ private slots:
                  return paged;
              },
              Older("user/dataset")},
-            {"region grants",
-             [](TPageQueryFailureServer& server, QWidget* host) {
-                 server.Serve(Older("data/countyinfo"), Countries());
-                 server.Serve(Older("data/getuserCountryDataSet"),
-                              {{"UserSearchDataSet", Table(json::array({{{"user_id", 11},
-                                                                         {"country_id", 1},
-                                                                         {"user_name", "用户11"},
-                                                                         {"country_name", "北京"},
-                                                                         {"country_code", "BJ"},
-                                                                         {"department", "研发部"}}}))},
-                               {"RecordCount", 45}});
-                 TPagedFrame paged;
-                 auto* frame = Opened<TUserRightsManagerFrame>(paged, host);
-                 paged.Pager = frame->PageFrame();
-                 paged.Rows = [rows = frame->mtUserRights()] { return rows->RecordCount(); };
-                 return paged;
-             },
-             Older("data/getuserCountryDataSet")},
+            {"region grants", &OpenRegionGrants, Older("data/getuserCountryDataSet")},
             {"role-member picker search", &OpenSearch<TUserRoleSelectFrame, TUserRoleSelectContext>,
              Older("user/dataset")},
             {"region-grant picker search", &OpenSearch<TUserCountrySelectFram, TUserCountrySelectContext>,
@@ -261,26 +283,35 @@ private slots:
     void failedSearchKeepsTheConditionOfThePager_data() {
         QTest::addColumn<TOpen>("open");
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<TPickerFilter>("filter");
+        QTest::addColumn<TTypedFilter>("filter");
         const QString holder = QStringLiteral("zhang");
         QTest::newRow("card-owner picker") << TOpen(&OpenCardOwnerPicker) << Older("data/owner/card")
-                                           << TPickerFilter{"edtUser", holder, "CurrentPage", "UserCondition",
-                                                            QStringLiteral("user_name like '%zhang%'")};
+                                           << TTypedFilter{"edtUser", holder, "CurrentPage", "UserCondition",
+                                                           QStringLiteral("user_name like '%zhang%'")};
         QTest::newRow("card picker") << TOpen(&OpenCardPicker) << Older("data/card")
-                                     << TPickerFilter{"edtDeviceNum", QStringLiteral("5-7"), "PageIndex",
-                                                      "CardRangeCondition",
-                                                      LumoQueryUtils::BuildNumberListCondition("5-7", "id")};
+                                     << TTypedFilter{"edtDeviceNum", QStringLiteral("5-7"), "PageIndex",
+                                                     "CardRangeCondition",
+                                                     LumoQueryUtils::BuildNumberListCondition("5-7", "id")};
         QTest::newRow("product picker") << TOpen(&OpenProductPicker) << Older("data/product")
-                                        << TPickerFilter{"edtProductName", QStringLiteral("lock"), "CurrentPage",
-                                                         "Condition", QStringLiteral(" product_name LIKE '%lock%'")};
+                                        << TTypedFilter{"edtProductName", QStringLiteral("lock"), "CurrentPage",
+                                                        "Condition", QStringLiteral(" product_name LIKE '%lock%'")};
         QTest::newRow("user picker") << TOpen(&OpenUserPicker) << Older("user/dataset")
-                                     << TPickerFilter{"edtUser", holder, "PageIndex", "Condition",
-                                                      QStringLiteral("user_name like  '%zhang%'")};
+                                     << TTypedFilter{"edtUser", holder, "PageIndex", "Condition",
+                                                     QStringLiteral("user_name like  '%zhang%'")};
+        QTest::newRow("card query") << TOpen(&OpenCardQuery) << Older("data/owner/card")
+                                    << TTypedFilter{"edtUser", holder, "CurrentPage", "UserCondition",
+                                                    QStringLiteral("user_name like '%zhang%'")};
+        QTest::newRow("region grants") << TOpen(&OpenRegionGrants) << Older("data/getuserCountryDataSet")
+                                       << TTypedFilter{"edtSearch", holder, "PageIndex", "UserCondition",
+                                                       QStringLiteral("'%zhang%'")};
+        QTest::newRow("mailbox") << TOpen(&OpenInBox) << MailSearchPath
+                                 << TTypedFilter{"edtTopic", QStringLiteral("lock"), "CurrentPage", "MailTopic",
+                                                 QStringLiteral("lock")};
     }
     void failedSearchKeepsTheConditionOfThePager() {
         QFETCH(TOpen, open);
         QFETCH(QByteArray, path);
-        QFETCH(TPickerFilter, filter);
+        QFETCH(TTypedFilter, filter);
         TPageQueryFailureServer local;
         TPagedFrame paged = OpenAt(local, open);
         QVERIFY(paged.Frame && paged.Pager);

@@ -303,9 +303,8 @@ TCardSelectFrame::TSearchConditions TCardSelectFrame::BuildSearchConditions() co
 }
 
 void TCardSelectFrame::SearchPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
-    for (QString* kept : {&FOldCardCondition, &FOldCountryCondition, &FOldCardRangeCondition, &FOldSearchCondition})
-        pageScope.Keep(*kept);
+    TPageQueryScope pageScope(FPageFrame, FOldCardCondition, FOldCountryCondition, FOldCardRangeCondition,
+                              FOldSearchCondition);
     auto keep = [this](const TSearchConditions& c) {
         FOldCardCondition = c.Card;
         FOldCountryCondition = c.Country;
