@@ -1,5 +1,7 @@
 #include "modules/admin/LumoDepartmentPickFram.h"
 #include "modules/admin/UserCountrySelectFram.h"
+#include "modules/admin/UserRightsManagerFram.h"
+#include "modules/admin/UserRoleManagerFram.h"
 #include "modules/admin/UserRoleSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
@@ -24,6 +26,16 @@ namespace {
 
 using TOpenPicker = std::function<std::unique_ptr<TLumoDepartmentPickFrame>(const TAdminFixture&)>;
 
+// A paged list with a tick-all box in its grid's title, on its page 1 of 45 rows.
+struct TTickedList {
+    std::unique_ptr<QWidget> Frame;
+    TLumoDBGrid* Grid = nullptr;
+    platform::TMemTableEh* Rows = nullptr;
+    TPageControlFrame* Pager = nullptr;
+    const char* Path = nullptr; // what the server is asked for a page
+};
+using TOpenTicked = std::function<TTickedList(TAdminFixture&)>;
+
 QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
     for (int i = 0; node && i < node->childCount(); ++i)
         if (node->child(i)->text(0) == text)
@@ -42,21 +54,26 @@ QToolButton* RightButtonOf(TLumoButtonedEdit* AEdit) {
 } // namespace
 
 Q_DECLARE_METATYPE(TOpenPicker)
+Q_DECLARE_METATYPE(TOpenTicked)
 
 // The left half of the role-member and the region-grant pickers, used by mouse and keyboard: a
-// search typed into its box, departments opened by a double-click or a key.
+// search typed into its box, departments opened by a double-click or a key; and the tick-all box
+// of the paged administration lists, the pickers' and the managers'.
 class TestLumoDepartmentPickFram : public QObject {
     Q_OBJECT
     TAdminFixture FFixture;
 
     std::unique_ptr<TLumoDepartmentPickFrame> Shown(const TOpenPicker& AOpen) {
-        std::unique_ptr<TLumoDepartmentPickFrame> picker = AOpen(FFixture);
-        picker->resize(900, 600);
-        picker->show();
-        picker->window()->show();
-        if (!QTest::qWaitForWindowExposed(picker->window()))
+        return Shown<TLumoDepartmentPickFrame>(AOpen(FFixture));
+    }
+    // The frame shown in a window of its own; null when the window does not show.
+    template <class TFrame> std::unique_ptr<TFrame> Shown(std::unique_ptr<TFrame> AFrame) {
+        AFrame->resize(900, 600);
+        AFrame->show();
+        AFrame->window()->show();
+        if (!QTest::qWaitForWindowExposed(AFrame->window()))
             return nullptr;
-        return picker;
+        return AFrame;
     }
 
     static void AddPickerColumn() {
@@ -163,22 +180,59 @@ private slots:
         QCOMPARE(group->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
     }
 
-    // The role-member picker's tick-all box ticks the search page it stands over; on the next
-    // page, whose rows come unticked, it shows them unticked too.
+    // A list's tick-all box ticks the page it stands over; on the next page, whose rows come
+    // unticked, it shows them unticked too.
+    void tickAllBoxShowsTheShownPage_data() {
+        QTest::addColumn<TOpenTicked>("open");
+        QTest::newRow("role-member picker") << TOpenTicked([this](TAdminFixture& fixture) {
+            TTickedList list;
+            auto picker = Shown<TLumoDepartmentPickFrame>(fixture.Open<TUserRoleSelectFrame>());
+            if (!picker)
+                return list;
+            TLumoButtonedEdit* search = picker->btndtSearch();
+            QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, search->height() / 2));
+            QTest::keyClicks(search, QStringLiteral("user"));
+            if (QToolButton* find = RightButtonOf(search))
+                QTest::mouseClick(find, Qt::LeftButton);
+            list = {nullptr, picker->dgLeft(), picker->mtLeft(), picker->PageFrame(), "user/dataset"};
+            list.Frame = std::move(picker);
+            return list;
+        });
+        QTest::newRow("role manager") << TOpenTicked([this](TAdminFixture& fixture) {
+            fixture.Server->SetRoles(json::array({{{"Name", "部门经理"}, {"Id", 3}}}));
+            auto frame = Shown(fixture.Open<TUserRoleManagerFrame>());
+            TTickedList list;
+            if (frame)
+                list = {nullptr, frame->dgUserRole(), frame->mtUserRole(), frame->PageFrame(), "user/dataset"};
+            list.Frame = std::move(frame);
+            return list;
+        });
+        QTest::newRow("region-grant manager") << TOpenTicked([this](TAdminFixture& fixture) {
+            json grants = json::array();
+            for (int id : {11, 12, 13})
+                grants.push_back({{"user_id", id},
+                                  {"country_id", 1},
+                                  {"user_name", "用户" + std::to_string(id)},
+                                  {"country_name", "北京"},
+                                  {"country_code", "BJ"},
+                                  {"department", "研发部"}});
+            fixture.Server->SetGrants(grants, 45);
+            auto frame = Shown(fixture.Open<TUserRightsManagerFrame>());
+            TTickedList list;
+            if (frame)
+                list = {nullptr, frame->dgUserRights(), frame->mtUserRights(), frame->PageFrame(),
+                        "data/getuserCountryDataSet"};
+            list.Frame = std::move(frame);
+            return list;
+        });
+    }
     void tickAllBoxShowsTheShownPage() {
+        QFETCH(TOpenTicked, open);
         FFixture.Server->SetUsers(AdminUserRows({11, 12, 13}), 45);
         auto restore = qScopeGuard([this] { FFixture.Server->SetUsers(AdminUserRows({11, 12}), 2); });
-        auto picker = Shown([](const TAdminFixture& fixture) {
-            return std::unique_ptr<TLumoDepartmentPickFrame>(fixture.Open<TUserRoleSelectFrame>());
-        });
-        QVERIFY(picker);
-        TLumoButtonedEdit* search = picker->btndtSearch();
-        QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, search->height() / 2));
-        QTest::keyClicks(search, QStringLiteral("user"));
-        QToolButton* find = RightButtonOf(search);
-        QVERIFY(find);
-        QTest::mouseClick(find, Qt::LeftButton);
-        platform::TMemTableEh* rows = picker->mtLeft();
+        TTickedList list = open(FFixture);
+        QVERIFY(list.Frame);
+        platform::TMemTableEh* rows = list.Rows;
         QCOMPARE(rows->RecordCount(), 3);
         const int selected = rows->FieldByName(QStringLiteral("selected"));
         auto ticked = [rows, selected] {
@@ -188,23 +242,23 @@ private slots:
             return n;
         };
 
-        QVERIFY(LineGridInput::ClickTitle(picker->dgLeft(), selected));
+        QVERIFY(LineGridInput::ClickTitle(list.Grid, selected));
         QCOMPARE(ticked(), 3);
-        QVERIFY(picker->dgLeft()->Checked());
+        QVERIFY(list.Grid->Checked());
 
-        auto* next = picker->PageFrame()->findChild<QAbstractButton*>(QStringLiteral("btnNextPage"));
+        auto* next = list.Pager->findChild<QAbstractButton*>(QStringLiteral("btnNextPage"));
         QVERIFY(next);
-        QTRY_VERIFY(next->isVisible()); // the pager of the first search shows once its layout takes it in
+        QTRY_VERIFY(next->isVisible()); // the pager of the first query shows once its layout takes it in
         QTest::mouseClick(next, Qt::LeftButton);
-        QCOMPARE(FFixture.Server->LastBody("user/dataset")["PageIndex"].get<int>(), 2);
+        QCOMPARE(FFixture.Server->LastBody(list.Path)["PageIndex"].get<int>(), 2);
         QCOMPARE(rows->RecordCount(), 3);
         QCOMPARE(ticked(), 0);
-        QVERIFY(!picker->dgLeft()->Checked());
+        QVERIFY(!list.Grid->Checked());
 
         // Ticked again, the page's rows and the box agree once more.
-        QVERIFY(LineGridInput::ClickTitle(picker->dgLeft(), selected));
+        QVERIFY(LineGridInput::ClickTitle(list.Grid, selected));
         QCOMPARE(ticked(), 3);
-        QVERIFY(picker->dgLeft()->Checked());
+        QVERIFY(list.Grid->Checked());
     }
 };
 
