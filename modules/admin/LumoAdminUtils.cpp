@@ -81,6 +81,15 @@ void SetUpTickColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable, int AFie
     });
 }
 
+void ShowRowsTicked(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable, int AField) {
+    if (!AGrid->ShowChecked())
+        return;
+    bool all = ATable.RecordCount() > 0;
+    for (int row = 0; all && row < ATable.RecordCount(); ++row)
+        all = ATable.AsBoolean(row, AField);
+    AGrid->SetChecked(all);
+}
+
 void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable) {
     AGrid->SetReadOnly(ATable.IsEmpty());
     // Ticks only: no cell text is edited in these lists.

@@ -34,6 +34,9 @@ void DeleteRows(platform::TMemTableEh& ATable, const QList<int>& ARows);
 // The grid's "selected" column: titled empty, title check box on or off and clear; a click on
 // the title box ticks or unticks every row.
 void SetUpTickColumn(TLumoDBGrid* AGrid, platform::TMemTableEh* ATable, int AField, bool ATitleBox);
+// The title box shows the rows the grid shows now: ticked when there are rows and every one is
+// ticked, clear otherwise. A grid without a title box is left alone.
+void ShowRowsTicked(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable, int AField);
 // The check boxes are offered only while the table holds rows.
 void OfferTicks(TLumoDBGrid* AGrid, const platform::TMemTableEh& ATable);
 

@@ -233,6 +233,8 @@ void TLumoDepartmentPickFrame::QueryLeftPage(int APageIndex) {
     FPageFrame->UpdateUI();
     if (FmtLeft->RecordCount() > 0)
         FdgLeft->setCurrentIndex(FmtLeft->index(0, LeftField("user_name")));
+    // The title box speaks for the page now shown, not for the page it was ticked on.
+    LumoAdminUtils::ShowRowsTicked(FdgLeft, *FmtLeft, LeftField("selected"));
     LeftPageQueried(APageIndex);
 }
 

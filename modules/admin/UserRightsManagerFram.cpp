@@ -128,7 +128,7 @@ void TUserRightsManagerFrame::DoDestroy() {
 void TUserRightsManagerFrame::InitUI() { QueryPage(1); }
 
 void TUserRightsManagerFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOldSearchCondition, FOldUserSearchCondition, FOldCountrySearchCondition);
     LumoQueryUtils::ClearMemTable(*FmtUserRights);
     const QString userCondition = LumoAdminUtils::MemberCondition(FedtSearch->text());
     QString countryCondition;
@@ -155,6 +155,9 @@ void TUserRightsManagerFrame::QueryPage(int APageIndex) {
     if (FmtUserRights->RecordCount() > 0)
         FdgUserRights->setCurrentIndex(
             FdgUserRights->model()->index(0, FmtUserRights->FieldByName(QStringLiteral("user_name"))));
+    // The title box speaks for the page now shown, not for the page it was ticked on.
+    LumoAdminUtils::ShowRowsTicked(FdgUserRights, *FmtUserRights,
+                                   FmtUserRights->FieldByName(LumoAdminUtils::TickField));
 }
 
 void TUserRightsManagerFrame::AddGrants() {

@@ -144,6 +144,8 @@ void TUserRoleManagerFrame::QueryMembers(int ARoleId, int APageIndex) {
     FPageFrame->UpdateUI();
     if (FmtUserRole->RecordCount() > 0)
         FdgUserRole->setCurrentIndex(FmtUserRole->index(0, FmtUserRole->FieldByName(QStringLiteral("user_name"))));
+    // The title box speaks for the page now shown, not for the page it was ticked on.
+    LumoAdminUtils::ShowRowsTicked(FdgUserRole, *FmtUserRole, FmtUserRole->FieldByName(LumoAdminUtils::TickField));
 }
 
 void TUserRoleManagerFrame::acUpdateExecute() {

@@ -346,7 +346,7 @@ QString TMailBoxFrame::SearchCondition() const {
 }
 
 void TMailBoxFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOldSearchCondition);
     LumoQueryUtils::ClearMemTable(*FmtMail);
     const QString condition = SearchCondition();
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1)

@@ -278,7 +278,7 @@ TCardSelectByOwnerFrame::TSearchConditions TCardSelectByOwnerFrame::BuildSearchC
 }
 
 void TCardSelectByOwnerFrame::SearchPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOld, FOldSearchCondition);
     LumoQueryUtils::ClearMemTable(*FmtCards);
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1) {
         FOld = BuildSearchConditions();

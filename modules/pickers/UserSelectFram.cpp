@@ -157,7 +157,7 @@ QString TUserSelectFrame::CurrentCondition() const {
 }
 
 void TUserSelectFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOldSearchCondition);
     LumoQueryUtils::ClearMemTable(*FmtUser);
     const QString condition = CurrentCondition();
     if (FOldSearchCondition.isEmpty() && FPageFrame->CurrentPage() == 1)

@@ -254,7 +254,8 @@ void TCardQueryFrame::StoreConditions(const TCardQueryConditions& AConditions) {
 }
 
 void TCardQueryFrame::QueryPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOldSearchCondition, FOldCardCondition, FOldUserCondition,
+                              FOldCountryCondition, FOldCardRangeCondition);
     // A state or region still chosen in the grid's list is asked about and sent before the rows
     // it belongs to are replaced.
     LumoGridEditors::CommitOpenEditors(FdgCards);

@@ -269,6 +269,8 @@ TPageQueryScope::~TPageQueryScope() {
     if (std::uncaught_exceptions() <= FExceptions || !FPager)
         return;
     try {
+        for (auto restore = FRestores.rbegin(); restore != FRestores.rend(); ++restore)
+            (*restore)();
         FPager->SetCurrentPage(FShownPage);
         FPager->SetRecordCount(FRecordCount);
         FPager->UpdateUI();

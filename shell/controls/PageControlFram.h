@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -104,19 +106,34 @@ private:
 // exception the pager shows the page and total it showed before (its page buttons go on from
 // there), whatever the emptied grid holds now.
 //
-//   TPageQueryScope scope(FPageFrame);
+// The condition the pager pages goes with it: a host that keeps the condition of its last query
+// names the fields that keep it when it opens the scope, before it takes in the current filter,
+// so that a failed query puts them back too. The next page then compares the filter with the
+// condition of the pages shown and, when they differ, starts the new filter at page 1 instead of
+// going on at the old filter's page.
+//
+//   TPageQueryScope scope(FPageFrame, FOldSearchCondition);
 //   ClearMemTable(...); manager->Query(..., total);
 //   FPageFrame->SetRecordCount(total); FPageFrame->UpdateUI();
 class TPageQueryScope {
 public:
     explicit TPageQueryScope(TPageControlFrame* APager);
+    // AKept as they are now come back when the query fails; they must outlive the scope.
+    template <class... TKept> TPageQueryScope(TPageControlFrame* APager, TKept&... AKept) : TPageQueryScope(APager) {
+        (Keep(AKept), ...);
+    }
     ~TPageQueryScope();
     TPageQueryScope(const TPageQueryScope&) = delete;
     TPageQueryScope& operator=(const TPageQueryScope&) = delete;
 
 private:
+    template <class T> void Keep(T& AValue) {
+        FRestores.push_back([&AValue, saved = AValue]() mutable { AValue = std::move(saved); });
+    }
+
     QPointer<TPageControlFrame> FPager;
     int FShownPage;
     int FRecordCount;
     int FExceptions;
+    std::vector<std::function<void()>> FRestores;
 };

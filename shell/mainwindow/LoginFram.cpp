@@ -239,19 +239,18 @@ void TLoginFrame::acOkExecute() {
         return;
     }
     // The user is signed in; remembering the data is a convenience, and a store that cannot be
-    // written must not turn a correct password into a failed attempt. A protection key that
-    // cannot be used is the user's to mend, so its message is shown (nothing was written).
+    // written must not turn a correct password into a failed attempt. Its message is shown all
+    // the same (a protection key that cannot be used, a folder where the settings file belongs,
+    // a settings folder that refuses writing), so the user knows the data was not remembered.
     TLumoSessionManager* session = TLumoSessionManager::Instance();
     try {
         session->SaveLastSignIn(FUserName->text(), FPassWord->text(), FAutoLogin->isChecked(), session->AccessToken(),
                                 SystemTickCount());
-    } catch (const ELumoException& e) {
-        TraceEvent(e, QStringLiteral("LF.SAVE"));
-        QApplication::restoreOverrideCursor();
-        LumoDialogUtils::ShowWarningBox(e.Message());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     } catch (const std::exception& e) {
         TraceEvent(e, QStringLiteral("LF.SAVE"));
+        QApplication::restoreOverrideCursor();
+        LumoDialogUtils::ShowWarningBox(ExceptionMessage(e));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();
     FBusy = false;

@@ -303,7 +303,8 @@ TCardSelectFrame::TSearchConditions TCardSelectFrame::BuildSearchConditions() co
 }
 
 void TCardSelectFrame::SearchPage(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOldCardCondition, FOldCountryCondition, FOldCardRangeCondition,
+                              FOldSearchCondition);
     auto keep = [this](const TSearchConditions& c) {
         FOldCardCondition = c.Card;
         FOldCountryCondition = c.Country;

@@ -446,7 +446,7 @@ QString TProductSelectFrame::BuildProductCondition() const {
 }
 
 void TProductSelectFrame::SearchProducts(int APageIndex) {
-    TPageQueryScope pageScope(FPageFrame);
+    TPageQueryScope pageScope(FPageFrame, FOldSearchCondition);
     const QString productId = FedtProductId->text().trimmed();
     if (!productId.isEmpty() && !LumoQueryUtils::IsStrictInteger(productId)) {
         LumoPromptUtils::ShowInfo(QStringLiteral("请输入合法的产品ID"));

@@ -1,12 +1,17 @@
 #include "modules/admin/LumoDepartmentPickFram.h"
 #include "modules/admin/UserCountrySelectFram.h"
+#include "modules/admin/UserRightsManagerFram.h"
+#include "modules/admin/UserRoleManagerFram.h"
 #include "modules/admin/UserRoleSelectFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoDBGridEh.h"
 #include "shell/controls/LumoModuleWidgets.h"
+#include "shell/controls/PageControlFram.h"
 #include "shell/frames/LumoLocalFormService.h"
 #include "tests/modules/admin/AdminServer.h"
+#include "tests/modules/apply/LineGridInput.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -20,6 +25,16 @@ using json = nlohmann::ordered_json;
 namespace {
 
 using TOpenPicker = std::function<std::unique_ptr<TLumoDepartmentPickFrame>(const TAdminFixture&)>;
+
+// A paged list with a tick-all box in its grid's title, on its page 1 of 45 rows.
+struct TTickedList {
+    std::unique_ptr<QWidget> Frame;
+    TLumoDBGrid* Grid = nullptr;
+    platform::TMemTableEh* Rows = nullptr;
+    TPageControlFrame* Pager = nullptr;
+    const char* Path = nullptr; // what the server is asked for a page
+};
+using TOpenTicked = std::function<TTickedList(TAdminFixture&)>;
 
 QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
     for (int i = 0; node && i < node->childCount(); ++i)
@@ -39,21 +54,26 @@ QToolButton* RightButtonOf(TLumoButtonedEdit* AEdit) {
 } // namespace
 
 Q_DECLARE_METATYPE(TOpenPicker)
+Q_DECLARE_METATYPE(TOpenTicked)
 
 // The left half of the role-member and the region-grant pickers, used by mouse and keyboard: a
-// search typed into its box, departments opened by a double-click or a key.
+// search typed into its box, departments opened by a double-click or a key; and the tick-all box
+// of the paged administration lists, the pickers' and the managers'.
 class TestLumoDepartmentPickFram : public QObject {
     Q_OBJECT
     TAdminFixture FFixture;
 
     std::unique_ptr<TLumoDepartmentPickFrame> Shown(const TOpenPicker& AOpen) {
-        std::unique_ptr<TLumoDepartmentPickFrame> picker = AOpen(FFixture);
-        picker->resize(900, 600);
-        picker->show();
-        picker->window()->show();
-        if (!QTest::qWaitForWindowExposed(picker->window()))
+        return Shown<TLumoDepartmentPickFrame>(AOpen(FFixture));
+    }
+    // The frame shown in a window of its own; null when the window does not show.
+    template <class TFrame> std::unique_ptr<TFrame> Shown(std::unique_ptr<TFrame> AFrame) {
+        AFrame->resize(900, 600);
+        AFrame->show();
+        AFrame->window()->show();
+        if (!QTest::qWaitForWindowExposed(AFrame->window()))
             return nullptr;
-        return picker;
+        return AFrame;
     }
 
     static void AddPickerColumn() {
@@ -158,6 +178,87 @@ private slots:
         // An empty department shows that it holds nobody: no arrow left to open it by.
         QCOMPARE(group->childCount(), 0);
         QCOMPARE(group->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+
+    // A list's tick-all box ticks the page it stands over; on the next page, whose rows come
+    // unticked, it shows them unticked too.
+    void tickAllBoxShowsTheShownPage_data() {
+        QTest::addColumn<TOpenTicked>("open");
+        QTest::newRow("role-member picker") << TOpenTicked([this](TAdminFixture& fixture) {
+            TTickedList list;
+            auto picker = Shown<TLumoDepartmentPickFrame>(fixture.Open<TUserRoleSelectFrame>());
+            if (!picker)
+                return list;
+            TLumoButtonedEdit* search = picker->btndtSearch();
+            QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, search->height() / 2));
+            QTest::keyClicks(search, QStringLiteral("user"));
+            if (QToolButton* find = RightButtonOf(search))
+                QTest::mouseClick(find, Qt::LeftButton);
+            list = {nullptr, picker->dgLeft(), picker->mtLeft(), picker->PageFrame(), "user/dataset"};
+            list.Frame = std::move(picker);
+            return list;
+        });
+        QTest::newRow("role manager") << TOpenTicked([this](TAdminFixture& fixture) {
+            fixture.Server->SetRoles(json::array({{{"Name", "部门经理"}, {"Id", 3}}}));
+            auto frame = Shown(fixture.Open<TUserRoleManagerFrame>());
+            TTickedList list;
+            if (frame)
+                list = {nullptr, frame->dgUserRole(), frame->mtUserRole(), frame->PageFrame(), "user/dataset"};
+            list.Frame = std::move(frame);
+            return list;
+        });
+        QTest::newRow("region-grant manager") << TOpenTicked([this](TAdminFixture& fixture) {
+            json grants = json::array();
+            for (int id : {11, 12, 13})
+                grants.push_back({{"user_id", id},
+                                  {"country_id", 1},
+                                  {"user_name", "用户" + std::to_string(id)},
+                                  {"country_name", "北京"},
+                                  {"country_code", "BJ"},
+                                  {"department", "研发部"}});
+            fixture.Server->SetGrants(grants, 45);
+            auto frame = Shown(fixture.Open<TUserRightsManagerFrame>());
+            TTickedList list;
+            if (frame)
+                list = {nullptr, frame->dgUserRights(), frame->mtUserRights(), frame->PageFrame(),
+                        "data/getuserCountryDataSet"};
+            list.Frame = std::move(frame);
+            return list;
+        });
+    }
+    void tickAllBoxShowsTheShownPage() {
+        QFETCH(TOpenTicked, open);
+        FFixture.Server->SetUsers(AdminUserRows({11, 12, 13}), 45);
+        auto restore = qScopeGuard([this] { FFixture.Server->SetUsers(AdminUserRows({11, 12}), 2); });
+        TTickedList list = open(FFixture);
+        QVERIFY(list.Frame);
+        platform::TMemTableEh* rows = list.Rows;
+        QCOMPARE(rows->RecordCount(), 3);
+        const int selected = rows->FieldByName(QStringLiteral("selected"));
+        auto ticked = [rows, selected] {
+            int n = 0;
+            for (int row = 0; row < rows->RecordCount(); ++row)
+                n += rows->AsBoolean(row, selected);
+            return n;
+        };
+
+        QVERIFY(LineGridInput::ClickTitle(list.Grid, selected));
+        QCOMPARE(ticked(), 3);
+        QVERIFY(list.Grid->Checked());
+
+        auto* next = list.Pager->findChild<QAbstractButton*>(QStringLiteral("btnNextPage"));
+        QVERIFY(next);
+        QTRY_VERIFY(next->isVisible()); // the pager of the first query shows once its layout takes it in
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(FFixture.Server->LastBody(list.Path)["PageIndex"].get<int>(), 2);
+        QCOMPARE(rows->RecordCount(), 3);
+        QCOMPARE(ticked(), 0);
+        QVERIFY(!list.Grid->Checked());
+
+        // Ticked again, the page's rows and the box agree once more.
+        QVERIFY(LineGridInput::ClickTitle(list.Grid, selected));
+        QCOMPARE(ticked(), 3);
+        QVERIFY(list.Grid->Checked());
     }
 };
 

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -591,18 +592,58 @@ private slots:
         QTRY_VERIFY(FForm->MainFrame());
     }
 
+    // A settings store that refuses the write does not count as a failed attempt, and the user is
+    // told that the data asked to be remembered was not kept.
+    void settingsThatCannotBeWrittenDoNotLockTheUserOut_data() {
+        QTest::addColumn<bool>("folderAtTheFile");
+        QTest::newRow("a folder at the settings file") << true;
+        QTest::newRow("a read-only settings folder") << false;
+    }
     void settingsThatCannotBeWrittenDoNotLockTheUserOut() {
+        QFETCH(bool, folderAtTheFile);
         QTemporaryDir stores;
-        QVERIFY(QDir(stores.path()).mkpath(QStringLiteral("user/registry.ini")));
-        platform::registry::SetStoreFolders(stores.path() + QStringLiteral("/user"),
-                                            stores.path() + QStringLiteral("/machine"));
+        const QString user = stores.path() + QStringLiteral("/user");
+        QString expected;
+        if (folderAtTheFile) {
+            QVERIFY(QDir(user).mkpath(QStringLiteral("registry.ini")));
+            expected = QStringLiteral("设置无法保存：设置文件的位置“%1”是一个文件夹")
+                           .arg(QDir::toNativeSeparators(user + QStringLiteral("/registry.ini")));
+        } else {
+            QVERIFY(QDir().mkpath(user));
+            QVERIFY(QFile::setPermissions(user, QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(user + QStringLiteral("/probe"));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(user, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("this user writes into read-only folders");
+            }
+        }
+        auto writable = qScopeGuard(
+            [user] { QFile::setPermissions(user, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        platform::registry::SetStoreFolders(user, stores.path() + QStringLiteral("/machine"));
         FApi->AnswerTransport("/api/v1/user/login", User());
         TLumoPromptScript prompts;
         ShowForm();
-        Login()->cbAutoLogin()->setChecked(true);
-        TypeAndSubmit(QStringLiteral("zhangsan"), QStringLiteral("secret"));
+        QVERIFY(QTest::qWaitForWindowExposed(FForm));
+        for (auto [edit, text] : {std::pair{Login()->edtUserName(), QStringLiteral("zhangsan")},
+                                  std::pair{Login()->edtPassWord(), QStringLiteral("secret")}}) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // over what the frame put there
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(Login()->cbAutoLogin(), Qt::LeftButton, {}, QPoint(8, Login()->cbAutoLogin()->height() / 2));
+        QVERIFY(Login()->cbAutoLogin()->isChecked());
+        auto* signIn = Login()->findChild<QPushButton*>(QStringLiteral("btnLogin"));
+        QVERIFY(signIn);
+        QTest::mouseClick(signIn, Qt::LeftButton);
         QTRY_VERIFY(FForm->MainFrame());
-        QCOMPARE(prompts.Count(), 0);
+        QCOMPARE(LoginRequests(), 1);
+        QCOMPARE(RequestFor("/api/v1/user/login").Field("UserName"), QStringLiteral("zhangsan"));
+        QCOMPARE(prompts.Count(), 1);
+        QCOMPARE(prompts.Prompts().first().Caption, QStringLiteral("警告"));
+        if (folderAtTheFile)
+            QCOMPARE(prompts.Messages().first(), expected);
+        else
+            QVERIFY(!prompts.Messages().first().isEmpty());
     }
 
     void aLateLoginOutcomeChangesNothing_data() {
