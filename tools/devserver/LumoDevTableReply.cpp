@@ -122,7 +122,8 @@ void TLumoDevTableReply::TEncoder::Finish() {
     FCarried = 0;
 }
 
-TLumoDevTableReply::TLumoDevTableReply(const char* AKey) : FHead(QByteArrayLiteral("{\"") + AKey + "\":\"") {}
+TLumoDevTableReply::TLumoDevTableReply(const char* AKey, TByteBudget* ABudget)
+    : FBudget(ABudget), FShare(std::make_shared<TBudgetShare>()), FHead(QByteArrayLiteral("{\"") + AKey + "\":\"") {}
 
 TLumoDevTableReply::~TLumoDevTableReply() { Stop(); }
 
@@ -140,6 +141,12 @@ void TLumoDevTableReply::NewBlock() {
 }
 
 void TLumoDevTableReply::Append(QByteArray& AText) {
+    // The Base64 of the piece, and of the bytes carried over from the one before, is counted
+    // before it is made.
+    if (FBudget && !FShare->Grow(*FBudget, (AText.size() + 2) / 3 * 4 + 4)) {
+        AText.resize(0);
+        throw TOverBudget();
+    }
     // A short reply is encoded here: a thread of its own would cost more than it saves. Without
     // a thread to be had, so is a long one.
     if (!FWorker.joinable() && (AText.size() < kHandOver || !StartWorker())) {
@@ -239,8 +246,12 @@ TScriptedReply TLumoDevTableReply::Reply(long long ARecordCount) {
     qint64 bytes = 0;
     for (const QByteArray& part : parts)
         bytes += part.size();
+    // The outer pieces are made in a room of their own while the reply is sent.
+    if (FBudget && !FShare->Grow(*FBudget, 2 * kPiece + FHead.size() + parts.last().size()))
+        throw TOverBudget();
     return TScriptedReply::Written(
-        200, {(bytes + 2) / 3 * 4, [parts](const TScriptedReply::TSink& ASink) { return WriteOuter(parts, ASink); }});
+        200, {(bytes + 2) / 3 * 4,
+              [parts, share = FShare](const TScriptedReply::TSink& ASink) { return WriteOuter(parts, ASink); }});
 }
 
 QByteArray TLumoDevTableReply::Finish(long long ARecordCount) { return Reply(ARecordCount).WholeBody(); }

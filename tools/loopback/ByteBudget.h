@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-// Bytes that several connections may hold at once, taken before a body is read and given back
-// once its answer is out.
+// Bytes that several connections may hold at once: a body's, taken before it is read and given
+// back once its answer is out; an answer's, taken as it is made and given back once it is sent.
 class TByteBudget {
 public:
     explicit TByteBudget(qint64 limit) : FLimit(limit) {}
@@ -43,6 +43,18 @@ public:
         FBytes = bytes;
         return true;
     }
+    // Takes `bytes` more of `budget` beside what is held (of the same budget); false (nothing more
+    // taken) when they do not fit.
+    bool Grow(TByteBudget& budget, qint64 bytes) {
+        if (bytes <= 0)
+            return true;
+        if ((FBudget && FBudget != &budget) || !budget.Take(bytes))
+            return false;
+        FBudget = &budget;
+        FBytes += bytes;
+        return true;
+    }
+    qint64 Bytes() const { return FBytes; }
     void Release() {
         if (FBudget)
             FBudget->Give(FBytes);
