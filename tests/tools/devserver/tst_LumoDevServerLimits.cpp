@@ -175,7 +175,11 @@ private slots:
         });
         QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 20000);
         stopper = std::thread([this] { FServer.reset(); });
-        QTRY_VERIFY_WITH_TIMEOUT(!TRawHttpClient(olderPort).Connected(), 20000);
+        QElapsedTimer stopping;
+        stopping.start();
+        while (!TRawHttpClient::Refused(olderPort, 100) && stopping.elapsed() < 20000)
+            QTest::qWait(10);
+        QVERIFY(TRawHttpClient::Refused(olderPort, 100));
         lock.reset();
         changer.join();
         stopper.join();

@@ -278,7 +278,11 @@ private slots:
             gate.Open();
             stopper.join();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!TRawHttpClient(port).Connected(), kAnswerMs);
+        QElapsedTimer stopping;
+        stopping.start();
+        while (!TRawHttpClient::Refused(port, 100) && stopping.elapsed() < kAnswerMs)
+            QTest::qWait(10);
+        QVERIFY(TRawHttpClient::Refused(port, 100));
         gate.Open();
         bool closed = false;
         const QByteArray answer = client.ReadUntilClosed(kAnswerMs, closed);
