@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     const QString file = dir.filePath(QStringLiteral("store.db"));
     {
         TLumoDevServer maker(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
-        bench::FillCards(maker, 1002, 3000000, cards);
+        bench::FillCards(maker, 1003, 3000000, cards);
     }
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
     const quint16 olderPort = quint16(match.captured(2).toUInt());
     const QByteArray pid = QByteArray::number(server.processId());
     const QByteArray token = SignIn(currentPort, "zhangsan");
-    const QByteArray request = EveryCard(1002, token);
+    const QByteArray request = EveryCard(1003, token);
     std::printf("%d more cards of zhangsan; each client reads 16 KB every 0.5 s for %d s\n", cards, seconds);
     std::printf("server at rest: %.0f MB resident\n", bench::RssMb(pid.constData()));
     for (const int count : counts) {
@@ -138,14 +138,17 @@ int main(int argc, char* argv[]) {
         }
         int answered = 0;
         int refused = 0;
+        qint64 read = 0;
         for (TClient& client : clients) {
             answered += client.Head.startsWith("HTTP/1.1 200") ? 1 : 0;
             refused += client.Head.startsWith("HTTP/1.1 503") ? 1 : 0;
+            read += client.Read;
             if (client.Fd >= 0)
                 ::close(client.Fd);
         }
-        std::printf("%2d clients: %2d answered, %2d turned away (503); the server at most %.0f MB resident\n", count,
-                    answered, refused, peakMb);
+        std::printf("%2d clients: %2d answered, %2d turned away (503), %.1f MB read in all; the server at most %.0f MB "
+                    "resident\n",
+                    count, answered, refused, double(read) / (1024.0 * 1024.0), peakMb);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }

@@ -24,6 +24,8 @@ constexpr qsizetype kBlock = 16 * 1024 * 1024;
 constexpr qsizetype kBlockRoom = kBlock + 1024 * 1024;
 // A piece of text at least this long starts the encoding thread.
 constexpr qsizetype kHandOver = 128 * 1024;
+// What a long reply holds beside its Base64 while it is made.
+constexpr qsizetype kLongSlack = 3 * 1024 * 1024;
 
 // The two characters of each 12 bits, so that three bytes take two look-ups.
 constexpr std::array<std::array<char, 2>, 4096> kPairs = [] {
@@ -168,6 +170,10 @@ void TLumoDevTableReply::Append(QByteArray& AText) {
 bool TLumoDevTableReply::StartWorker() {
     if (FAlone)
         return false;
+    // A long reply also holds what its bytes do not show: the huge page of its block being
+    // written, the piece handed over and the one being encoded.
+    if (FBudget && !FShare->Grow(*FBudget, kLongSlack))
+        throw TOverBudget();
     // The reply is a long one: its first block is taken whole at once too.
     if (FInnerText.capacity() < kBlockRoom)
         NewBlock();

@@ -23,7 +23,7 @@
 // Given a budget, the reply counts against it what it holds (the inner Base64 as it grows and the
 // room of the outer pieces) until it is sent and gone, so that the replies being made and sent
 // to many slow readers at once hold a bounded number of bytes; a reply that would take the budget
-// past its limit is given up (TOverBudget) at once.
+// past its limit (while others hold some of it) is given up (TOverBudget) at once.
 class TLumoDevTableReply {
 public:
     // Raised by Append and Reply when the budget has no room for more of the reply.

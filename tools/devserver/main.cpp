@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,13 @@ void QuitOnEndingSignals(QCoreApplication& AApp) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+    // The blocks of a long reply come straight from the system and go back to it once the reply
+    // is sent or given up. Left to itself the allocator would keep them in its heaps after the
+    // first one is freed, and the server would stay as large as the most its slow readers ever
+    // made it hold, far past the bound of the replies being sent.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

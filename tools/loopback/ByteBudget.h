@@ -19,6 +19,17 @@ public:
         } while (!FHeld.compare_exchange_weak(held, held + bytes));
         return true;
     }
+    // Takes `bytes` beside `own`, what the caller holds already: when they fit, and also past the
+    // limit when the caller alone holds anything, so that one long answer is never refused for
+    // its length alone. False (nothing taken) when not.
+    bool TakeBeside(qint64 bytes, qint64 own) {
+        qint64 held = FHeld.load();
+        do {
+            if (bytes > FLimit - held && held != own)
+                return false;
+        } while (!FHeld.compare_exchange_weak(held, held + bytes));
+        return true;
+    }
     void Give(qint64 bytes) { FHeld -= bytes; }
     qint64 Held() const { return FHeld.load(); }
 
@@ -43,12 +54,13 @@ public:
         FBytes = bytes;
         return true;
     }
-    // Takes `bytes` more of `budget` beside what is held (of the same budget); false (nothing more
-    // taken) when they do not fit.
+    // Takes `bytes` more of `budget` beside what is held (of the same budget): when they fit, or
+    // when this share alone holds anything of it (TByteBudget::TakeBeside); false (nothing more
+    // taken) when not.
     bool Grow(TByteBudget& budget, qint64 bytes) {
         if (bytes <= 0)
             return true;
-        if ((FBudget && FBudget != &budget) || !budget.Take(bytes))
+        if ((FBudget && FBudget != &budget) || !budget.TakeBeside(bytes, FBytes))
             return false;
         FBudget = &budget;
         FBytes += bytes;

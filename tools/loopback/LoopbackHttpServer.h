@@ -71,7 +71,8 @@ struct TLoopbackLimits {
     // Answers held at once over every connection, from the handler's answer to its last byte out,
     // so that many clients that read slowly hold a bounded number of bytes: a plain body counts
     // its bytes (503 instead for one that would take more); a written body counts what its writer
-    // takes of the server's ReplyBudget() while it is made and sent.
+    // takes of the server's ReplyBudget() while it is made and sent. One answer alone may hold
+    // more, so that no answer is refused for its length alone.
     qint64 MaxReplyBytes = 256 * 1024 * 1024;
     int HeadTimeoutMs = 30000;  // from a request's first byte to the end of its head (408)
     int BodyTimeoutMs = 120000; // from the end of the head to the end of the body (408)

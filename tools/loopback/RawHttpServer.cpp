@@ -511,7 +511,7 @@ bool TRawHttpServer::TState::ServeOne(TConnection& connection, QByteArray& pendi
     // answer counts until it is out.
     share.Release();
     TBudgetShare answer;
-    if (!reply.Writer && !answer.Take(Replies, reply.Body.size())) {
+    if (!reply.Writer && !answer.Grow(Replies, reply.Body.size())) {
         reply = TScriptedReply::Raw(503);
     }
     // A stopping server ends the connection after this answer and says so.

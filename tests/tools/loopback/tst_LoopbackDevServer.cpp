@@ -351,7 +351,7 @@ private slots:
         // Far more than the kernel buffers of one connection, so that a reader that reads nothing
         // holds its reply; a bound that two such replies fit and three do not.
         QVERIFY2(replyBytes > 16 * 1024 * 1024 && 3 * (replyBytes * 3 / 4) > limits.MaxReplyBytes &&
-                     2 * (replyBytes * 3 / 4 + 1024 * 1024) < limits.MaxReplyBytes,
+                     2 * (replyBytes * 3 / 4 + 4 * 1024 * 1024) < limits.MaxReplyBytes,
                  qPrintable(QString::number(replyBytes)));
 
         std::vector<std::unique_ptr<TRawHttpClient>> readers;
