@@ -108,6 +108,10 @@ int main(int argc, char* argv[]) {
     const quint16 olderPort = quint16(match.captured(2).toUInt());
     const QByteArray pid = QByteArray::number(server.processId());
     const QByteArray token = SignIn(currentPort, "zhangsan");
+    if (token.isEmpty()) {
+        std::fprintf(stderr, "zhangsan could not sign in\n");
+        return 1;
+    }
     const QByteArray request = EveryCard(1003, token);
     std::printf("%d more cards of zhangsan; each client reads 16 KB every 0.5 s for %d s\n", cards, seconds);
     std::printf("server at rest: %.0f MB resident\n", bench::RssMb(pid.constData()));
@@ -139,6 +143,9 @@ int main(int argc, char* argv[]) {
         int answered = 0;
         int refused = 0;
         qint64 read = 0;
+        if (!clients.empty() && !clients.front().Head.startsWith("HTTP/1.1 200") &&
+            !clients.front().Head.startsWith("HTTP/1.1 503"))
+            std::printf("the first client got: %s\n", clients.front().Head.constData());
         for (TClient& client : clients) {
             answered += client.Head.startsWith("HTTP/1.1 200") ? 1 : 0;
             refused += client.Head.startsWith("HTTP/1.1 503") ? 1 : 0;
