@@ -89,6 +89,20 @@ QString FileReturn(const TLumoDevServer& AServer, const QByteArray& AToken, cons
     return QString::fromStdString(found.Body.value("ApplyId", std::string()));
 }
 
+void AddDemoCards(TLumoDevServer& AServer, long long AFirst, int ACount) {
+    TLumoDevStore& store = AServer.Store();
+    QMutexLocker lock(&store.Lock());
+    TLumoDevStore::TTransaction transaction(store);
+    store.Run(QStringLiteral("INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
+                             "card_statuses, country_id, country_name, user_id, user_name, department, product_count, "
+                             "init_time) SELECT value, value, 'HX' || value, value % 2, value % 11, 3, value % 4, 1, "
+                             "'华东', 1001, 'demo', '渠道管理部', 1, '2025-12-01 09:00:00' FROM (WITH RECURSIVE "
+                             "n(value) AS (SELECT ? UNION ALL SELECT value + 1 FROM n WHERE value < ? + ? - 1) "
+                             "SELECT value FROM n)"),
+              json::array({AFirst, AFirst, ACount}));
+    transaction.Commit();
+}
+
 QByteArray Dump(TLumoDevServer& AServer) {
     TLumoDevStore& store = AServer.Store();
     QMutexLocker lock(&store.Lock());

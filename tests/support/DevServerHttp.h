@@ -41,6 +41,10 @@ TReply Older(const TLumoDevServer& AServer, const QByteArray& AToken, const char
 QString FileReturn(const TLumoDevServer& AServer, const QByteArray& AToken, const QString& ANumber, int AApplicantId,
                    const QList<int>& ACardIds);
 
+// ACount more cards of demo (user 1001) in AServer's store, ids and numbers from AFirst on
+// ("HX" and the id), in use in 华东, one product each: the load of the bounds tests.
+void AddDemoCards(TLumoDevServer& AServer, long long AFirst, int ACount);
+
 // Every table of AServer's store, every row, as one text: a refused request leaves it as it was.
 QByteArray Dump(TLumoDevServer& AServer);
 

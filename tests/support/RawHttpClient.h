@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 // One client connection to 127.0.0.1 that sends and reads raw bytes, as a misbehaving client
@@ -36,6 +37,25 @@ public:
     TRawHttpClient& operator=(const TRawHttpClient&) = delete;
 
     bool Connected() const { return FConnected; }
+    // Whether a connection to `port` is refused (nothing listens there any more); false when it is
+    // taken, or when nobody answers within `timeoutMs` (a backlog that is full).
+    static bool Refused(quint16 port, int timeoutMs = 1000) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int error = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 0 : errno;
+        if (error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            socklen_t size = sizeof error;
+            error = ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0
+                        ? error
+                        : ETIMEDOUT;
+        }
+        ::close(fd);
+        return error == ECONNREFUSED;
+    }
     // Sends everything; false when the server took it not whole (it closed the connection).
     bool Send(const QByteArray& data) const {
         qsizetype sent = 0;

@@ -38,7 +38,17 @@ TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports, const QStr
     FStore = std::make_unique<TLumoDevStore>(AStoreFile);
     LumoDevStoreSeed::Fill(*FStore, FData);
     FUsers = LumoDevStoreSeed::Users(*FStore);
-    FStoreDesk = std::make_unique<TLumoDevStoreDesk>(*FStore, [this] {
+    // The listeners answer 404 until their handlers are set below.
+    auto listen = [](quint16 port) {
+        TLoopbackHttpServer::TOptions options;
+        options.Port = port;
+        return std::make_unique<TLoopbackHttpServer>(options);
+    };
+    FCurrentApi = listen(ports.CurrentApi);
+    FSignOn = listen(ports.SignOn);
+    FOlderApi = listen(ports.OlderApi);
+    // The older API's queries count their long replies against its bound of answers being sent.
+    FStoreDesk = std::make_unique<TLumoDevStoreDesk>(*FStore, FOlderApi->ReplyBudget(), [this] {
         json users;
         {
             QMutexLocker store(&FStore->Lock());
@@ -51,14 +61,6 @@ TLumoDevServer::TLumoDevServer(const QString& dataFile, TPorts ports, const QStr
         FApplyDesk->SetUsers(users);
     });
     FApplyDesk = std::make_unique<TLumoDevApplyDesk>(FData, FUsers, *FStore);
-    auto listen = [](quint16 port) {
-        TLoopbackHttpServer::TOptions options;
-        options.Port = port;
-        return std::make_unique<TLoopbackHttpServer>(options);
-    };
-    FCurrentApi = listen(ports.CurrentApi);
-    FSignOn = listen(ports.SignOn);
-    FOlderApi = listen(ports.OlderApi);
     FCurrentApi->SetHandler(
         [this](const TRecordedRequest& request) { return Guarded(request, &TLumoDevServer::CurrentApi); });
     FSignOn->SetHandler([this](const TRecordedRequest& request) { return SignOn(request); });
@@ -88,6 +90,10 @@ quint16 TLumoDevServer::SignOnPort() const { return FSignOn->Port(); }
 quint16 TLumoDevServer::OlderApiPort() const { return FOlderApi->Port(); }
 
 QList<TRecordedRequest> TLumoDevServer::CurrentApiRequests() const { return FCurrentApi->Requests(); }
+
+QList<TRecordedRequest> TLumoDevServer::OlderApiRequests() const { return FOlderApi->Requests(); }
+
+qint64 TLumoDevServer::OlderApiReplyBytes() const { return FOlderApi->ReplyBudget().Held(); }
 
 std::optional<json> TLumoDevServer::FindUser(const char* key, const QString& value) const {
     QMutexLocker guard(&FLock);

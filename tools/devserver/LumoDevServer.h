@@ -47,6 +47,10 @@ public:
     TLumoDevStore& Store() const { return *FStore; }
     // Requests served, for tests.
     QList<TRecordedRequest> CurrentApiRequests() const;
+    QList<TRecordedRequest> OlderApiRequests() const;
+    // The bytes the older API's answers being made and sent hold now, for tests (at most
+    // TLoopbackLimits::MaxReplyBytes of the limits the server was made under).
+    qint64 OlderApiReplyBytes() const;
 
     // How long a token may lie unused before its user has to sign in again (a working day unless
     // set).

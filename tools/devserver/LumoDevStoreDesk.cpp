@@ -30,14 +30,20 @@ TScriptedReply ConditionError(const QString& AMessage) {
 }
 
 // One page of rows under the request's conditions, as the table text AKey with its total. The rows
-// go as JSON text straight from the statement into the reply's text, never held as a tree.
-TScriptedReply Table(TLumoDevStore& AStore, TSelect ASelect, const char* AKey) {
-    TLumoDevTableReply reply(AKey);
-    ASelect.Table = &reply;
-    const LumoDevCondition::TResult result = LumoDevCondition::Select(AStore, ASelect);
-    if (!result.Ok)
-        return ConditionError(result.Error);
-    return reply.Reply(result.Count);
+// go as JSON text straight from the statement into the reply's text, never held as a tree. The
+// reply counts what it holds against AReplies until it is sent; one that does not fit is
+// answered 503 at once, so that slow readers of long replies hold a bounded number of bytes.
+TScriptedReply Table(TLumoDevStore& AStore, TByteBudget& AReplies, TSelect ASelect, const char* AKey) {
+    try {
+        TLumoDevTableReply reply(AKey, &AReplies);
+        ASelect.Table = &reply;
+        const LumoDevCondition::TResult result = LumoDevCondition::Select(AStore, ASelect);
+        if (!result.Ok)
+            return ConditionError(result.Error);
+        return reply.Reply(result.Count);
+    } catch (const TLumoDevTableReply::TOverBudget&) {
+        return TScriptedReply::Raw(503);
+    }
 }
 
 const char* const kCardColumns =
@@ -56,8 +62,8 @@ long long Counter(const QString& AText) {
 
 } // namespace
 
-TLumoDevStoreDesk::TLumoDevStoreDesk(TLumoDevStore& AStore, std::function<void()> AUsersChanged)
-    : FStore(AStore), FUsersChanged(std::move(AUsersChanged)) {}
+TLumoDevStoreDesk::TLumoDevStoreDesk(TLumoDevStore& AStore, TByteBudget& AReplies, std::function<void()> AUsersChanged)
+    : FStore(AStore), FReplies(AReplies), FUsersChanged(std::move(AUsersChanged)) {}
 
 bool TLumoDevStoreDesk::PasswordMatches(int AUserId, const QString& APassword) {
     QString kept;
@@ -163,7 +169,7 @@ TScriptedReply TLumoDevStoreDesk::OwnerCards(const json& ABody) {
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "CurrentPage", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 0);
-    return Table(FStore, select, "DataSetStream");
+    return Table(FStore, FReplies, select, "DataSetStream");
 }
 
 TScriptedReply TLumoDevStoreDesk::StockCards(const json& ABody) {
@@ -178,7 +184,7 @@ TScriptedReply TLumoDevStoreDesk::StockCards(const json& ABody) {
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "PageIndex", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 20);
-    return Table(FStore, select, "CardsDataSet");
+    return Table(FStore, FReplies, select, "CardsDataSet");
 }
 
 TScriptedReply TLumoDevStoreDesk::Products(const json& ABody) {
@@ -195,7 +201,7 @@ TScriptedReply TLumoDevStoreDesk::Products(const json& ABody) {
     select.Order = QStringLiteral("id");
     select.Page = Int(ABody, "CurrentPage", 1);
     select.PerPage = std::max(1, Int(ABody, "RecordCountPerPage", 20));
-    return Table(FStore, select, "ProductDataSet");
+    return Table(FStore, FReplies, select, "ProductDataSet");
 }
 
 TScriptedReply TLumoDevStoreDesk::CardProducts(const json& ABody) {
@@ -222,7 +228,7 @@ TScriptedReply TLumoDevStoreDesk::UsersByRole(const json& ABody) {
     select.Order = QStringLiteral("user_id");
     select.Page = Int(ABody, "PageIndex", 1);
     select.PerPage = Int(ABody, "RecordCountPerPage", 0);
-    return Table(FStore, select, "UserDataSet");
+    return Table(FStore, FReplies, select, "UserDataSet");
 }
 
 TScriptedReply TLumoDevStoreDesk::UserCountries(const json& ABody) {
@@ -238,7 +244,7 @@ TScriptedReply TLumoDevStoreDesk::UserCountries(const json& ABody) {
         select.Readable = {QStringLiteral("t_country")};
         select.Conditions = {Str(ABody, "CountryCondition")};
         select.Order = QStringLiteral("country_id");
-        return Table(FStore, select, "UserSearchDataSet");
+        return Table(FStore, FReplies, select, "UserSearchDataSet");
     }
     select.Columns = QStringLiteral("t_user.user_id AS user_id, user_name, domain_name, department, department_id, "
                                     "t_country.country_id AS country_id, country_name, country_code");
@@ -247,7 +253,7 @@ TScriptedReply TLumoDevStoreDesk::UserCountries(const json& ABody) {
     select.Readable = {QStringLiteral("t_user_country"), QStringLiteral("t_user"), QStringLiteral("t_country")};
     select.Conditions = {Str(ABody, "UserCondition"), Str(ABody, "CountryCondition")};
     select.Order = QStringLiteral("t_user.user_id, t_country.country_id");
-    return Table(FStore, select, "UserSearchDataSet");
+    return Table(FStore, FReplies, select, "UserSearchDataSet");
 }
 
 TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/LumoDevStore.h"
+#include "tools/loopback/ByteBudget.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -20,8 +21,9 @@ class TLumoDevStoreDesk {
 public:
     using json = nlohmann::ordered_json;
 
-    // AUsersChanged is called after a role change, so the chains see the new holders.
-    TLumoDevStoreDesk(TLumoDevStore& AStore, std::function<void()> AUsersChanged);
+    // AUsersChanged is called after a role change, so the chains see the new holders. The query
+    // replies count what they hold against AReplies until they are sent.
+    TLumoDevStoreDesk(TLumoDevStore& AStore, TByteBudget& AReplies, std::function<void()> AUsersChanged);
 
     // A reply for an older API path (its errors read alike after every verb); none for others.
     // AUser is the signed-in user where known.
@@ -52,6 +54,7 @@ private:
     int MoveCards(const json& ACardIds, int ACountryId);
 
     TLumoDevStore& FStore;
+    TByteBudget& FReplies;
     std::function<void()> FUsersChanged;
     bool FRolesChanged = false; // set by the request being answered, under the store's lock
 };

@@ -24,6 +24,8 @@ constexpr qsizetype kBlock = 16 * 1024 * 1024;
 constexpr qsizetype kBlockRoom = kBlock + 1024 * 1024;
 // A piece of text at least this long starts the encoding thread.
 constexpr qsizetype kHandOver = 128 * 1024;
+// What a long reply holds beside its Base64 while it is made.
+constexpr qsizetype kLongSlack = 3 * 1024 * 1024;
 
 // The two characters of each 12 bits, so that three bytes take two look-ups.
 constexpr std::array<std::array<char, 2>, 4096> kPairs = [] {
@@ -122,7 +124,8 @@ void TLumoDevTableReply::TEncoder::Finish() {
     FCarried = 0;
 }
 
-TLumoDevTableReply::TLumoDevTableReply(const char* AKey) : FHead(QByteArrayLiteral("{\"") + AKey + "\":\"") {}
+TLumoDevTableReply::TLumoDevTableReply(const char* AKey, TByteBudget* ABudget)
+    : FBudget(ABudget), FShare(std::make_shared<TBudgetShare>()), FHead(QByteArrayLiteral("{\"") + AKey + "\":\"") {}
 
 TLumoDevTableReply::~TLumoDevTableReply() { Stop(); }
 
@@ -140,6 +143,12 @@ void TLumoDevTableReply::NewBlock() {
 }
 
 void TLumoDevTableReply::Append(QByteArray& AText) {
+    // The Base64 of the piece, and of the bytes carried over from the one before, is counted
+    // before it is made.
+    if (FBudget && !FShare->Grow(*FBudget, (AText.size() + 2) / 3 * 4 + 4)) {
+        AText.resize(0);
+        throw TOverBudget();
+    }
     // A short reply is encoded here: a thread of its own would cost more than it saves. Without
     // a thread to be had, so is a long one.
     if (!FWorker.joinable() && (AText.size() < kHandOver || !StartWorker())) {
@@ -161,6 +170,10 @@ void TLumoDevTableReply::Append(QByteArray& AText) {
 bool TLumoDevTableReply::StartWorker() {
     if (FAlone)
         return false;
+    // A long reply also holds what its bytes do not show: the huge page of its block being
+    // written, the piece handed over and the one being encoded.
+    if (FBudget && !FShare->Grow(*FBudget, kLongSlack))
+        throw TOverBudget();
     // The reply is a long one: its first block is taken whole at once too.
     if (FInnerText.capacity() < kBlockRoom)
         NewBlock();
@@ -239,8 +252,12 @@ TScriptedReply TLumoDevTableReply::Reply(long long ARecordCount) {
     qint64 bytes = 0;
     for (const QByteArray& part : parts)
         bytes += part.size();
+    // The outer pieces are made in a room of their own while the reply is sent.
+    if (FBudget && !FShare->Grow(*FBudget, 2 * kPiece + FHead.size() + parts.last().size()))
+        throw TOverBudget();
     return TScriptedReply::Written(
-        200, {(bytes + 2) / 3 * 4, [parts](const TScriptedReply::TSink& ASink) { return WriteOuter(parts, ASink); }});
+        200, {(bytes + 2) / 3 * 4,
+              [parts, share = FShare](const TScriptedReply::TSink& ASink) { return WriteOuter(parts, ASink); }});
 }
 
 QByteArray TLumoDevTableReply::Finish(long long ARecordCount) { return Reply(ARecordCount).WholeBody(); }

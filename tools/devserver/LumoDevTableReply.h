@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/loopback/ByteBudget.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,17 +19,29 @@
 // the inner text's), so the reply of every card of a holder is never held whole either and its
 // encoding goes on while the client reads what came before. Once the text comes in long pieces,
 // they are encoded on a thread of the reply's own while the caller writes the next one.
+//
+// Given a budget, the reply counts against it what it holds (the inner Base64 as it grows and the
+// room of the outer pieces) until it is sent and gone, so that the replies being made and sent
+// to many slow readers at once hold a bounded number of bytes; a reply that would take the budget
+// past its limit (while others hold some of it) is given up (TOverBudget) at once.
 class TLumoDevTableReply {
 public:
-    explicit TLumoDevTableReply(const char* AKey);
+    // Raised by Append and Reply when the budget has no room for more of the reply.
+    class TOverBudget : public std::exception {
+    public:
+        const char* what() const noexcept override { return "the replies being sent hold all the room they may"; }
+    };
+
+    explicit TLumoDevTableReply(const char* AKey, TByteBudget* ABudget = nullptr);
     ~TLumoDevTableReply();
     TLumoDevTableReply(const TLumoDevTableReply&) = delete;
     TLumoDevTableReply& operator=(const TLumoDevTableReply&) = delete;
 
     // More of the rows' JSON array text: AText's bytes are taken, and AText is left empty (with
-    // room for the next piece).
+    // room for the next piece). Raises TOverBudget when their Base64 does not fit the budget.
     void Append(QByteArray& AText);
-    // The reply, with the number of every matching row; its body is written as it is sent.
+    // The reply, with the number of every matching row; its body is written as it is sent. What
+    // it holds counts against the budget until the reply (every copy) is gone.
     TScriptedReply Reply(long long ARecordCount);
     // The reply's body whole.
     QByteArray Finish(long long ARecordCount);
@@ -59,9 +73,11 @@ private:
     // Ends the encoding thread once it has encoded what was handed over.
     void Stop();
 
-    QByteArray FHead;               // the outer text before the inner Base64
-    QList<QByteArray> FInnerBlocks; // the inner Base64 so far, in blocks that are never copied again
-    QByteArray FInnerText;          // and the block being written
+    TByteBudget* FBudget;                 // none: nothing is counted
+    std::shared_ptr<TBudgetShare> FShare; // what the reply holds of FBudget, handed to its writer
+    QByteArray FHead;                     // the outer text before the inner Base64
+    QList<QByteArray> FInnerBlocks;       // the inner Base64 so far, in blocks that are never copied again
+    QByteArray FInnerText;                // and the block being written
     TEncoder FInner{FInnerText};
 
     std::thread FWorker;

@@ -1,8 +1,10 @@
 // LumoDevServer [--data FILE] [--db FILE] [--api-port N] [--signon-port N] [--older-port N]
 // [--idle-minutes N] [--trust-domain-sign-in]: serves the sample data on 127.0.0.1 until stopped.
 // Without --db the store is a private temporary file in $TMPDIR (or /tmp), removed when the
-// server stops (SIGTERM, SIGINT, SIGHUP, SIGQUIT or SIGPIPE), so each start brings the sample
-// data back; a start also removes the temporary stores of servers that ended without removing
+// server stops (by a stop, a closed terminal, a quit key or any other signal whose default would
+// end it quietly; not SIGKILL), so each start brings the sample data back; a signal ignored at
+// start (nohup's SIGHUP) stays ignored. A stop lets the answers of the requests already taken go
+// out first. A start also removes the temporary stores of servers that ended without removing
 // theirs (SIGKILL, a crash). With --db the store is kept in that file across restarts. A token
 // dies after --idle-minutes unused (a working day by default); a domain account name signs in
 // only with --trust-domain-sign-in, and then only the one the sign-on server's check has just
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -33,8 +36,10 @@ void OnEndingSignal(int) {
 }
 
 // Quits the event loop on each signal that would otherwise end the process without running the
-// server's close: a stop (TERM, INT), a closed terminal (HUP), a quit key (QUIT) and a reader of
-// the output gone (PIPE).
+// server's close: a stop (TERM, INT), a closed terminal (HUP), a quit key (QUIT), a reader of the
+// output gone (PIPE), the user signals and the timers (USR1, USR2, ALRM, VTALRM, PROF), and the
+// rest whose default ends the process (IO, PWR, STKFLT). A signal the starter made the server
+// ignore (nohup, a shell's trap) stays ignored.
 void QuitOnEndingSignals(QCoreApplication& AApp) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -46,13 +51,25 @@ void QuitOnEndingSignals(QCoreApplication& AApp) {
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                             SIGIO, SIGPWR, SIGSTKFLT}) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+    // The blocks of a long reply come straight from the system and go back to it once the reply
+    // is sent or given up. Left to itself the allocator would keep them in its heaps after the
+    // first one is freed, and the server would stay as large as the most its slow readers ever
+    // made it hold, far past the bound of the replies being sent.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

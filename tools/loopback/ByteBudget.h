@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-// Bytes that several connections may hold at once, taken before a body is read and given back
-// once its answer is out.
+// Bytes that several connections may hold at once: a body's, taken before it is read and given
+// back once its answer is out; an answer's, taken as it is made and given back once it is sent.
 class TByteBudget {
 public:
     explicit TByteBudget(qint64 limit) : FLimit(limit) {}
@@ -15,6 +15,17 @@ public:
         qint64 held = FHeld.load();
         do {
             if (bytes > FLimit - held)
+                return false;
+        } while (!FHeld.compare_exchange_weak(held, held + bytes));
+        return true;
+    }
+    // Takes `bytes` beside `own`, what the caller holds already: when they fit, and also past the
+    // limit when the caller alone holds anything, so that one long answer is never refused for
+    // its length alone. False (nothing taken) when not.
+    bool TakeBeside(qint64 bytes, qint64 own) {
+        qint64 held = FHeld.load();
+        do {
+            if (bytes > FLimit - held && held != own)
                 return false;
         } while (!FHeld.compare_exchange_weak(held, held + bytes));
         return true;
@@ -43,6 +54,19 @@ public:
         FBytes = bytes;
         return true;
     }
+    // Takes `bytes` more of `budget` beside what is held (of the same budget): when they fit, or
+    // when this share alone holds anything of it (TByteBudget::TakeBeside); false (nothing more
+    // taken) when not.
+    bool Grow(TByteBudget& budget, qint64 bytes) {
+        if (bytes <= 0)
+            return true;
+        if ((FBudget && FBudget != &budget) || !budget.TakeBeside(bytes, FBytes))
+            return false;
+        FBudget = &budget;
+        FBytes += bytes;
+        return true;
+    }
+    qint64 Bytes() const { return FBytes; }
     void Release() {
         if (FBudget)
             FBudget->Give(FBytes);

@@ -129,10 +129,12 @@ void TLoopbackLimits::SetDefaults(const TLoopbackLimits& limits) {
 
 struct TLoopbackHttpServer::TState {
     explicit TState(TOptions options)
-        : Options(std::move(options)), Budget(std::max<qint64>(0, Options.Limits.MaxInFlightBytes)) {}
+        : Options(std::move(options)), Budget(std::max<qint64>(0, Options.Limits.MaxInFlightBytes)),
+          Replies(std::max<qint64>(0, Options.Limits.MaxReplyBytes)) {}
 
     TOptions Options;
-    TByteBudget Budget; // bodies being read or answered
+    TByteBudget Budget;  // bodies being read or answered
+    TByteBudget Replies; // answers being made or sent
     std::unique_ptr<X509, TOpenSslFree<X509_free>> Cert;
     std::unique_ptr<EVP_PKEY, TOpenSslFree<EVP_PKEY_free>> Key;
     std::unique_ptr<httplib::Server> Server; // over TLS
@@ -313,7 +315,8 @@ TLoopbackHttpServer::TLoopbackHttpServer(TOptions options) : FState(std::make_un
     }
     st.Plain = std::make_unique<TRawHttpServer>(
         st.Options.BindHost, st.Options.Port,
-        [state = &st](const TRecordedRequest& record) { return state->Serve(record); }, st.Options.Limits, st.Budget);
+        [state = &st](const TRecordedRequest& record) { return state->Serve(record); }, st.Options.Limits, st.Budget,
+        st.Replies);
 }
 
 TLoopbackHttpServer::~TLoopbackHttpServer() {
@@ -395,3 +398,5 @@ void TLoopbackHttpServer::ClearRequests() {
 }
 
 qint64 TLoopbackHttpServer::BytesInFlight() const { return FState->Budget.Held(); }
+
+TByteBudget& TLoopbackHttpServer::ReplyBudget() const { return FState->Replies; }

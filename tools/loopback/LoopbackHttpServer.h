@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/loopback/ByteBudget.h"
 #include "tools/loopback/LoopbackCertificate.h"
 #include "tools/loopback/TransportText.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 // One request as the loopback server received it.
 struct TRecordedRequest {
@@ -66,6 +68,12 @@ struct TLoopbackLimits {
     // Bodies held at once over every connection, read or being read (503 for a body that would
     // take more).
     qint64 MaxInFlightBytes = 256 * 1024 * 1024;
+    // Answers held at once over every connection, from the handler's answer to its last byte out,
+    // so that many clients that read slowly hold a bounded number of bytes: a plain body counts
+    // its bytes (503 instead for one that would take more); a written body counts what its writer
+    // takes of the server's ReplyBudget() while it is made and sent. One answer alone may hold
+    // more, so that no answer is refused for its length alone.
+    qint64 MaxReplyBytes = 256 * 1024 * 1024;
     int HeadTimeoutMs = 30000;  // from a request's first byte to the end of its head (408)
     int BodyTimeoutMs = 120000; // from the end of the head to the end of the body (408)
     int IdleTimeoutMs = 30000;  // silence on a connection, between requests or within one
@@ -76,6 +84,10 @@ struct TLoopbackLimits {
     // client cannot take every slot: a new one beyond takes an idle one of the same address's
     // place or gets 503.
     int MaxConnectionsPerAddress = 64;
+    // Starts the thread that serves a connection; a plain std::thread unless set. A test sets one
+    // that throws, as a process at its limit of threads or address space does: that client is
+    // answered 503 and the server goes on.
+    std::function<std::thread(std::function<void()>)> StartThread;
 
     // What a server takes unless its options say otherwise: the values above, or what
     // SetDefaults gave (a test shrinks them for a server it does not construct itself).
@@ -138,6 +150,10 @@ public:
     void ClearRequests();
     // Body bytes of the requests being read or answered now; none once every answer is out.
     qint64 BytesInFlight() const;
+    // The bound of the answers being made and sent (TLoopbackLimits::MaxReplyBytes): a handler
+    // whose written answer holds much counts it here while it is made; none once every answer is
+    // out. Over TLS nothing counts against it.
+    TByteBudget& ReplyBudget() const;
 
 private:
     struct TState;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -28,6 +29,8 @@ using TClock = std::chrono::steady_clock;
 
 // How long the acceptor tries to tell a client it turns away.
 constexpr int kRefuseMs = 100;
+// How long a stopping server lets the answers of the requests it has taken go out.
+constexpr int kDrainMs = 10000;
 
 qint64 NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now().time_since_epoch()).count();
@@ -148,24 +151,49 @@ struct TRawHttpServer::TState {
         quint32 Peer; // the client's address
         std::thread Thread;
         std::atomic<bool> Done{false};
-        std::atomic<bool> Over{false}; // its last answer is going out: it takes no more room
-        std::atomic<bool> Idle{true};  // waiting for a request, no byte of it yet
+        std::atomic<bool> Over{false};     // its last answer is going out: it takes no more room
+        std::atomic<bool> Idle{true};      // waiting for a request, no byte of it yet
+        std::atomic<bool> Answered{false}; // the last write of its answer has begun
         std::atomic<qint64> IdleSinceMs{0};
     };
 
-    explicit TState(TByteBudget& budget) : Budget(budget) {}
+    // Whether `c` still holds a place; one that ended, or whose client hung up once it had its
+    // answer or before it asked, does not, even before its thread has seen it: the client, woken
+    // by its answer, may well run and come back before that thread runs again (under Lock).
+    static bool Holds(const TConnection& c) {
+        if (c.Done || c.Over || c.Fd.Get() < 0)
+            return false;
+        if (!c.Idle && !c.Answered)
+            return true;
+        char byte = 0;
+        const ssize_t n = ::recv(c.Fd.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
+    }
+
+    TState(TByteBudget& budget, TByteBudget& replies) : Budget(budget), Replies(replies) {}
 
     TFd Listener{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    // Written when the server stops: no new connection or request is taken, and reads end.
+    TFd Drain{::eventfd(0, EFD_CLOEXEC)};
+    // Written once the answers of the requests taken have gone out, or had their time: writes end.
     TFd Stop{::eventfd(0, EFD_CLOEXEC)};
+    std::atomic<bool> Draining{false};
     quint16 Port = 0;
     TServe ServeRequest;
     TLoopbackLimits Limits;
     TByteBudget& Budget;
+    TByteBudget& Replies;
     std::thread Acceptor;
     mutable std::mutex Lock;
+    std::condition_variable Ended; // a connection ended (under Lock)
     std::list<std::unique_ptr<TConnection>> Connections;
 
     void Accept();
+    // Serves the accepted `client` on a thread of its own, or answers 503 when none can be had.
+    void Start(TFd client, quint32 peer);
+    // Ends the server: no new connection or request, the answers of those taken go out (for at
+    // most kDrainMs), then every connection is closed.
+    void Close();
     // Joins the connections that ended; makes room for one more from `peer` (false: none), also
     // below the bounds when `evict` (the process is out of descriptors).
     bool MakeRoom(quint32 peer, bool evict = false);
@@ -216,7 +244,7 @@ void TRawHttpServer::TState::RefuseOn(int fd, int status) const {
     char sink[16384];
     qsizetype got = 0;
     for (qint64 left = kLingerMs; left > 0; left = until - NowMs()) {
-        if (ReadInto(fd, Stop.Get(), sink, sizeof sink, int(left), got) != TRead::Data) {
+        if (ReadInto(fd, Drain.Get(), sink, sizeof sink, int(left), got) != TRead::Data) {
             return;
         }
     }
@@ -230,13 +258,16 @@ bool TRawHttpServer::TState::MakeRoom(quint32 peer, bool evict) {
         if ((*it)->Done) {
             (*it)->Thread.join();
             it = Connections.erase(it);
-        } else {
-            if (!(*it)->Over) {
-                ++held;
-                fromPeer += (*it)->Peer == peer ? 1 : 0;
-            }
-            ++it;
+            continue;
         }
+        // A client that asked, read its answer and went, or hung up before asking, no longer
+        // holds a place, even while its thread has not seen it yet: a client of its own that comes
+        // back at once on a new connection is served.
+        if (Holds(**it)) {
+            ++held;
+            fromPeer += (*it)->Peer == peer ? 1 : 0;
+        }
+        ++it;
     }
     // One address may hold only its share, so one client cannot take every slot; the others'
     // room is taken only when the whole server is full.
@@ -253,8 +284,8 @@ bool TRawHttpServer::TState::MakeRoom(quint32 peer, bool evict) {
     };
     TConnection* idlest = nullptr;
     for (const auto& c : Connections) {
-        if (c->Idle && (!peerFull || c->Peer == peer) && (!idlest || c->IdleSinceMs < idlest->IdleSinceMs) &&
-            !waiting(*c)) {
+        if (c->Idle && c->Fd.Get() >= 0 && (!peerFull || c->Peer == peer) &&
+            (!idlest || c->IdleSinceMs < idlest->IdleSinceMs) && !waiting(*c)) {
             idlest = c.get();
         }
     }
@@ -268,7 +299,7 @@ bool TRawHttpServer::TState::MakeRoom(quint32 peer, bool evict) {
 
 void TRawHttpServer::TState::Accept() {
     while (true) {
-        const TWait wait = WaitFor(Listener.Get(), POLLIN, Stop.Get());
+        const TWait wait = WaitFor(Listener.Get(), POLLIN, Drain.Get());
         if (wait == TWait::Stopped) {
             return;
         }
@@ -280,7 +311,7 @@ void TRawHttpServer::TState::Accept() {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: an idle connection gives way, or, with none, the loop waits
                 // for one to end instead of spinning.
-                if (WaitFor(Stop.Get(), POLLIN, Stop.Get(), MakeRoom(peer, true) ? 5 : 100) != TWait::TimedOut) {
+                if (WaitFor(Drain.Get(), POLLIN, Drain.Get(), MakeRoom(peer, true) ? 5 : 100) != TWait::TimedOut) {
                     return;
                 }
             }
@@ -294,15 +325,55 @@ void TRawHttpServer::TState::Accept() {
             Refuse(client.Get(), Stop.Get(), 503, kRefuseMs);
             continue;
         }
-        auto connection = std::make_unique<TConnection>(std::move(client), peer);
+        Start(std::move(client), peer);
+    }
+}
+
+void TRawHttpServer::TState::Start(TFd client, quint32 peer) {
+    const int fd = client.Get();
+    std::unique_ptr<TConnection> connection;
+    try {
+        connection = std::make_unique<TConnection>(std::move(client), peer);
         TConnection* c = connection.get();
         c->IdleSinceMs = NowMs();
-        std::lock_guard guard(Lock);
-        c->Thread = std::thread([this, c] {
+        const auto serve = [this, c] {
             Serve(*c);
+            std::lock_guard guard(Lock);
             c->Done = true;
+            Ended.notify_all();
+        };
+        // At a process's limit of threads or address space no thread can be had: this client is
+        // turned away, the others are served on.
+        c->Thread = Limits.StartThread ? Limits.StartThread(serve) : std::thread(serve);
+    } catch (...) {
+        Refuse(fd, Stop.Get(), 503, kRefuseMs);
+        return; // the connection (or, before it was made, the client) closes its socket
+    }
+    std::lock_guard guard(Lock);
+    Connections.push_back(std::move(connection));
+}
+
+void TRawHttpServer::TState::Close() {
+    const quint64 one = 1;
+    Draining = true;
+    (void)!::write(Drain.Get(), &one, sizeof one);
+    Acceptor.join();
+    // From here on a new client is refused by the system at once instead of waiting unanswered.
+    Listener.Close();
+    {
+        std::unique_lock guard(Lock);
+        Ended.wait_for(guard, std::chrono::milliseconds(kDrainMs), [this] {
+            return std::all_of(Connections.begin(), Connections.end(), [](const auto& c) { return bool(c->Done); });
         });
-        Connections.push_back(std::move(connection));
+    }
+    (void)!::write(Stop.Get(), &one, sizeof one);
+    std::list<std::unique_ptr<TConnection>> connections;
+    {
+        std::lock_guard guard(Lock);
+        connections.swap(Connections);
+    }
+    for (auto& c : connections) {
+        c->Thread.join();
     }
 }
 
@@ -322,11 +393,12 @@ bool TRawHttpServer::TState::ReadHead(TConnection& connection, QByteArray& pendi
     // Between requests the connection may be silent for the idle time; from a request's first
     // byte on its head has a time of its own, however the bytes trickle in.
     while (pending.isEmpty()) {
-        if (ReadSome(client, Stop.Get(), pending, Limits.IdleTimeoutMs) != TRead::Data) {
+        if (ReadSome(client, Drain.Get(), pending, Limits.IdleTimeoutMs) != TRead::Data) {
             return false;
         }
     }
     connection.Idle = false;
+    connection.Answered = false;
     const qint64 deadline = NowMs() + Limits.HeadTimeoutMs;
     qsizetype searched = 0;
     while ((headEnd = pending.indexOf("\r\n\r\n", searched)) < 0) {
@@ -338,7 +410,7 @@ bool TRawHttpServer::TState::ReadHead(TConnection& connection, QByteArray& pendi
         const qint64 left = deadline - NowMs();
         const TRead read =
             left <= 0 ? TRead::TimedOut
-                      : ReadSome(client, Stop.Get(), pending, int(std::min<qint64>(left, Limits.IdleTimeoutMs)));
+                      : ReadSome(client, Drain.Get(), pending, int(std::min<qint64>(left, Limits.IdleTimeoutMs)));
         if (read == TRead::TimedOut) {
             RefuseOn(client, 408);
         }
@@ -359,7 +431,7 @@ bool TRawHttpServer::TState::ReadBody(int client, QByteArray& body, qsizetype go
         const qint64 left = deadline - NowMs();
         qsizetype n = 0;
         const TRead read = left <= 0 ? TRead::TimedOut
-                                     : ReadInto(client, Stop.Get(), body.data() + got, body.size() - got,
+                                     : ReadInto(client, Drain.Get(), body.data() + got, body.size() - got,
                                                 int(std::min<qint64>(left, Limits.IdleTimeoutMs)), n);
         if (read == TRead::TimedOut) {
             RefuseOn(client, 408);
@@ -375,7 +447,8 @@ bool TRawHttpServer::TState::ReadBody(int client, QByteArray& body, qsizetype go
 bool TRawHttpServer::TState::ServeOne(TConnection& connection, QByteArray& pending) {
     const int client = connection.Fd.Get();
     qsizetype headEnd = 0;
-    if (!ReadHead(connection, pending, headEnd)) {
+    // A stopping server takes no new request, also not one its client sent ahead.
+    if (Draining || !ReadHead(connection, pending, headEnd) || Draining) {
         return false;
     }
     TRecordedRequest record;
@@ -434,20 +507,37 @@ bool TRawHttpServer::TState::ServeOne(TConnection& connection, QByteArray& pendi
         reply = TScriptedReply::Raw(500);
     }
     // The request is over once it is answered: its body counts no more before the answer goes,
-    // and a connection that ends with it holds no place while its client reads the answer.
+    // and a connection that ends with it holds no place while its client reads the answer. The
+    // answer counts until it is out.
     share.Release();
-    if (closes) {
+    TBudgetShare answer;
+    if (!reply.Writer && !answer.Grow(Replies, reply.Body.size())) {
+        reply = TScriptedReply::Raw(503);
+    }
+    // A stopping server ends the connection after this answer and says so.
+    const bool last = closes || Draining;
+    if (last) {
         connection.Over = true;
     }
     const QByteArray method = std::exchange(record, {}).Method;
     bool withBody = false;
-    const QByteArray head = AnswerHead(reply, closes, withBody, method);
-    return Send(client, head) && (!withBody || SendBody(client, reply)) && !closes;
+    const QByteArray head = AnswerHead(reply, last, withBody, method);
+    connection.Answered = !withBody;
+    if (!Send(client, head)) {
+        return false;
+    }
+    connection.Answered = true;
+    if ((withBody && !SendBody(client, reply)) || last) {
+        return false;
+    }
+    connection.IdleSinceMs = NowMs();
+    connection.Idle = pending.isEmpty();
+    return true;
 }
 
 TRawHttpServer::TRawHttpServer(const QString& bindHost, quint16 port, TServe serve, const TLoopbackLimits& limits,
-                               TByteBudget& budget)
-    : FState(std::make_unique<TState>(budget)) {
+                               TByteBudget& budget, TByteBudget& replies)
+    : FState(std::make_unique<TState>(budget, replies)) {
     TState& st = *FState;
     st.ServeRequest = std::move(serve);
     st.Limits = limits;
@@ -457,9 +547,10 @@ TRawHttpServer::TRawHttpServer(const QString& bindHost, quint16 port, TServe ser
     ::setsockopt(st.Listener.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in addr = Address(bindHost, port);
     socklen_t size = sizeof addr;
-    if (st.Listener.Get() < 0 || st.Stop.Get() < 0 ||
+    // The backlog takes a crowd of clients that connect at once while the acceptor is busy.
+    if (st.Listener.Get() < 0 || st.Stop.Get() < 0 || st.Drain.Get() < 0 ||
         ::bind(st.Listener.Get(), reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
-        ::listen(st.Listener.Get(), 128) != 0 ||
+        ::listen(st.Listener.Get(), SOMAXCONN) != 0 ||
         ::getsockname(st.Listener.Get(), reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
         throw std::runtime_error("loopback server: cannot listen on " + bindHost.toStdString());
     }
@@ -467,19 +558,7 @@ TRawHttpServer::TRawHttpServer(const QString& bindHost, quint16 port, TServe ser
     st.Acceptor = std::thread([state = &st] { state->Accept(); });
 }
 
-TRawHttpServer::~TRawHttpServer() {
-    const quint64 one = 1;
-    (void)!::write(FState->Stop.Get(), &one, sizeof one);
-    FState->Acceptor.join();
-    std::list<std::unique_ptr<TState::TConnection>> connections;
-    {
-        std::lock_guard guard(FState->Lock);
-        connections.swap(FState->Connections);
-    }
-    for (auto& c : connections) {
-        c->Thread.join();
-    }
-}
+TRawHttpServer::~TRawHttpServer() { FState->Close(); }
 
 quint16 TRawHttpServer::Port() const { return FState->Port; }
 

@@ -25,16 +25,24 @@
 // MaxConnections are served at once and MaxConnectionsPerAddress for one client address, and a
 // new one beyond that takes the place of the longest idle one (of its own address when that
 // address holds its share; one whose client hung up counts as idle), or is answered 503 when none
-// is idle; finished connections are joined as new ones come. Methods other than GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS reach the caller too;
-// the caller decides what they get.
+// is idle (a connection whose client read its answer and went, or hung up before asking, holds
+// no place); finished connections are joined as new ones come. A client that cannot get a thread
+// of its own (the process is at its limit) is answered 503. Methods other than GET, HEAD, POST,
+// PUT, PATCH, DELETE and OPTIONS reach the caller too; the caller decides what they get.
+//
+// Destroying the server stops it gracefully: it takes no new connection or request at once, lets
+// the answers of the requests it has taken go out (for a few seconds at most, however slowly
+// their clients read), then closes every connection.
 class TRawHttpServer {
 public:
     // The answer to one request; an exception becomes 500.
     using TServe = std::function<TScriptedReply(const TRecordedRequest&)>;
 
-    // `budget` is the in-flight bound; it outlives the server.
+    // `budget` is the in-flight bound of the bodies, `replies` that of the answers (a plain body
+    // counts here from the answer to its last byte out; a written one is counted by its writer);
+    // both outlive the server.
     TRawHttpServer(const QString& bindHost, quint16 port, TServe serve, const TLoopbackLimits& limits,
-                   TByteBudget& budget);
+                   TByteBudget& budget, TByteBudget& replies);
     ~TRawHttpServer();
     TRawHttpServer(const TRawHttpServer&) = delete;
     TRawHttpServer& operator=(const TRawHttpServer&) = delete;

@@ -35,6 +35,8 @@ public:
     }
     ~TDevServerProcess() { Kill(); }
 
+    // The signals the program is started ignoring, as nohup or a shell's trap starts it.
+    void SetIgnoredSignals(const QList<int>& ASignals) { FIgnored = ASignals; }
     // Starts the program; true once it listens, false when it ended first (Stderr says why).
     bool Start() {
         FOut.clear();
@@ -44,7 +46,19 @@ public:
                                  QStringLiteral("--older-port"),  QStringLiteral("0")};
         if (!FStoreFile.isEmpty())
             arguments << QStringLiteral("--db") << FStoreFile;
-        FProcess.start(QStringLiteral(LUMO_DEVSERVER_PROGRAM), arguments);
+        if (FIgnored.isEmpty()) {
+            FProcess.start(QStringLiteral(LUMO_DEVSERVER_PROGRAM), arguments);
+        } else {
+            // The shell ignores them and becomes the program, which inherits what is ignored.
+            QStringList numbers;
+            for (const int signal : FIgnored)
+                numbers << QString::number(signal);
+            FProcess.start(QStringLiteral("/bin/sh"),
+                           QStringList{QStringLiteral("-c"),
+                                       QStringLiteral("trap '' %1; exec \"$0\" \"$@\"").arg(numbers.join(u' ')),
+                                       QStringLiteral(LUMO_DEVSERVER_PROGRAM)} +
+                               arguments);
+        }
         static const QRegularExpression listening(
             QStringLiteral("current API http://127.0.0.1:(\\d+), sign-on :\\d+, older API :(\\d+)"));
         QElapsedTimer waited;
@@ -99,6 +113,16 @@ public:
         return 0;
     }
     qint64 ResidentKiB() const { return Memory("VmRSS:"); }
+    // Whether the program ignores ASignal now.
+    bool Ignores(int ASignal) const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(FProcess.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("SigIgn:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (ASignal - 1)) & 1;
+        return false;
+    }
     qint64 PeakResidentKiB() const { return Memory("VmHWM:"); }
 
     // A POST of the current API ("api/v1/...") or the older one ("data/...", "user/...").
@@ -152,6 +176,7 @@ public:
 
 private:
     QString FStoreFile;
+    QList<int> FIgnored;
     QProcess FProcess;
     QByteArray FOut;
     QByteArray FErr;

@@ -1,12 +1,19 @@
 #include "core/transport/user/LumoUserManagerNew.h"
+#include "core/vocabulary/LumoTypes.h"
+#include "tests/support/DevServerHttp.h"
 #include "tests/support/RawHttpClient.h"
 #include "tools/devserver/LumoDevServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -123,6 +130,66 @@ private slots:
         SignInWorks();
         const qint64 grown = AddressSpaceKiB() - spaceBefore;
         QVERIFY2(grown < 1024 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
+    }
+
+    // A stop (as an ending signal asks it) while a batch change waits for the store lets the change
+    // land and its answer go out whole; from the stop on no new client is taken. The next start
+    // on the same store shows the change.
+    void aStopLetsTheAnswerOfATakenChangeGoOut() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("store.db"));
+        FServer =
+            std::make_unique<TLumoDevServer>(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
+        const QByteArray demo = DevServerHttp::SignIn(*FServer, "demo");
+        QVERIFY(!demo.isEmpty());
+        const quint16 olderPort = FServer->OlderApiPort();
+        const auto changes = [this] {
+            int count = 0;
+            for (const TRecordedRequest& request : FServer->OlderApiRequests())
+                count += request.Path.endsWith("/data/batchchangecardinfo") ? 1 : 0;
+            return count;
+        };
+        std::optional<DevServerHttp::TReply> reply;
+        std::thread changer;
+        std::thread stopper;
+        auto lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(&FServer->Store().Lock());
+        const auto finish = qScopeGuard([&] {
+            lock.reset();
+            if (changer.joinable())
+                changer.join();
+            if (stopper.joinable())
+                stopper.join();
+        });
+        const TLumoDevServer& server = *FServer;
+        changer = std::thread([&] {
+            try {
+                reply = DevServerHttp::Older(server, demo, "data/batchchangecardinfo",
+                                             {{"CardIds", "105001"},
+                                              {"CountryId", 2},
+                                              {"CardState", int(dstStopUse)},
+                                              {"UserId", 1001},
+                                              {"BatchChangeCountry", true},
+                                              {"BatchChangeState", true}});
+            } catch (const std::exception&) {
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 20000);
+        stopper = std::thread([this] { FServer.reset(); });
+        QElapsedTimer stopping;
+        stopping.start();
+        while (!TRawHttpClient::Refused(olderPort, 100) && stopping.elapsed() < 20000)
+            QTest::qWait(10);
+        QVERIFY(TRawHttpClient::Refused(olderPort, 100));
+        lock.reset();
+        changer.join();
+        stopper.join();
+        QVERIFY(reply);
+        QCOMPARE(reply->Status, 200);
+        QCOMPARE(reply->Body.value("Result", false), true);
+        TLumoDevServer next(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
+        QMutexLocker store(&next.Store().Lock());
+        QCOMPARE(next.Store().Scalar(QStringLiteral("SELECT card_state_id FROM t_card WHERE id = 105001")),
+                 (long long)dstStopUse);
     }
 
     // The recording keeps the latest requests within its bound; the test view of them still works.

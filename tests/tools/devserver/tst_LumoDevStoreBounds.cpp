@@ -1,10 +1,10 @@
 // The development server program on a store of a million cards holds up against a condition
 // text made to exhaust it: each request answers within seconds, with the error reply or whole,
 // the next sign-in is answered at once, and the server's memory stays bounded.
+#include "tests/support/DevServerHttp.h"
 #include "tests/tools/devserver/DevServerProcess.h"
 #include "tools/devserver/LumoDevServer.h"
 
-#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -116,18 +116,7 @@ private slots:
         const QString file = FDir.filePath(QStringLiteral("store.db"));
         {
             TLumoDevServer maker(TLumoDevServer::DefaultDataFile(), TLumoDevServer::TPorts{0, 0, 0}, file);
-            TLumoDevStore& store = maker.Store();
-            QMutexLocker lock(&store.Lock());
-            TLumoDevStore::TTransaction transaction(store);
-            store.Run(QStringLiteral(
-                          "INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, "
-                          "card_statuses, country_id, country_name, user_id, user_name, department, product_count, "
-                          "init_time) SELECT value, value, 'HX' || value, value % 2, value % 11, 3, value % 4, 1, "
-                          "'华东', 1001, 'demo', '渠道管理部', 1, '2025-12-01 09:00:00' FROM (WITH RECURSIVE "
-                          "n(value) AS (SELECT 2000000 UNION ALL SELECT value + 1 FROM n WHERE value < 2000000 + ? "
-                          "- 1) SELECT value FROM n)"),
-                      json::array({kCards}));
-            transaction.Commit();
+            DevServerHttp::AddDemoCards(maker, 2000000, kCards);
         }
         FServer = std::make_unique<TDevServerProcess>(file);
         QVERIFY2(FServer->Start(), FServer->Stderr().constData());

@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,24 +103,52 @@ private slots:
     }
 
     // Each ending signal that leaves the program a moment to close (a stop, a closed terminal, a
-    // quit key, a gone reader of its output) removes its store and logs; it ends normally.
+    // quit key, a gone reader of its output, the user signals, the timers and the others whose
+    // default ends a program) removes its store and logs; it ends normally. A signal the program
+    // was started ignoring (nohup's SIGHUP, the SIGINT and SIGQUIT of a shell's background job)
+    // stays ignored: the program serves on after it, and a stop still removes its store.
     void everyEndingThatRunsCodeRemovesTheStore_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-        QTest::newRow("SIGQUIT") << int(SIGQUIT);
-        QTest::newRow("SIGPIPE") << int(SIGPIPE);
+        QTest::addColumn<bool>("ignored");
+        for (const auto& [name, signal] : std::initializer_list<std::pair<const char*, int>>{{"SIGTERM", SIGTERM},
+                                                                                             {"SIGINT", SIGINT},
+                                                                                             {"SIGHUP", SIGHUP},
+                                                                                             {"SIGQUIT", SIGQUIT},
+                                                                                             {"SIGPIPE", SIGPIPE},
+                                                                                             {"SIGUSR1", SIGUSR1},
+                                                                                             {"SIGUSR2", SIGUSR2},
+                                                                                             {"SIGALRM", SIGALRM},
+                                                                                             {"SIGVTALRM", SIGVTALRM},
+                                                                                             {"SIGPROF", SIGPROF},
+                                                                                             {"SIGIO", SIGIO},
+                                                                                             {"SIGPWR", SIGPWR},
+                                                                                             {"SIGSTKFLT", SIGSTKFLT}})
+            QTest::newRow(name) << signal << false;
+        QTest::newRow("SIGHUP ignored at start (nohup)") << int(SIGHUP) << true;
+        QTest::newRow("SIGINT ignored at start (background job)") << int(SIGINT) << true;
+        QTest::newRow("SIGQUIT ignored at start (background job)") << int(SIGQUIT) << true;
+        QTest::newRow("SIGUSR1 ignored at start") << int(SIGUSR1) << true;
     }
     void everyEndingThatRunsCodeRemovesTheStore() {
         QFETCH(int, signal);
+        QFETCH(bool, ignored);
         QTemporaryDir dir;
         TDevServerProcess server(QString(), dir.path());
+        if (ignored)
+            server.SetIgnoredSignals({signal});
         QVERIFY2(server.Start(), server.Stderr().constData());
+        QCOMPARE(server.Ignores(signal), ignored);
         QVERIFY(!server.SignIn(QStringLiteral("demo")).isEmpty());
         QCOMPARE(Stores(dir.path()).size(), 1);
         server.Signal(signal);
-        QCOMPARE(server.Ended(), 0);
+        if (ignored) {
+            QVERIFY(!server.SignIn(QStringLiteral("demo")).isEmpty());
+            QVERIFY(server.Ignores(signal));
+            QCOMPARE(Stores(dir.path()).size(), 1);
+            QCOMPARE(server.Stop(), 0);
+        } else {
+            QCOMPARE(server.Ended(), 0);
+        }
         QCOMPARE(Files(dir.path()), QStringList());
     }
 

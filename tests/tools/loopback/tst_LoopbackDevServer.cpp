@@ -1,4 +1,5 @@
 #include "core/transport/query/LumoDataQueryManager.h"
+#include "tests/support/DevServerHttp.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/RawHttpClient.h"
 #include "tools/loopback/LoopbackHttpServer.h"
@@ -8,7 +9,9 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -50,6 +53,20 @@ QByteArray StatusOf(quint16 port, const QByteArray& request) {
     client.Send(request);
     const QByteArray answer = client.ReadUntil("\r\n", kAnswerMs);
     return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3) : QByteArray();
+}
+
+// The older API's query of every card of demo (page -1), as the card query sends it.
+QByteArray EveryCardOfDemo(const QByteArray& token) {
+    const QByteArray body = EncodeTransportText(nlohmann::ordered_json{{"UserId", 1001},
+                                                                       {"ListAll", true},
+                                                                       {"CardCondition", ""},
+                                                                       {"CountryCondition", ""},
+                                                                       {"UserCondition", ""},
+                                                                       {"CardRangeCondition", ""},
+                                                                       {"CurrentPage", -1},
+                                                                       {"RecordCountPerPage", 0},
+                                                                       {"Token", token.toStdString()}});
+    return PostHead("/Server/LumoWebServer.dll/data/owner/card", body.size(), "Access-Token: " + token + "\r\n") + body;
 }
 
 QByteArray LoginBody() {
@@ -287,6 +304,81 @@ private slots:
             QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         }
         stop = true;
+    }
+
+    // A connection for which no thread can be had (the process is at its limit of threads or of
+    // address space) is answered 503; the server goes on and serves the next client.
+    void aConnectionWithoutAThreadIsAnswered503() {
+        std::atomic<bool> failing{false};
+        TLoopbackLimits limits = TLoopbackLimits::Defaults();
+        limits.StartThread = [&failing](std::function<void()> serve) {
+            if (failing)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(serve));
+        };
+        TScopedLimits scoped(limits);
+        TDevServerSession session;
+        const quint16 port = session.Server().CurrentApiPort();
+        QCOMPARE(StatusOf(port, PlainGet()), QByteArray("299"));
+        failing = true;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(StatusOf(port, PlainGet()), QByteArray("503"));
+        failing = false;
+        QCOMPARE(StatusOf(port, PlainGet()), QByteArray("299"));
+    }
+
+    // Clients that ask for a long reply and read it slowly hold no more than the bound of the
+    // replies being sent: one past it is answered 503 at once, a short query is answered all the
+    // while, and once the slow readers have gone the long reply is answered whole again.
+    void slowReadersOfALongReplyHoldABoundedNumberOfBytes() {
+        constexpr int kCards = 40000;
+        constexpr int kReaders = 6;
+        TLoopbackLimits limits = TLoopbackLimits::Defaults();
+        limits.MaxReplyBytes = 64 * 1024 * 1024;
+        TScopedLimits scoped(limits);
+        TDevServerSession session;
+        TLumoDevServer& server = session.Server();
+        DevServerHttp::AddDemoCards(server, 2000000, kCards);
+        const QByteArray token = DevServerHttp::SignIn(server, "demo");
+        QVERIFY(!token.isEmpty());
+        // The size of the reply, read whole by an honest client.
+        const DevServerHttp::TReply whole =
+            DevServerHttp::Older(server, token, "data/owner/card",
+                                 {{"UserId", 1001}, {"ListAll", true}, {"CurrentPage", -1}, {"RecordCountPerPage", 0}});
+        QCOMPARE(whole.Status, 200);
+        const qint64 replyBytes = whole.Raw.size();
+        QTRY_COMPARE_WITH_TIMEOUT(server.OlderApiReplyBytes(), qint64(0), kAnswerMs);
+        // Far more than the kernel buffers of one connection, so that a reader that reads nothing
+        // holds its reply; a bound that two such replies fit and three do not.
+        QVERIFY2(replyBytes > 16 * 1024 * 1024 && 3 * (replyBytes * 3 / 4) > limits.MaxReplyBytes &&
+                     2 * (replyBytes * 3 / 4 + 4 * 1024 * 1024) < limits.MaxReplyBytes,
+                 qPrintable(QString::number(replyBytes)));
+
+        std::vector<std::unique_ptr<TRawHttpClient>> readers;
+        int answered = 0;
+        int refused = 0;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.push_back(std::make_unique<TRawHttpClient>(server.OlderApiPort()));
+            QVERIFY(readers.back()->Send(EveryCardOfDemo(token)));
+            const QByteArray status = readers.back()->ReadUntil("\r\n", kAnswerMs);
+            (status.startsWith("HTTP/1.1 200 ") ? answered : refused)++;
+            QVERIFY2(server.OlderApiReplyBytes() <= limits.MaxReplyBytes,
+                     qPrintable(QString::number(server.OlderApiReplyBytes())));
+        }
+        QCOMPARE(answered, 2);
+        QCOMPARE(refused, kReaders - 2);
+        QVERIFY(server.OlderApiReplyBytes() >= 2 * (replyBytes * 3 / 4));
+        const DevServerHttp::TReply page = DevServerHttp::Older(
+            server, token, "data/owner/card", {{"UserId", 1001}, {"CurrentPage", 1}, {"RecordCountPerPage", 50}});
+        QCOMPARE(page.Status, 200);
+        QVERIFY(page.Body.value("RecordCount", 0) >= kCards);
+        readers.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(server.OlderApiReplyBytes(), qint64(0), kAnswerMs);
+        const DevServerHttp::TReply again =
+            DevServerHttp::Older(server, token, "data/owner/card",
+                                 {{"UserId", 1001}, {"ListAll", true}, {"CurrentPage", -1}, {"RecordCountPerPage", 0}});
+        QCOMPARE(again.Status, 200);
+        QCOMPARE(again.Raw.size(), replyBytes);
     }
 
     // Fifty clients at once, each with a new connection for every request as the client makes

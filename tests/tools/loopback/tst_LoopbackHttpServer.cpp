@@ -1,9 +1,43 @@
+#include "tests/support/RawHttpClient.h"
 #include "tools/loopback/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <httplib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kAnswerMs = 20000; // far above what any machine needs for one answer on loopback
+
+// A gate a handler waits at until the test opens it.
+class TGate {
+public:
+    void Wait() {
+        std::unique_lock guard(FLock);
+        FChanged.wait(guard, [this] { return FOpen; });
+    }
+    void Open() {
+        {
+            std::lock_guard guard(FLock);
+            FOpen = true;
+        }
+        FChanged.notify_all();
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FOpen = false;
+};
+
+} // namespace
 
 // The fixture is checked with cpp-httplib's own client, so its recording does not depend on
 // the transport it is used to test.
@@ -224,6 +258,65 @@ private slots:
             }
         }
         QVERIFY(QByteArray::fromStdString(client.Get("/whole")->body) == whole);
+    }
+
+    // A server that stops while it answers a request lets that answer go out whole (and says the
+    // connection ends with it), while from the stop on a new client is refused at once.
+    void stoppingLetsTheAnswerOfATakenRequestGoOut() {
+        auto server = std::make_unique<TLoopbackHttpServer>();
+        TGate gate;
+        server->SetHandler([&gate](const TRecordedRequest&) {
+            gate.Wait();
+            return TScriptedReply::Raw(200, "landed");
+        });
+        const quint16 port = server->Port();
+        TRawHttpClient client(port);
+        QVERIFY(client.Send("POST /change HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}"));
+        QVERIFY(server->WaitForRequests(1, kAnswerMs));
+        std::thread stopper([&server] { server.reset(); });
+        const auto finish = qScopeGuard([&] {
+            gate.Open();
+            stopper.join();
+        });
+        QElapsedTimer stopping;
+        stopping.start();
+        while (!TRawHttpClient::Refused(port, 100) && stopping.elapsed() < kAnswerMs)
+            QTest::qWait(10);
+        QVERIFY(TRawHttpClient::Refused(port, 100));
+        gate.Open();
+        bool closed = false;
+        const QByteArray answer = client.ReadUntilClosed(kAnswerMs, closed);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+        QVERIFY2(answer.endsWith("\r\n\r\nlanded"), answer.constData());
+        QVERIFY2(answer.contains("\r\nConnection: close\r\n"), answer.constData());
+        QVERIFY(closed);
+    }
+
+    // A client that asked, read its answer and hung up holds no place: coming back at once on a
+    // new connection it is served, every time, also by a server that serves one connection at a
+    // time.
+    void aClientThatWentHoldsNoPlace() {
+        TLoopbackHttpServer::TOptions options;
+        options.Limits.MaxConnections = 1;
+        options.Limits.MaxConnectionsPerAddress = 1;
+        TLoopbackHttpServer server(options);
+        server.Answer("/ping", 200, "pong");
+        constexpr int kRounds = 1000;
+        int served = 0;
+        QByteArray refused;
+        for (int i = 0; i < kRounds; ++i) {
+            TRawHttpClient client(server.Port());
+            QVERIFY(client.Send("GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+            const QByteArray answer = client.ReadUntil("pong", kAnswerMs);
+            if (answer.startsWith("HTTP/1.1 200 ") && answer.endsWith("pong"))
+                ++served;
+            else if (refused.isEmpty())
+                refused = answer.isEmpty() ? QByteArray("(closed without an answer)") : answer;
+        }
+        QVERIFY2(served == kRounds, qPrintable(QStringLiteral("%1 of %2 served; %3")
+                                                   .arg(served)
+                                                   .arg(kRounds)
+                                                   .arg(QString::fromLatin1(refused.left(100)))));
     }
 
     // A port another server holds is a failure the test can handle, not the end of the binary.
