@@ -172,7 +172,7 @@ private slots:
     void aRefusedFilingShowsItsReason_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("hand-over of a card another hand-over holds") << int(atHandleApply);
-        QTest::newRow("return of a card a loss holds") << int(atReturnApply);
+        QTest::newRow("return of a card another return holds") << int(atReturnApply);
         QTest::newRow("card application submitted twice") << int(atCardApply);
     }
     void aRefusedFilingShowsItsReason() {
@@ -196,9 +196,16 @@ private slots:
             draft = OpenForm<THandCardFrame>(
                 new THandCardFrameContext(QStringLiteral("HC-JJ-20260106-D"), amEdit, 1, aemRemain));
         } else if (kind == atReturnApply) {
-            auto loss = NewLoss(105009);
-            QCOMPARE(ClickToolButton(loss.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
-            expected = QStringLiteral("锁 HX105009 已在申请单 %1 中").arg(loss->ApplyId().mid(3));
+            // His faulty card HX107002, which the stored return names too.
+            auto first = FBench->Open<TReturnCardApplyFrame>();
+            first->show();
+            {
+                TModalScript overlays({PickOwnCard(107002)});
+                first->PickCards();
+            }
+            QCOMPARE(first->mtCards()->RecordCount(), 1);
+            QCOMPARE(ClickToolButton(first.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+            expected = QStringLiteral("锁 HX107002 已在申请单 %1 中").arg(first->ApplyId().mid(3));
             draft = OpenForm<TReturnCardApplyFrame>(
                 new TReturnCardApplyFrameContext(QStringLiteral("HC-TS-20260106-D"), amEdit, 1, aemRemain));
         } else {

@@ -363,15 +363,16 @@ private slots:
     }
 
     // The form query's export rows of the account kinds name the customer, licence type and
-    // administrator the store holds (the store's name of CU-001 is 星河科技, whatever a form sent).
+    // administrator the store holds (the store's name of CU-001 is 星河科技, whatever a form sent),
+    // or those the form sent for a customer the store does not hold (the overseas sample's CU-008).
     void accountFormsExportWhatTheStoreHolds_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("row");
         QTest::newRow("overseas account") << int(atAccountApply) << "GW-20260106-A"
-                                          << QStringList{"星河科技", "国外企业云账号授权", "admin@xinghe.example.com"};
+                                          << QStringList{"星河建设", "国外企业云账号授权", "admin@xinghe.example"};
         QTest::newRow("account hand-over") << int(atAccountHandOver) << "ZH-20260106-A"
-                                           << QStringList{"远山物业", "国外企业云账号授权", "admin7@example.com"};
+                                           << QStringList{"远山物业", "国外企业云账号授权", "admin7-a@example.com"};
         QTest::newRow("domestic account") << int(atCustomerAssetApply) << "GN-20260106-A"
                                           << QStringList{"星河科技", "国内企业云账号授权", "星河建设"};
         QTest::newRow("trial activity") << int(atActivityApply) << "HD-20260106-A"
