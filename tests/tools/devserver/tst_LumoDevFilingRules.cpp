@@ -14,7 +14,6 @@
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
 #include "modules/mailbox/MailBoxFram.h"
-#include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/query/CardQueryFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -62,19 +61,6 @@ QStringList ChainRoles(TLumoApplyType AType, const QString& AApplyId, TLumoWorkF
     for (int row = 0; row < steps.RecordCount(); ++row)
         roles << steps.AsString(row, QStringLiteral("role_name"));
     return roles;
-}
-
-// In the cards-of-a-holder picker, ticks the row of card ACardId as a click does and confirms.
-std::function<void(TBaseFrame*)> PickOwnCard(int ACardId) {
-    return [ACardId](TBaseFrame* AFrame) {
-        auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(AFrame);
-        QVERIFY(picker);
-        platform::TMemTableEh* cards = picker->mtCards();
-        for (int row = 0; row < cards->RecordCount(); ++row)
-            if (cards->AsInteger(row, QStringLiteral("id")) == ACardId)
-                cards->setData(cards->index(row, 0), Qt::Checked, Qt::CheckStateRole);
-        picker->acConfirm()->trigger();
-    };
 }
 
 // The manufacturing step of a card form open in AFrame hands the first two stock cards its

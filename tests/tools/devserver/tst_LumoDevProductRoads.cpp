@@ -6,7 +6,6 @@
 #include "core/transport/apply/LumoFormApplyManagerNew.h"
 #include "modules/apply/product/ProductApplyFram.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
-#include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/UserSelectFram.h"
 #include "modules/pickers/product/ProductSelectFram.h"
 #include "modules/query/CardQueryFram.h"
@@ -85,17 +84,6 @@ QStringList Codes(const QList<TLumoProductInfo>& AProducts) {
     return codes;
 }
 
-// In the cards-of-a-holder picker, ticks the experience card's row as a click does and confirms.
-void PickTheExperienceCard(TBaseFrame* AFrame) {
-    auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(AFrame);
-    QVERIFY(picker);
-    platform::TMemTableEh* cards = picker->mtCards();
-    for (int row = 0; row < cards->RecordCount(); ++row)
-        if (cards->AsInteger(row, QStringLiteral("id")) == kExperienceCard)
-            cards->setData(cards->index(row, 0), Qt::Checked, Qt::CheckStateRole);
-    picker->acConfirm()->trigger();
-}
-
 } // namespace
 
 class TestLumoDevProductRoads : public QObject {
@@ -120,7 +108,7 @@ class TestLumoDevProductRoads : public QObject {
         frame->cbCardUse()->setCurrentIndex(frame->cbCardUse()->findText(QStringLiteral("外部体验锁")));
         frame->acMainUpdate();
         {
-            TModalScript overlays({PickTheExperienceCard});
+            TModalScript overlays({PickOwnCard(kExperienceCard)});
             frame->acAdd()->trigger();
         }
         return frame;
