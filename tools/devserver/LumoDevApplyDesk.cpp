@@ -50,11 +50,16 @@ TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData, const json& AUsers, TLum
     }
     if (kept)
         return;
-    // A new store: the sample forms are filed once and written with the road's tables.
+    // A new store: the sample forms are filed once and written with the road's tables, in one
+    // transaction with the cards and accounts they made and moved, so a start that fails leaves
+    // none of it behind.
+    QMutexLocker store(&FStore.Lock());
+    TLumoDevStore::TTransaction transaction(FStore);
     FSeeding = true;
     Seed(AData);
     FSeeding = false;
     Keep(true);
+    transaction.Commit();
 }
 
 void TLumoDevApplyDesk::Restore(LumoDevFormStore::TKept AKept) {
