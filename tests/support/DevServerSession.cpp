@@ -83,6 +83,18 @@ void PickAllOwnCards(TBaseFrame* AFrame) {
     picker->acConfirm()->trigger();
 }
 
+std::function<void(TBaseFrame*)> PickOwnCard(int ACardId) {
+    return [ACardId](TBaseFrame* AFrame) {
+        auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(AFrame);
+        QVERIFY(picker);
+        platform::TMemTableEh* cards = picker->mtCards();
+        for (int row = 0; row < cards->RecordCount(); ++row)
+            if (cards->AsInteger(row, QStringLiteral("id")) == ACardId)
+                cards->setData(cards->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        picker->acConfirm()->trigger();
+    };
+}
+
 void PickStockCards(TBaseFrame* AFrame, int ACount) {
     auto* picker = qobject_cast<TCardSelectFrame*>(AFrame);
     QVERIFY(picker && picker->mtCards()->RecordCount() >= ACount);

@@ -84,6 +84,9 @@ constexpr int QianYi = 1012;   // receiver of hand-overs
 std::function<void(TBaseFrame*)> PickSampleUser(int AUserId);
 // In the card picker of a holder AFrame, ticks every card with the title check box and confirms.
 void PickAllOwnCards(TBaseFrame* AFrame);
+// A step of a modal script: in the cards-of-a-holder picker, ticks the row of card ACardId as a
+// click does and confirms.
+std::function<void(TBaseFrame*)> PickOwnCard(int ACardId);
 // In the stock-card picker AFrame, clicks the rows of the first ACount cards, adds them to the
 // selection and confirms, as the manufacturing step does when it hands cards to a line.
 void PickStockCards(TBaseFrame* AFrame, int ACount);

@@ -50,11 +50,16 @@ TLumoDevApplyDesk::TLumoDevApplyDesk(const json& AData, const json& AUsers, TLum
     }
     if (kept)
         return;
-    // A new store: the sample forms are filed once and written with the road's tables.
+    // A new store: the sample forms are filed once and written with the road's tables, in one
+    // transaction with the cards and accounts they made and moved, so a start that fails leaves
+    // none of it behind.
+    QMutexLocker store(&FStore.Lock());
+    TLumoDevStore::TTransaction transaction(FStore);
     FSeeding = true;
     Seed(AData);
     FSeeding = false;
     Keep(true);
+    transaction.Commit();
 }
 
 void TLumoDevApplyDesk::Restore(LumoDevFormStore::TKept AKept) {
@@ -105,12 +110,12 @@ void TLumoDevApplyDesk::Keep(bool AWithSchema) {
 QString TLumoDevApplyDesk::HoldCards(const QString& AApplyId, const json& ABody, int AApplyType) {
     // The forms about cards or accounts the applicant holds keep them from the moment they are
     // submitted.
-    if (!FSeeding && AApplyType == atAccountHandOver) {
+    if (AApplyType == atAccountHandOver) {
         QMutexLocker store(&FStore.Lock());
         return LumoDevAccountMoves::Hold(FStore, AApplyId, ABody);
     }
-    if (FSeeding || (AApplyType != atHandleApply && AApplyType != atReturnApply && AApplyType != atProductApply &&
-                     AApplyType != atLostApply))
+    if (AApplyType != atHandleApply && AApplyType != atReturnApply && AApplyType != atProductApply &&
+        AApplyType != atLostApply)
         return {};
     const QList<int> cards = LumoDevCardMoves::CardsOf(ABody);
     QMutexLocker store(&FStore.Lock());
@@ -137,8 +142,6 @@ bool TLumoDevApplyDesk::LostElsewhere(const QString& AApplyId, const json& ABody
 
 QString TLumoDevApplyDesk::HoldDistributed(const QString& AApplyId, const json& ALines) {
     // The manufacturing step hands stock cards to the lines: the form keeps them until 领用.
-    if (FSeeding)
-        return {};
     QList<int> ids;
     for (const json& line : ALines)
         for (const char* key : {"distributedCardList", "DistributedCardsInfo"})
@@ -150,8 +153,6 @@ QString TLumoDevApplyDesk::HoldDistributed(const QString& AApplyId, const json& 
 }
 
 void TLumoDevApplyDesk::FormEnded(const QString& AApplyId, const TForm& AForm, bool ACompleted) {
-    if (FSeeding)
-        return;
     QMutexLocker store(&FStore.Lock());
     if (!ACompleted) {
         LumoDevCardMoves::Release(FStore, AApplyId);

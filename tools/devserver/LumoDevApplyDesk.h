@@ -80,6 +80,14 @@ private:
     TScriptedReply DistributedCards(const QString& AApplyId) const;
     // Files the data file's sample forms and walks them along their chains.
     void Seed(const json& AData);
+    // Files one sample form as its owner AOwner; false (and a line in the log) when it was refused.
+    bool SeedForm(int AApplyType, const json& ABody, const json& AOwner);
+    // The sample form ABase of kind AApplyType as it is filed under the tag ATag, with the cards
+    // or accounts it holds (LumoDevSampleCards).
+    json SampleBody(int AApplyType, const json& ABase, const QString& ATag, const json& AOwner);
+    // Stock cards for every line of the card form ABody, made in the store, as the manufacturing
+    // step hands them out.
+    json SampleDistribution(const json& ABody);
     // What a decision does to the cards the form names (LumoDevCardMoves); an empty text when it
     // may go on, else why not.
     QString HoldCards(const QString& AApplyId, const json& ABody, int AApplyType);
@@ -133,7 +141,7 @@ private:
 
     json FUsers;
     TLumoDevStore& FStore;
-    bool FSeeding = false;                                   // the sample forms' history moves no card
+    bool FSeeding = false; // the sample forms are being filed: no filing check, one write at the end
     std::map<QString, QList<QPair<int, int>>> FReturnStates; // return forms: (card, state) the approver chose
     QMutex FLock;
     int FSequence = 0;

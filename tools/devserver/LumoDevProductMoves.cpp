@@ -33,7 +33,7 @@ SELECT c.id, n.k, 101 + n.k, 3001 + n.k, 1,
 FROM t_card c
 JOIN (WITH RECURSIVE k(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM k
                                WHERE k + 1 < (SELECT max(product_count) FROM t_card)) SELECT k FROM k) n
-  ON n.k < c.product_count;
+  ON n.k < c.product_count
 )";
 
 using namespace LumoDevFields;
@@ -58,6 +58,10 @@ void Seed(TLumoDevStore& AStore) {
         return;
     AStore.Exec(kSchema);
     AStore.Exec(kSampleProducts);
+}
+
+void GiveSampleProducts(TLumoDevStore& AStore, long long ACardId) {
+    AStore.Run(QString::fromUtf8(kSampleProducts) + QStringLiteral(" WHERE c.id = ?"), json::array({ACardId}));
 }
 
 json CardProducts(TLumoDevStore& AStore, long long ACardId) {

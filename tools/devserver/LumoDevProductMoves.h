@@ -17,6 +17,8 @@ using json = nlohmann::ordered_json;
 // Creates the table unless it is there (a kept file) and gives every card as many sample products
 // as it counts.
 void Seed(TLumoDevStore& AStore);
+// Gives card ACardId, made after the seed, as many sample products as it counts.
+void GiveSampleProducts(TLumoDevStore& AStore, long long ACardId);
 
 // The products on card ACardId as product entities ("ID", "ProductId", … "TrialDay"); empty for a
 // card without products or an unknown one.

@@ -24,8 +24,9 @@ using LumoDevCondition::TSelect;
 
 using namespace LumoDevFields;
 
-// The older API's error objects travel as transport text whatever the verb.
-TScriptedReply ConditionError(const QString& AMessage) {
+// The older API's error objects travel as transport text whatever the verb; the client raises the
+// message, which its application-wide handler shows the user.
+TScriptedReply OlderError(const QString& AMessage) {
     return LumoDevReply::Error(LumoDevReply::TApi::Older, QByteArrayLiteral("POST"), QStringLiteral("1100"), AMessage);
 }
 
@@ -39,7 +40,7 @@ TScriptedReply Table(TLumoDevStore& AStore, TByteBudget& AReplies, TSelect ASele
         ASelect.Table = &reply;
         const LumoDevCondition::TResult result = LumoDevCondition::Select(AStore, ASelect);
         if (!result.Ok)
-            return ConditionError(result.Error);
+            return OlderError(result.Error);
         return reply.Reply(result.Count);
     } catch (const TLumoDevTableReply::TOverBudget&) {
         return TScriptedReply::Raw(503);
@@ -303,7 +304,7 @@ TScriptedReply TLumoDevStoreDesk::Accounts(const json& ABody) {
     select.PerPage = Int(ABody, "AccountCount", 20);
     const LumoDevCondition::TResult result = LumoDevCondition::Select(FStore, select);
     if (!result.Ok)
-        return ConditionError(result.Error);
+        return OlderError(result.Error);
     return TScriptedReply::Transport(
         {{"AuthAccounts", EncodeTransportText(result.Rows).toStdString()}, {"RecordCount", result.Count}});
 }
@@ -455,15 +456,38 @@ TScriptedReply TLumoDevStoreDesk::ChangePassword(const json& ABody, const json* 
 }
 
 TScriptedReply TLumoDevStoreDesk::ChangeCard(const QByteArray& APath, const json& ABody) {
-    const bool state = APath.endsWith("/data/changecardstate");
-    if (state)
-        return TScriptedReply::Transport(
-            {{"Result", FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id = ?"),
-                                   json::array({Int(ABody, "CardState"), Int(ABody, "CardId")})) == 1}});
+    // A card a pending form holds waits for that form's decision: its state and region are the
+    // form's to change, and the user reads which form holds it, as a filing of it is refused.
     TLumoDevStore::TTransaction transaction(FStore);
-    const int changed = MoveCards(json::array({Int(ABody, "CardId")}), Int(ABody, "CountryId"));
+    if (const QString held = HeldCards(json::array({Int(ABody, "CardId")})); !held.isEmpty())
+        return OlderError(held);
+    const int changed = APath.endsWith("/data/changecardstate")
+                            ? FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id = ?"),
+                                         json::array({Int(ABody, "CardState"), Int(ABody, "CardId")}))
+                            : MoveCards(json::array({Int(ABody, "CardId")}), Int(ABody, "CountryId"));
     transaction.Commit();
     return TScriptedReply::Transport({{"Result", changed == 1}});
+}
+
+QString TLumoDevStoreDesk::HeldCards(const json& ACardIds) {
+    // Each held card named with its form, the first few of a long list and how many more there are.
+    constexpr int kNamed = 10;
+    QStringList named;
+    int more = 0;
+    TLumoDevStore::TStatement cards(FStore,
+                                    QStringLiteral("SELECT card_devicenum, reserved_by FROM t_card WHERE id IN "
+                                                   "(SELECT value FROM json_each(?)) AND reserved_by IS NOT NULL "
+                                                   "ORDER BY id"),
+                                    json::array({ACardIds.dump()}));
+    while (cards.Next()) {
+        if (named.size() < kNamed)
+            named << QStringLiteral("锁 %1 已在申请单 %2 中").arg(cards.Text(0), cards.Text(1).mid(3));
+        else
+            ++more;
+    }
+    if (more > 0)
+        named << QStringLiteral("另有 %1 把锁已在申请单中").arg(more);
+    return named.join(QStringLiteral("；"));
 }
 
 int TLumoDevStoreDesk::MoveCards(const json& ACardIds, int ACountryId) {
@@ -479,9 +503,9 @@ int TLumoDevStoreDesk::MoveCards(const json& ACardIds, int ACountryId) {
 TScriptedReply TLumoDevStoreDesk::BatchChangeCards(const json& ABody) {
     // The cards of an imported list, by their ids joined by commas, take the chosen state and/or
     // region in one transaction; a list naming a card the store does not hold (or a region or
-    // state that does not exist) changes nothing. A card a pending form holds stays as it is, for
-    // the form to decide; the change lands on the others, and which form holds a card goes to the
-    // log.
+    // state that does not exist) changes nothing. Nor does a list naming a card a pending form
+    // holds, which waits for that form's decision: the refusal names each such card and its form,
+    // so the user can take them out of the list and import it again.
     const auto flag = [&](const char* AKey) {
         const auto found = ABody.find(AKey);
         return found != ABody.end() && found->is_boolean() && found->get<bool>();
@@ -515,28 +539,13 @@ TScriptedReply TLumoDevStoreDesk::BatchChangeCards(const json& ABody) {
                                            json::array({country})) > 0;
     if (known != (long long)ids.size() || !regionKnown)
         return TScriptedReply::Transport(refused);
-    json free = json::array();
-    {
-        TLumoDevStore::TStatement cards(
-            FStore,
-            QStringLiteral("SELECT id, card_devicenum, reserved_by FROM t_card WHERE id IN (SELECT value FROM "
-                           "json_each(?)) ORDER BY id"),
-            json::array({ids.dump()}));
-        while (cards.Next()) {
-            if (cards.Text(2).isEmpty())
-                free.push_back(cards.Integer(0));
-            else
-                std::fprintf(stderr, "LumoDevServer: batch change: card %s is held by form %s, left as it is\n",
-                             qPrintable(cards.Text(1)), qPrintable(cards.Text(2).mid(3)));
-        }
-    }
-    if (free.empty())
-        return TScriptedReply::Transport(refused);
+    if (const QString held = HeldCards(ids); !held.isEmpty())
+        return OlderError(held);
     if (state)
         FStore.Run(QStringLiteral("UPDATE t_card SET card_state_id = ? WHERE id IN (SELECT value FROM json_each(?))"),
-                   json::array({newState, free.dump()}));
+                   json::array({newState, ids.dump()}));
     if (region)
-        MoveCards(free, country);
+        MoveCards(ids, country);
     transaction.Commit();
     return TScriptedReply::Transport(
         {{"Result", true}, {"UpdateCardsCountrySuccess", region}, {"UpdateCardsStateSuccess", state}});

@@ -49,6 +49,9 @@ private:
     TScriptedReply ChangePassword(const json& ABody, const json* AUser);
     TScriptedReply ChangeCard(const QByteArray& APath, const json& ABody);
     TScriptedReply BatchChangeCards(const json& ABody);
+    // Why the cards of ACardIds (a JSON array) may not be changed: each one a pending form holds,
+    // with the form; empty when none is held.
+    QString HeldCards(const json& ACardIds);
     // Moves the cards of ACardIds (a JSON array) to region ACountryId inside the caller's
     // transaction, noting each move; the number of cards changed.
     int MoveCards(const json& ACardIds, int ACountryId);

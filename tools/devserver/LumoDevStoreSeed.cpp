@@ -148,6 +148,19 @@ void TrialCard(TLumoDevStore& AStore) {
         json::array({int(gduInsideAuthorized), int(dstUse)}));
 }
 
+// zhangsan's card found faulty (问题锁) HX107002: the card his sample return's draft names.
+void ProblemCard(TLumoDevStore& AStore) {
+    AStore.Run(
+        QStringLiteral(
+            "INSERT INTO t_card (id, card_id, card_devicenum, card_type, card_use, card_state_id, card_statuses, "
+            "country_id, country_name, user_id, user_name, department, product_count, init_time, "
+            "complete_time, estimate_return_time, apply_submit_time, apply_remark) "
+            "SELECT 107002, 107002, 'HX107002', 0, ?, ?, 1, 1, '华东', user_id, user_name, department, 1, "
+            "'2025-12-04 09:00:00', '2026-01-08 15:00:00', '2027-06-30 00:00:00', '2026-01-05 10:00:00', "
+            "'样例：有问题的锁，退锁用' FROM t_user WHERE domain_name = 'zhangsan'"),
+        json::array({int(gduTrial), int(dstProblemDevice)}));
+}
+
 // The deleted records the server keeps: HX100201 deleted twice (one product, then two), HX100305
 // once without products.
 void DeletedCards(TLumoDevStore& AStore) {
@@ -267,6 +280,7 @@ void Fill(TLumoDevStore& AStore, const json& AData) {
     HolderCards(AStore, users);
     StoppedCard(AStore);
     TrialCard(AStore);
+    ProblemCard(AStore);
     StockCards(AStore);
     DeletedCards(AStore);
     Products(AStore);

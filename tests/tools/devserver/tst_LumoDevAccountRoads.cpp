@@ -162,9 +162,9 @@ class TestLumoDevAccountRoads : public QObject {
         return Rows(frame->mtAccounts());
     }
 
-    // demo files an overseas enterprise account for 星河科技 with one product, naming lisi.
-    QString FileOverseasAccount() {
-        SignIn(QStringLiteral("demo"));
+    // AUser files an overseas enterprise account for 星河科技 with one product, naming lisi.
+    QString FileOverseasAccount(const QString& AUser = QStringLiteral("demo")) {
+        SignIn(AUser);
         auto frame = FBench->Open<TAccountApplyFrame>();
         TModalScript script(
             {PickOnlyCustomer(QStringLiteral("星河")), PickUser(QStringLiteral("lisi"), kLisi), PickOneProduct});
@@ -263,6 +263,20 @@ private slots:
         QCOMPARE(products, QStringList{QStringLiteral("P3001")});
     }
 
+    // A CRM operator's own overseas account waits at the CRM step for the step's other holder,
+    // chuer; approved by him, it is zhengshi's.
+    void anOwnAccountWaitsForTheOtherCrmOperator() {
+        SignIn(QStringLiteral("zhengshi"));
+        const TAccounts before = AccountQuery();
+        const QString applyId = FileOverseasAccount(QStringLiteral("zhengshi"));
+        QVERIFY(!applyId.isEmpty());
+        Decide<TAccountApplyFrame, TAccountApplyFrameContext>(QStringLiteral("lisi"), applyId, 2, true);
+        Decide<TAccountApplyFrame, TAccountApplyFrameContext>(QStringLiteral("chuer"), applyId, 3, true);
+        QCOMPARE((StateOf<TAccountApplyFrame, TAccountApplyFrameContext>(applyId)), asApprovalCompleted);
+        SignIn(QStringLiteral("zhengshi"));
+        QCOMPARE(AccountQuery(), before + TAccounts{QStringLiteral("CH-001/MB-001/zhengshi")});
+    }
+
     // A domestic enterprise account for 远山建筑 with its two asset numbers and a new one, approved
     // by lisi and the product manager: demo's 账号查询 lists the enterprise's account, and the next
     // form for the customer is offered all three asset numbers as the enterprise's.
@@ -311,10 +325,13 @@ private slots:
     }
 
     // zhangsan submits his sample activity draft; approved by lisi and the product manager, its
-    // test account is listed in his 账号查询 under the activity, with its products.
+    // test account (listed already, granted by the completed sample activity) is listed in his
+    // 账号查询 under the activity, with the form's product added to its own.
     void trialActivityRecordsItsTestAccounts() {
         SignIn(QStringLiteral("zhangsan"));
-        QCOMPARE(AccountQuery(), TAccounts{QStringLiteral("CH-007/AG-007/zhangsan")});
+        const TAccounts before = AccountQuery();
+        const int row = int(before.indexOf(QStringLiteral("SPRING/trial@example.com/zhangsan")));
+        QVERIFY(row >= 0);
         const QString applyId = QStringLiteral("HC-HD-20260106-D");
         {
             auto draft = FBench->OpenForm<TActivityApplyFrame, TActivityApplyFrameContext>(applyId, amEdit, 1);
@@ -325,11 +342,10 @@ private slots:
         QCOMPARE((StateOf<TActivityApplyFrame, TActivityApplyFrameContext>(applyId)), asApprovalCompleted);
         SignIn(QStringLiteral("zhangsan"));
         auto query = FBench->Open<TAccountQueryFrame>();
-        QCOMPARE(Rows(query->mtAccounts()), (TAccounts{QStringLiteral("CH-007/AG-007/zhangsan"),
-                                                       QStringLiteral("SPRING/trial@example.com/zhangsan")}));
-        QCOMPARE(query->mtAccounts()->AsString(1, QStringLiteral("customer_name")), QStringLiteral("春季试用活动"));
-        QCOMPARE(query->mtAccounts()->AsInteger(1, QStringLiteral("auth_type")), qint64(ltLocalActivity));
-        QCOMPARE(query->mtAccounts()->AsInteger(1, QStringLiteral("product_count")), 1);
+        QCOMPARE(Rows(query->mtAccounts()), before);
+        QCOMPARE(query->mtAccounts()->AsString(row, QStringLiteral("customer_name")), QStringLiteral("春季试用活动"));
+        QCOMPARE(query->mtAccounts()->AsInteger(row, QStringLiteral("auth_type")), qint64(ltLocalActivity));
+        QCOMPARE(query->mtAccounts()->AsInteger(row, QStringLiteral("product_count")), 2);
     }
 
     // Rejected at lisi's step, the form grants nothing.
@@ -392,15 +408,19 @@ private slots:
 
         Decide<TAccountHandOverFrame, TAccountHandOverFrameContext>(QStringLiteral("lisi"), applyId, 2, true);
         SignIn(QStringLiteral("qianyi"));
-        QCOMPARE(AccountQuery(), TAccounts{}); // not yet taken
+        const TAccounts held = AccountQuery();                        // the one of the completed sample hand-over
+        QVERIFY(!held.join(u' ').contains(QStringLiteral("CH-001"))); // not yet taken
         Decide<TAccountHandOverFrame, TAccountHandOverFrameContext>(QStringLiteral("qianyi"), applyId, 3, true);
         QCOMPARE((StateOf<TAccountHandOverFrame, TAccountHandOverFrameContext>(applyId)), asApprovalCompleted);
         SignIn(QStringLiteral("qianyi"));
         {
             auto frame = FBench->Open<TAccountQueryFrame>();
-            QCOMPARE(Rows(frame->mtAccounts()), TAccounts{QStringLiteral("CH-001/AG-001/qianyi")});
-            QCOMPARE(frame->mtAccounts()->AsString(0, QStringLiteral("department")), QStringLiteral("渠道管理部"));
-            QVERIFY(!frame->mtAccounts()->AsString(0, QStringLiteral("receive_time")).startsWith(u"2026-01-01"));
+            const TAccounts taken = Rows(frame->mtAccounts());
+            QCOMPARE(taken.size(), held.size() + 1);
+            const int row = int(taken.indexOf(QStringLiteral("CH-001/AG-001/qianyi")));
+            QVERIFY(row >= 0);
+            QCOMPARE(frame->mtAccounts()->AsString(row, QStringLiteral("department")), QStringLiteral("渠道管理部"));
+            QVERIFY(!frame->mtAccounts()->AsString(row, QStringLiteral("receive_time")).startsWith(u"2026-01-01"));
         }
         SignIn(QStringLiteral("demo"));
         const TAccounts left = AccountQuery();
@@ -446,9 +466,11 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("count");
         QTest::newRow("demo") << QStringLiteral("demo") << 6;
-        QTest::newRow("zhangsan") << QStringLiteral("zhangsan") << 1;
-        QTest::newRow("qianyi") << QStringLiteral("qianyi") << 0;
-        QTest::newRow("admin") << QStringLiteral("admin") << 7;
+        // zhangsan's own and those of his sample forms: the four hand-overs of accounts that wait,
+        // the one completed (qianyi's now), and the accounts the completed account forms granted.
+        QTest::newRow("zhangsan") << QStringLiteral("zhangsan") << 8;
+        QTest::newRow("qianyi") << QStringLiteral("qianyi") << 1;
+        QTest::newRow("admin") << QStringLiteral("admin") << 15;
     }
     void accountQueryListsTheUsersAccounts() {
         QFETCH(QString, user);

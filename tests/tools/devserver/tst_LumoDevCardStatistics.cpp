@@ -129,7 +129,7 @@ private slots:
                                                      {"BatchChangeCountry", true},
                                                      {"BatchChangeState", true}})
                     .Body.value("Result", false));
-        // A stock card of 华南 is lost; HX105004 goes to 华南 and back; HX105005 is revoked and
+        // A stock card of 华南 is lost; HX105010 goes to 华南 and back; HX105011 is revoked and
         // taken into use again.
         const auto state = [this](int ACard, int AState) {
             return AsAdmin("data/changecardstate", {{"CardId", ACard}, {"CardState", AState}, {"UserId", kAdmin}})
@@ -140,8 +140,8 @@ private slots:
                 .Body.value("Result", false);
         };
         QVERIFY(state(300003, dstLost));
-        QVERIFY(region(105004, 2) && region(105004, 1));
-        QVERIFY(state(105005, dstRevoke) && state(105005, dstUse));
+        QVERIFY(region(105010, 2) && region(105010, 1));
+        QVERIFY(state(105011, dstRevoke) && state(105011, dstUse));
 
         const TSheets after = EveryMonth(*FServer);
         VerifyBalanced(after);
@@ -165,8 +165,8 @@ private slots:
         QVERIFY(east[kOut].contains(105003) && east[kReturned].contains(105003) && !east[kReusable].contains(105003));
         for (const QList<QList<long long>>& groups : {east, south})
             for (int group : {kIn, kOut, kMovedIn, kMovedOut})
-                QVERIFY(!groups[group].contains(105004) && !groups[group].contains(105005));
-        QVERIFY(east[kClosing].contains(105004) && east[kClosing].contains(105005));
+                QVERIFY(!groups[group].contains(105010) && !groups[group].contains(105011));
+        QVERIFY(east[kClosing].contains(105010) && east[kClosing].contains(105011));
     }
 
     // A file kept by the server of the layout before (region moves kept, states not) opens; the

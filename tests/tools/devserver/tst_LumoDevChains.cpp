@@ -78,7 +78,6 @@ class TestLumoDevChains : public QObject {
              QStringLiteral("zhaoliu:同意"), QStringLiteral("zhangsan:领用")});
         row("products", atProductApply, 0, "CP-20260106", "zhangsan",
             {QStringLiteral("lisi:同意"), QStringLiteral("zhouba:同意"), QStringLiteral("sunqi:同意")});
-        // The card lost here is returned by the next row.
         row("lost card", atLostApply, 0, "DS-20260106", "zhangsan",
             {QStringLiteral("zhouba:同意"), QStringLiteral("sunqi:同意")});
         row("return", atReturnApply, 0, "TS-20260106", "zhangsan", {QStringLiteral("sunqi:同意")});

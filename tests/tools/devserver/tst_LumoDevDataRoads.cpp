@@ -10,13 +10,16 @@
 #include "modules/admin/UserRoleSelectFram.h"
 #include "modules/apply/ApplyFramesRegistration.h"
 #include "modules/apply/HandCardFram.h"
+#include "modules/apply/account/AccountApplyFramesRegistration.h"
 #include "modules/apply/card/CardApplyFram.h"
+#include "modules/apply/card/CardApplyFramesRegistration.h"
 #include "modules/apply/product/LostCardApplyFram.h"
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
 #include "modules/mailbox/MailBoxFram.h"
 #include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/pickers/UserSelectFram.h"
+#include "modules/query/AccountQueryFram.h"
 #include "modules/query/CardQueryFram.h"
 #include "platform/http/HttpClient.h"
 #include "platform/memtable/MemTableEh.h"
@@ -25,6 +28,7 @@
 #include "shell/controls/LumoMessageIds.h"
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
+#include "shell/controls/PageControlFram.h"
 #include "shell/controls/password/ChangeUserPasswordFrm.h"
 #include "tests/modules/apply/LineGridInput.h"
 #include "tests/support/DevServerFiling.h"
@@ -41,7 +45,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -59,6 +65,59 @@ QStringList UserNames(const platform::TMemTableEh& ATable) {
 
 // Card id -> state of the signed-in user's cards, as 加密锁查询 lists them.
 std::map<int, int> CardQuery(TDevServerFrames& ABench) { return CardQueryStates(ABench); }
+
+// What the signed-in user's 加密锁查询 (100 cards a page) or 账号查询 lists, one text a row: a card
+// as "id=state/products", an account as "channel customer id/administrator=products".
+QStringList Listed(TDevServerFrames& ABench, bool AAccounts) {
+    QStringList rows;
+    if (AAccounts) {
+        auto frame = ABench.Open<TAccountQueryFrame>();
+        const platform::TMemTableEh& table = *frame->mtAccounts();
+        for (int row = 0; row < table.RecordCount(); ++row)
+            rows << QStringLiteral("%1/%2=%3")
+                        .arg(table.AsString(row, QStringLiteral("channel_customer_id")),
+                             table.AsString(row, QStringLiteral("admin_global_id")))
+                        .arg(table.AsInteger(row, QStringLiteral("product_count")));
+        return rows;
+    }
+    auto frame = ABench.Open<TCardQueryFrame>();
+    frame->PageFrame()->cbCountPerPage()->setCurrentIndex(frame->PageFrame()->cbCountPerPage()->findText("100"));
+    frame->acSearch()->trigger();
+    const platform::TMemTableEh& table = *frame->mtCards();
+    for (int row = 0; row < table.RecordCount(); ++row)
+        rows << QStringLiteral("%1=%2/%3")
+                    .arg(table.AsInteger(row, QStringLiteral("id")))
+                    .arg(DeviceStateTypeNames()[int(table.AsInteger(row, QStringLiteral("card_state_id")))])
+                    .arg(table.AsInteger(row, QStringLiteral("product_count")));
+    return rows;
+}
+
+// A card as Listed shows it; card 0 stands for any card not listed before.
+QString Card(int AId, TLumoDeviceStateType AState, int AProducts) {
+    return QStringLiteral("%1=%2/%3")
+        .arg(AId ? QString::number(AId) : QStringLiteral("*"), DeviceStateTypeNames()[AState])
+        .arg(AProducts);
+}
+
+// The rows of AAfter that AIn does not list as they are, each matched to AExpected, where "*" stands
+// for a row new in AAfter; what is left over on either side, empty when they agree.
+QStringList Unmatched(const QStringList& ABefore, const QStringList& AAfter, QStringList AExpected) {
+    QStringList left;
+    for (const QString& row : AAfter) {
+        if (ABefore.contains(row))
+            continue;
+        const QString key = row.section(QLatin1Char('='), 0, 0);
+        const bool added = std::none_of(ABefore.begin(), ABefore.end(), [&](const QString& AOld) {
+            return AOld.section(QLatin1Char('='), 0, 0) == key;
+        });
+        if (!AExpected.removeOne(row) &&
+            !(added && AExpected.removeOne(QStringLiteral("*=") + row.section(QLatin1Char('='), 1))))
+            left << QStringLiteral("unexpected ") + row;
+    }
+    for (const QString& row : AExpected)
+        left << QStringLiteral("missing ") + row;
+    return left;
+}
 
 QStringList Run(QAction* AAction) {
     TLumoPromptScript prompts;
@@ -111,7 +170,9 @@ private slots:
         FBench->Host()->resize(1000, 800);
         FBench->Host()->show();
         RegisterApplyFrames();
+        RegisterCardApplyFrames();
         RegisterProductApplyFrames();
+        RegisterAccountApplyFrames();
         TMailBoxFrame::SetServer(QStringLiteral("http://127.0.0.1"), FBench->Server().CurrentApiPort());
     }
     void cleanup() {
@@ -346,6 +407,146 @@ private slots:
         QCOMPARE(Refusals({QStringLiteral("HX105001"), QStringLiteral("105002")}), QStringList());
     }
 
+    // Each kind's sample form waiting at its first step, walked to its end as the README's users
+    // walk it from 收件箱 (the return's approver choosing the card's state in its drop-down): what
+    // its last user decides lands in the data, and the user the README names reads it in 加密锁查询
+    // or 账号查询.
+    void aSampleChainLandsItsData_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QStringList>("steps"); // "user:button", or "user:button:state" at a return
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<bool>("accounts");
+        QTest::addColumn<QStringList>("changed"); // what the reader's query lists anew or otherwise
+        const QString use = QStringLiteral("领用");
+        const QString agree = QStringLiteral("同意");
+        const auto step = [](const char* AUser, const QString& AButton) {
+            return QString::fromLatin1(AUser) + u':' + AButton;
+        };
+        QTest::newRow("branch cards") << "FZ-20260106-2" << QStringList{step("zhaoliu", agree), step("wangwu", use)}
+                                      << "wangwu" << false << QStringList{Card(0, dstUse, 0), Card(0, dstUse, 0)};
+        // The branch form waiting at its 领用 holds the stock cards the manufacturing step handed it.
+        QTest::newRow("branch cards at 领用") << "FZ-20260106-3" << QStringList{step("wangwu", use)} << "wangwu"
+                                              << false << QStringList{Card(209001, dstUse, 0), Card(209002, dstUse, 0)};
+        QTest::newRow("personal sales cards")
+            << "GX-20260106-2" << QStringList{step("lisi", agree), step("zhaoliu", agree), step("zhangsan", use)}
+            << "zhangsan" << false << QStringList{Card(0, dstUse, 0), Card(0, dstUse, 0)};
+        QTest::newRow("personal non-sales cards")
+            << "GF-20260106-2"
+            << QStringList{step("lisi", agree), step("zhouba", agree), step("sunqi", agree), step("zhaoliu", agree),
+                           step("zhangsan", use)}
+            << "zhangsan" << false << QStringList{Card(0, dstUse, 0), Card(0, dstUse, 0)};
+        QTest::newRow("products") << "CP-20260106-2"
+                                  << QStringList{step("lisi", agree), step("zhouba", agree), step("sunqi", agree)}
+                                  << "zhangsan" << false << QStringList{Card(108001, dstOther, 2)};
+        QTest::newRow("return") << "TS-20260106-2"
+                                << QStringList{step("sunqi", agree) + u':' + QString::number(dstDamage)} << "zhangsan"
+                                << false << QStringList{Card(108007, dstDamage, 1)};
+        QTest::newRow("big-customer return")
+            << "DT-20260106-2" << QStringList{step("sunqi", agree) + u':' + QString::number(dstInit)} << "zhangsan"
+            << false << QStringList{Card(108011, dstInit, 1)};
+        QTest::newRow("hand-over of cards")
+            << "JJ-20260106-2" << QStringList{step("lisi", agree), step("qianyi", use)} << "qianyi" << false
+            << QStringList{Card(108015, dstUse, 1), Card(108016, dstUse, 2)};
+        QTest::newRow("lost card") << "DS-20260106-2" << QStringList{step("zhouba", agree), step("sunqi", agree)}
+                                   << "zhangsan" << false << QStringList{Card(108025, dstLost, 2)};
+        QTest::newRow("overseas account")
+            << "GW-20260106-2" << QStringList{step("lisi", agree), step("zhengshi", agree)} << "zhangsan" << true
+            << QStringList{QStringLiteral("CH-1/G-1=2")};
+        QTest::newRow("hand-over of accounts")
+            << "ZH-20260106-2" << QStringList{step("lisi", agree), step("qianyi", agree)} << "qianyi" << true
+            << QStringList{QStringLiteral("CH-007-2/AG-007-2=1")};
+        QTest::newRow("domestic account") << "GN-20260106-2" << QStringList{step("lisi", agree), step("sunqi", agree)}
+                                          << "zhangsan" << true << QStringList{QStringLiteral("CH-1/EG-1=2")};
+        QTest::newRow("trial activity") << "HD-20260106-2" << QStringList{step("lisi", agree), step("sunqi", agree)}
+                                        << "zhangsan" << true
+                                        << QStringList{QStringLiteral("SPRING/trial@example.com=2")};
+    }
+    void aSampleChainLandsItsData() {
+        QFETCH(QString, number);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, reader);
+        QFETCH(bool, accounts);
+        QFETCH(QStringList, changed);
+        SignIn(reader);
+        const QStringList before = Listed(*FBench, accounts);
+        TInboxRoad road(*FBench);
+        for (const QString& entry : steps) {
+            const QStringList parts = entry.split(QLatin1Char(':'));
+            QStringList messages;
+            if (parts.size() > 2) {
+                auto* frame = qobject_cast<TReturnCardApplyFrame*>(road.OpenWaiting(parts[0], number));
+                QVERIFY2(frame, qPrintable(entry));
+                QVERIFY(LineGridInput::ChooseInDropDown(frame->dgCards(), 0, TReturnCardApplyFrame::colCardState,
+                                                        ReturnDeviceStateTypeNames()[parts[2].toInt()]));
+                messages = ClickToolButton(frame, parts[1]);
+            } else {
+                messages = road.Decide(parts[0], number, parts[1]);
+            }
+            QVERIFY2(messages.size() == 1 && messages.first().endsWith(QStringLiteral("审批成功")),
+                     qPrintable(entry + u' ' + messages.join(u'|')));
+        }
+        SignIn(reader);
+        const QStringList left = Unmatched(before, Listed(*FBench, accounts), changed);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1String(", "))));
+    }
+
+    // A sample form's card lines show their cards as 加密锁查询 lists them, with as many products.
+    void aSampleLineShowsItsCard_data() {
+        QTest::addColumn<QString>("applyId");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("return, draft") << "HC-TS-20260106-D" << false;
+        QTest::newRow("return, waiting") << "HC-TS-20260106-2" << false;
+        QTest::newRow("lost card, draft") << "HC-DS-20260106-D" << true;
+        QTest::newRow("lost card, waiting") << "HC-DS-20260106-2" << true;
+    }
+    void aSampleLineShowsItsCard() {
+        QFETCH(QString, applyId);
+        QFETCH(bool, lost);
+        SignIn(QStringLiteral("zhangsan"));
+        std::map<qint64, QString> products; // card id -> its product count, as 加密锁查询 lists it
+        for (const QString& row : Listed(*FBench, false))
+            products[row.section(QLatin1Char('='), 0, 0).toLongLong()] = row.section(QLatin1Char('/'), -1);
+        const TLumoApplyMode mode = applyId.endsWith(QLatin1String("-D")) ? amEdit : amView;
+        const int step = mode == amEdit ? 1 : 0;
+        std::unique_ptr<TBaseFrame> frame;
+        platform::TMemTableEh* cards = nullptr;
+        if (lost) {
+            auto form = FBench->OpenForm<TLostCardApplyFrame, TLostCardApplyFrameContext>(applyId, mode, step);
+            cards = form->mtCards();
+            frame = std::move(form);
+        } else {
+            auto form = FBench->OpenForm<TReturnCardApplyFrame, TReturnCardApplyFrameContext>(applyId, mode, step);
+            cards = form->mtCards();
+            frame = std::move(form);
+        }
+        const int idColumn = lost ? int(TLostCardApplyFrame::colCardId) : int(TReturnCardApplyFrame::colCardId);
+        const int countColumn = lost ? int(TLostCardApplyFrame::colProductCount)
+                                     : int(TReturnCardApplyFrame::colProductCount);
+        QCOMPARE(cards->RecordCount(), 1);
+        const qint64 id = cards->AsInteger(0, idColumn);
+        QVERIFY2(products.count(id), qPrintable(QString::number(id)));
+        QCOMPARE(QString::number(cards->AsInteger(0, countColumn)), products.at(id));
+    }
+
+    // A manufacturing manager's own card application waits at the manufacturing step for the
+    // step's other holder, chuer, who hands out the cards; zhaoliu then takes them into use.
+    void anOwnCardApplicationWaitsForTheOtherManufacturingManager() {
+        SignIn(QStringLiteral("zhaoliu"));
+        const QStringList before = Listed(*FBench, false);
+        const TFiledCardApplication filed = FileCardApplication(*FBench);
+        QVERIFY(!filed.ApplyId.isEmpty());
+        const QString number = filed.ApplyId.mid(3);
+        TInboxRoad road(*FBench);
+        for (const auto& [user, button] : {std::pair{"lisi", "同意"}, {"chuer", "同意"}, {"zhaoliu", "领用"}}) {
+            const QStringList messages = road.Decide(QLatin1String(user), number, QString::fromUtf8(button));
+            QVERIFY2(messages.size() == 1 && messages.first().endsWith(QStringLiteral("审批成功")),
+                     qPrintable(QLatin1String(user) + u' ' + messages.join(u'|')));
+        }
+        SignIn(QStringLiteral("zhaoliu"));
+        const QStringList left = Unmatched(before, Listed(*FBench, false), {Card(0, dstUse, 0), Card(0, dstUse, 0)});
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1String(", "))));
+    }
+
     void aChangedPasswordSignsIn() {
         SignIn(QStringLiteral("demo"));
         {
@@ -386,8 +587,8 @@ private slots:
     }
 
     // Role administration walked in its frame: admin chooses 部门经理, clicks 查询, adds qianyi
-    // through the role's picker (search, tick, 添加 >>, 确定); the role then lists both holders, and
-    // an applicant's department-manager picker offers qianyi too.
+    // through the role's picker (search, tick, 添加 >>, 确定); the role then lists its holders with
+    // qianyi, and an applicant's department-manager picker offers qianyi too.
     void aRoleAddedInItsFrameActsOnThePickers() {
         SignIn(QStringLiteral("admin"));
         {
@@ -397,7 +598,7 @@ private slots:
             QVERIFY(index >= 0);
             frame->cbbRole()->setCurrentIndex(index);
             QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("查询")), QStringList());
-            QCOMPARE(UserNames(*frame->mtUserRole()), QStringList{QStringLiteral("lisi")});
+            QCOMPARE(UserNames(*frame->mtUserRole()), (QStringList{QStringLiteral("fengyi"), QStringLiteral("lisi")}));
             TModalScript picks({[](TBaseFrame* AFrame) {
                 auto* picker = qobject_cast<TUserRoleSelectFrame*>(AFrame);
                 QVERIFY(picker);
@@ -413,7 +614,8 @@ private slots:
             }});
             QCOMPARE(ClickToolButton(frame.get(), QStringLiteral("添加")), QStringList());
             QVERIFY(picks.Done());
-            QCOMPARE(UserNames(*frame->mtUserRole()), (QStringList{QStringLiteral("lisi"), QStringLiteral("qianyi")}));
+            QCOMPARE(UserNames(*frame->mtUserRole()),
+                     (QStringList{QStringLiteral("fengyi"), QStringLiteral("lisi"), QStringLiteral("qianyi")}));
         }
         SignIn(QStringLiteral("demo"));
         auto frame = FBench->Open<THandCardFrame>();
@@ -425,7 +627,7 @@ private slots:
             picker->acCancel()->trigger();
         }});
         frame->PickDepartmentManager();
-        QCOMPARE(offered, (QStringList{QStringLiteral("lisi"), QStringLiteral("qianyi")}));
+        QCOMPARE(offered, (QStringList{QStringLiteral("fengyi"), QStringLiteral("lisi"), QStringLiteral("qianyi")}));
     }
 };
 

@@ -15,7 +15,6 @@
 #include "modules/apply/product/ProductApplyFramesRegistration.h"
 #include "modules/apply/product/ReturnCardApplyFram.h"
 #include "modules/mailbox/MailBoxFram.h"
-#include "modules/pickers/CardSelectByOwnerFram.h"
 #include "modules/query/CardQueryFram.h"
 #include "platform/memtable/MemTableEh.h"
 #include "shell/controls/LumoMemo.h"
@@ -63,19 +62,6 @@ QStringList ChainRoles(TLumoApplyType AType, const QString& AApplyId, TLumoWorkF
     for (int row = 0; row < steps.RecordCount(); ++row)
         roles << steps.AsString(row, QStringLiteral("role_name"));
     return roles;
-}
-
-// In the cards-of-a-holder picker, ticks the row of card ACardId as a click does and confirms.
-std::function<void(TBaseFrame*)> PickOwnCard(int ACardId) {
-    return [ACardId](TBaseFrame* AFrame) {
-        auto* picker = qobject_cast<TCardSelectByOwnerFrame*>(AFrame);
-        QVERIFY(picker);
-        platform::TMemTableEh* cards = picker->mtCards();
-        for (int row = 0; row < cards->RecordCount(); ++row)
-            if (cards->AsInteger(row, QStringLiteral("id")) == ACardId)
-                cards->setData(cards->index(row, 0), Qt::Checked, Qt::CheckStateRole);
-        picker->acConfirm()->trigger();
-    };
 }
 
 // The manufacturing step of a card form open in AFrame hands the first two stock cards its
@@ -173,7 +159,7 @@ private slots:
     void aRefusedFilingShowsItsReason_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("hand-over of a card another hand-over holds") << int(atHandleApply);
-        QTest::newRow("return of a card a loss holds") << int(atReturnApply);
+        QTest::newRow("return of a card another return holds") << int(atReturnApply);
         QTest::newRow("card application submitted twice") << int(atCardApply);
     }
     void aRefusedFilingShowsItsReason() {
@@ -197,9 +183,16 @@ private slots:
             draft = OpenForm<THandCardFrame>(
                 new THandCardFrameContext(QStringLiteral("HC-JJ-20260106-D"), amEdit, 1, aemRemain));
         } else if (kind == atReturnApply) {
-            auto loss = NewLoss(105009);
-            QCOMPARE(ClickToolButton(loss.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
-            expected = QStringLiteral("锁 HX105009 已在申请单 %1 中").arg(loss->ApplyId().mid(3));
+            // His faulty card HX107002, which the stored return names too.
+            auto first = FBench->Open<TReturnCardApplyFrame>();
+            first->show();
+            {
+                TModalScript overlays({PickOwnCard(107002)});
+                first->PickCards();
+            }
+            QCOMPARE(first->mtCards()->RecordCount(), 1);
+            QCOMPARE(ClickToolButton(first.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});
+            expected = QStringLiteral("锁 HX107002 已在申请单 %1 中").arg(first->ApplyId().mid(3));
             draft = OpenForm<TReturnCardApplyFrame>(
                 new TReturnCardApplyFrameContext(QStringLiteral("HC-TS-20260106-D"), amEdit, 1, aemRemain));
         } else {

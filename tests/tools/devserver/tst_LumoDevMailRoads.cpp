@@ -194,9 +194,9 @@ private slots:
             frame->PickDepartmentManager();
             QStringList managers = GPickerUsers;
             managers.sort();
-            QCOMPARE(managers, QStringList{QStringLiteral("lisi")});
+            QCOMPARE(managers, (QStringList{QStringLiteral("fengyi"), QStringLiteral("lisi")}));
             frame->PickHandler();
-            QCOMPARE(GPickerUsers.size(), 13);
+            QCOMPARE(GPickerUsers.size(), 15);
         }
         frame->mmoReasonContent()->setPlainText(QStringLiteral("岗位调整"));
         QCOMPARE(Click(frame.get(), QStringLiteral("提交")), QStringList{QStringLiteral("提交成功")});

@@ -108,7 +108,7 @@ class TestLumoDevProductRoads : public QObject {
         frame->cbCardUse()->setCurrentIndex(frame->cbCardUse()->findText(QStringLiteral("外部体验锁")));
         frame->acMainUpdate();
         {
-            TModalScript overlays({PickAllOwnCards});
+            TModalScript overlays({PickOwnCard(kExperienceCard)});
             frame->acAdd()->trigger();
         }
         return frame;

@@ -8,6 +8,7 @@
 #include "modules/admin/UserRightsManagerFram.h"
 #include "modules/apply/card/CardApplyFram.h"
 #include "modules/query/CardQueryFram.h"
+#include "modules/query/CardQueryGrid.h"
 #include "modules/query/batch/CardBatchFramesRegistration.h"
 #include "modules/query/batch/CardBatchOperations.h"
 #include "modules/query/statistics/CardApplyStatisticsFram.h"
@@ -19,12 +20,16 @@
 #include "shell/controls/LumoModuleWidgets.h"
 #include "shell/controls/LumoPrompt.h"
 #include "shell/controls/PageControlFram.h"
+#include "shell/frames/LumoConnect.h"
+#include "shell/mainwindow/LumoExceptionHandler.h"
 #include "tests/support/DevServerFiling.h"
+#include "tests/support/DevServerHttp.h"
 #include "tests/support/DevServerSession.h"
 #include "tests/support/forms/ModalScript.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -87,6 +92,12 @@ template <class TFrame> std::map<QString, QStringList> Search(TDevServerFrames& 
     return SheetNumbers(*frame->Grid());
 }
 
+// zhaoliu's return of his card HX105016, filed as the return form files it; the form's number.
+QString FileZhaoliusReturn(TDevServerFrames& ABench) {
+    const QByteArray token = DevServerHttp::SignIn(ABench.Server(), "zhaoliu");
+    return DevServerHttp::FileReturn(ABench.Server(), token, QStringLiteral("TS-HELD-1"), 1006, {105016}).mid(3);
+}
+
 } // namespace
 
 class TestLumoDevSheetRoads : public QObject {
@@ -143,6 +154,85 @@ private slots:
         QCOMPARE(statistics.count(QStringLiteral("转入")), std::size_t(1));
         QCOMPARE(statistics.at(QStringLiteral("转入")),
                  (QStringList{QStringLiteral("105001"), QStringLiteral("105002")}));
+    }
+
+    // A card a pending return holds: zhaoliu picks 问题锁 in its state cell or 华南 in its region cell
+    // in 加密锁查询 and confirms; the application's message names the form that holds it, and the
+    // card keeps its state and region.
+    void aHeldCardKeepsItsCells_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("state") << int(CardQueryGrid::colCardStateId) << DeviceStateTypeNames()[dstProblemDevice];
+        QTest::newRow("region") << int(CardQueryGrid::colCountryName) << QStringLiteral("HN-华南");
+    }
+    void aHeldCardKeepsItsCells() {
+        QFETCH(int, column);
+        QFETCH(QString, choice);
+        const QString form = FileZhaoliusReturn(*FBench);
+        QVERIFY(!form.isEmpty());
+        FBench->SignIn(QStringLiteral("zhaoliu"));
+        const auto before = CardQuery(*FBench);
+        QCOMPARE(before.at(105016), qMakePair(int(dstUse), QStringLiteral("华东")));
+        {
+            auto frame = FBench->Open<TCardQueryFrame>();
+            frame->acSearch()->trigger();
+            int row = -1;
+            for (int i = 0; i < frame->mtCards()->RecordCount(); ++i)
+                if (frame->mtCards()->AsInteger(i, QStringLiteral("id")) == 105016)
+                    row = i;
+            QVERIFY(row >= 0);
+            QWidget* window = frame->window();
+            window->resize(1400, 900);
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTableView* grid = frame->dgCards();
+            const QModelIndex cell = grid->model()->index(row, column);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            auto* editor = qobject_cast<QComboBox*>(grid->indexWidget(cell));
+            QVERIFY(editor);
+            const int index = editor->findText(choice);
+            QVERIFY(index >= 0);
+            const TLumoBoundaryHandler previous = SetLumoBoundaryHandler(&HandleApplicationException);
+            TLumoPromptScript prompts({IDYES, IDOK});
+            editor->setCurrentIndex(index);
+            QTest::keyClick(editor, Qt::Key_Return);
+            const bool closed = QTest::qWaitFor([&] { return !grid->indexWidget(cell); });
+            SetLumoBoundaryHandler(previous);
+            QVERIFY(closed);
+            QCOMPARE(prompts.Messages().value(1), QStringLiteral("锁 HX105016 已在申请单 %1 中").arg(form));
+            QCOMPARE(prompts.Messages().size(), 2);
+        }
+        QCOMPARE(CardQuery(*FBench), before);
+    }
+
+    // zhaoliu imports HX105016, which his pending return holds, with HX105017, chooses 华南 and 停用
+    // and confirms: the application's message names the form that holds the card, and neither
+    // card changes, so the list can be imported again without it.
+    void aBatchChangeNamingAHeldCardChangesNone() {
+        const QString form = FileZhaoliusReturn(*FBench);
+        QVERIFY(!form.isEmpty());
+        FBench->SignIn(QStringLiteral("zhaoliu"));
+        const auto before = CardQuery(*FBench);
+        {
+            auto frame = FBench->Open<TCardQueryFrame>();
+            const int south = frame->cbBatchChangeCardCountry()->findText(QStringLiteral("华南"), Qt::MatchContains);
+            QVERIFY(south >= 0);
+            frame->cbBatchChangeCardCountry()->setCurrentIndex(south);
+            frame->cbBatchChangeCardState()->setCurrentIndex(int(dstStopUse));
+            const QString list = FDir.filePath(QStringLiteral("held.xlsx"));
+            TLumoExcelImport::WriteErrorDeviceNums(list, {QStringLiteral("HX105016"), QStringLiteral("HX105017")});
+            const TLumoBoundaryHandler previous = SetLumoBoundaryHandler(&HandleApplicationException);
+            TLumoPromptScript prompts({IDOK, IDYES, IDOK});
+            prompts.AddFileName(list);
+            TCardBatchOperations::Of(*frame)->acBatchChangeCardInfo()->trigger();
+            SetLumoBoundaryHandler(previous);
+            QCOMPARE(prompts.Messages().mid(1),
+                     (QStringList{QStringLiteral("请确认是否要修改锁信息"),
+                                  QStringLiteral("锁 HX105016 已在申请单 %1 中").arg(form)}));
+        }
+        QCOMPARE(CardQuery(*FBench), before);
     }
 
     // admin grants qianyi 华南 in 选择加密锁权限 (the picker offers both regions); qianyi, who held

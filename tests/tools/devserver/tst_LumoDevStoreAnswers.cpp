@@ -133,18 +133,20 @@ private slots:
         QCOMPARE(Card(105003).second, 1);
     }
 
-    // A card a pending return holds is left out of a batch change, which lands on the others. The
-    // device check lists a held card under 锁状态问题, so the client sends its id on with the cards
-    // found; only a change that leaves every card as it is fails.
-    void aHeldCardIsLeftOutOfABatchChange_data() {
+    // A batch change naming a card a pending return holds changes none of the listed cards, and its
+    // refusal names each held card with its form. The device check lists a held card under
+    // 锁状态问题, so the client sends its id on with the cards found.
+    void aBatchChangeNamingAHeldCardChangesNone_data() {
         QTest::addColumn<QList<int>>("held");
-        QTest::addColumn<bool>("result");
-        QTest::newRow("one of two held") << QList<int>{105001} << true;
-        QTest::newRow("both held") << QList<int>{105001, 105002} << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one of two held") << QList<int>{105001} << QStringLiteral("锁 HX105001 已在申请单 TS-HELD-1 中");
+        QTest::newRow("both held") << QList<int>{105001, 105002}
+                                   << QStringLiteral("锁 HX105001 已在申请单 TS-HELD-1 中；锁 HX105002 已在申请单 "
+                                                     "TS-HELD-1 中");
     }
-    void aHeldCardIsLeftOutOfABatchChange() {
+    void aBatchChangeNamingAHeldCardChangesNone() {
         QFETCH(QList<int>, held);
-        QFETCH(bool, result);
+        QFETCH(QString, message);
         const QByteArray demo = DevServerHttp::SignIn(*FServer, "demo");
         QVERIFY(!DevServerHttp::FileReturn(*FServer, demo, QStringLiteral("TS-HELD-1"), 1001, held).isEmpty());
         std::string every;
@@ -171,10 +173,34 @@ private slots:
                                                                   {"UserId", 1001},
                                                                   {"BatchChangeCountry", true},
                                                                   {"BatchChangeState", true}});
-        QCOMPARE(reply.Status, 200);
-        QCOMPARE(reply.Body.value("Result", !result), result);
+        QCOMPARE(reply.Status, 299);
+        QCOMPARE(QString::fromStdString(reply.Body.value("message", std::string())), message);
         for (int id : {105001, 105002})
-            QCOMPARE(Card(id), held.contains(id) ? qMakePair(int(dstUse), 1) : qMakePair(int(dstStopUse), 2));
+            QCOMPARE(Card(id), qMakePair(int(dstUse), 1));
+    }
+
+    // A card a pending form holds keeps its state and region when either is changed on its own:
+    // the refusal names the form.
+    void aHeldCardKeepsItsStateAndRegion_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("state") << QByteArray("data/changecardstate");
+        QTest::newRow("region") << QByteArray("data/changecardcountry");
+    }
+    void aHeldCardKeepsItsStateAndRegion() {
+        QFETCH(QByteArray, path);
+        const QByteArray demo = DevServerHttp::SignIn(*FServer, "demo");
+        QVERIFY(!DevServerHttp::FileReturn(*FServer, demo, QStringLiteral("TS-HELD-1"), 1001, {105001}).isEmpty());
+        const json body = {
+            {"CardId", 105001}, {"CardState", int(dstProblemDevice)}, {"CountryId", 2}, {"UserId", 1011}};
+        const TReply reply = Older(path.constData(), body);
+        QCOMPARE(reply.Status, 299);
+        QCOMPARE(QString::fromStdString(reply.Body.value("message", std::string())),
+                 QStringLiteral("锁 HX105001 已在申请单 TS-HELD-1 中"));
+        QCOMPARE(Card(105001), qMakePair(int(dstUse), 1));
+        QCOMPARE(Older(path.constData(),
+                       {{"CardId", 105002}, {"CardState", int(dstProblemDevice)}, {"CountryId", 2}, {"UserId", 1011}})
+                     .Body.value("Result", false),
+                 true);
     }
 
     // The grant picker asks one record of page 1 and gets every region.
@@ -337,15 +363,16 @@ private slots:
     }
 
     // The form query's export rows of the account kinds name the customer, licence type and
-    // administrator the store holds (the store's name of CU-001 is 星河科技, whatever a form sent).
+    // administrator the store holds (the store's name of CU-001 is 星河科技, whatever a form sent),
+    // or those the form sent for a customer the store does not hold (the overseas sample's CU-008).
     void accountFormsExportWhatTheStoreHolds_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("row");
         QTest::newRow("overseas account") << int(atAccountApply) << "GW-20260106-A"
-                                          << QStringList{"星河科技", "国外企业云账号授权", "admin@xinghe.example.com"};
+                                          << QStringList{"星河建设", "国外企业云账号授权", "admin@xinghe.example"};
         QTest::newRow("account hand-over") << int(atAccountHandOver) << "ZH-20260106-A"
-                                           << QStringList{"远山物业", "国外企业云账号授权", "admin7@example.com"};
+                                           << QStringList{"远山物业", "国外企业云账号授权", "admin7-a@example.com"};
         QTest::newRow("domestic account") << int(atCustomerAssetApply) << "GN-20260106-A"
                                           << QStringList{"星河科技", "国内企业云账号授权", "星河建设"};
         QTest::newRow("trial activity") << int(atActivityApply) << "HD-20260106-A"
