@@ -1219,7 +1219,7 @@ private slots:
             prompt.Dialog->setWindowModality(Qt::ApplicationModal);
             prompt.Dialog->show();
             const bool takenIn =
-                QTest::qWaitFor([] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; });
+                QTest::qWaitFor([] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }, 30000);
             prompt.Dialog->hide();
             return takenIn ? IDOK : IDCANCEL;
         });

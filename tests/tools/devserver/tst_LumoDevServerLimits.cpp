@@ -175,11 +175,7 @@ private slots:
         });
         QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 20000);
         stopper = std::thread([this] { FServer.reset(); });
-        QElapsedTimer stopping;
-        stopping.start();
-        while (!TRawHttpClient::Refused(olderPort, 100) && stopping.elapsed() < 20000)
-            QTest::qWait(10);
-        QVERIFY(TRawHttpClient::Refused(olderPort, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(TRawHttpClient::Refused(olderPort, 100), 20000);
         lock.reset();
         changer.join();
         stopper.join();

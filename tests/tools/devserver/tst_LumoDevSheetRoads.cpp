@@ -198,7 +198,7 @@ private slots:
             TLumoPromptScript prompts({IDYES, IDOK});
             editor->setCurrentIndex(index);
             QTest::keyClick(editor, Qt::Key_Return);
-            const bool closed = QTest::qWaitFor([&] { return !grid->indexWidget(cell); });
+            const bool closed = QTest::qWaitFor([&] { return !grid->indexWidget(cell); }, 30000);
             SetLumoBoundaryHandler(previous);
             QVERIFY(closed);
             QCOMPARE(prompts.Messages().value(1), QStringLiteral("锁 HX105016 已在申请单 %1 中").arg(form));

@@ -278,11 +278,7 @@ private slots:
             gate.Open();
             stopper.join();
         });
-        QElapsedTimer stopping;
-        stopping.start();
-        while (!TRawHttpClient::Refused(port, 100) && stopping.elapsed() < kAnswerMs)
-            QTest::qWait(10);
-        QVERIFY(TRawHttpClient::Refused(port, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(TRawHttpClient::Refused(port, 100), kAnswerMs);
         gate.Open();
         bool closed = false;
         const QByteArray answer = client.ReadUntilClosed(kAnswerMs, closed);
