@@ -27,8 +27,10 @@ function(lumo_add_test)
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test Qt6::Core ${T_LIBS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(home ${CMAKE_BINARY_DIR}/test-homes/${T_NAME})
+  # The bound only stops a hung program: the sanitizer pass runs every suite at once on a few
+  # cores, where the suites that drive a window against a started server take minutes.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT 360)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
